@@ -1,0 +1,201 @@
+#include <cstring>
+#include <memory>
+
+#include "platform/kit/Kit.h"
+#include "platform/kit/KitDevice.h"
+#include "platform/os/Os.h"
+
+namespace kit {
+
+namespace {
+
+enum class EngineState : uint8_t
+{
+    None,
+    Initialised,
+    Opened,
+    Started,
+};
+
+EngineState gState = EngineState::None;
+std::unique_ptr<Device> gDevice;
+DeviceKind gDeviceKind = DeviceKind::Null;
+int gLiveMatrices = 0;
+bool gKeepFrames = false;
+
+}  // namespace
+
+struct Camera
+{
+    int width = 0;
+    int height = 0;
+    bool withZ = false;
+    bool updating = false;
+};
+
+// ---- matrices ---------------------------------------------------------------------------------
+
+Matrix* MatrixCreate()
+{
+    auto* matrix = new Matrix();
+    matrix->right = {1.0f, 0.0f, 0.0f};
+    matrix->up = {0.0f, 1.0f, 0.0f};
+    matrix->at = {0.0f, 0.0f, 1.0f};
+    matrix->flags = MATRIX_ORTHONORMAL | MATRIX_IDENTITY;
+    ++gLiveMatrices;
+    return matrix;
+}
+
+void MatrixDestroy(Matrix* matrix)
+{
+    if (!matrix)
+        return;
+    delete matrix;
+    --gLiveMatrices;
+}
+
+void MatrixUpdate(Matrix* matrix)
+{
+    if (matrix)
+        matrix->flags &= ~(MATRIX_ORTHONORMAL | MATRIX_IDENTITY);
+}
+
+int MatrixLiveCount()
+{
+    return gLiveMatrices;
+}
+
+// ---- engine lifecycle -------------------------------------------------------------------------
+
+bool EngineInit(size_t)
+{
+    if (gState != EngineState::None)
+        return false;
+    gState = EngineState::Initialised;
+    return true;
+}
+
+bool EngineOpen(os::Window* window)
+{
+    if (gState != EngineState::Initialised)
+        return false;
+    const char* choice = os::GetSetting("KRV3_KIT_DEVICE");
+    gDeviceKind = (choice && std::strcmp(choice, "null") == 0) ? DeviceKind::Null : DeviceKind::OpenGl;
+    gDevice.reset(gDeviceKind == DeviceKind::Null ? CreateNullDevice() : CreateGlDevice());
+    if (!gDevice->Open(window)) {
+        gDevice.reset();
+        return false;
+    }
+    gState = EngineState::Opened;
+    if (os::GetSetting("KRV3_CAPTURE"))
+        gKeepFrames = true;
+    return true;
+}
+
+bool EngineStart()
+{
+    if (gState != EngineState::Opened || !gDevice->Start())
+        return false;
+    gState = EngineState::Started;
+    return true;
+}
+
+void EngineStop()
+{
+    if (gState != EngineState::Started)
+        return;
+    if (const char* capture = os::GetSetting("KRV3_CAPTURE"))
+        WriteFramePng(capture);
+    gDevice->Stop();
+    gState = EngineState::Opened;
+}
+
+void EngineClose()
+{
+    if (gState != EngineState::Opened)
+        return;
+    gDevice->Close();
+    gDevice.reset();
+    gState = EngineState::Initialised;
+}
+
+void EngineTerm()
+{
+    if (gState != EngineState::Initialised)
+        return;
+    gState = EngineState::None;
+}
+
+bool EngineStarted()
+{
+    return gState == EngineState::Started;
+}
+
+DeviceKind CurrentDevice()
+{
+    return gDeviceKind;
+}
+
+// ---- cameras ----------------------------------------------------------------------------------
+
+Camera* CameraCreate(int width, int height, bool withZ)
+{
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    auto* camera = new Camera();
+    camera->width = width;
+    camera->height = height;
+    camera->withZ = withZ;
+    return camera;
+}
+
+void CameraDestroy(Camera* camera)
+{
+    delete camera;
+}
+
+bool CameraBeginUpdate(Camera* camera)
+{
+    if (!camera || gState != EngineState::Started || !gDevice->BeginUpdate(camera->width, camera->height))
+        return false;
+    camera->updating = true;
+    return true;
+}
+
+void CameraEndUpdate(Camera* camera)
+{
+    if (!camera || !camera->updating)
+        return;
+    camera->updating = false;
+    gDevice->EndUpdate();
+}
+
+void CameraClear(Camera* camera, const Rgba& colour, uint32_t clearFlags)
+{
+    if (!camera || gState != EngineState::Started)
+        return;
+    if (!camera->withZ)
+        clearFlags &= ~CAMERA_CLEAR_Z;
+    gDevice->Clear(colour, clearFlags);
+}
+
+void CameraShowRaster(Camera* camera, bool waitForVerticalRetrace)
+{
+    if (!camera || gState != EngineState::Started)
+        return;
+    gDevice->Present(waitForVerticalRetrace, gKeepFrames);
+}
+
+void KeepShownFrames(bool keep)
+{
+    gKeepFrames = keep;
+}
+
+bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height)
+{
+    if (!gDevice)
+        return false;
+    return gDevice->ReadFrame(rgba, width, height);
+}
+
+}  // namespace kit

@@ -1,0 +1,112 @@
+// The render-kit stand-in: engine lifecycle, matrices and cameras.
+//
+// The device behind it is chosen when the engine opens, from KRV3_KIT_DEVICE ("gl", the default:
+// OpenGL 3.3 core through SDL; or "null": draws nothing and records what it was asked to do).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace os {
+struct Window;
+}
+
+namespace kit {
+
+struct V3d
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+struct Rgba
+{
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+    uint8_t alpha = 0;
+};
+
+// ---- matrices ---------------------------------------------------------------------------------
+
+// The kit's matrix: right, up, at and position rows, each followed by one 32-bit word
+// (the first of them holds the matrix's type flags).
+struct Matrix
+{
+    V3d right;
+    uint32_t flags = 0;
+    V3d up;
+    uint32_t pad1 = 0;
+    V3d at;
+    uint32_t pad2 = 0;
+    V3d pos;
+    uint32_t pad3 = 0;
+};
+
+enum : uint32_t
+{
+    MATRIX_ORTHONORMAL = 0x00000003,  // rows known to be orthonormal
+    MATRIX_IDENTITY = 0x00020000,     // known to be the identity
+};
+
+// A new identity matrix, or null when the engine's arena is exhausted.
+Matrix* MatrixCreate();
+void MatrixDestroy(Matrix* matrix);
+// Marks a matrix whose rows were written from outside as changed: its type flags no longer hold.
+void MatrixUpdate(Matrix* matrix);
+// Matrices created and not yet destroyed.
+int MatrixLiveCount();
+
+// ---- engine lifecycle -------------------------------------------------------------------------
+
+enum class DeviceKind : uint8_t
+{
+    OpenGl,
+    Null,
+};
+
+// Each step succeeds only after the one before it: Init, Open, Start; then Stop, Close, Term.
+bool EngineInit(size_t arenaSize);
+bool EngineOpen(os::Window* window);
+bool EngineStart();
+void EngineStop();
+void EngineClose();
+void EngineTerm();
+bool EngineStarted();
+DeviceKind CurrentDevice();
+
+// ---- cameras ----------------------------------------------------------------------------------
+
+struct Camera;
+
+enum : uint32_t
+{
+    CAMERA_CLEAR_IMAGE = 0x1,
+    CAMERA_CLEAR_Z = 0x2,
+};
+
+// A camera with a frame-buffer raster of width x height (and a z raster when `withZ`).
+Camera* CameraCreate(int width, int height, bool withZ);
+void CameraDestroy(Camera* camera);
+// False when the device cannot draw now (lost, or the engine not started).
+bool CameraBeginUpdate(Camera* camera);
+void CameraEndUpdate(Camera* camera);
+void CameraClear(Camera* camera, const Rgba& colour, uint32_t clearFlags);
+// Presents what the camera drew in the window.
+void CameraShowRaster(Camera* camera, bool waitForVerticalRetrace);
+
+// ---- frame capture ----------------------------------------------------------------------------
+
+// Whether the device keeps a copy of each shown frame for ReadFrame. Off by default (it costs a
+// read-back a frame); on from the start when KRV3_CAPTURE names a file, which then receives the
+// last shown frame as a PNG when the engine stops.
+void KeepShownFrames(bool keep);
+// Reads the last shown frame into rgba (top row first, 4 bytes a pixel). False when no frame was
+// kept or the device keeps no pixels.
+bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+// Writes the last kept frame as an RGBA PNG. False when there is none or the file cannot be written.
+bool WriteFramePng(const char* path);
+
+}  // namespace kit

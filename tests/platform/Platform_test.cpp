@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/kit/Kit.h"
+#include "platform/kit/null/NullDevice.h"
+#include "platform/os/Os.h"
+#include "platform/sound/Sound.h"
+
+namespace {
+
+// Runs the kit through its whole lifecycle on a window of the current os backend, clearing one
+// frame to `colour`. Returns the frame read back (empty when the device keeps none).
+std::vector<uint8_t> ClearOneFrame(const kit::Rgba& colour, int& width, int& height)
+{
+    std::vector<uint8_t> pixels;
+    os::Window* window = os::CreateWindow("test", 64, 48);
+    EXPECT_NE(window, nullptr);
+    EXPECT_TRUE(kit::EngineInit(0));
+    EXPECT_TRUE(kit::EngineOpen(window));
+    EXPECT_TRUE(kit::EngineStart());
+    kit::KeepShownFrames(true);
+    kit::Camera* camera = kit::CameraCreate(64, 48, true);
+    EXPECT_TRUE(kit::CameraBeginUpdate(camera));
+    kit::CameraClear(camera, colour, kit::CAMERA_CLEAR_IMAGE | kit::CAMERA_CLEAR_Z);
+    kit::CameraEndUpdate(camera);
+    kit::CameraShowRaster(camera, false);
+    if (!kit::ReadFrame(pixels, width, height))
+        pixels.clear();
+    kit::CameraDestroy(camera);
+    kit::KeepShownFrames(false);
+    kit::EngineStop();
+    kit::EngineClose();
+    kit::EngineTerm();
+    os::DestroyWindow(window);
+    return pixels;
+}
+
+class ScopedSetting
+{
+public:
+    ScopedSetting(const char* name, const char* value) : mName(name) { setenv(name, value, 1); }
+    ~ScopedSetting() { unsetenv(mName); }
+
+private:
+    const char* mName;
+};
+
+}  // namespace
+
+TEST(OsNull, QueueCarriesPostedMessagesInOrder)
+{
+    ASSERT_TRUE(os::StartupWith(os::BackendKind::Null));
+    os::Window* window = os::CreateWindow("null", 640, 448);
+    os::PostMessage(window, os::WM_KEYDOWN, 0x41, 1);
+    os::PostQuitMessage(3);
+
+    os::Message message;
+    ASSERT_TRUE(os::PeekMessage(message, false));
+    EXPECT_EQ(message.message, os::WM_KEYDOWN);
+    ASSERT_TRUE(os::PeekMessage(message, true));
+    EXPECT_EQ(message.wParam, 0x41u);
+    ASSERT_TRUE(os::PeekMessage(message, true));
+    EXPECT_EQ(message.message, os::WM_QUIT);
+    EXPECT_EQ(message.wParam, 3u);
+    EXPECT_FALSE(os::PeekMessage(message, true));
+
+    int w = 0, h = 0;
+    os::GetClientSize(window, w, h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 448);
+    os::DestroyWindow(window);
+    os::Shutdown();
+}
+
+TEST(OsNull, TimeMovesOnlyWhenAdvanced)
+{
+    ASSERT_TRUE(os::StartupWith(os::BackendKind::Null));
+    const uint32_t start = os::GetMillisecondTime();
+    EXPECT_EQ(os::GetMillisecondTime(), start);
+    os::AdvanceNullTime(40);
+    EXPECT_EQ(os::GetMillisecondTime(), start + 40);
+    EXPECT_EQ(os::GetPerformanceFrequency(), 1000000u);
+    os::Shutdown();
+}
+
+TEST(KitNull, LifecycleOrderAndRecordedClear)
+{
+    ScopedSetting device("KRV3_KIT_DEVICE", "null");
+    ASSERT_TRUE(os::StartupWith(os::BackendKind::Null));
+
+    // Steps out of order are refused.
+    EXPECT_FALSE(kit::EngineOpen(nullptr));
+    EXPECT_FALSE(kit::EngineStart());
+
+    int width = 0, height = 0;
+    const std::vector<uint8_t> pixels = ClearOneFrame(kit::Rgba{1, 2, 3, 255}, width, height);
+    EXPECT_TRUE(pixels.empty());
+    EXPECT_EQ(kit::CurrentDevice(), kit::DeviceKind::Null);
+    const kit::NullDeviceLog& log = kit::GetNullDeviceLog();
+    EXPECT_EQ(log.starts, 1);
+    EXPECT_EQ(log.clears, 1);
+    EXPECT_EQ(log.presents, 1);
+    EXPECT_EQ(log.lastClearColour.blue, 3);
+    EXPECT_EQ(log.lastClearFlags, kit::CAMERA_CLEAR_IMAGE | kit::CAMERA_CLEAR_Z);
+    EXPECT_EQ(log.width, 64);
+    EXPECT_FALSE(kit::EngineStarted());
+    os::Shutdown();
+}
+
+TEST(KitNull, CameraWithoutEngineDoesNotUpdate)
+{
+    kit::Camera* camera = kit::CameraCreate(8, 8, false);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FALSE(kit::CameraBeginUpdate(camera));
+    kit::CameraDestroy(camera);
+    EXPECT_EQ(kit::CameraCreate(0, 8, false), nullptr);
+}
+
+TEST(SoundNull, DriverOpensAndChecksItsFormat)
+{
+    ASSERT_TRUE(snd::StartupWith(snd::BackendKind::Null));
+    snd::Driver* driver = snd::OpenDigitalDriver(22050, 16, 2);
+    ASSERT_NE(driver, nullptr);
+    EXPECT_STREQ(snd::DriverDeviceName(driver), "null");
+    snd::CloseDigitalDriver(driver);
+    EXPECT_EQ(snd::OpenDigitalDriver(22050, 12, 2), nullptr);
+    EXPECT_EQ(snd::OpenDigitalDriver(0, 16, 2), nullptr);
+    snd::Shutdown();
+}
+
+// ---- the real backends, headless --------------------------------------------------------------
+
+TEST(KitOpenGlBackend, ClearedColourIsReadBackFromTheFrameBuffer)
+{
+    ScopedSetting device("KRV3_KIT_DEVICE", "gl");
+    ASSERT_TRUE(os::StartupWith(os::BackendKind::Sdl));
+    int width = 0, height = 0;
+    const std::vector<uint8_t> pixels = ClearOneFrame(kit::Rgba{255, 128, 0, 255}, width, height);
+    ASSERT_EQ(width, 64);
+    ASSERT_EQ(height, 48);
+    ASSERT_EQ(pixels.size(), size_t(64 * 48 * 4));
+    for (size_t index : {size_t(0), size_t(64 * 24 + 32), size_t(64 * 48 - 1)}) {
+        EXPECT_EQ(pixels[index * 4 + 0], 255);
+        EXPECT_EQ(pixels[index * 4 + 1], 128);
+        EXPECT_EQ(pixels[index * 4 + 2], 0);
+    }
+    os::Shutdown();
+}
+
+TEST(KitOpenGlBackend, CaptureWritesPngOfLastFrame)
+{
+    char path[] = "/tmp/krv3-capture-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    {
+        ScopedSetting device("KRV3_KIT_DEVICE", "gl");
+        ScopedSetting capture("KRV3_CAPTURE", path);
+        ASSERT_TRUE(os::StartupWith(os::BackendKind::Sdl));
+        int width = 0, height = 0;
+        ClearOneFrame(kit::Rgba{0, 0, 255, 255}, width, height);
+        os::Shutdown();
+    }
+    FILE* file = std::fopen(path, "rb");
+    ASSERT_NE(file, nullptr);
+    unsigned char signature[8] = {};
+    EXPECT_EQ(std::fread(signature, 1, 8, file), 8u);
+    std::fclose(file);
+    std::remove(path);
+    EXPECT_EQ(signature[1], 'P');
+    EXPECT_EQ(signature[2], 'N');
+    EXPECT_EQ(signature[3], 'G');
+}
+
+TEST(OsSdlBackend, WindowHasItsClientSize)
+{
+    ASSERT_TRUE(os::StartupWith(os::BackendKind::Sdl));
+    os::Window* window = os::CreateWindow("sdl", 320, 240);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(os::NativeWindowHandle(window), nullptr);
+    int w = 0, h = 0;
+    os::GetClientSize(window, w, h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+    os::DestroyWindow(window);
+    os::Shutdown();
+}
+
+TEST(SoundOpenAlBackend, DriverOpensOnTheNullOutput)
+{
+    // CTest runs this with ALSOFT_DRIVERS=null, which opens without a sound card.
+    ASSERT_TRUE(snd::StartupWith(snd::BackendKind::OpenAl));
+    snd::Driver* driver = snd::OpenDigitalDriver(22050, 16, 2);
+    ASSERT_NE(driver, nullptr);
+    EXPECT_STRNE(snd::DriverDeviceName(driver), "");
+    snd::CloseDigitalDriver(driver);
+    snd::Shutdown();
+}
