@@ -1,0 +1,146 @@
+#include "core/Clock.h"
+
+#include "core/Debug.h"
+#include "core/Timer.h"
+
+uint32_t CClock::msPerGameMinute = 1000;
+uint8_t CClock::gameHours = 12;
+uint8_t CClock::gameMinutes = 0;
+uint16_t CClock::gameSeconds = 0;
+uint32_t CClock::lastMinuteTime = 0;
+uint32_t CClock::daysPassed = 0;
+uint8_t CClock::storedHours = 0;
+uint8_t CClock::storedMinutes = 0;
+uint16_t CClock::storedSeconds = 0;
+uint8_t CClock::clockStored = 0;
+CClockLinks CClock::links;
+
+namespace {
+
+constexpr uint32_t kMinutesPerDay = 24 * 60;
+constexpr uint8_t kFastForwardMinutes = 8;
+
+void WriteU32(uint8_t* at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t ReadU32(const uint8_t* at)
+{
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+}  // namespace
+
+void CClock::SetLinks(const CClockLinks& newLinks)
+{
+    links = newLinks;
+}
+
+void CClock::Initialise(uint32_t msPerMinute)
+{
+    TraceMessage("Initialising CClock...");
+    msPerGameMinute = msPerMinute;
+    lastMinuteTime = CTimer::timeInMilliseconds;
+    clockStored = 0;
+    gameSeconds = 0;
+    gameHours = 12;
+    gameMinutes = 0;
+    TraceMessage("CClock ready");
+}
+
+void CClock::Update()
+{
+    const uint32_t now = CTimer::timeInMilliseconds;
+    const bool fastClock = links.isFastClockOn && links.isFastClockOn();
+
+    if (links.isSecondPadRightShoulder1Down && links.isSecondPadRightShoulder1Down()) {
+        // Fast-forward: eight minutes a frame, dropping the remainder at the hour and counting no days.
+        gameMinutes += kFastForwardMinutes;
+        lastMinuteTime = now;
+        if (gameMinutes >= 60) {
+            gameMinutes = 0;
+            if (++gameHours >= 24)
+                gameHours = 0;
+        }
+    } else if (now - lastMinuteTime > msPerGameMinute || fastClock) {
+        gameMinutes += 1;
+        lastMinuteTime = fastClock ? now : lastMinuteTime + msPerGameMinute;
+        if (gameMinutes >= 60) {
+            gameMinutes = 0;
+            if (++gameHours >= 24) {
+                daysPassed += 1;
+                gameHours = 0;
+            }
+        }
+    }
+
+    gameSeconds = static_cast<uint16_t>(uint64_t(now - lastMinuteTime) * 60 / msPerGameMinute);
+}
+
+void CClock::SetGameClock(uint8_t hours, uint8_t minutes)
+{
+    lastMinuteTime = CTimer::timeInMilliseconds;
+    gameSeconds = 0;
+    gameHours = hours;
+    gameMinutes = minutes;
+}
+
+int32_t CClock::GetMinutesUntil(int32_t hours, int32_t minutes)
+{
+    int32_t minutesUntil = (hours * 60 + minutes) - (gameHours * 60 + gameMinutes);
+    if (minutesUntil < 0)
+        minutesUntil += kMinutesPerDay;
+    return minutesUntil;
+}
+
+bool CClock::GetIsTimeInRange(uint8_t from, uint8_t to)
+{
+    if (to < from)
+        return gameHours >= from || gameHours < to;
+    return gameHours >= from && gameHours < to;
+}
+
+void CClock::StoreClock()
+{
+    storedHours = gameHours;
+    storedMinutes = gameMinutes;
+    storedSeconds = gameSeconds;
+    clockStored = 1;
+}
+
+void CClock::RestoreClock()
+{
+    gameHours = storedHours;
+    gameMinutes = storedMinutes;
+    gameSeconds = storedSeconds;
+}
+
+bool CClock::Save(uint8_t* buffer, uint32_t size)
+{
+    if (!buffer || size < SaveBlockSize)
+        return false;
+    WriteU32(buffer + 0, msPerGameMinute);
+    WriteU32(buffer + 4, lastMinuteTime);
+    WriteU32(buffer + 8, gameHours);
+    WriteU32(buffer + 12, gameMinutes);
+    return true;
+}
+
+bool CClock::Load(const uint8_t* buffer, uint32_t size)
+{
+    if (!buffer || size < SaveBlockSize)
+        return false;
+    const uint32_t minuteLength = ReadU32(buffer + 0);
+    const uint8_t hours = buffer[8];
+    const uint8_t minutes = buffer[12];
+    // The minute length divides in Update, and the hour indexes the day's tables elsewhere.
+    if (minuteLength == 0 || hours >= 24 || minutes >= 60)
+        return false;
+    msPerGameMinute = minuteLength;
+    lastMinuteTime = ReadU32(buffer + 4);
+    gameHours = hours;
+    gameMinutes = minutes;
+    return true;
+}
