@@ -1,0 +1,144 @@
+#include "core/FileAccess.h"
+
+#include <algorithm>
+
+#include "core/Debug.h"
+#include "platform/os/Files.h"
+
+std::string CFileAccess::rootDir = ".\\";
+std::string CFileAccess::currentDir = ".\\";
+std::string CFileAccess::userFilesDir;
+
+namespace {
+
+constexpr uint32_t kLoadBlockSize = 0x4000;
+
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+void AddTrailingSeparator(std::string& folder)
+{
+    if (folder.empty() || !IsSeparator(folder.back()))
+        folder += '\\';
+}
+
+}  // namespace
+
+void CFileAccess::Initialise()
+{
+    std::string folder = os::GetCurrentFolder();
+    rootDir = (folder.empty() ? std::string(".") : folder) + "\\";
+    currentDir = rootDir;
+}
+
+void CFileAccess::SetDir(const char* path)
+{
+    currentDir = rootDir;
+    if (path && *path) {
+        currentDir += path;
+        AddTrailingSeparator(currentDir);
+    }
+    os::SetCurrentFolder(currentDir.c_str());
+}
+
+void CFileAccess::ChangeDir(const char* path)
+{
+    if (!path)
+        path = "";
+    if (IsSeparator(*path)) {
+        currentDir = rootDir;
+        path += 1;
+    }
+    currentDir += path;
+    AddTrailingSeparator(currentDir);
+    os::SetCurrentFolder(currentDir.c_str());
+}
+
+void CFileAccess::SetDirToUserFiles()
+{
+    if (!userFilesDir.empty())
+        os::SetCurrentFolder(userFilesDir.c_str());
+}
+
+void CFileAccess::SetUserFilesFolder(const char* folder)
+{
+    userFilesDir = folder ? folder : "";
+}
+
+int32_t CFileAccess::LoadFile(const char* path, void* buffer, int32_t size, const char* mode)
+{
+    // Room for the NUL at the least.
+    if (!buffer || size < 1)
+        return -1;
+    os::File* file = OpenFile(path, mode);
+    if (!file)
+        return -1;
+
+    uint8_t* data = static_cast<uint8_t*>(buffer);
+    const uint32_t room = static_cast<uint32_t>(size) - 1;
+    uint32_t length = 0;
+    bool cut = false;
+    for (;;) {
+        const uint32_t ask = std::min(kLoadBlockSize, room - length);
+        if (ask == 0) {
+            // The buffer is full: the file is cut if anything at all is left of it.
+            uint8_t probe;
+            cut = os::ReadFile(file, &probe, 1) == 1;
+            break;
+        }
+        const uint32_t got = static_cast<uint32_t>(os::ReadFile(file, data + length, ask));
+        length += got;
+        if (got < ask)
+            break;
+    }
+    const bool failed = os::GetFileError(file);
+    os::CloseFile(file);
+    data[length] = 0;
+    if (failed)
+        return -1;
+    if (cut)
+        TraceMessage("%s is longer than its buffer of %d bytes; read only the first %u", path, size, length);
+    return static_cast<int32_t>(length);
+}
+
+os::File* CFileAccess::OpenFile(const char* path, const char* mode)
+{
+    return os::OpenFile(path, mode);
+}
+
+os::File* CFileAccess::OpenFileForWriting(const char* path)
+{
+    return os::OpenFile(path, "wb");
+}
+
+uint32_t CFileAccess::Read(os::File* file, void* buffer, uint32_t count)
+{
+    return static_cast<uint32_t>(os::ReadFile(file, buffer, count));
+}
+
+uint32_t CFileAccess::Write(os::File* file, const void* buffer, uint32_t count)
+{
+    return static_cast<uint32_t>(os::WriteFile(file, buffer, count));
+}
+
+bool CFileAccess::Seek(os::File* file, int32_t offset, int32_t origin)
+{
+    return !os::SeekFile(file, offset, origin);
+}
+
+bool CFileAccess::ReadLine(os::File* file, char* buffer, int32_t size)
+{
+    return os::ReadFileLine(file, buffer, size);
+}
+
+int32_t CFileAccess::CloseFile(os::File* file)
+{
+    return os::CloseFile(file);
+}
+
+bool CFileAccess::GetFileError(os::File* file)
+{
+    return os::GetFileError(file);
+}
