@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/Timer.h"
 #include "platform/os/Os.h"
 #include "support/TraceCapture.h"
