@@ -1,0 +1,29 @@
+// CAudioScriptObject: a sound placed by a mission script at a point. Records come from the
+// AudioScriptObjects pool.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/Pool.h"
+#include "core/Vector.h"
+
+class CAudioScriptObject
+{
+public:
+    int16_t sound = 125;  // script sound id
+    CVector position;
+    int32_t audioEntity = -5;  // handle of its audio entity; -5 = none
+
+    CAudioScriptObject() { Reset(); }
+    ~CAudioScriptObject() { Reset(); }
+
+    // Sound 125, position 0, no audio entity.
+    void Reset();
+
+    // A slot of the AudioScriptObjects pool, or null when the pool is full.
+    static void* operator new(std::size_t size) noexcept;
+    // The slot of a saved handle (null when the slot lies outside the pool).
+    static void* operator new(std::size_t size, PoolHandle handle) noexcept;
+    static void operator delete(void* object);
+};

@@ -1,0 +1,165 @@
+// CPool: a fixed table of records of one class family, created once per level, that hands out
+// slots without touching the general heap. Each slot has a flag byte: bit 7 set means free, bits
+// 0..6 count how often the slot was taken (its generation). A record's handle packs the slot index
+// and that flag byte, so a handle kept after its record was deleted (or the slot reused) no longer
+// resolves.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+// Slot index << 8 | the slot's flag byte when it was taken (bit 7 clear, generation in bits 0..6).
+using PoolHandle = uint32_t;
+
+// The slot index of a handle: an arithmetic shift, so a handle with its top bit set gives a
+// negative slot.
+inline int32_t PoolHandleSlot(PoolHandle handle)
+{
+    return static_cast<int32_t>(handle) >> 8;
+}
+
+template <typename T, std::size_t RecordBytes = sizeof(T)> class CPool
+{
+public:
+    static constexpr std::size_t kAlign = alignof(std::max_align_t);
+    // Bytes per slot: the largest class kept in the pool, rounded up so that every slot is aligned.
+    static constexpr std::size_t kSlotSize = (RecordBytes + kAlign - 1) / kAlign * kAlign;
+    static constexpr uint8_t kFree = 0x80;
+    static constexpr uint8_t kGenerationMask = 0x7F;
+    static_assert(alignof(T) <= kAlign);
+    static_assert(RecordBytes >= sizeof(T));
+
+    // Every slot starts free with generation 0; the search index starts at slot 0, so the first
+    // New hands out slot 1.
+    explicit CPool(int32_t size) : mSize(size > 0 ? size : 0)
+    {
+        if (mSize == 0)
+            return;
+        mRecords = static_cast<uint8_t*>(::operator new(kSlotSize* mSize, std::align_val_t(kAlign)));
+        mFlags = new uint8_t[mSize];
+        for (int32_t i = 0; i < mSize; i++)
+            mFlags[i] = kFree;
+    }
+    // Frees the storage. Records still in use are not destroyed: the pools go away after every
+    // system that used them has shut down.
+    ~CPool()
+    {
+        if (mSize > 0) {
+            ::operator delete(mRecords, std::align_val_t(kAlign));
+            delete[] mFlags;
+        }
+        mRecords = nullptr;
+        mFlags = nullptr;
+        mSize = 0;
+        mLastIndex = 0;
+    }
+    CPool(const CPool&) = delete;
+    CPool& operator=(const CPool&) = delete;
+
+    // ---- taking and freeing slots ---------------------------------------------------------------
+    // Storage for a record in the next free slot after the last one taken (wrapping once), or null
+    // when every slot is used. The record is not constructed.
+    T* New()
+    {
+        bool wrapped = false;
+        do {
+            if (++mLastIndex >= mSize) {
+                if (wrapped) {
+                    // Keep the search index inside the table so that a further New on the
+                    // still-full pool searches the slots again instead of reading past them.
+                    mLastIndex = mSize - 1;
+                    return nullptr;
+                }
+                wrapped = true;
+                mLastIndex = 0;
+            }
+        } while ((mFlags[mLastIndex] & kFree) == 0);
+        mFlags[mLastIndex] = static_cast<uint8_t>((mFlags[mLastIndex] + 1) & kGenerationMask);
+        return Slot(mLastIndex);
+    }
+    // Storage in the slot of `handle`, marked used with the handle's generation; used when a saved
+    // game recreates records where they were. The search index moves to the lowest free slot (the
+    // last slot when none is free). Null, with nothing changed, when the slot lies outside the pool.
+    T* NewAt(PoolHandle handle)
+    {
+        int32_t slot = PoolHandleSlot(handle);
+        if (slot < 0 || slot >= mSize)
+            return nullptr;
+        mFlags[slot] = static_cast<uint8_t>(handle & kGenerationMask);
+        mLastIndex = mSize - 1;
+        for (int32_t i = 0; i < mSize; i++) {
+            if (mFlags[i] & kFree) {
+                mLastIndex = i;
+                break;
+            }
+        }
+        return Slot(slot);
+    }
+    // Frees the record's slot (its generation is kept) and lowers the search index to it, so the
+    // next New searches from the slot after it.
+    void Delete(T* record)
+    {
+        int32_t slot = GetIndex(record);
+        mFlags[slot] |= kFree;
+        if (slot < mLastIndex)
+            mLastIndex = slot;
+    }
+
+    // ---- records and handles ------------------------------------------------------------------
+    int32_t GetIndex(const T* record) const
+    {
+        return static_cast<int32_t>((reinterpret_cast<const uint8_t*>(record) - mRecords) / kSlotSize);
+    }
+    PoolHandle GetHandle(const T* record) const
+    {
+        int32_t slot = GetIndex(record);
+        return static_cast<PoolHandle>(slot) << 8 | mFlags[slot];
+    }
+    // The record of `handle` while its slot is used and still holds the handle's generation;
+    // otherwise (freed, reused, outside the pool, bit 7 of the handle set) null.
+    T* GetAt(PoolHandle handle) const
+    {
+        int32_t slot = PoolHandleSlot(handle);
+        if (slot < 0 || slot >= mSize)
+            return nullptr;
+        uint8_t flag = mFlags[slot];
+        if ((flag & kFree) != 0 || flag != (handle & 0xFF))
+            return nullptr;
+        return Slot(slot);
+    }
+    // The record in slot `index`, or null when the slot is free or outside the pool; for walks over
+    // the pool.
+    T* GetSlot(int32_t index) const
+    {
+        if (index < 0 || index >= mSize || (mFlags[index] & kFree) != 0)
+            return nullptr;
+        return Slot(index);
+    }
+    bool IsFreeSlot(int32_t index) const { return (mFlags[index] & kFree) != 0; }
+
+    // ---- counts -------------------------------------------------------------------------------
+    int32_t GetSize() const { return mSize; }
+    int32_t GetLastIndex() const { return mLastIndex; }
+    uint8_t GetFlag(int32_t index) const { return mFlags[index]; }
+    int32_t GetNoOfUsedSpaces() const
+    {
+        int32_t used = 0;
+        for (int32_t i = 0; i < mSize; i++) {
+            if ((mFlags[i] & kFree) == 0)
+                used++;
+        }
+        return used;
+    }
+
+private:
+    T* Slot(int32_t index) const
+    {
+        return reinterpret_cast<T*>(mRecords + static_cast<std::size_t>(index) * kSlotSize);
+    }
+
+    uint8_t* mRecords = nullptr;  // storage for mSize records, one allocation
+    uint8_t* mFlags = nullptr;    // one flag byte per slot
+    int32_t mSize = 0;            // capacity
+    int32_t mLastIndex = 0;       // slot of the last allocation
+};

@@ -1,0 +1,119 @@
+// CPools: the nine fixed pools that hold every entity and every world list node, created at each
+// level load; the handle conversions for peds, vehicles and objects; and the three pool blocks of
+// a saved game (mission vehicles, mission objects, the player's ped).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "audio/AudioScriptObject.h"
+#include "core/Pool.h"
+#include "peds/Ped.h"
+#include "peds/PlayerPed.h"
+#include "vehicles/Boat.h"
+#include "vehicles/Car.h"
+#include "vehicles/Vehicle.h"
+#include "world/Building.h"
+#include "world/DormantObject.h"
+#include "world/Dummy.h"
+#include "world/EntryInfoNode.h"
+#include "world/Object.h"
+#include "world/PtrNode.h"
+#include "world/Treadable.h"
+
+class CPools
+{
+public:
+    // Capacities, one per pool, in the order the pools are created.
+    static constexpr int32_t kPtrNodes = 30000;
+    static constexpr int32_t kEntryInfoNodes = 5400;
+    static constexpr int32_t kPeds = 140;
+    static constexpr int32_t kVehicles = 110;
+    static constexpr int32_t kBuildings = 5500;
+    static constexpr int32_t kTreadables = 1214;
+    static constexpr int32_t kObjects = 450;
+    static constexpr int32_t kDummys = 2802;
+    static constexpr int32_t kAudioScriptObjects = 256;
+
+    // A slot holds the largest class kept in its pool.
+    using CPtrNodePool = CPool<CPtrNode>;
+    using CEntryInfoNodePool = CPool<CEntryInfoNode>;
+    using CPedPool = CPool<CPed, std::max(sizeof(CPed), sizeof(CPlayerPed))>;
+    using CVehiclePool = CPool<CVehicle, std::max({sizeof(CVehicle), sizeof(CCar), sizeof(CBoat)})>;
+    using CBuildingPool = CPool<CBuilding>;
+    using CTreadablePool = CPool<CTreadable>;
+    using CObjectPool = CPool<CObject>;
+    using CDummyPool = CPool<CDummy, std::max(sizeof(CDummy), sizeof(CDormantObject))>;
+    using CAudioScriptObjectPool = CPool<CAudioScriptObject>;
+
+    // ---- lifetime -----------------------------------------------------------------------------
+    // Creates the nine pools.
+    static void Initialise();
+    // Traces each pool's used count, then destroys the pools (records still in them are not
+    // destroyed).
+    static void Shutdown();
+    // Traces that the pools were cleared; returns the number of peds and vehicles still in use.
+    static int32_t CheckPoolsEmpty();
+
+    // ---- the pools (null before Initialise and after Shutdown) ------------------------------
+    static CPtrNodePool* GetPtrNodePool() { return ms_pPtrNodePool; }
+    static CEntryInfoNodePool* GetEntryInfoNodePool() { return ms_pEntryInfoNodePool; }
+    static CPedPool* GetPedPool() { return ms_pPedPool; }
+    static CVehiclePool* GetVehiclePool() { return ms_pVehiclePool; }
+    static CBuildingPool* GetBuildingPool() { return ms_pBuildingPool; }
+    static CTreadablePool* GetTreadablePool() { return ms_pTreadablePool; }
+    static CObjectPool* GetObjectPool() { return ms_pObjectPool; }
+    static CDummyPool* GetDummyPool() { return ms_pDummyPool; }
+    static CAudioScriptObjectPool* GetAudioScriptObjectPool() { return ms_pAudioScriptObjectPool; }
+
+    // ---- handles ------------------------------------------------------------------------------
+    static PoolHandle GetPedHandle(const CPed* ped) { return ms_pPedPool->GetHandle(ped); }
+    static CPed* GetPed(PoolHandle handle) { return ms_pPedPool->GetAt(handle); }
+    static PoolHandle GetVehicleHandle(const CVehicle* vehicle) { return ms_pVehiclePool->GetHandle(vehicle); }
+    static CVehicle* GetVehicle(PoolHandle handle) { return ms_pVehiclePool->GetAt(handle); }
+    static PoolHandle GetObjectHandle(const CObject* object) { return ms_pObjectPool->GetHandle(object); }
+    static CObject* GetObject(PoolHandle handle) { return ms_pObjectPool->GetAt(handle); }
+
+    // Frees object slot `slot` for a caller that needs that very slot: a temporary object or a
+    // projectile there is ended; any other object moves to another slot. Nothing when the slot is
+    // free, outside the pool, or when the pool has no other slot to move the object to.
+    static void MakeObjectSlotFree(int32_t slot);
+
+    // ---- save blocks --------------------------------------------------------------------------
+    // Each writer fills `buffer` (room for `capacity` bytes) and sets `length`; it writes nothing
+    // and answers false when the block would not fit. Each reader answers false, having created
+    // nothing, when the block's counts, entry kinds, handles or model ids do not fit it.
+    static constexpr uint32_t kVehicleBlockHeaderBytes = 8;
+    static constexpr uint32_t kVehicleEntryHeaderBytes = 10;
+    static constexpr uint32_t kCarRecordBytes = 1448;
+    static constexpr uint32_t kBoatRecordBytes = 1156;
+    static constexpr uint32_t kCarEntryBytes = kVehicleEntryHeaderBytes + kCarRecordBytes;    // 1458
+    static constexpr uint32_t kBoatEntryBytes = kVehicleEntryHeaderBytes + kBoatRecordBytes;  // 1166
+    static constexpr uint32_t kObjectEntryBytes = 84;
+    static constexpr uint32_t kPedRecordBytes = 1520;
+    static constexpr uint32_t kPedEntryBytes = 1562;
+    static constexpr uint32_t kMaxVehicleBlockBytes = kVehicles * kCarEntryBytes + kVehicleBlockHeaderBytes;
+    static constexpr uint32_t kMaxObjectBlockBytes = kObjects * kObjectEntryBytes + 4;
+    static constexpr uint32_t kMaxPedBlockBytes = kPeds * kPedEntryBytes + 4;
+
+    // Mission cars and boats with nobody aboard.
+    static bool SaveVehiclePool(uint8_t* buffer, uint32_t capacity, uint32_t& length);
+    static bool LoadVehiclePool(const uint8_t* buffer, uint32_t length);
+    // Mission objects (live projectiles and temporary objects are removed first).
+    static bool SaveObjectPool(uint8_t* buffer, uint32_t capacity, uint32_t& length);
+    static bool LoadObjectPool(const uint8_t* buffer, uint32_t length);
+    // The player's ped when it is on foot.
+    static bool SavePedPool(uint8_t* buffer, uint32_t capacity, uint32_t& length);
+    static bool LoadPedPool(const uint8_t* buffer, uint32_t length);
+
+private:
+    static CPtrNodePool* ms_pPtrNodePool;
+    static CEntryInfoNodePool* ms_pEntryInfoNodePool;
+    static CPedPool* ms_pPedPool;
+    static CVehiclePool* ms_pVehiclePool;
+    static CBuildingPool* ms_pBuildingPool;
+    static CTreadablePool* ms_pTreadablePool;
+    static CObjectPool* ms_pObjectPool;
+    static CDummyPool* ms_pDummyPool;
+    static CAudioScriptObjectPool* ms_pAudioScriptObjectPool;
+};

@@ -1,0 +1,10 @@
+#include "gameplay/ProjectileInfo.h"
+
+// No weapon fires projectiles yet, so no object ever carries one.
+bool CProjectileInfo::RemoveIfProjectile(CObject*)
+{
+    return false;
+}
+
+void CProjectileInfo::RemoveAllProjectiles()
+{}

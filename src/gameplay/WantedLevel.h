@@ -1,0 +1,11 @@
+// CWantedLevel: the player's wanted record and the two global caps on it.
+#pragma once
+
+#include <cstdint>
+
+class CWantedLevel
+{
+public:
+    static int32_t MaximumWantedLevel;  // 6 at start
+    static int32_t MaximumChaos;        // 6400 at start
+};

@@ -1,0 +1,15 @@
+// CWeapon: one weapon slot of a ped: a weapon type with its ammunition and firing state.
+#pragma once
+
+#include <cstdint>
+
+class CWeapon
+{
+public:
+    int32_t type = 0;   // eWeaponType
+    int32_t state = 0;  // eWeaponState: 0 ready, 1 firing, 2 reloading, 3 out of ammunition, 4 melee hit
+    int32_t ammoInClip = 0;
+    int32_t ammoTotal = 0;  // the clip's rounds included
+    uint32_t timer = 0;     // game ms at which the current firing or reloading state ends
+    uint8_t forwardFirePoint = 0;
+};

@@ -1,0 +1,25 @@
+#include "peds/Ped.h"
+
+#include "core/Pools.h"
+
+CPed::CPed(int32_t pedType) : m_nPedType(pedType)
+{
+    type = ENTITY_TYPE_PED;
+    flags.isPedBody = true;
+    flags.recordsContacts = true;
+}
+
+void* CPed::PoolNew()
+{
+    return CPools::GetPedPool()->New();
+}
+
+void* CPed::PoolNewAtIndex(PoolHandle handle)
+{
+    return CPools::GetPedPool()->NewAt(handle);
+}
+
+void CPed::PoolDelete(void* ped)
+{
+    CPools::GetPedPool()->Delete(static_cast<CPed*>(ped));
+}

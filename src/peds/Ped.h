@@ -1,0 +1,64 @@
+// CPed: every person in the world. Any ped class takes its record from the ped pool, whose slots
+// are as large as the largest ped class.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/Pool.h"
+#include "gameplay/Weapon.h"
+#include "world/PhysicalEntity.h"
+
+class CVehicle;
+
+// ePedType (the four players come first).
+enum : int32_t
+{
+    PEDTYPE_PLAYER1 = 0,
+    PEDTYPE_PLAYER2 = 1,
+    PEDTYPE_PLAYER3 = 2,
+    PEDTYPE_PLAYER4 = 3,
+    PEDTYPE_COP = 6,
+};
+
+// ePedCreator.
+enum : uint8_t
+{
+    PED_CREATOR_RANDOM = 1,
+    PED_CREATOR_MISSION = 2,
+};
+
+class CPed : public CPhysicalEntity
+{
+public:
+    static constexpr int kWeaponSlots = 13;
+
+    uint8_t m_nCreator = PED_CREATOR_RANDOM;  // ePedCreator
+    float m_fHealth = 100.0f;
+    float m_fArmour = 0.0f;
+    CVehicle* m_pVehicle = nullptr;  // the vehicle the ped is in or entering
+    uint8_t m_bInVehicle = 0;        // 1 while seated in m_pVehicle
+    int32_t m_nPedType = 0;          // ePedType
+    CWeapon m_aWeapons[kWeaponSlots];
+    int8_t m_nCurrentWeaponSlot = 0;
+    uint8_t m_nWeaponCount = 0;
+    uint8_t m_nWeaponAccuracy = 60;
+
+    // Type ped with the given ped type; a body that records its contacts.
+    explicit CPed(int32_t pedType);
+
+    // True for the four player ped types.
+    bool IsPlayer() const { return m_nPedType >= PEDTYPE_PLAYER1 && m_nPedType <= PEDTYPE_PLAYER4; }
+
+    // ---- records from the ped pool ------------------------------------------------------------
+    // A record of the ped pool, or null when the pool is full.
+    static void* PoolNew();
+    // The record of a saved handle, marked used; null when the slot lies outside the pool.
+    static void* PoolNewAtIndex(PoolHandle handle);
+    static void PoolDelete(void* ped);
+
+    static void* operator new(std::size_t) noexcept { return PoolNew(); }
+    // Construction in a record already taken (see PoolNewAtIndex).
+    static void* operator new(std::size_t, void* slot) noexcept { return slot; }
+    static void operator delete(void* ped) { PoolDelete(ped); }
+};

@@ -1,0 +1,6 @@
+#include "peds/PlayerPed.h"
+
+CPlayerPed::CPlayerPed() : CPed(PEDTYPE_PLAYER1)
+{
+    modelIndex = 0;
+}

@@ -1,0 +1,14 @@
+// CPopulation: the population manager, which among other things turns placed objects between their
+// live form (CObject) and their dormant form (CDormantObject).
+#pragma once
+
+class CObject;
+
+class CPopulation
+{
+public:
+    // Replaces a live object by a dormant object at the object's placement matrix: the object is
+    // removed from the world and deleted, the dormant object added to the world. When the Dummys
+    // pool is full the object is still removed, and no dormant object is made.
+    static void ConvertObjectToDummy(CObject* object);
+};

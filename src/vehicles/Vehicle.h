@@ -1,0 +1,53 @@
+// CVehicle: the base of every vehicle. Any vehicle class takes its record from the vehicle pool,
+// whose slots are as large as the largest vehicle class.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/Pool.h"
+#include "world/PhysicalEntity.h"
+
+class CPed;
+
+// VehicleKind.
+enum : int32_t
+{
+    VEHICLE_KIND_CAR = 0,
+    VEHICLE_KIND_BOAT = 1,
+    VEHICLE_KIND_TRAIN = 2,
+    VEHICLE_KIND_HELICOPTER = 3,
+    VEHICLE_KIND_PLANE = 4,
+    VEHICLE_KIND_BIKE = 5,
+};
+
+// VehicleCreationType.
+enum : uint8_t
+{
+    VEHICLE_CREATION_TRAFFIC = 1,
+    VEHICLE_CREATION_MISSION = 2,
+    VEHICLE_CREATION_PARKED = 3,
+    VEHICLE_CREATION_SYSTEM = 4,  // owned by the helicopter, plane and train systems
+};
+
+class CVehicle : public CPhysicalEntity
+{
+public:
+    static constexpr int kPassengerSeats = 8;
+
+    CPed* m_pDriver = nullptr;
+    CPed* m_apPassengers[kPassengerSeats] = {};
+    uint8_t m_nCreationType = 0;                // VehicleCreationType
+    int32_t m_nVehicleKind = VEHICLE_KIND_CAR;  // VehicleKind, set by each class's constructor
+
+    // Type vehicle with the given creation type.
+    explicit CVehicle(uint8_t creationType);
+
+    // A slot of the vehicle pool, or null when the pool is full.
+    static void* operator new(std::size_t size) noexcept;
+    // Construction in a slot already taken (see AllocateAtHandle).
+    static void* operator new(std::size_t, void* slot) noexcept { return slot; }
+    static void operator delete(void* vehicle);
+    // The slot of a saved handle, marked used; null when the slot lies outside the pool.
+    static void* AllocateAtHandle(PoolHandle handle);
+};

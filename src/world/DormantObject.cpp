@@ -1,0 +1,9 @@
+#include "world/DormantObject.h"
+
+CDormantObject::CDormantObject(CEntity& entity)
+{
+    modelIndex = entity.modelIndex;
+    renderObject = entity.renderObject;
+    entity.renderObject = nullptr;
+    level = entity.level;
+}

@@ -1,0 +1,18 @@
+#include "world/Dummy.h"
+
+#include "core/Pools.h"
+
+CDummy::CDummy()
+{
+    type = ENTITY_TYPE_DUMMY;
+}
+
+void* CDummy::operator new(std::size_t) noexcept
+{
+    return CPools::GetDummyPool()->New();
+}
+
+void CDummy::operator delete(void* dummy)
+{
+    CPools::GetDummyPool()->Delete(static_cast<CDummy*>(dummy));
+}

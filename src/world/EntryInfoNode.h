@@ -1,0 +1,30 @@
+// CEntryInfoNode: remembers one sector-list node that holds a dummy or a physical entity, so that
+// the entity can unlink itself without working out again where it was. Nodes come from the
+// EntryInfoNodes pool.
+#pragma once
+
+#include <cstddef>
+
+class CPtrNode;
+class CPtrNodeList;
+class CWorldSector;
+
+class CEntryInfoNode
+{
+public:
+    CPtrNodeList* list = nullptr;  // the list head that holds `node`
+    CPtrNode* node = nullptr;
+    CWorldSector* sector = nullptr;
+    CEntryInfoNode* previous = nullptr;
+    CEntryInfoNode* next = nullptr;
+
+    // A slot of the EntryInfoNodes pool, or null when the pool is full.
+    static void* operator new(std::size_t size) noexcept;
+    static void operator delete(void* node);
+};
+
+class CEntryInfoNodeList
+{
+public:
+    CEntryInfoNode* first = nullptr;
+};

@@ -1,0 +1,62 @@
+#include "world/Object.h"
+
+#include "core/Pools.h"
+#include "world/World.h"
+
+CObject::CObject()
+{
+    type = ENTITY_TYPE_OBJECT;
+}
+
+CObject::CObject(int32_t model, bool)
+{
+    modelIndex = static_cast<int16_t>(model);
+    InitFromData();
+}
+
+void* CObject::operator new(std::size_t) noexcept
+{
+    return CPools::GetObjectPool()->New();
+}
+
+void* CObject::operator new(std::size_t, PoolHandle handle) noexcept
+{
+    return CPools::GetObjectPool()->NewAt(handle);
+}
+
+void CObject::operator delete(void* object)
+{
+    CPools::GetObjectPool()->Delete(static_cast<CObject*>(object));
+}
+
+void CObject::InitFromData()
+{
+    type = ENTITY_TYPE_OBJECT;
+    removalTime = 0;
+    creationKind = OBJECT_KIND_MAP;
+    flags.isStatic = true;
+    objectFlags = 0;
+    sourceModel = -1;
+    colour1 = 0;
+    colour2 = 0;
+    scriptByte = 0;
+    ignoredEntity = nullptr;
+    entityBelow = nullptr;
+}
+
+bool CObject::IsDeletable() const
+{
+    return creationKind != OBJECT_KIND_MISSION && creationKind != OBJECT_KIND_CUTSCENE;
+}
+
+void CObject::PurgeTemporaries()
+{
+    CPools::CObjectPool* pool = CPools::GetObjectPool();
+    for (int32_t i = pool->GetSize() - 1; i >= 0; i--) {
+        CObject* object = pool->GetSlot(i);
+        if (object && object->creationKind == OBJECT_KIND_TEMPORARY) {
+            CWorld::RemoveEntity(object);
+            delete object;
+        }
+    }
+}

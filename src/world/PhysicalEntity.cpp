@@ -1,0 +1,6 @@
+#include "world/PhysicalEntity.h"
+
+CPhysicalEntity::CPhysicalEntity()
+{
+    flags.usesCollision = true;
+}

@@ -1,0 +1,626 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Pools.h"
+#include "gameplay/WantedLevel.h"
+#include "support/TraceCapture.h"
+
+namespace {
+
+class PoolsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { CPools::Initialise(); }
+    void TearDown() override
+    {
+        if (CPools::GetPedPool())
+            CPools::Shutdown();
+        CWantedLevel::MaximumWantedLevel = 6;
+        CWantedLevel::MaximumChaos = 6400;
+    }
+
+    // A fresh set of pools, as after the next level load.
+    static void ReloadPools()
+    {
+        CPools::Shutdown();
+        CPools::Initialise();
+    }
+};
+
+uint32_t U32At(const std::vector<uint8_t>& b, size_t at)
+{
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+int16_t I16At(const std::vector<uint8_t>& b, size_t at)
+{
+    return static_cast<int16_t>(b[at] | b[at + 1] << 8);
+}
+float FloatAt(const std::vector<uint8_t>& b, size_t at)
+{
+    return std::bit_cast<float>(U32At(b, at));
+}
+void SetU32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void SetI16(std::vector<uint8_t>& b, size_t at, int16_t v)
+{
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+}
+
+// A matrix turned a quarter turn about z, so that the packed axes come back exactly.
+void Place(CMatrix& m, float x, float y, float z)
+{
+    m.SetRotateZ(1.5707964f);
+    m.right = CVector(0, 1, 0);
+    m.forward = CVector(-1, 0, 0);
+    m.up = CVector(0, 0, 1);
+    m.position = CVector(x, y, z);
+}
+
+CCar* MissionCar(int16_t model, float x)
+{
+    CCar* car = new CCar(model, VEHICLE_CREATION_MISSION);
+    Place(car->matrix, x, 2.0f, 3.0f);
+    car->status = 4;
+    car->flags.isStatic = true;
+    car->flags.bulletProof = true;
+    car->flags.floats = true;
+    car->flags.fadeMark = true;
+    car->visitMark = 0x1234;
+    return car;
+}
+
+std::vector<uint8_t> SaveVehicles(uint32_t& length)
+{
+    std::vector<uint8_t> block(CPools::kMaxVehicleBlockBytes, 0xEE);
+    EXPECT_TRUE(CPools::SaveVehiclePool(block.data(), static_cast<uint32_t>(block.size()), length));
+    block.resize(length);
+    return block;
+}
+
+std::vector<uint8_t> SaveObjects(uint32_t& length)
+{
+    std::vector<uint8_t> block(CPools::kMaxObjectBlockBytes, 0xEE);
+    EXPECT_TRUE(CPools::SaveObjectPool(block.data(), static_cast<uint32_t>(block.size()), length));
+    block.resize(length);
+    return block;
+}
+
+std::vector<uint8_t> SavePeds(uint32_t& length)
+{
+    std::vector<uint8_t> block(CPools::kMaxPedBlockBytes, 0xEE);
+    EXPECT_TRUE(CPools::SavePedPool(block.data(), static_cast<uint32_t>(block.size()), length));
+    block.resize(length);
+    return block;
+}
+
+int UsedEntities()
+{
+    return CPools::GetVehiclePool()->GetNoOfUsedSpaces() + CPools::GetObjectPool()->GetNoOfUsedSpaces() +
+           CPools::GetPedPool()->GetNoOfUsedSpaces() + CPools::GetDummyPool()->GetNoOfUsedSpaces();
+}
+
+}  // namespace
+
+TEST_F(PoolsTest, InitialiseCreatesTheNinePoolsAndShutdownReportsWhatIsLeft)
+{
+    EXPECT_EQ(CPools::GetPtrNodePool()->GetSize(), 30000);
+    EXPECT_EQ(CPools::GetEntryInfoNodePool()->GetSize(), 5400);
+    EXPECT_EQ(CPools::GetPedPool()->GetSize(), 140);
+    EXPECT_EQ(CPools::GetVehiclePool()->GetSize(), 110);
+    EXPECT_EQ(CPools::GetBuildingPool()->GetSize(), 5500);
+    EXPECT_EQ(CPools::GetTreadablePool()->GetSize(), 1214);
+    EXPECT_EQ(CPools::GetObjectPool()->GetSize(), 450);
+    EXPECT_EQ(CPools::GetDummyPool()->GetSize(), 2802);
+    EXPECT_EQ(CPools::GetAudioScriptObjectPool()->GetSize(), 256);
+
+    new CBuilding();
+    new CBuilding();
+    new CTreadable();
+    new CPtrNode();
+    new CAudioScriptObject();
+    test::TraceCapture capture;
+    EXPECT_EQ(CPools::CheckPoolsEmpty(), 0);
+    new CPlayerPed();
+    EXPECT_EQ(CPools::CheckPoolsEmpty(), 1);
+    CPools::Shutdown();
+    const std::vector<std::string> expected = {
+        "pools have beem cleared \n",
+        "pools have beem cleared \n",
+        "PtrNodes left 1\n",
+        "EntryInfoNodes left 0\n",
+        "Peds left 1\n",
+        "Vehicles left 0\n",
+        "Buildings left 2\n",
+        "Treadables left 1\n",
+        "Objects left 0\n",
+        "Dummys left 0\n",
+        "AudioScriptObjects left 1\n",
+        "Shutdown pool started\n",
+        "Shutdown pool done\n",
+    };
+    EXPECT_EQ(capture.Traces(), expected);
+    EXPECT_EQ(CPools::GetVehiclePool(), nullptr);
+    EXPECT_EQ(CPools::GetAudioScriptObjectPool(), nullptr);
+}
+
+TEST_F(PoolsTest, PooledClassesTakeTheirRecordsFromTheirOwnPoolAndAFullPoolGivesNone)
+{
+    CBuilding* building = new CBuilding();
+    CTreadable* treadable = new CTreadable();
+    CDummy* dummy = new CDormantObject();
+    EXPECT_EQ(CPools::GetBuildingPool()->GetSlot(1), building);
+    EXPECT_EQ(CPools::GetTreadablePool()->GetSlot(1), treadable);
+    EXPECT_EQ(CPools::GetDummyPool()->GetSlot(1), dummy);
+    EXPECT_EQ(building->type, ENTITY_TYPE_BUILDING);
+    EXPECT_TRUE(treadable->HasPathNodes());
+    EXPECT_FALSE(building->HasPathNodes());
+    delete treadable;  // the deleting destructor returns the record to its own pool
+    EXPECT_EQ(CPools::GetTreadablePool()->GetNoOfUsedSpaces(), 0);
+    EXPECT_EQ(CPools::GetBuildingPool()->GetNoOfUsedSpaces(), 1);
+    delete dummy;
+    EXPECT_EQ(CPools::GetDummyPool()->GetNoOfUsedSpaces(), 0);
+
+    std::vector<CObject*> objects;
+    for (int i = 0; i < CPools::kObjects; i++)
+        objects.push_back(new CObject());
+    EXPECT_EQ(new CObject(), nullptr);
+    EXPECT_EQ(CPools::GetObjectPool()->GetNoOfUsedSpaces(), CPools::kObjects);
+    delete objects[17];
+    CObject* again = new CObject();
+    EXPECT_EQ(again, objects[17]);
+}
+
+TEST_F(PoolsTest, HandlesOfPedsVehiclesAndObjectsResolveUntilTheRecordIsDeleted)
+{
+    CPed* ped = new CPlayerPed();
+    CVehicle* vehicle = new CBoat(50, VEHICLE_CREATION_TRAFFIC);
+    CObject* object = new CObject();
+    const PoolHandle pedHandle = CPools::GetPedHandle(ped);
+    const PoolHandle vehicleHandle = CPools::GetVehicleHandle(vehicle);
+    const PoolHandle objectHandle = CPools::GetObjectHandle(object);
+    EXPECT_EQ(pedHandle, 1u << 8 | 1u);
+    EXPECT_EQ(CPools::GetPed(pedHandle), ped);
+    EXPECT_EQ(CPools::GetVehicle(vehicleHandle), vehicle);
+    EXPECT_EQ(CPools::GetObject(objectHandle), object);
+
+    delete ped;
+    delete vehicle;
+    delete object;
+    EXPECT_EQ(CPools::GetPed(pedHandle), nullptr);
+    EXPECT_EQ(CPools::GetVehicle(vehicleHandle), nullptr);
+    EXPECT_EQ(CPools::GetObject(objectHandle), nullptr);
+}
+
+TEST_F(PoolsTest, MakeObjectSlotFreeEndsTemporariesAndMovesOtherObjects)
+{
+    auto* pool = CPools::GetObjectPool();
+    CPools::MakeObjectSlotFree(0);    // free slot: nothing
+    CPools::MakeObjectSlotFree(-1);   // outside the pool: nothing
+    CPools::MakeObjectSlotFree(450);  // outside the pool: nothing
+
+    CObject* temporary = new CObject(7, false);
+    temporary->creationKind = OBJECT_KIND_TEMPORARY;
+    CPools::MakeObjectSlotFree(pool->GetIndex(temporary));
+    EXPECT_EQ(pool->GetNoOfUsedSpaces(), 0);
+
+    CObject* mission = new CObject(9, false);
+    const int32_t slot = pool->GetIndex(mission);
+    mission->creationKind = OBJECT_KIND_MISSION;
+    mission->uprootLimit = 5.5f;
+    mission->objectFlags = 0x25;
+    Place(mission->matrix, 10, 20, 30);
+    int renderObject = 0;
+    mission->renderObject = &renderObject;
+    CPools::MakeObjectSlotFree(slot);
+    EXPECT_TRUE(pool->IsFreeSlot(slot));
+    ASSERT_EQ(pool->GetNoOfUsedSpaces(), 1);
+    CObject* moved = nullptr;
+    for (int32_t i = 0; i < pool->GetSize() && !moved; i++)
+        moved = pool->GetSlot(i);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->modelIndex, 9);
+    EXPECT_EQ(moved->creationKind, OBJECT_KIND_MISSION);
+    EXPECT_EQ(moved->uprootLimit, 5.5f);
+    EXPECT_EQ(moved->objectFlags, 0x25);
+    EXPECT_EQ(moved->matrix.position, CVector(10, 20, 30));
+    EXPECT_EQ(moved->renderObject, &renderObject);
+    EXPECT_EQ(moved->watchers, nullptr);
+}
+
+TEST_F(PoolsTest, MakeObjectSlotFreeLeavesTheObjectWhereItIsWhenThePoolIsFull)
+{
+    auto* pool = CPools::GetObjectPool();
+    for (int i = 0; i < CPools::kObjects; i++)
+        new CObject(3, false);
+    CObject* object = pool->GetSlot(5);
+    object->uprootLimit = 2.0f;
+    const PoolHandle handle = CPools::GetObjectHandle(object);
+    CPools::MakeObjectSlotFree(5);
+    EXPECT_EQ(CPools::GetObject(handle), object);
+    EXPECT_EQ(object->uprootLimit, 2.0f);
+    EXPECT_EQ(pool->GetNoOfUsedSpaces(), CPools::kObjects);
+}
+
+TEST_F(PoolsTest, EmptySelectionsGiveHeaderOnlyBlocks)
+{
+    // Vehicles, objects and peds that are not saved.
+    new CCar(90, VEHICLE_CREATION_TRAFFIC);
+    CCar* driven = new CCar(90, VEHICLE_CREATION_MISSION);
+    CPlayerPed* driver = new CPlayerPed();
+    driven->m_pDriver = driver;
+    driver->m_bInVehicle = 1;
+    CCar* withPassenger = new CCar(90, VEHICLE_CREATION_MISSION);
+    withPassenger->m_apPassengers[7] = new CPed(4);
+    CVehicle* train = new CCar(90, VEHICLE_CREATION_MISSION);
+    train->m_nVehicleKind = VEHICLE_KIND_TRAIN;
+    new CObject(3, false);  // a map object
+    new CPed(PEDTYPE_COP);
+
+    uint32_t length = 0;
+    std::vector<uint8_t> vehicles = SaveVehicles(length);
+    EXPECT_EQ(length, 8u);
+    EXPECT_EQ(U32At(vehicles, 0), 0u);
+    EXPECT_EQ(U32At(vehicles, 4), 0u);
+    std::vector<uint8_t> objects = SaveObjects(length);
+    EXPECT_EQ(length, 4u);
+    EXPECT_EQ(U32At(objects, 0), 0u);
+    std::vector<uint8_t> peds = SavePeds(length);
+    EXPECT_EQ(length, 4u);
+    EXPECT_EQ(U32At(peds, 0), 0u);
+
+    ReloadPools();
+    EXPECT_TRUE(CPools::LoadVehiclePool(vehicles.data(), 8));
+    EXPECT_TRUE(CPools::LoadObjectPool(objects.data(), 4));
+    EXPECT_TRUE(CPools::LoadPedPool(peds.data(), 4));
+    EXPECT_EQ(UsedEntities(), 0);
+}
+
+TEST_F(PoolsTest, VehicleBlockRoundTripsMissionCarsAndBoatsAtTheirHandles)
+{
+    new CCar(90, VEHICLE_CREATION_TRAFFIC);  // slot 1, not saved
+    // The car sits in slot 2 with a generation other than 1.
+    CCar* car = new (CVehicle::AllocateAtHandle(2u << 8 | 0x11u)) CCar(91, VEHICLE_CREATION_MISSION);
+    Place(car->matrix, 1.0f, 2.0f, 3.0f);
+    car->flags.bulletProof = true;
+    car->flags.fadeMark = true;
+    car->visitMark = 0x1234;
+    CBoat* boat = new CBoat(92, VEHICLE_CREATION_MISSION);
+    Place(boat->matrix, -7.0f, 8.0f, 0.5f);
+    boat->status = 2;
+    boat->flags.isBurnt = true;
+    const PoolHandle carHandle = CPools::GetVehicleHandle(car);
+    const PoolHandle boatHandle = CPools::GetVehicleHandle(boat);
+
+    uint32_t length = 0;
+    std::vector<uint8_t> block = SaveVehicles(length);
+    ASSERT_EQ(length, 1458u + 1166u + 8u);
+    // The layout: counts, then entries in slot order.
+    EXPECT_EQ(U32At(block, 0), 1u);
+    EXPECT_EQ(U32At(block, 4), 1u);
+    EXPECT_EQ(U32At(block, 8), 0u);  // kind: automobile
+    EXPECT_EQ(I16At(block, 12), 91);
+    EXPECT_EQ(U32At(block, 14), carHandle);
+    const size_t carRecord = 18;
+    EXPECT_EQ(FloatAt(block, carRecord + 52), 1.0f);   // position row of the matrix
+    EXPECT_EQ(FloatAt(block, carRecord + 8), 1.0f);    // right.y
+    EXPECT_EQ(FloatAt(block, carRecord + 20), -1.0f);  // forward.x
+    EXPECT_EQ(block[carRecord + 80], 2 | 4 << 3);      // type vehicle, status 4
+    EXPECT_EQ(block[carRecord + 83], 0x01);            // bulletProof
+    EXPECT_EQ(block[carRecord + 85], 0x01);            // fadeMark
+    EXPECT_EQ(U32At(block, carRecord + 84) >> 16, 0x1234u);
+    EXPECT_EQ(block[carRecord + 500], VEHICLE_CREATION_MISSION);
+    const size_t boatEntry = 8 + 1458;
+    EXPECT_EQ(U32At(block, boatEntry), 1u);
+    EXPECT_EQ(I16At(block, boatEntry + 4), 92);
+    EXPECT_EQ(U32At(block, boatEntry + 6), boatHandle);
+
+    ReloadPools();
+    ASSERT_TRUE(CPools::LoadVehiclePool(block.data(), length));
+    EXPECT_EQ(CPools::GetVehiclePool()->GetNoOfUsedSpaces(), 2);
+    CVehicle* loadedCar = CPools::GetVehicle(carHandle);
+    CVehicle* loadedBoat = CPools::GetVehicle(boatHandle);
+    ASSERT_NE(loadedCar, nullptr);
+    ASSERT_NE(loadedBoat, nullptr);
+    EXPECT_EQ(loadedCar->m_nVehicleKind, VEHICLE_KIND_CAR);
+    EXPECT_EQ(loadedBoat->m_nVehicleKind, VEHICLE_KIND_BOAT);
+    EXPECT_EQ(loadedCar->modelIndex, 91);
+    EXPECT_EQ(loadedBoat->modelIndex, 92);
+    EXPECT_EQ(loadedCar->m_nCreationType, VEHICLE_CREATION_MISSION);
+    EXPECT_EQ(loadedCar->matrix.position, CVector(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(loadedCar->matrix.right, CVector(0, 1, 0));
+    EXPECT_EQ(loadedBoat->matrix.position, CVector(-7.0f, 8.0f, 0.5f));
+    EXPECT_EQ(loadedCar->type, ENTITY_TYPE_VEHICLE);
+    EXPECT_EQ(loadedCar->status, 4);
+    EXPECT_EQ(loadedBoat->status, 2);
+    EXPECT_TRUE(loadedCar->flags.bulletProof);
+    EXPECT_TRUE(loadedCar->flags.fadeMark);
+    EXPECT_TRUE(loadedCar->flags.usesCollision);
+    EXPECT_FALSE(loadedCar->flags.isBurnt);
+    EXPECT_TRUE(loadedBoat->flags.isBurnt);
+    EXPECT_EQ(loadedCar->visitMark, 0x1234);
+
+    // Saving again gives the same bytes.
+    uint32_t again = 0;
+    EXPECT_EQ(SaveVehicles(again), block);
+}
+
+TEST_F(PoolsTest, VehicleBlocksThatDoNotFitAreRefusedWithNothingCreated)
+{
+    MissionCar(91, 1.0f);
+    new CBoat(92, VEHICLE_CREATION_MISSION);
+    uint32_t length = 0;
+    const std::vector<uint8_t> good = SaveVehicles(length);
+    uint8_t small[100];
+    uint32_t untouched = 77;
+    EXPECT_FALSE(CPools::SaveVehiclePool(small, sizeof(small), untouched));
+    EXPECT_EQ(untouched, 77u);
+    ReloadPools();
+
+    const uint32_t n = length;
+    const struct
+    {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> spoil;
+        uint32_t length;
+    } cases[] = {
+        {"shorter than its header", [](auto&) {}, 7},
+        {"one byte short of its entries", [](auto&) {}, n - 1},
+        {"car count past the buffer", [](auto& b) { SetU32(b, 0, 3); }, n},
+        {"boat count that overflows", [](auto& b) { SetU32(b, 4, 0xFFFFFFFFu); }, n},
+        {"kinds that do not add up to the counts",
+         [](auto& b) {
+             SetU32(b, 0, 0);
+             SetU32(b, 4, 2);
+         },
+         n},
+        {"unknown kind", [](auto& b) { SetU32(b, 8, 5); }, n},
+        {"handle past the pool", [](auto& b) { SetU32(b, 14, 110u << 8 | 1u); }, n},
+        {"handle with a negative slot", [](auto& b) { SetU32(b, 14, 0xFFFFFF01u); }, n},
+        {"two entries in one slot", [](auto& b) { SetU32(b, 8 + 1458 + 6, U32At(b, 14)); }, n},
+        {"model id below 0", [](auto& b) { SetI16(b, 12, -1); }, n},
+        {"model id past the last model", [](auto& b) { SetI16(b, 8 + 1458 + 4, 5500); }, n},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bad = good;
+        c.spoil(bad);
+        EXPECT_FALSE(CPools::LoadVehiclePool(bad.data(), c.length)) << c.what;
+        EXPECT_EQ(UsedEntities(), 0) << c.what;
+    }
+    EXPECT_TRUE(CPools::LoadVehiclePool(good.data(), n));
+}
+
+TEST_F(PoolsTest, ObjectBlockRoundTripsMissionObjects)
+{
+    CObject* map = new CObject(3, false);  // slot 1, not saved
+    CObject* temporary = new CObject(4, false);
+    temporary->creationKind = OBJECT_KIND_TEMPORARY;
+    CObject* first = new CObject(100, false);
+    CObject* second = new CObject(101, false);
+    for (CObject* o : {first, second})
+        o->creationKind = OBJECT_KIND_MISSION;
+    Place(first->matrix, 1.5f, -2.5f, 3.25f);
+    Place(first->placementMatrix, 4.0f, 5.0f, 6.0f);
+    first->uprootLimit = 12.5f;
+    first->objectFlags = 0x3F | CObject::kUseSourceColours;
+    first->flags.hadCollision = true;
+    first->flags.isDamaged = true;
+    first->flags.skipDraw = true;
+    first->damageMultiplier = 0.75f;
+    first->damageEffect = 21;
+    first->collisionKind = 4;
+    first->removalTime = 123456;
+    second->objectFlags = 0x02;
+    const PoolHandle firstHandle = CPools::GetObjectHandle(first);
+    const PoolHandle secondHandle = CPools::GetObjectHandle(second);
+
+    uint32_t length = 0;
+    std::vector<uint8_t> block = SaveObjects(length);
+    ASSERT_EQ(length, 2u * 84u + 4u);
+    EXPECT_EQ(CPools::GetObjectPool()->GetNoOfUsedSpaces(), 3);  // the temporary object was purged
+    EXPECT_EQ(U32At(block, 0), 2u);
+    EXPECT_EQ(I16At(block, 4), 100);
+    EXPECT_EQ(U32At(block, 6), firstHandle);
+    EXPECT_EQ(FloatAt(block, 4 + 6), 1.5f);  // compressed matrix: position first
+    EXPECT_EQ(FloatAt(block, 4 + 30), 12.5f);
+    EXPECT_EQ(FloatAt(block, 4 + 34), 4.0f);
+    EXPECT_EQ(block[4 + 58], OBJECT_KIND_MISSION);
+    for (int bit = 0; bit < 6; bit++)
+        EXPECT_EQ(block[4 + 59 + bit], 1) << bit;
+    EXPECT_EQ(block[4 + 65], 1);
+    EXPECT_EQ(FloatAt(block, 4 + 66), 0.75f);
+    EXPECT_EQ(block[4 + 70], 21);
+    EXPECT_EQ(block[4 + 71], 4);
+    EXPECT_EQ(U32At(block, 4 + 72), 123456u);
+    EXPECT_EQ(block[4 + 76], 4 | 4 << 3);          // type object, status 4
+    EXPECT_EQ(block[4 + 78], 0x04 | 0x08 | 0x80);  // isVisible, hadCollision, isDamaged
+    EXPECT_EQ(block[4 + 80], 0x80);                // skipDraw
+    EXPECT_EQ(I16At(block, 4 + 84), 101);
+
+    // The map object still sits in slot 1; loading over a fresh level replaces whatever holds the
+    // stored slots.
+    ReloadPools();
+    CObject* occupant = new (firstHandle) CObject(55, false);
+    ASSERT_TRUE(CPools::LoadObjectPool(block.data(), length));
+    EXPECT_EQ(CPools::GetDummyPool()->GetNoOfUsedSpaces(), 1);  // the occupant became a dormant object
+    EXPECT_EQ(CPools::GetDummyPool()->GetSlot(1)->modelIndex, 55);
+    (void)occupant;
+    (void)map;
+    CObject* loaded = CPools::GetObject(firstHandle);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->modelIndex, 100);
+    EXPECT_EQ(loaded->matrix.position, CVector(1.5f, -2.5f, 3.25f));
+    EXPECT_NEAR(loaded->matrix.right.y, 1.0f, 1e-6f);
+    EXPECT_EQ(loaded->placementMatrix.position, CVector(4.0f, 5.0f, 6.0f));
+    EXPECT_EQ(loaded->uprootLimit, 12.5f);
+    EXPECT_EQ(loaded->creationKind, OBJECT_KIND_MISSION);
+    EXPECT_EQ(loaded->objectFlags, 0x3F);
+    EXPECT_FALSE(loaded->flags.hadCollision);  // cleared on load
+    EXPECT_TRUE(loaded->flags.isDamaged);
+    EXPECT_TRUE(loaded->flags.skipDraw);
+    EXPECT_EQ(loaded->damageMultiplier, 0.75f);
+    EXPECT_EQ(loaded->damageEffect, 21);
+    EXPECT_EQ(loaded->collisionKind, 4);
+    EXPECT_EQ(loaded->removalTime, 123456u);
+    CObject* loadedSecond = CPools::GetObject(secondHandle);
+    ASSERT_NE(loadedSecond, nullptr);
+    EXPECT_EQ(loadedSecond->objectFlags, 0x02);
+}
+
+TEST_F(PoolsTest, ObjectBlocksThatDoNotFitAreRefusedWithNothingCreated)
+{
+    CObject* object = new CObject(100, false);
+    object->creationKind = OBJECT_KIND_MISSION;
+    uint32_t length = 0;
+    const std::vector<uint8_t> good = SaveObjects(length);
+    ReloadPools();
+    std::vector<uint8_t> countPastEnd = good;
+    SetU32(countPastEnd, 0, 2);
+    std::vector<uint8_t> hugeCount = good;
+    SetU32(hugeCount, 0, 0x80000000u);
+    std::vector<uint8_t> handleOutside = good;
+    SetU32(handleOutside, 6, 450u << 8 | 1u);
+    std::vector<uint8_t> badModel = good;
+    SetI16(badModel, 4, -3);
+    const struct
+    {
+        const char* what;
+        const std::vector<uint8_t>& block;
+        uint32_t length;
+    } cases[] = {
+        {"shorter than its count", good, 3},
+        {"entry cut short", good, length - 1},
+        {"count past the buffer", countPastEnd, length},
+        {"count that overflows", hugeCount, length},
+        {"handle past the pool", handleOutside, length},
+        {"model id below 0", badModel, length},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(CPools::LoadObjectPool(c.block.data(), c.length)) << c.what;
+        EXPECT_EQ(UsedEntities(), 0) << c.what;
+    }
+}
+
+TEST_F(PoolsTest, PedBlockRoundTripsThePlayersPedOnFoot)
+{
+    new CPed(4);  // slot 1: a civilian, not saved
+    CPlayerPed* player = new CPlayerPed();
+    Place(player->matrix, 11.0f, 12.0f, 13.0f);
+    player->m_fHealth = 55.5f;
+    player->m_fArmour = 20.0f;
+    player->m_nCreator = PED_CREATOR_MISSION;
+    player->m_nCurrentWeaponSlot = 4;
+    player->m_nWeaponCount = 3;
+    player->m_aWeapons[4] = CWeapon{4, 2, 17, 250, 98765, 1};
+    player->m_aWeapons[12] = CWeapon{12, 3, 0, 0, 5, 0};
+    player->m_fMaxStamina = 420.0f;
+    player->m_aTargetObjects[0] = 0x305;
+    player->m_aTargetObjects[3] = 0x1202;
+    CWantedLevel::MaximumWantedLevel = 2;
+    CWantedLevel::MaximumChaos = 300;
+    const PoolHandle handle = CPools::GetPedHandle(player);
+
+    uint32_t length = 0;
+    std::vector<uint8_t> block = SavePeds(length);
+    ASSERT_EQ(length, 1562u + 4u);
+    EXPECT_EQ(U32At(block, 0), 1u);
+    EXPECT_EQ(U32At(block, 4), 0u);  // ped type
+    EXPECT_EQ(I16At(block, 8), 0);   // model
+    EXPECT_EQ(U32At(block, 10), handle);
+    const size_t record = 4 + 10;
+    EXPECT_EQ(FloatAt(block, record + 52), 11.0f);
+    EXPECT_EQ(FloatAt(block, record + 704), 55.5f);
+    EXPECT_EQ(FloatAt(block, record + 708), 20.0f);
+    EXPECT_EQ(block[record + 352], PED_CREATOR_MISSION);
+    EXPECT_EQ(U32At(block, record + 860 + 4 * 24 + 8), 17u);
+    EXPECT_EQ(block[record + 860 + 4 * 24 + 20], 1);
+    EXPECT_EQ(block[record + 1176], 4);
+    EXPECT_EQ(block[record + 1177], 3);
+    EXPECT_EQ(U32At(block, 4 + 1530), 2u);
+    EXPECT_EQ(U32At(block, 4 + 1534), 300u);
+
+    ReloadPools();
+    CWantedLevel::MaximumWantedLevel = 6;
+    CWantedLevel::MaximumChaos = 6400;
+    ASSERT_TRUE(CPools::LoadPedPool(block.data(), length));
+    EXPECT_EQ(CPools::GetPedPool()->GetNoOfUsedSpaces(), 1);
+    auto* loaded = static_cast<CPlayerPed*>(CPools::GetPed(handle));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->m_nPedType, PEDTYPE_PLAYER1);
+    EXPECT_EQ(loaded->matrix.position, CVector(11.0f, 12.0f, 13.0f));
+    EXPECT_EQ(loaded->m_fHealth, 55.5f);
+    EXPECT_EQ(loaded->m_fArmour, 20.0f);
+    EXPECT_EQ(loaded->m_nCreator, PED_CREATOR_MISSION);
+    EXPECT_EQ(loaded->m_nCurrentWeaponSlot, 0);  // back to the first slot
+    EXPECT_EQ(loaded->m_nWeaponCount, 3);
+    EXPECT_EQ(loaded->m_nWeaponAccuracy, 100);
+    EXPECT_EQ(loaded->m_aWeapons[4].type, 4);
+    EXPECT_EQ(loaded->m_aWeapons[4].state, 2);
+    EXPECT_EQ(loaded->m_aWeapons[4].ammoInClip, 17);
+    EXPECT_EQ(loaded->m_aWeapons[4].ammoTotal, 250);
+    EXPECT_EQ(loaded->m_aWeapons[4].timer, 98765u);
+    EXPECT_EQ(loaded->m_aWeapons[4].forwardFirePoint, 1);
+    EXPECT_EQ(loaded->m_aWeapons[12].state, 3);
+    EXPECT_EQ(loaded->m_fMaxStamina, 420.0f);
+    EXPECT_EQ(loaded->m_aTargetObjects[0], 0x305);
+    EXPECT_EQ(loaded->m_aTargetObjects[1], -1);
+    EXPECT_EQ(loaded->m_aTargetObjects[3], 0x1202);
+    EXPECT_EQ(CWantedLevel::MaximumWantedLevel, 2);
+    EXPECT_EQ(CWantedLevel::MaximumChaos, 300);
+}
+
+TEST_F(PoolsTest, PedBlocksThatDoNotFitAreRefusedAndOtherPedTypesPassedOver)
+{
+    new CPlayerPed();
+    uint32_t length = 0;
+    const std::vector<uint8_t> good = SavePeds(length);
+    ReloadPools();
+
+    std::vector<uint8_t> countPastEnd = good;
+    SetU32(countPastEnd, 0, 2);
+    std::vector<uint8_t> handleOutside = good;
+    SetU32(handleOutside, 10, 140u << 8 | 1u);
+    std::vector<uint8_t> negativeSlot = good;
+    SetU32(negativeSlot, 10, 0x80000001u);
+    std::vector<uint8_t> badModel = good;
+    SetI16(badModel, 8, 6000);
+    const struct
+    {
+        const char* what;
+        const std::vector<uint8_t>& block;
+        uint32_t length;
+    } cases[] = {
+        {"shorter than its count", good, 2},
+        {"entry cut short", good, length - 1},
+        {"count past the buffer", countPastEnd, length},
+        {"handle past the pool", handleOutside, length},
+        {"handle with a negative slot", negativeSlot, length},
+        {"model id past the last model", badModel, length},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(CPools::LoadPedPool(c.block.data(), c.length)) << c.what;
+        EXPECT_EQ(UsedEntities(), 0) << c.what;
+    }
+
+    // Two entries for one slot.
+    std::vector<uint8_t> twice(4 + 2 * 1562);
+    std::memcpy(twice.data() + 4, good.data() + 4, 1562);
+    std::memcpy(twice.data() + 4 + 1562, good.data() + 4, 1562);
+    SetU32(twice, 0, 2);
+    EXPECT_FALSE(CPools::LoadPedPool(twice.data(), static_cast<uint32_t>(twice.size())));
+    EXPECT_EQ(UsedEntities(), 0);
+
+    // An entry of another ped type creates nothing.
+    std::vector<uint8_t> civilian = good;
+    SetU32(civilian, 4, 4);
+    EXPECT_TRUE(CPools::LoadPedPool(civilian.data(), length));
+    EXPECT_EQ(UsedEntities(), 0);
+}
