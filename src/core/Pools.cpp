@@ -9,6 +9,7 @@
 #include "gameplay/ProjectileInfo.h"
 #include "gameplay/WantedLevel.h"
 #include "loading/ModelStreamer.h"
+#include "peds/PlayerState.h"
 #include "peds/Population.h"
 #include "world/World.h"
 
@@ -626,6 +627,7 @@ bool CPools::LoadPedPool(const uint8_t* buffer, uint32_t length)
             player->m_aTargetObjects[i] = GetI32(record + kPlayerTargetObjectsAt + 4 * i);
         GetPedRecord(record, *player);
         player->m_nWeaponAccuracy = 100;
+        gPlayers[gPlayerFocus].ped = player;
         CWorld::AddEntity(player);
     }
     return true;

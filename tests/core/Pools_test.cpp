@@ -8,6 +8,7 @@
 
 #include "core/Pools.h"
 #include "gameplay/WantedLevel.h"
+#include "peds/PlayerState.h"
 #include "support/TraceCapture.h"
 
 namespace {
@@ -22,6 +23,7 @@ protected:
             CPools::Shutdown();
         CWantedLevel::MaximumWantedLevel = 6;
         CWantedLevel::MaximumChaos = 6400;
+        gPlayers[gPlayerFocus].ped = nullptr;
     }
 
     // A fresh set of pools, as after the next level load.
@@ -555,6 +557,7 @@ TEST_F(PoolsTest, PedBlockRoundTripsThePlayersPedOnFoot)
     auto* loaded = static_cast<CPlayerPed*>(CPools::GetPed(handle));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->m_nPedType, PEDTYPE_PLAYER1);
+    EXPECT_EQ(GetPlayerPed(), loaded);
     EXPECT_EQ(loaded->matrix.position, CVector(11.0f, 12.0f, 13.0f));
     EXPECT_EQ(loaded->m_fHealth, 55.5f);
     EXPECT_EQ(loaded->m_fArmour, 20.0f);

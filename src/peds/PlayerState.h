@@ -1,0 +1,21 @@
+// CPlayerState: the record of a player beyond the player's ped. The game keeps an array of player
+// records and a focus index naming the one in use; only record 0 is ever created.
+#pragma once
+
+#include <cstdint>
+
+class CPlayerPed;
+
+class CPlayerState
+{
+public:
+    static constexpr int kPlayerCount = 4;  // one per player ped type
+
+    CPlayerPed* ped = nullptr;  // the player's ped; null before it is created
+};
+
+extern CPlayerState gPlayers[CPlayerState::kPlayerCount];
+extern uint8_t gPlayerFocus;  // index of the record in use
+
+// The ped of the player in focus, or null.
+CPlayerPed* GetPlayerPed();
