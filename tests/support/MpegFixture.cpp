@@ -1,0 +1,118 @@
+#include "support/MpegFixture.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace test {
+
+namespace {
+
+void PutLe(std::string& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Uncompressed pictures in the YUV4MPEG2 form the encoder reads.
+std::string Pictures(const MpegFixtureSpec& spec)
+{
+    std::string out = "YUV4MPEG2 W" + std::to_string(spec.width) + " H" + std::to_string(spec.height) + " F" +
+                      std::to_string(spec.frameRate) + ":1 Ip A1:1 C420jpeg\n";
+    const size_t luma = size_t(spec.width) * size_t(spec.height);
+    const size_t chroma = size_t((spec.width + 1) / 2) * size_t((spec.height + 1) / 2);
+    for (int n = 0; n < spec.frames; ++n) {
+        const YuvColour colour = spec.oneColour ? spec.colour : PictureColour(n);
+        out += "FRAME\n";
+        out.append(luma, static_cast<char>(colour.y));
+        out.append(chroma, static_cast<char>(colour.u));
+        out.append(chroma, static_cast<char>(colour.v));
+    }
+    return out;
+}
+
+std::string Tone(const MpegFixtureSpec& spec)
+{
+    const uint32_t frames = uint32_t(int64_t(spec.audioRate) * spec.audioMs / 1000);
+    const uint32_t dataBytes = frames * 4;
+    std::string out = "RIFF";
+    PutLe(out, 36 + dataBytes, 4);
+    out += "WAVEfmt ";
+    PutLe(out, 16, 4);
+    PutLe(out, 1, 2);  // PCM
+    PutLe(out, 2, 2);  // stereo
+    PutLe(out, uint32_t(spec.audioRate), 4);
+    PutLe(out, uint32_t(spec.audioRate) * 4, 4);
+    PutLe(out, 4, 2);
+    PutLe(out, 16, 2);
+    out += "data";
+    PutLe(out, dataBytes, 4);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const double phase = 2.0 * 3.14159265358979 * 440.0 * i / spec.audioRate;
+        const auto sample = static_cast<uint32_t>(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(phase))));
+        PutLe(out, sample, 2);
+        PutLe(out, sample, 2);
+    }
+    return out;
+}
+
+bool Run(const std::string& command, const char* what, std::string* error)
+{
+    if (std::system(command.c_str()) == 0)
+        return true;
+    if (error)
+        *error = std::string(what) + " failed: " + command;
+    return false;
+}
+
+}  // namespace
+
+YuvColour PictureColour(int n)
+{
+    return YuvColour{static_cast<uint8_t>(32 + (n * 16) % 192), 128, 128};
+}
+
+bool WriteMpegMovie(const std::string& path, const MpegFixtureSpec& spec, std::string* error,
+                    MpegFixtureStreams* streams)
+{
+    const std::string pictures = path + ".y4m";
+    const std::string video = path + ".m1v";
+    const std::string tone = path + ".wav";
+    const std::string sound = path + ".mp2";
+    bool ok = WriteBytes(pictures, Pictures(spec));
+    if (!ok && error)
+        *error = "cannot write " + pictures;
+    // -f 0: a plain MPEG-1 video stream, at the pictures' own size and rate.
+    ok = ok && Run("mpeg2enc -v 0 -f 0 -o '" + video + "' < '" + pictures + "'", "mpeg2enc", error);
+    if (ok && spec.audio) {
+        ok = WriteBytes(tone, Tone(spec));
+        ok = ok && Run("twolame --quiet -b 128 '" + tone + "' '" + sound + "'", "twolame", error);
+    }
+    ok = ok && Run("mplex -v 0 -f 0 -o '" + path + "' '" + video + "'" + (spec.audio ? " '" + sound + "'" : ""),
+                   "mplex", error);
+    if (ok && streams) {
+        streams->video = ReadBytes(video);
+        streams->audio = spec.audio ? ReadBytes(sound) : std::string();
+    }
+    std::error_code ignored;
+    for (const std::string& scratch : {pictures, video, tone, sound})
+        std::filesystem::remove(scratch, ignored);
+    return ok;
+}
+
+}  // namespace test

@@ -1,0 +1,46 @@
+// Writes tiny MPEG-1 program streams for movie tests with the system's MPEG tools (mpeg2enc and
+// mplex from mjpegtools, twolame for an MPEG audio layer II track). Every picture is one flat
+// colour, so a test knows what each decoded picture must look like.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace test {
+
+struct YuvColour
+{
+    uint8_t y = 128;
+    uint8_t u = 128;
+    uint8_t v = 128;
+};
+
+struct MpegFixtureSpec
+{
+    int width = 64;
+    int height = 48;
+    int frames = 12;
+    int frameRate = 25;  // pictures a second
+    bool audio = false;  // a stereo 440 Hz tone as MPEG audio layer II
+    int audioRate = 44100;
+    int audioMs = 480;
+    bool oneColour = false;  // every picture `colour`; otherwise grey levels PictureColour(n)
+    YuvColour colour;
+};
+
+// The elementary streams the program stream was made of, for tests of the demultiplexer.
+struct MpegFixtureStreams
+{
+    std::string video;  // the MPEG-1 video stream
+    std::string audio;  // the MPEG audio stream (empty without sound)
+};
+
+// The grey of picture n in a fixture without one colour: each picture lighter than the last.
+YuvColour PictureColour(int n);
+
+// Writes the movie to `path` (its folder must exist). False, with what failed in `error`, when a
+// tool is missing or failed.
+bool WriteMpegMovie(const std::string& path, const MpegFixtureSpec& spec, std::string* error = nullptr,
+                    MpegFixtureStreams* streams = nullptr);
+
+}  // namespace test
