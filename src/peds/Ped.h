@@ -21,6 +21,13 @@ enum : int32_t
     PEDTYPE_COP = 6,
 };
 
+// ePedState (the states the game reads so far).
+enum ePedState : int32_t
+{
+    PED_IDLE = 1,
+    PED_DRIVING = 44,  // seated in a vehicle
+};
+
 // ePedCreator.
 enum : uint8_t
 {
@@ -33,6 +40,7 @@ class CPed : public CPhysicalEntity
 public:
     static constexpr int kWeaponSlots = 13;
 
+    ePedState m_nPedState = PED_IDLE;
     uint8_t m_nCreator = PED_CREATOR_RANDOM;  // ePedCreator
     float m_fHealth = 100.0f;
     float m_fArmour = 0.0f;

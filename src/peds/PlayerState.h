@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CPlayerPed;
+class CVehicle;
 
 class CPlayerState
 {
@@ -19,3 +20,7 @@ extern uint8_t gPlayerFocus;  // index of the record in use
 
 // The ped of the player in focus, or null.
 CPlayerPed* GetPlayerPed();
+// The player's vehicle when the ped exists and is in one, else null.
+CVehicle* GetPlayerVehicle();
+// The player's vehicle when it is a train (vehicle kind 2), else null.
+CVehicle* GetPlayerTrain();

@@ -1,0 +1,3 @@
+#include "camera/Camera.h"
+
+CCamera TheCamera;

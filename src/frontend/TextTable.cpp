@@ -1,0 +1,18 @@
+#include "frontend/TextTable.h"
+
+#include <iterator>
+
+const char16_t* CTextTable::Get(const char* key)
+{
+    static char16_t missing[64];
+    const char* suffix = " missing";
+    int length = 0;
+    for (const char* c = key != nullptr ? key : ""; *c != 0 && length < int(std::size(missing)) - 9; ++c) {
+        missing[length++] = char16_t(uint8_t(*c));
+    }
+    for (const char* c = suffix; *c != 0; ++c) {
+        missing[length++] = char16_t(*c);
+    }
+    missing[length] = 0;
+    return missing;
+}

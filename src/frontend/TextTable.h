@@ -1,0 +1,11 @@
+// The text table: the 16-bit texts of the game, looked up by key. No table file is read yet, so
+// every key is missing.
+#pragma once
+
+class CTextTable
+{
+public:
+    // The text of the key; a missing key gives a text made of the key and the word "missing",
+    // never null. The text lives in a static buffer until the next call.
+    static const char16_t* Get(const char* key);
+};

@@ -1,0 +1,3 @@
+#include "save/Replay.h"
+
+uint8_t CReplay::Mode = CReplay::MODE_RECORD;

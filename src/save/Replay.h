@@ -1,0 +1,15 @@
+// The replay, as far as the game is built so far: whether it records or plays back.
+#pragma once
+
+#include <cstdint>
+
+class CReplay
+{
+public:
+    enum : uint8_t
+    {
+        MODE_RECORD = 0,
+        MODE_PLAYBACK = 1,
+    };
+    static uint8_t Mode;  // MODE_RECORD or MODE_PLAYBACK
+};

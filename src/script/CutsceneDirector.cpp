@@ -1,0 +1,3 @@
+#include "script/CutsceneDirector.h"
+
+uint8_t CCutsceneDirector::running = 0;

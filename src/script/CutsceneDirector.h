@@ -1,0 +1,10 @@
+// The cutscene director, as far as the game is built so far: whether a cutscene plays.
+#pragma once
+
+#include <cstdint>
+
+class CCutsceneDirector
+{
+public:
+    static uint8_t running;  // non-zero while a cutscene plays
+};

@@ -1,0 +1,3 @@
+#include "script/MovieEditor.h"
+
+bool CMovieEditor::active = false;

@@ -1,0 +1,8 @@
+// The scene editor, as far as the game is built so far: whether it runs.
+#pragma once
+
+class CMovieEditor
+{
+public:
+    static bool active;  // set while the editor runs
+};

@@ -1,0 +1,88 @@
+// Puts the pads, the input bindings and the neighbours they read back to their start-up state
+// before and after each test, and offers the few steps the tests repeat.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "camera/Camera.h"
+#include "core/InputBindings.h"
+#include "core/Pad.h"
+#include "frontend/FrontendMenu.h"
+#include "peds/Ped.h"
+#include "peds/PlayerPed.h"
+#include "peds/PlayerState.h"
+#include "save/Replay.h"
+#include "script/CutsceneDirector.h"
+#include "script/MovieEditor.h"
+#include "vehicles/Vehicle.h"
+
+namespace test {
+
+inline void ResetInputWorld()
+{
+    for (CPad& pad : CPad::Pads) {
+        pad.Clear(true);
+        pad.Mode = 0;
+    }
+    CPad::SetDeviceHooks(CPadDeviceHooks());
+    CFrontendMenu::visible = false;
+    CFrontendMenu::invertMouse = 0;
+    CFrontendMenu::vibrationOn = 0;
+    CFrontendMenu::controlMethod = 0;
+    CCutsceneDirector::running = 0;
+    CMovieEditor::active = false;
+    CReplay::Mode = CReplay::MODE_RECORD;
+    TheCamera = CCamera();
+    gPlayers[0].ped = nullptr;
+    gPlayerFocus = 0;
+    CInputBindings::ClearAll();
+    CInputBindings::SetDefaultKeyboard();
+    CInputBindings::joystickVendorId = 0;
+    CInputBindings::joystickProductId = 0;
+    CInputBindings::joystickPresent = false;
+    CInputBindings::mousePresent = false;
+    CInputBindings::joystickOld = CJoystickState();
+    CInputBindings::joystickNew = CJoystickState();
+}
+
+class PadWorld : public ::testing::Test
+{
+protected:
+    void SetUp() override { ResetInputWorld(); }
+    void TearDown() override { ResetInputWorld(); }
+
+    // The keyboard handler's side: a key goes down or comes up between frames.
+    static void Press(int32_t code) { CPad::keyboardTemp.Set(code, 255); }
+    static void Release(int32_t code) { CPad::keyboardTemp.Set(code, 0); }
+    // One frame of the pads. Key presses reach keyboardNew in one update and the pad state
+    // through the bindings in the next, so Frames(2) after a press makes it visible.
+    static void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            CPad::UpdatePads();
+        }
+    }
+    static CPad& Pad0() { return CPad::Pads[0]; }
+
+    // Puts the player into a vehicle of the model, seated as its driver.
+    void Drive(int16_t model = 90)
+    {
+        vehicle.modelIndex = model;
+        player.m_bInVehicle = 1;
+        player.m_pVehicle = &vehicle;
+        player.m_nPedState = PED_DRIVING;
+        gPlayers[0].ped = &player;
+    }
+    void OnFoot()
+    {
+        player.m_nPedState = PED_IDLE;
+        player.m_bInVehicle = 0;
+        player.m_pVehicle = nullptr;
+        gPlayers[0].ped = &player;
+    }
+
+    CPlayerPed player;
+    CVehicle vehicle{VEHICLE_CREATION_MISSION};
+};
+
+}  // namespace test
