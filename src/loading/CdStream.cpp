@@ -1,0 +1,348 @@
+#include "loading/CdStream.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "core/Debug.h"
+#include "platform/os/DiscFile.h"
+#include "platform/os/Thread.h"
+
+namespace {
+
+constexpr size_t kReaderStackBytes = 64 * 1024;
+constexpr int kQueueSemaphoreMaximum = 5;
+constexpr int kDoneSemaphoreMaximum = 2;
+constexpr const char* kStreamName = "cdvd_stream";
+constexpr const char* kFirstImage = "MODELS\\KRV3.IMG";
+
+struct CdStreamChannel
+{
+    // Request fields: written by the main thread only while the channel is idle, read by the
+    // reader only while the channel is at the head of the ring.
+    uint32_t sector = 0;
+    void* buffer = nullptr;
+    os::DiscFile* file = nullptr;
+    uint64_t offset = 0;  // byte offset of the read in its archive
+
+    std::atomic<uint32_t> sectorsToRead{0};  // non-zero while queued or being read
+    std::atomic<bool> callerWaiting{false};  // the main thread blocks (or is about to) in WaitRead
+    std::atomic<bool> reading{false};        // the reader is performing this channel's read
+    std::atomic<int32_t> status{0};
+    std::unique_ptr<os::Semaphore> doneSemaphore;  // released by the reader for a waiting caller
+};
+
+os::DiscFile* imageHandles[kMaxImages];
+char imageNames[kMaxImages][CdStream::kImageNameSize];
+int32_t imageCount = 0;
+
+int32_t channelCount = 0;
+CdStreamChannel* channels = nullptr;
+
+int32_t* requestQueue = nullptr;
+int32_t queueSize = 0;
+std::atomic<int32_t> queueHead{0};
+std::atomic<int32_t> queueTail{0};
+std::unique_ptr<os::Semaphore> queueSemaphore;  // one count per queued read
+
+os::Thread* readerThread = nullptr;
+std::atomic<bool> stopRequested{false};
+os::Semaphore* readerStarted = nullptr;  // lets StartReader return once the reader runs
+
+std::atomic<uint32_t> lastReadEnd{0};
+bool overlappedMode = false;  // reads are positioned reads, the offset carried by the request
+bool threadMode = false;      // reads go through the ring and the reader thread
+
+bool ValidChannel(int32_t channel)
+{
+    return channels && channel >= 0 && channel < channelCount;
+}
+
+// One transfer of a channel's request; kStatusOk only when every byte arrived.
+int32_t PerformRead(CdStreamChannel& ch, uint32_t sectors)
+{
+    const size_t bytes = static_cast<size_t>(sectors) * kImageSectorSize;
+    int64_t got = -1;
+    if (overlappedMode)
+        got = os::ReadDiscFileAt(ch.file, ch.buffer, bytes, ch.offset);
+    else if (os::SeekDiscFile(ch.file, ch.offset))
+        got = os::ReadDiscFile(ch.file, ch.buffer, bytes);
+    return got == static_cast<int64_t>(bytes) ? CdStream::kStatusOk : CdStream::kStatusError;
+}
+
+void ReaderMain(void*)
+{
+    TraceMessage("Created cdstream thread\n");
+    readerStarted->Release();
+    for (;;) {
+        queueSemaphore->Acquire();
+        if (stopRequested.load())
+            return;
+        const int32_t index = CdStream::PeekRequest();
+        if (index < 0)
+            continue;
+        CdStreamChannel& ch = channels[index];
+        ch.reading.store(true);
+        if (ch.status.load() == CdStream::kStatusOk)
+            ch.status.store(PerformRead(ch, ch.sectorsToRead.load()));
+        CdStream::PopRequest();
+        ch.sectorsToRead.store(0);
+        // Whoever clears the flag owns the wake-up: here the reader, so it releases the caller.
+        if (ch.callerWaiting.exchange(false))
+            ch.doneSemaphore->Release();
+        ch.reading.store(false);
+    }
+}
+
+// The channels' semaphores, the ring, the queue semaphore and the reader thread. False (after
+// printing what failed) when the thread cannot be started.
+bool StartReaderThread()
+{
+    for (int32_t i = 0; i < channelCount; ++i)
+        channels[i].doneSemaphore = std::make_unique<os::Semaphore>(0, kDoneSemaphoreMaximum);
+    queueSize = channelCount + 1;
+    requestQueue = new int32_t[queueSize]();
+    queueHead.store(0);
+    queueTail.store(0);
+    // Each channel holds at most one queued read, so the count never needs more than that.
+    queueSemaphore = std::make_unique<os::Semaphore>(0, std::max(kQueueSemaphoreMaximum, channelCount));
+
+    stopRequested.store(false);
+    os::Semaphore started(0, 1);
+    readerStarted = &started;
+    readerThread = os::StartThread(ReaderMain, nullptr, kReaderStackBytes, true);
+    if (!readerThread) {
+        std::printf("%s: failed to create streaming thread\n", kStreamName);
+        readerStarted = nullptr;
+        return false;
+    }
+    started.Acquire();
+    readerStarted = nullptr;
+    return true;
+}
+
+void FreeReaderState()
+{
+    delete[] requestQueue;
+    requestQueue = nullptr;
+    queueSize = 0;
+    queueSemaphore.reset();
+    delete[] channels;
+    channels = nullptr;
+    channelCount = 0;
+}
+
+}  // namespace
+
+bool CdStream::StartReader(int32_t count)
+{
+    if (channels || count <= 0)
+        return false;
+    // Transfers go through the kernel's file cache: a read into the caller's buffer needs no
+    // alignment, and reads of neighbouring sectors are served from memory.
+    overlappedMode = true;
+    threadMode = false;
+
+    void* testBuffer = ::operator new (kImageSectorSize, std::align_val_t{kImageSectorSize});
+    imageCount = 0;
+    channelCount = count;
+    channels = new CdStreamChannel[count];
+    TraceMessage("%s: read info %p\n", kStreamName, static_cast<void*>(channels));
+
+    // A direct read of the first archive's first sector tells whether positioned reads work.
+    const bool opened = OpenImage(kFirstImage);
+    const bool accepted = opened && QueueRead(0, testBuffer, 0, 1);
+    CloseImages();
+    if (accepted) {
+        TraceMessage("Using async loading for streaming\n");
+    } else {
+        overlappedMode = false;
+        TraceMessage("Using sync loading for streaming\n");
+    }
+
+    threadMode = true;
+    const bool started = StartReaderThread();
+    ::operator delete (testBuffer, std::align_val_t{kImageSectorSize});
+    if (!started) {
+        // Without a reader every queued read would wait for ever: refuse them all instead.
+        threadMode = false;
+        FreeReaderState();
+    }
+    return started;
+}
+
+void CdStream::Shutdown()
+{
+    if (readerThread) {
+        stopRequested.store(true);
+        // Wakes an idle reader; when the count is at its maximum the reader is awake anyway.
+        (void)queueSemaphore->Release();
+        os::JoinThread(readerThread);
+        readerThread = nullptr;
+    }
+    for (int32_t i = 0; i < kMaxImages; ++i) {
+        os::CloseDiscFile(imageHandles[i]);
+        imageHandles[i] = nullptr;
+        imageNames[i][0] = '\0';
+    }
+    imageCount = 0;
+    FreeReaderState();
+    threadMode = false;
+    overlappedMode = false;
+    lastReadEnd.store(0);
+}
+
+bool CdStream::OpenImage(const char* path)
+{
+    if (!path || imageCount >= kMaxImages || std::strlen(path) >= static_cast<size_t>(kImageNameSize))
+        return false;
+    os::DiscFile* file = os::OpenDiscFile(path);
+    if (!file)
+        return false;
+    imageHandles[imageCount] = file;
+    std::strcpy(imageNames[imageCount], path);
+    ++imageCount;
+    return true;
+}
+
+const char* CdStream::GetImageName(int32_t image)
+{
+    if (image < 0 || image >= kMaxImages || !imageHandles[image])
+        return nullptr;
+    return imageNames[image];
+}
+
+int32_t CdStream::GetImageCount()
+{
+    return imageCount;
+}
+
+int64_t CdStream::GetImageFileSize()
+{
+    const int64_t size = os::GetDiscFileSize(imageHandles[0]);
+    return size < 0 ? 0 : size;
+}
+
+void CdStream::CloseImages()
+{
+    for (int32_t i = 0; i < channelCount; ++i) {
+        WaitRead(i);
+        channels[i].file = nullptr;
+    }
+    for (int32_t i = 0; i < kMaxImages; ++i) {
+        os::CloseDiscFile(imageHandles[i]);
+        imageHandles[i] = nullptr;
+        imageNames[i][0] = '\0';
+    }
+    imageCount = 0;
+}
+
+bool CdStream::QueueRead(int32_t channel, void* buffer, uint32_t position, uint32_t sectorCount)
+{
+    lastReadEnd.store(position + sectorCount);
+    if (!ValidChannel(channel) || !buffer)
+        return false;
+    const uint32_t image = GetImageOfPosition(position);
+    os::DiscFile* file = image < static_cast<uint32_t>(kMaxImages) ? imageHandles[image] : nullptr;
+    if (!file)
+        return false;
+    CdStreamChannel& ch = channels[channel];
+    const uint32_t sector = GetSectorOfPosition(position);
+
+    if (threadMode) {
+        if (!readerThread || ch.sectorsToRead.load() != 0 || ch.reading.load())
+            return false;
+        ch.status.store(kStatusOk);
+        ch.sector = sector;
+        ch.offset = static_cast<uint64_t>(sector) * kImageSectorSize;
+        ch.buffer = buffer;
+        ch.file = file;
+        ch.callerWaiting.store(false);
+        ch.sectorsToRead.store(sectorCount);
+        PushRequest(channel);
+        if (!queueSemaphore->Release())
+            std::printf("Signal Sema Error\n");
+        return true;
+    }
+
+    // Direct reads (the start-up test) complete here; WaitRead then reports how they ended.
+    ch.sector = sector;
+    ch.offset = static_cast<uint64_t>(sector) * kImageSectorSize;
+    ch.buffer = buffer;
+    ch.file = file;
+    ch.status.store(PerformRead(ch, sectorCount));
+    return ch.status.load() == kStatusOk;
+}
+
+uint32_t CdStream::GetLastReadEnd()
+{
+    return lastReadEnd.load();
+}
+
+int32_t CdStream::ReadStatus(int32_t channel)
+{
+    if (!ValidChannel(channel))
+        return kStatusError;
+    if (!threadMode)
+        return kStatusOk;  // direct reads have ended by the time QueueRead returns
+    CdStreamChannel& ch = channels[channel];
+    if (ch.reading.load())
+        return kStatusBusy;
+    if (ch.sectorsToRead.load() != 0)
+        return kStatusQueued;
+    return ch.status.exchange(kStatusOk);
+}
+
+int32_t CdStream::WaitRead(int32_t channel)
+{
+    if (!ValidChannel(channel))
+        return kStatusError;
+    CdStreamChannel& ch = channels[channel];
+    if (!threadMode) {
+        if (!ch.file)
+            return kStatusOk;
+        return ch.status.load() == kStatusOk ? kStatusOk : kStatusError;
+    }
+    // The flag goes up before the test, so a read ending in between still sees it; if the read
+    // has ended already, taking the flag back tells whether the reader saw it (and so releases).
+    ch.callerWaiting.store(true);
+    if (ch.sectorsToRead.load() != 0 || !ch.callerWaiting.exchange(false))
+        ch.doneSemaphore->Acquire();
+    ch.reading.store(false);
+    return ch.status.load();
+}
+
+void CdStream::PushRequest(int32_t channel)
+{
+    if (!requestQueue)
+        return;
+    const int32_t tail = queueTail.load();
+    requestQueue[tail] = channel;
+    const int32_t next = (tail + 1) % queueSize;
+    queueTail.store(next);
+    if (queueHead.load() == next)
+        TraceMessage("Queue is full\n");
+}
+
+int32_t CdStream::PeekRequest()
+{
+    if (!requestQueue)
+        return -1;
+    const int32_t head = queueHead.load();
+    return head == queueTail.load() ? -1 : requestQueue[head];
+}
+
+void CdStream::PopRequest()
+{
+    if (!requestQueue)
+        return;
+    const int32_t head = queueHead.load();
+    if (head == queueTail.load()) {
+        TraceMessage("Queue is empty\n");
+        return;
+    }
+    queueHead.store((head + 1) % queueSize);
+}

@@ -1,0 +1,69 @@
+// The os stand-in's worker threads and counting semaphores.
+//
+// A worker thread is started with a stack of a given size and, when asked, one scheduling step
+// below the thread that starts it (where the system lets a thread lower its own priority; a
+// refusal leaves it at the creator's level). Semaphores block without spinning for long; each
+// has a maximum count that a release may not pass.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+namespace os {
+
+struct Thread;  // opaque; released by JoinThread
+using ThreadFunction = void (*)(void* argument);
+
+// Runs function(argument) on a new thread with at least stackBytes of stack (the system's
+// minimum when that is larger). The new thread has lowered its priority before function runs.
+// Null when the thread could not be created.
+Thread* StartThread(ThreadFunction function, void* argument, size_t stackBytes, bool lowerPriority);
+// Waits for the thread's function to return and frees the handle. A null thread is ignored.
+void JoinThread(Thread* thread);
+// The calling thread's scheduling level as a nice value: larger is lower priority.
+int GetThreadNiceValue();
+
+// For tests: while set, StartThread creates nothing and returns null.
+void SetThreadStartRefused(bool refused);
+
+class Semaphore
+{
+public:
+    Semaphore(int initialCount, int maximumCount) : mCount(initialCount), mMaximum(maximumCount) {}
+    Semaphore(const Semaphore&) = delete;
+    Semaphore& operator=(const Semaphore&) = delete;
+
+    // Adds one to the count and wakes a waiter. False (and nothing changes) when the count is
+    // already at its maximum.
+    bool Release()
+    {
+        int count = mCount.load();
+        do {
+            if (count >= mMaximum)
+                return false;
+        } while (!mCount.compare_exchange_weak(count, count + 1));
+        // Costs a system call only when a thread is blocked on the count.
+        mCount.notify_one();
+        return true;
+    }
+    // Blocks until the count is above zero, then takes one.
+    void Acquire()
+    {
+        int count = mCount.load();
+        for (;;) {
+            if (count > 0) {
+                if (mCount.compare_exchange_weak(count, count - 1))
+                    return;
+                continue;
+            }
+            mCount.wait(count);
+            count = mCount.load();
+        }
+    }
+
+private:
+    std::atomic<int> mCount;
+    int mMaximum;
+};
+
+}  // namespace os

@@ -1,0 +1,467 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "loading/CdStream.h"
+#include "loading/ImageDirectory.h"
+#include "platform/os/DiscFile.h"
+#include "platform/os/Files.h"
+#include "platform/os/Thread.h"
+#include "support/ArchiveWriter.h"
+#include "support/TempFolder.h"
+#include "support/TraceCapture.h"
+
+namespace {
+
+using test::ArchiveWriter;
+
+// Holds the reader thread inside its next disc read until opened, and can make reads fail.
+class ReaderGate
+{
+public:
+    ReaderGate() { os::SetDiscReadHook(&ReaderGate::Hook, this); }
+    ~ReaderGate()
+    {
+        Open();
+        os::SetDiscReadHook(nullptr, nullptr);
+    }
+
+    void Close()
+    {
+        std::lock_guard lock(mMutex);
+        mOpen = false;
+    }
+    void Open()
+    {
+        std::lock_guard lock(mMutex);
+        mOpen = true;
+        mChanged.notify_all();
+    }
+    void FailNextReads(int count)
+    {
+        std::lock_guard lock(mMutex);
+        mFailures = count;
+    }
+    // Blocks until n reads have begun in all.
+    void WaitForReads(int n)
+    {
+        std::unique_lock lock(mMutex);
+        mChanged.wait(lock, [&] { return mReads >= n; });
+    }
+    int Reads()
+    {
+        std::lock_guard lock(mMutex);
+        return mReads;
+    }
+
+private:
+    static bool Hook(void* context)
+    {
+        ReaderGate& gate = *static_cast<ReaderGate*>(context);
+        std::unique_lock lock(gate.mMutex);
+        ++gate.mReads;
+        gate.mChanged.notify_all();
+        gate.mChanged.wait(lock, [&] { return gate.mOpen; });
+        if (gate.mFailures > 0) {
+            --gate.mFailures;
+            return false;
+        }
+        return true;
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    bool mOpen = true;
+    int mFailures = 0;
+    int mReads = 0;
+};
+
+// The first archive holds three entries; the second has 24 sectors of a pattern of its own.
+class CdStreamTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(temp.Path().empty());
+        temp.MakeFolder("models");
+        first.Add("building.dff", ArchiveWriter::Pattern(5000, 1));  // 3 sectors, the last part zero
+        first.Add("generic.txd", ArchiveWriter::Pattern(2048, 2));
+        first.Add("car.dff", ArchiveWriter::Pattern(9000, 3));
+        ASSERT_TRUE(first.Write(temp.Path("models/krv3.img"), temp.Path("models/krv3.dir")));
+        second.Add("big.dff", ArchiveWriter::Pattern(24 * 2048, 4));
+        ASSERT_TRUE(second.Write(temp.Path("models/second.img"), temp.Path("models/second.dir")));
+        ASSERT_TRUE(os::SetCurrentFolder(temp.Path().c_str()));
+    }
+
+    void TearDown() override
+    {
+        CdStream::Shutdown();
+        os::SetThreadStartRefused(false);
+    }
+
+    // Starts the reader and opens both archives as images 0 and 1.
+    void StartWithImages()
+    {
+        ASSERT_TRUE(CdStream::StartReader(5));
+        ASSERT_TRUE(CdStream::OpenImage("MODELS\\KRV3.IMG"));
+        ASSERT_TRUE(CdStream::OpenImage("MODELS\\SECOND.IMG"));
+    }
+
+    // The bytes of an archive at [sector, sector + sectors), zero-filled past its end.
+    static std::string Expected(const ArchiveWriter& archive, uint32_t sector, uint32_t sectors)
+    {
+        std::string bytes = archive.ImageBytes().substr(std::min<size_t>(archive.ImageBytes().size(), sector * 2048ull),
+                                                        sectors * 2048ull);
+        return bytes;
+    }
+
+    test::TempFolder temp;
+    test::TraceCapture traces;
+    ArchiveWriter first;
+    ArchiveWriter second;
+};
+
+std::string AsString(const std::vector<char>& buffer)
+{
+    return std::string(buffer.begin(), buffer.end());
+}
+
+TEST_F(CdStreamTest, StartUpChoosesPositionedReadsWhenTheFirstArchiveReads)
+{
+    ASSERT_TRUE(CdStream::StartReader(5));
+    EXPECT_TRUE(traces.HasTrace("Using async loading for streaming\n"));
+    EXPECT_TRUE(traces.HasTrace("Created cdstream thread\n"));
+    ASSERT_FALSE(traces.Traces().empty());
+    EXPECT_EQ(traces.Traces().front().rfind("cdvd_stream: read info ", 0), 0u);
+    // The test read's archive is closed again; the level list opens the archives for real.
+    EXPECT_EQ(CdStream::GetImageCount(), 0);
+    EXPECT_EQ(CdStream::GetImageName(0), nullptr);
+}
+
+TEST_F(CdStreamTest, StartUpFallsBackToSeekAndReadWithoutTheFirstArchive)
+{
+    ASSERT_TRUE(std::remove(temp.Path("models/krv3.img").c_str()) == 0);
+    ASSERT_TRUE(CdStream::StartReader(5));
+    EXPECT_TRUE(traces.HasTrace("Using sync loading for streaming\n"));
+    EXPECT_FALSE(traces.HasTrace("Using async loading for streaming\n"));
+    // Reads of another archive still go through the reader thread.
+    ASSERT_TRUE(CdStream::OpenImage("models/second.img"));
+    std::vector<char> buffer(3 * 2048);
+    ASSERT_TRUE(CdStream::QueueRead(2, buffer.data(), 16, 3));
+    EXPECT_EQ(CdStream::WaitRead(2), CdStream::kStatusOk);
+    EXPECT_EQ(AsString(buffer), Expected(second, 16, 3));
+}
+
+// Both transfer kinds read the three entries as the directory places them.
+TEST_F(CdStreamTest, ReadsEveryEntryOfAThreeEntryArchiveInBothModes)
+{
+    for (const bool withTestArchive : {true, false}) {
+        SCOPED_TRACE(withTestArchive ? "positioned reads" : "seek and read");
+        // Without the file under its start-up name the reader falls back to seek and read.
+        if (!withTestArchive) {
+            ASSERT_EQ(std::rename(temp.Path("models/krv3.img").c_str(), temp.Path("models/other.img").c_str()), 0);
+        }
+        ASSERT_TRUE(CdStream::StartReader(5));
+        ASSERT_TRUE(CdStream::OpenImage(withTestArchive ? "MODELS\\KRV3.IMG" : "MODELS\\OTHER.IMG"));
+        EXPECT_EQ(CdStream::GetImageFileSize(), static_cast<int64_t>(first.ImageBytes().size()));
+
+        CImageDirectory directory(8);
+        ASSERT_TRUE(directory.ReadFile("MODELS\\KRV3.DIR"));
+        ASSERT_EQ(directory.GetCount(), 3);
+        for (const char* name : {"BUILDING.DFF", "generic.txd", "Car.Dff"}) {
+            SCOPED_TRACE(name);
+            uint32_t sector = 0;
+            uint32_t sectors = 0;
+            ASSERT_TRUE(directory.FindEntry(name, sector, sectors));
+            std::vector<char> buffer(sectors * 2048, 'x');
+            ASSERT_TRUE(CdStream::QueueRead(1, buffer.data(), sector, sectors));
+            EXPECT_EQ(CdStream::GetLastReadEnd(), sector + sectors);
+            EXPECT_EQ(CdStream::WaitRead(1), CdStream::kStatusOk);
+            EXPECT_EQ(CdStream::ReadStatus(1), CdStream::kStatusOk);
+            EXPECT_EQ(AsString(buffer), Expected(first, sector, sectors));
+        }
+        CdStream::Shutdown();
+    }
+}
+
+TEST_F(CdStreamTest, ThePositionCodesArchiveSelectsTheImage)
+{
+    StartWithImages();
+    // Sector 16 of image 1, three sectors: bytes 32768..38911 of the second archive.
+    std::vector<char> buffer(3 * 2048);
+    ASSERT_TRUE(CdStream::QueueRead(0, buffer.data(), (1u << 24) | 16u, 3));
+    EXPECT_EQ(CdStream::WaitRead(0), CdStream::kStatusOk);
+    EXPECT_EQ(AsString(buffer), second.ImageBytes().substr(32768, 38912 - 32768));
+    EXPECT_EQ(CdStream::GetLastReadEnd(), ((1u << 24) | 16u) + 3u);
+}
+
+TEST_F(CdStreamTest, FiveChannelsReadAtOnce)
+{
+    StartWithImages();
+    struct Read
+    {
+        uint32_t position;
+        uint32_t sectors;
+        const ArchiveWriter* archive;
+    } reads[5] = {
+        {0, 3, &first}, {3, 1, &first}, {(1u << 24) | 2u, 8, &second}, {4, 5, &first}, {1u << 24, 24, &second}};
+    std::vector<std::vector<char>> buffers;
+    for (const Read& read : reads)
+        buffers.emplace_back(read.sectors * 2048, 'x');
+    for (int channel = 0; channel < 5; ++channel)
+        ASSERT_TRUE(
+            CdStream::QueueRead(channel, buffers[channel].data(), reads[channel].position, reads[channel].sectors));
+    // Blocking waits on some channels, polling on the others.
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_EQ(CdStream::WaitRead(channel), CdStream::kStatusOk);
+    for (int channel = 3; channel < 5; ++channel) {
+        int32_t status;
+        while ((status = CdStream::ReadStatus(channel)) == CdStream::kStatusQueued || status == CdStream::kStatusBusy)
+            std::this_thread::yield();
+        EXPECT_EQ(status, CdStream::kStatusOk);
+    }
+    for (int channel = 0; channel < 5; ++channel) {
+        const Read& read = reads[channel];
+        EXPECT_EQ(AsString(buffers[channel]), Expected(*read.archive, read.position & 0xFFFFFF, read.sectors))
+            << "channel " << channel;
+    }
+    EXPECT_FALSE(traces.HasTrace("Queue is full\n"));
+    EXPECT_FALSE(traces.HasTrace("Queue is empty\n"));
+}
+
+// Reads that run past the end of the archive, or that the disc refuses, end with the error
+// status; it is reported once by ReadStatus and the data never counts as read.
+TEST_F(CdStreamTest, AReadPastTheEndOrAFailedReadReportsTheErrorOnce)
+{
+    // A directory that places an entry past the end of its archive.
+    ArchiveWriter broken;
+    broken.Add("real.dff", ArchiveWriter::Pattern(2048, 9));
+    broken.AddDirectoryOnly("ghost.dff", 40, 2);
+    ASSERT_TRUE(broken.Write(temp.Path("models/broken.img"), temp.Path("models/broken.dir")));
+    StartWithImages();
+    ASSERT_TRUE(CdStream::OpenImage("models/broken.img"));
+    CImageDirectory directory(4);
+    ASSERT_TRUE(directory.ReadFile("models/broken.dir"));
+    uint32_t ghostSector = 0;
+    uint32_t ghostSectors = 0;
+    ASSERT_TRUE(directory.FindEntry("ghost.dff", ghostSector, ghostSectors));
+
+    struct Case
+    {
+        const char* what;
+        uint32_t position;
+        uint32_t sectors;
+        bool injectFailure;
+    } cases[] = {
+        {"wholly past the end", (2u << 24) | ghostSector, ghostSectors, false},
+        {"straddling the end", 7, 4, false},  // the first archive has 9 sectors
+        {"a missing sector of image 1", (1u << 24) | 24u, 1, false},
+        {"refused by the disc", 0, 1, true},
+    };
+    ReaderGate gate;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gate.FailNextReads(c.injectFailure ? 1 : 0);
+        std::vector<char> buffer(c.sectors * 2048);
+        ASSERT_TRUE(CdStream::QueueRead(3, buffer.data(), c.position, c.sectors));
+        EXPECT_EQ(CdStream::WaitRead(3), CdStream::kStatusError);
+        EXPECT_EQ(CdStream::ReadStatus(3), CdStream::kStatusError);
+        EXPECT_EQ(CdStream::ReadStatus(3), CdStream::kStatusOk);
+    }
+    // The next read on the channel is a fresh one.
+    std::vector<char> buffer(2048);
+    ASSERT_TRUE(CdStream::QueueRead(3, buffer.data(), 2u << 24, 1));
+    EXPECT_EQ(CdStream::WaitRead(3), CdStream::kStatusOk);
+    EXPECT_EQ(AsString(buffer), broken.ImageBytes().substr(0, 2048));
+}
+
+TEST_F(CdStreamTest, ABusyChannelShowsItsStateAndRefusesASecondRead)
+{
+    StartWithImages();
+    ReaderGate gate;
+    gate.Close();
+    std::vector<char> held(2048, 'h');
+    std::vector<char> queued(2048, 'q');
+    ASSERT_TRUE(CdStream::QueueRead(0, held.data(), 1, 1));
+    gate.WaitForReads(1);
+    ASSERT_TRUE(CdStream::QueueRead(1, queued.data(), 2, 1));
+    EXPECT_EQ(CdStream::ReadStatus(0), CdStream::kStatusBusy);
+    EXPECT_EQ(CdStream::ReadStatus(1), CdStream::kStatusQueued);
+
+    // Neither channel takes another read while it has one; the refused buffer stays untouched.
+    std::vector<char> refused(2048, 'r');
+    EXPECT_FALSE(CdStream::QueueRead(0, refused.data(), 0, 1));
+    EXPECT_FALSE(CdStream::QueueRead(1, refused.data(), 0, 1));
+    EXPECT_EQ(CdStream::GetLastReadEnd(), 1u);  // remembered even for a refused read
+
+    gate.Open();
+    EXPECT_EQ(CdStream::WaitRead(0), CdStream::kStatusOk);
+    EXPECT_EQ(CdStream::WaitRead(1), CdStream::kStatusOk);
+    EXPECT_EQ(AsString(held), Expected(first, 1, 1));
+    EXPECT_EQ(AsString(queued), Expected(first, 2, 1));
+    EXPECT_EQ(AsString(refused), std::string(2048, 'r'));
+    EXPECT_EQ(gate.Reads(), 2);
+}
+
+TEST_F(CdStreamTest, ReadsNamingNoOpenArchiveOrChannelAreRefused)
+{
+    StartWithImages();
+    std::vector<char> buffer(2048, 'b');
+    struct Case
+    {
+        const char* what;
+        int32_t channel;
+        uint32_t position;
+        void* buffer;
+    } cases[] = {
+        {"image 2 is not open", 0, 2u << 24, buffer.data()},
+        {"image 255", 0, 0xFF000000u, buffer.data()},
+        {"channel 5 of 5", 5, 0, buffer.data()},
+        {"channel -1", -1, 0, buffer.data()},
+        {"no buffer", 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(CdStream::QueueRead(c.channel, c.buffer, c.position, 1));
+    }
+    EXPECT_EQ(CdStream::ReadStatus(5), CdStream::kStatusError);
+    EXPECT_EQ(CdStream::WaitRead(-1), CdStream::kStatusError);
+    EXPECT_EQ(CdStream::ReadStatus(0), CdStream::kStatusOk);
+    EXPECT_EQ(AsString(buffer), std::string(2048, 'b'));
+}
+
+TEST_F(CdStreamTest, ManyShortReadsNeverLoseAWakeUp)
+{
+    StartWithImages();
+    std::vector<char> buffer(2048);
+    for (int i = 0; i < 2000; ++i) {
+        const int32_t channel = i % 5;
+        const uint32_t sector = static_cast<uint32_t>(i % 9);
+        ASSERT_TRUE(CdStream::QueueRead(channel, buffer.data(), sector, 1)) << i;
+        // Every other round the read has probably ended before the wait starts.
+        if (i % 2)
+            std::this_thread::yield();
+        ASSERT_EQ(CdStream::WaitRead(channel), CdStream::kStatusOk) << i;
+        ASSERT_EQ(AsString(buffer), Expected(first, sector, 1)) << i;
+    }
+}
+
+TEST_F(CdStreamTest, OpenImageRefusesANinthArchiveAndAnOverlongName)
+{
+    ASSERT_TRUE(CdStream::StartReader(5));
+    EXPECT_FALSE(CdStream::OpenImage("models/missing.img"));
+    // A name of 63 characters fits its field; 64 does not.
+    const std::string fits = "models/" + std::string(56, 'a');
+    const std::string tooLong = "models/" + std::string(57, 'b');
+    temp.WriteFile(fits, "x");
+    temp.WriteFile(tooLong, "x");
+    ASSERT_EQ(fits.size(), 63u);
+    EXPECT_FALSE(CdStream::OpenImage(tooLong.c_str()));
+    EXPECT_EQ(CdStream::GetImageCount(), 0);
+    ASSERT_TRUE(CdStream::OpenImage(fits.c_str()));
+    EXPECT_STREQ(CdStream::GetImageName(0), fits.c_str());
+    for (int i = 1; i < 8; ++i)
+        ASSERT_TRUE(CdStream::OpenImage("MODELS\\KRV3.IMG")) << i;
+    EXPECT_EQ(CdStream::GetImageCount(), 8);
+    EXPECT_FALSE(CdStream::OpenImage("MODELS\\SECOND.IMG"));
+    EXPECT_EQ(CdStream::GetImageCount(), 8);
+    EXPECT_STREQ(CdStream::GetImageName(7), "MODELS\\KRV3.IMG");
+    EXPECT_EQ(CdStream::GetImageName(8), nullptr);
+    EXPECT_EQ(CdStream::GetImageFileSize(), 1);
+
+    CdStream::CloseImages();
+    EXPECT_EQ(CdStream::GetImageCount(), 0);
+    EXPECT_EQ(CdStream::GetImageName(0), nullptr);
+    EXPECT_EQ(CdStream::GetImageFileSize(), 0);
+}
+
+TEST_F(CdStreamTest, ClosingTheArchivesWaitsForAReadInFlight)
+{
+    StartWithImages();
+    ReaderGate gate;
+    gate.Close();
+    std::vector<char> buffer(24 * 2048);
+    ASSERT_TRUE(CdStream::QueueRead(4, buffer.data(), 1u << 24, 24));
+    gate.WaitForReads(1);
+
+    // The closing runs on a thread of its own so that this one can open the gate.
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        CdStream::CloseImages();
+        closed.store(true);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(closed.load());
+    gate.Open();
+    closer.join();
+    EXPECT_TRUE(closed.load());
+    EXPECT_EQ(CdStream::GetImageCount(), 0);
+    EXPECT_EQ(CdStream::ReadStatus(4), CdStream::kStatusOk);
+    EXPECT_EQ(AsString(buffer), second.ImageBytes());
+}
+
+TEST_F(CdStreamTest, AReaderThatCannotStartRefusesEveryRead)
+{
+    os::SetThreadStartRefused(true);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(CdStream::StartReader(5));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "cdvd_stream: failed to create streaming thread\n");
+    ASSERT_TRUE(CdStream::OpenImage("MODELS\\KRV3.IMG"));
+    std::vector<char> buffer(2048);
+    EXPECT_FALSE(CdStream::QueueRead(0, buffer.data(), 0, 1));
+    EXPECT_EQ(CdStream::WaitRead(0), CdStream::kStatusError);
+    CdStream::CloseImages();
+
+    // Once threads can start again, so can the reader.
+    CdStream::Shutdown();
+    os::SetThreadStartRefused(false);
+    ASSERT_TRUE(CdStream::StartReader(5));
+    ASSERT_TRUE(CdStream::OpenImage("MODELS\\KRV3.IMG"));
+    ASSERT_TRUE(CdStream::QueueRead(0, buffer.data(), 0, 1));
+    EXPECT_EQ(CdStream::WaitRead(0), CdStream::kStatusOk);
+}
+
+TEST_F(CdStreamTest, ShutdownWithReadsQueuedEndsTheReaderAndCanStartAgain)
+{
+    StartWithImages();
+    ReaderGate gate;
+    gate.Close();
+    std::vector<std::vector<char>> buffers(5, std::vector<char>(2048));
+    ASSERT_TRUE(CdStream::QueueRead(0, buffers[0].data(), 0, 1));
+    gate.WaitForReads(1);
+    for (int channel = 1; channel < 5; ++channel)
+        ASSERT_TRUE(CdStream::QueueRead(channel, buffers[channel].data(), static_cast<uint32_t>(channel), 1));
+
+    std::thread stopper([] { CdStream::Shutdown(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    gate.Open();
+    stopper.join();
+    EXPECT_LE(gate.Reads(), 5);
+    EXPECT_EQ(CdStream::GetImageCount(), 0);
+    EXPECT_EQ(CdStream::ReadStatus(0), CdStream::kStatusError);  // no channels any more
+
+    ASSERT_TRUE(CdStream::StartReader(5));
+    ASSERT_TRUE(CdStream::OpenImage("MODELS\\KRV3.IMG"));
+    ASSERT_TRUE(CdStream::QueueRead(0, buffers[0].data(), 6, 1));
+    EXPECT_EQ(CdStream::WaitRead(0), CdStream::kStatusOk);
+    EXPECT_EQ(AsString(buffers[0]), Expected(first, 6, 1));
+}
+
+TEST_F(CdStreamTest, TheRingOfQueuedChannels)
+{
+    EXPECT_EQ(CdStream::PeekRequest(), -1);  // before start there is no ring
+    ASSERT_TRUE(CdStream::StartReader(5));
+    EXPECT_EQ(CdStream::PeekRequest(), -1);
+    CdStream::PopRequest();
+    EXPECT_TRUE(traces.HasTrace("Queue is empty\n"));
+}
+
+}  // namespace
