@@ -1,8 +1,10 @@
 #include "core/InputBindings.h"
 
+#include <cstring>
 #include <iterator>
 
 #include "camera/Camera.h"
+#include "core/FileAccess.h"
 #include "core/Pad.h"
 #include "frontend/Font.h"
 #include "frontend/FrontendMenu.h"
@@ -1003,4 +1005,34 @@ bool CInputBindings::ReadBlock(const uint8_t* data, size_t size)
         }
     }
     return true;
+}
+
+bool CInputBindings::SaveToFile(os::File* file)
+{
+    if (file == nullptr) {
+        return false;
+    }
+    uint8_t block[BLOCK_SIZE];
+    WriteBlock(block);
+    return CFileAccess::Write(file, block, BLOCK_SIZE) == BLOCK_SIZE;
+}
+
+bool CInputBindings::LoadFromFile(os::File* file)
+{
+    static constexpr char kNotValidYet[] = "THIS FILE IS NOT VALID YET";
+    constexpr uint32_t kMarkerLength = sizeof kNotValidYet - 1;
+    if (file == nullptr) {
+        return false;
+    }
+    uint8_t head[29];
+    const uint32_t headLength = CFileAccess::Read(file, head, sizeof head);
+    if (headLength >= kMarkerLength && std::memcmp(head, kNotValidYet, kMarkerLength) == 0) {
+        return false;
+    }
+    if (CFileAccess::Seek(file, 0, 0)) {
+        return false;
+    }
+    uint8_t block[BLOCK_SIZE];
+    const uint32_t length = CFileAccess::Read(file, block, BLOCK_SIZE);
+    return ReadBlock(block, length);
 }

@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace os {
+struct File;
+}
+
 enum ControllerActionId : int32_t
 {
     PED_FIREWEAPON = 0,
@@ -190,4 +194,10 @@ public:
     // Takes the bindings from a block when it is whole and every input and order is in range for
     // its kind; otherwise keeps the present bindings and returns false.
     static bool ReadBlock(const uint8_t* data, size_t size);
+    // Writes the block at the file's position; false without a file or when a write failed.
+    static bool SaveToFile(os::File* file);
+    // Reads the block from the start of the file, leaving the file just after it. A file that
+    // begins with "THIS FILE IS NOT VALID YET", a short one or one with a bad block keeps the
+    // present bindings (false), as does a missing file.
+    static bool LoadFromFile(os::File* file);
 };

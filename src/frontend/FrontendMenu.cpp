@@ -1,6 +1,47 @@
 #include "frontend/FrontendMenu.h"
 
+#include "core/FileAccess.h"
+#include "core/InputBindings.h"
+#include "platform/os/Files.h"
+
 bool CFrontendMenu::visible = false;
 uint8_t CFrontendMenu::invertMouse = 0;
 uint8_t CFrontendMenu::vibrationOn = 0;
 int32_t CFrontendMenu::controlMethod = 0;
+
+namespace {
+
+constexpr const char* kSettingsFile = "krv3.set";
+constexpr const char* kSettingsTempFile = "krv3.set.tmp";
+
+}  // namespace
+
+bool CFrontendMenu::SaveSettings()
+{
+    CFileAccess::SetDirToUserFiles();
+    os::File* file = CFileAccess::OpenFileForWriting(kSettingsTempFile);
+    bool written = file != nullptr && CInputBindings::SaveToFile(file);
+    written = written && !CFileAccess::GetFileError(file);
+    const bool closed = file != nullptr && CFileAccess::CloseFile(file) == 0;
+    bool saved = false;
+    if (written && closed) {
+        saved = os::RenameFile(kSettingsTempFile, kSettingsFile);
+    }
+    if (!saved && file != nullptr) {
+        os::RemoveFile(kSettingsTempFile);
+    }
+    CFileAccess::SetDir("");
+    return saved;
+}
+
+void CFrontendMenu::LoadSettings()
+{
+    CFileAccess::SetDirToUserFiles();
+    invertMouse = 1;
+    os::File* file = CFileAccess::OpenFile(kSettingsFile, "rb");
+    if (file != nullptr) {
+        CInputBindings::LoadFromFile(file);
+        CFileAccess::CloseFile(file);
+    }
+    CFileAccess::SetDir("");
+}

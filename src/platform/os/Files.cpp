@@ -234,6 +234,16 @@ bool SetCurrentFolder(const char* path)
     return path && ::chdir(ResolvePath(path).c_str()) == 0;
 }
 
+bool RenameFile(const char* from, const char* to)
+{
+    return from && to && std::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+}
+
+bool RemoveFile(const char* path)
+{
+    return path && std::remove(ResolvePath(path).c_str()) == 0;
+}
+
 bool CreateFolder(const char* path)
 {
     if (!path)

@@ -49,6 +49,12 @@ int64_t GetFileSize(File* file);
 // Whether a read or write on the file has failed.
 bool GetFileError(File* file);
 
+// Gives the file `from` the name `to`, replacing a file of that name at once (a reader sees the
+// old file or the new one, never a mixture). False when it cannot.
+bool RenameFile(const char* from, const char* to);
+// Removes the file. False when it cannot (also when there is none).
+bool RemoveFile(const char* path);
+
 // ---- folders ----------------------------------------------------------------------------------
 
 // The process's current folder as an absolute path; empty when it cannot be read.

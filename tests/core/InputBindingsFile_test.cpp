@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "PadFixture.h"
+#include "core/FileAccess.h"
+#include "platform/os/Files.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+// A game folder and a user files folder, with the default bindings and one binding of our own
+// ("K" as the first key of go forward) that shows whether a file was taken.
+class SettingsFile : public test::PadWorld
+{
+protected:
+    void SetUp() override
+    {
+        PadWorld::SetUp();
+        ASSERT_FALSE(temp.Path().empty());
+        temp.MakeFolder("game");
+        temp.MakeFolder("user");
+        ASSERT_TRUE(os::SetCurrentFolder(temp.Path("game").c_str()));
+        CFileAccess::Initialise();
+        CFileAccess::SetUserFilesFolder(temp.Path("user").c_str());
+    }
+    void TearDown() override
+    {
+        CFileAccess::SetUserFilesFolder(nullptr);
+        PadWorld::TearDown();
+    }
+
+    static std::string Block()
+    {
+        uint8_t block[CInputBindings::BLOCK_SIZE];
+        CInputBindings::WriteBlock(block);
+        return std::string(reinterpret_cast<const char*>(block), sizeof block);
+    }
+    // The block as it stands with "K" bound to go forward; the bindings go back to the defaults.
+    static std::string BlockWithK()
+    {
+        CInputBindings::bindings[GO_FORWARD][BINDING_KEYBOARD].input = 'K';
+        const std::string block = Block();
+        CInputBindings::SetDefaultKeyboard();
+        return block;
+    }
+    static int32_t ForwardKey() { return CInputBindings::GetBinding(GO_FORWARD, BINDING_KEYBOARD); }
+    bool InGameFolder() const { return os::GetCurrentFolder() == temp.Path("game"); }
+
+    test::TempFolder temp;
+};
+
+TEST_F(SettingsFile, SavedBindingsLoadBack)
+{
+    CInputBindings::SetDefaultJoystick(16);
+    CInputBindings::bindings[GO_FORWARD][BINDING_KEYBOARD].input = 'K';
+    const std::string expected = Block();
+    temp.WriteFile("user/krv3.set", "an older file");
+    ASSERT_TRUE(CFrontendMenu::SaveSettings());
+    EXPECT_TRUE(InGameFolder());
+    EXPECT_EQ(temp.ReadFile("user/krv3.set"), expected);
+    EXPECT_FALSE(os::FolderExists(temp.Path("user/krv3.set.tmp").c_str()));
+    EXPECT_TRUE(temp.ReadFile("user/krv3.set.tmp").empty()) << "no temporary file is left";
+
+    CInputBindings::ClearAll();
+    CInputBindings::SetDefaultKeyboard();
+    CFrontendMenu::LoadSettings();
+    EXPECT_TRUE(InGameFolder());
+    EXPECT_EQ(ForwardKey(), 'K');
+    EXPECT_EQ(CInputBindings::GetBinding(PED_FIREWEAPON, BINDING_JOYSTICK), 1);
+    EXPECT_EQ(Block(), expected);
+}
+
+TEST_F(SettingsFile, BadFilesKeepThePresentBindings)
+{
+    const std::string good = BlockWithK();
+    std::string garbage(CInputBindings::BLOCK_SIZE, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i) {
+        garbage[i] = char(i * 37 + 11);
+    }
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"an empty file", ""},
+        {"a truncated block", good.substr(0, 1000)},
+        {"a block one byte short", good.substr(0, good.size() - 1)},
+        {"garbage", garbage},
+        {"the not-valid marker", "THIS FILE IS NOT VALID YET" + good.substr(26)},
+        {"the marker alone", "THIS FILE IS NOT VALID YET"},
+        {"a key code out of range",
+         [&] {
+             std::string bytes = good;
+             bytes[3 * 8 + 1] = char(0x7F);  // go forward's first key becomes 0x7F4B
+             return bytes;
+         }()},
+    };
+    for (const auto& c : cases) {
+        temp.WriteFile("user/krv3.set", c.bytes);
+        CFrontendMenu::LoadSettings();
+        EXPECT_EQ(ForwardKey(), KEY_UP) << c.what;
+        EXPECT_EQ(CInputBindings::GetBinding(GO_FORWARD, BINDING_KEYBOARD2), 'W') << c.what;
+        EXPECT_TRUE(InGameFolder()) << c.what;
+    }
+    temp.WriteFile("user/krv3.set", good);
+    CFrontendMenu::LoadSettings();
+    EXPECT_EQ(ForwardKey(), 'K') << "the same block, whole, is taken";
+}
+
+TEST_F(SettingsFile, NoFileKeepsTheDefaults)
+{
+    CFrontendMenu::LoadSettings();
+    EXPECT_EQ(ForwardKey(), KEY_UP);
+    EXPECT_FALSE(CInputBindings::LoadFromFile(nullptr));
+    EXPECT_FALSE(CInputBindings::SaveToFile(nullptr));
+}
+
+TEST_F(SettingsFile, LoadLeavesTheFileAfterTheBlock)
+{
+    temp.WriteFile("user/krv3.set", BlockWithK() + "MENU");
+    CFileAccess::SetDirToUserFiles();
+    os::File* file = CFileAccess::OpenFile("krv3.set", "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(CInputBindings::LoadFromFile(file));
+    char rest[8] = {};
+    EXPECT_EQ(CFileAccess::Read(file, rest, sizeof rest), 4u);
+    EXPECT_EQ(std::string(rest), "MENU") << "the menu's settings follow the block";
+    CFileAccess::CloseFile(file);
+    EXPECT_EQ(ForwardKey(), 'K');
+}
+
+TEST_F(SettingsFile, AFailedSaveLeavesTheOldFile)
+{
+    const std::string old = BlockWithK();
+    temp.WriteFile("user/krv3.set", old);
+    temp.MakeFolder("user/krv3.set.tmp");  // the temporary file cannot be made
+    EXPECT_FALSE(CFrontendMenu::SaveSettings());
+    EXPECT_EQ(temp.ReadFile("user/krv3.set"), old);
+    EXPECT_TRUE(InGameFolder());
+}
+
+}  // namespace
