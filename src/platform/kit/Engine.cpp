@@ -3,6 +3,7 @@
 
 #include "platform/kit/Kit.h"
 #include "platform/kit/KitDevice.h"
+#include "platform/kit/RenderState.h"
 #include "platform/os/Os.h"
 
 namespace kit {
@@ -24,14 +25,6 @@ int gLiveMatrices = 0;
 bool gKeepFrames = false;
 
 }  // namespace
-
-struct Camera
-{
-    int width = 0;
-    int height = 0;
-    bool withZ = false;
-    bool updating = false;
-};
 
 // ---- matrices ---------------------------------------------------------------------------------
 
@@ -96,6 +89,7 @@ bool EngineStart()
 {
     if (gState != EngineState::Opened || !gDevice->Start())
         return false;
+    ResetRenderStates();
     gState = EngineState::Started;
     return true;
 }
@@ -116,6 +110,7 @@ void EngineClose()
         return;
     gDevice->Close();
     gDevice.reset();
+    ForgetDeviceTextureCopies();
     gState = EngineState::Initialised;
 }
 
@@ -136,54 +131,14 @@ DeviceKind CurrentDevice()
     return gDeviceKind;
 }
 
-// ---- cameras ----------------------------------------------------------------------------------
-
-Camera* CameraCreate(int width, int height, bool withZ)
+Device* CurrentDeviceObject()
 {
-    if (width <= 0 || height <= 0)
-        return nullptr;
-    auto* camera = new Camera();
-    camera->width = width;
-    camera->height = height;
-    camera->withZ = withZ;
-    return camera;
+    return gDevice.get();
 }
 
-void CameraDestroy(Camera* camera)
+bool KeepingShownFrames()
 {
-    delete camera;
-}
-
-bool CameraBeginUpdate(Camera* camera)
-{
-    if (!camera || gState != EngineState::Started || !gDevice->BeginUpdate(camera->width, camera->height))
-        return false;
-    camera->updating = true;
-    return true;
-}
-
-void CameraEndUpdate(Camera* camera)
-{
-    if (!camera || !camera->updating)
-        return;
-    camera->updating = false;
-    gDevice->EndUpdate();
-}
-
-void CameraClear(Camera* camera, const Rgba& colour, uint32_t clearFlags)
-{
-    if (!camera || gState != EngineState::Started)
-        return;
-    if (!camera->withZ)
-        clearFlags &= ~CAMERA_CLEAR_Z;
-    gDevice->Clear(colour, clearFlags);
-}
-
-void CameraShowRaster(Camera* camera, bool waitForVerticalRetrace)
-{
-    if (!camera || gState != EngineState::Started)
-        return;
-    gDevice->Present(waitForVerticalRetrace, gKeepFrames);
+    return gKeepFrames;
 }
 
 void KeepShownFrames(bool keep)

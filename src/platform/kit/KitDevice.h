@@ -1,11 +1,61 @@
 // What each device of the render kit provides. Private to src/platform/kit.
+//
+// The kit keeps every state (render states, cameras, textures' pixels) and hands the device what
+// one drawing needs; the device only carries it to the screen (or, the null device, records it).
 #pragma once
 
 #include <vector>
 
+#include "platform/kit/DeviceTexture.h"
+#include "platform/kit/Immediate.h"
 #include "platform/kit/Kit.h"
+#include "platform/kit/RenderState.h"
 
 namespace kit {
+
+// 4 x 4 matrices in column order (the first four floats are the first column).
+struct Matrix4
+{
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+
+// A kit matrix as a 4 x 4 one: right, up, at and position are its columns.
+Matrix4 ToMatrix4(const Matrix& matrix);
+Matrix4 Multiply(const Matrix4& a, const Matrix4& b);  // a applied after b
+
+// What a camera update draws into.
+struct CameraSetup
+{
+    int width = 0;
+    int height = 0;
+    Matrix4 view;        // world to camera space (x right, y up, z ahead)
+    Matrix4 projection;  // camera space to clip space (x right, y up, z -1..1 near to far)
+    float nearClip = 0.0f;
+    float farClip = 0.0f;
+    float fogDistance = 0.0f;
+};
+
+enum class VertexKind : uint8_t
+{
+    Screen,  // Im2DVertex: already in pixels
+    World,   // Im3DVertex: placed by `world`, seen by the camera
+};
+
+struct DrawCall
+{
+    PrimitiveType primitive = PrimitiveType::TriList;
+    VertexKind kind = VertexKind::Screen;
+    const void* vertices = nullptr;
+    int vertexCount = 0;
+    const uint16_t* indices = nullptr;  // null: the vertices in order
+    int indexCount = 0;
+    Matrix4 world;          // World vertices only
+    bool textured = false;  // sample states->texture (when there is one)
+    const RenderStates* states = nullptr;
+};
+
+// The primitives a draw of `count` vertices (or indices) makes; 0 when it makes none.
+int PrimitiveCount(PrimitiveType type, int count);
 
 class Device
 {
@@ -17,15 +67,28 @@ public:
     virtual bool Start() = 0;
     virtual void Stop() = 0;
 
-    virtual bool BeginUpdate(int width, int height) = 0;
+    virtual bool BeginUpdate(const CameraSetup& setup) = 0;
     virtual void EndUpdate() = 0;
     virtual void Clear(const Rgba& colour, uint32_t clearFlags) = 0;
+    virtual void Draw(const DrawCall& call) = 0;
     // Shows the frame; with `keepFrame` a copy of it is kept for ReadFrame first.
     virtual void Present(bool waitForVerticalRetrace, bool keepFrame) = 0;
     virtual bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
+
+    // Forgets the device's copy of a texture that is being released.
+    virtual void ReleaseTexture(DeviceTexture& texture) = 0;
 };
 
 Device* CreateGlDevice();
 Device* CreateNullDevice();
+
+// The open device, or null while the engine is not open.
+Device* CurrentDeviceObject();
+// Whether shown frames are kept for ReadFrame (KeepShownFrames).
+bool KeepingShownFrames();
+// After a device closed: no texture holds a copy on a device any more.
+void ForgetDeviceTextureCopies();
+// The camera whose update is open, or null.
+Camera* UpdatingCamera();
 
 }  // namespace kit

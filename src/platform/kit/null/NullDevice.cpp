@@ -7,6 +7,14 @@ namespace kit {
 namespace {
 
 NullDeviceLog gLog;
+bool gLost = false;
+uint32_t gNextName = 1;
+
+V3d Place(const Matrix4& m, const V3d& p)
+{
+    return {m.m[0] * p.x + m.m[4] * p.y + m.m[8] * p.z + m.m[12], m.m[1] * p.x + m.m[5] * p.y + m.m[9] * p.z + m.m[13],
+            m.m[2] * p.x + m.m[6] * p.y + m.m[10] * p.z + m.m[14]};
+}
 
 class NullDevice final : public Device
 {
@@ -14,6 +22,7 @@ public:
     bool Open(os::Window*) override
     {
         gLog = NullDeviceLog{};
+        gLost = false;
         ++gLog.opens;
         return true;
     }
@@ -25,10 +34,13 @@ public:
     }
     void Stop() override {}
 
-    bool BeginUpdate(int width, int height) override
+    bool BeginUpdate(const CameraSetup& setup) override
     {
-        gLog.width = width;
-        gLog.height = height;
+        if (gLost)
+            return false;
+        gLog.width = setup.width;
+        gLog.height = setup.height;
+        ++gLog.updates;
         return true;
     }
     void EndUpdate() override {}
@@ -40,9 +52,55 @@ public:
         gLog.lastClearFlags = clearFlags;
     }
 
+    void Draw(const DrawCall& call) override
+    {
+        NullDrawRecord record;
+        record.primitive = call.primitive;
+        record.screenSpace = call.kind == VertexKind::Screen;
+        record.vertexCount = call.vertexCount;
+        record.indexCount = call.indices ? call.indexCount : 0;
+        record.primitiveCount = PrimitiveCount(call.primitive, call.indices ? call.indexCount : call.vertexCount);
+        record.states = *call.states;
+        const int count = call.indices ? call.indexCount : call.vertexCount;
+        for (int i = 0; i < count; ++i) {
+            const int index = call.indices ? call.indices[i] : i;
+            if (record.screenSpace) {
+                const Im2DVertex& v = static_cast<const Im2DVertex*>(call.vertices)[index];
+                record.positions.push_back({v.x, v.y, v.z});
+                record.colours.push_back(v.colour);
+            } else {
+                const Im3DVertex& v = static_cast<const Im3DVertex*>(call.vertices)[index];
+                record.positions.push_back(Place(call.world, v.position));
+                record.colours.push_back(v.colour);
+            }
+        }
+        if (call.textured && call.states->texture) {
+            record.textured = true;
+            // The device takes on the texture's pixels when they changed since it last did.
+            auto* texture = const_cast<DeviceTexture*>(call.states->texture);
+            if (texture->uploadedVersion != texture->version) {
+                if (!texture->deviceName)
+                    texture->deviceName = gNextName++;
+                texture->uploadedVersion = texture->version;
+                ++gLog.textureUploads;
+                for (const auto& level : texture->levels)
+                    gLog.textureUploadBytes += level.size();
+            }
+        }
+        gLog.draws.push_back(std::move(record));
+    }
+
     void Present(bool, bool) override { ++gLog.presents; }
 
     bool ReadFrame(std::vector<uint8_t>&, int&, int&) override { return false; }
+
+    void ReleaseTexture(DeviceTexture& texture) override
+    {
+        if (texture.deviceName)
+            ++gLog.textureReleases;
+        texture.deviceName = 0;
+        texture.uploadedVersion = 0;
+    }
 };
 
 }  // namespace
@@ -50,6 +108,19 @@ public:
 const NullDeviceLog& GetNullDeviceLog()
 {
     return gLog;
+}
+
+void ClearNullDeviceDraws()
+{
+    gLog.draws.clear();
+    gLog.textureUploads = 0;
+    gLog.textureUploadBytes = 0;
+    gLog.textureReleases = 0;
+}
+
+void SetNullDeviceLost(bool lost)
+{
+    gLost = lost;
 }
 
 Device* CreateNullDevice()

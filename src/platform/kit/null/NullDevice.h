@@ -2,10 +2,27 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "platform/kit/Immediate.h"
 #include "platform/kit/Kit.h"
+#include "platform/kit/RenderState.h"
 
 namespace kit {
+
+// One drawing as the null device received it.
+struct NullDrawRecord
+{
+    PrimitiveType primitive = PrimitiveType::TriList;
+    bool screenSpace = false;  // 2D vertices; else 3D
+    int vertexCount = 0;
+    int indexCount = 0;
+    int primitiveCount = 0;
+    bool textured = false;  // a texture was sampled
+    RenderStates states;
+    std::vector<V3d> positions;  // the vertices drawn, in index order (2D: x, y, z; 3D: world space)
+    std::vector<uint32_t> colours;
+};
 
 struct NullDeviceLog
 {
@@ -17,9 +34,18 @@ struct NullDeviceLog
     int presents = 0;
     int width = 0;
     int height = 0;
+    int updates = 0;  // camera updates begun
+    std::vector<NullDrawRecord> draws;
+    int textureUploads = 0;  // textures (all their levels) taken on after a change
+    uint64_t textureUploadBytes = 0;
+    int textureReleases = 0;
 };
 
 // The log of the null device (reset each time a null device opens).
 const NullDeviceLog& GetNullDeviceLog();
+// Empties the record of drawings and uploads.
+void ClearNullDeviceDraws();
+// A lost device refuses camera updates until it is found again.
+void SetNullDeviceLost(bool lost);
 
 }  // namespace kit

@@ -1,0 +1,77 @@
+// Textures of the device itself: the pixel storage that texture rasters are drawn from, and that a
+// texture pool may keep and hand out again. The kit keeps each level's pixels (so a texture
+// survives the device and a null device can answer what it holds); the device uploads a texture
+// when it is next drawn with after a level was unlocked.
+//
+// Pixel layouts, rows top first, tightly packed:
+//   B8G8R8A8: 32-bit little-endian words 0xAARRGGBB; B8G8R8X8: the same, alpha unused;
+//   B5G5R5A1, B5G6R5, B4G4R4A4, B5G5R5X1: 16-bit little-endian words, alpha in the top bits;
+//   L8: one byte of luminance.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace kit {
+
+enum class TextureFormat : uint8_t
+{
+    B8G8R8A8,
+    B8G8R8X8,
+    B5G5R5A1,
+    B5G6R5,
+    B4G4R4A4,
+    B5G5R5X1,
+    L8,
+};
+
+struct DeviceTexture
+{
+    int width = 0;  // of level 0
+    int height = 0;
+    TextureFormat format = TextureFormat::B8G8R8A8;
+    std::vector<std::vector<uint8_t>> levels;  // level i is max(1, width >> i) x max(1, height >> i)
+    int lockedLevel = -1;
+    uint32_t version = 1;          // raised by every unlock
+    uint32_t deviceName = 0;       // the device's own handle, 0 while it holds none
+    uint32_t uploadedVersion = 0;  // the version the device holds
+};
+
+struct TextureLevelDesc
+{
+    int width = 0;
+    int height = 0;
+    TextureFormat format = TextureFormat::B8G8R8A8;
+    int size = 0;  // bytes
+};
+
+constexpr int kMaxTextureSize = 4096;  // the largest width and height the device takes
+
+// A texture of `levels` levels (0: every level down to 1 x 1), zeroed. Null for a size outside
+// 1..kMaxTextureSize, more levels than the size has, or when the video memory is used up.
+DeviceTexture* DeviceTextureCreate(int width, int height, int levels, TextureFormat format);
+// Frees the texture and its device copy; a texture still set as the texture raster is unset.
+void DeviceTextureRelease(DeviceTexture* texture);
+int DeviceTextureLevelCount(const DeviceTexture* texture);
+// False for a level the texture does not have.
+bool DeviceTextureLevelDesc(const DeviceTexture* texture, int level, TextureLevelDesc& desc);
+// The level's pixels for writing (or reading) until DeviceTextureUnlock; null for a level the
+// texture does not have or while another level is locked.
+uint8_t* DeviceTextureLock(DeviceTexture* texture, int level);
+void DeviceTextureUnlock(DeviceTexture* texture);
+
+int TextureFormatBytesPerPixel(TextureFormat format);
+bool TextureFormatHasAlpha(TextureFormat format);
+
+// Textures created and not yet released, and the bytes they hold.
+int DeviceTextureLiveCount();
+uint64_t DeviceTextureBytes();
+
+// ---- video memory -----------------------------------------------------------------------------
+
+// The device's video memory: a fixed card size (no query of a card's memory is portable), of
+// which the live device textures take their bytes.
+uint64_t TotalVideoMemory();
+uint64_t AvailableVideoMemory();
+
+}  // namespace kit
