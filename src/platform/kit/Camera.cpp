@@ -20,21 +20,23 @@ V3d Subtract(const V3d& a, const V3d& b)
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
-// A world point in the camera's space: x along right, y along up, z along at.
+// A world point in the camera's space: x towards the screen's right (against the camera's
+// `right`), y along up, z along at.
 V3d ToCameraSpace(const Camera& camera, const V3d& point)
 {
     const Matrix& m = camera.placement;
     const V3d d = Subtract(point, m.pos);
-    return {Dot(d, m.right), Dot(d, m.up), Dot(d, m.at)};
+    return {-Dot(d, m.right), Dot(d, m.up), Dot(d, m.at)};
 }
 
 Matrix4 ViewOf(const Camera& camera)
 {
-    // The inverse of the (orthonormal) placement: its rows are the placement's axes.
+    // The inverse of the (orthonormal) placement: its rows are the placement's axes, the first
+    // turned round so that x grows towards the screen's right.
     const Matrix& p = camera.placement;
     Matrix4 view;
     float* m = view.m;
-    m[0] = p.right.x, m[4] = p.right.y, m[8] = p.right.z, m[12] = -Dot(p.right, p.pos);
+    m[0] = -p.right.x, m[4] = -p.right.y, m[8] = -p.right.z, m[12] = Dot(p.right, p.pos);
     m[1] = p.up.x, m[5] = p.up.y, m[9] = p.up.z, m[13] = -Dot(p.up, p.pos);
     m[2] = p.at.x, m[6] = p.at.y, m[10] = p.at.z, m[14] = -Dot(p.at, p.pos);
     m[3] = 0, m[7] = 0, m[11] = 0, m[15] = 1;
@@ -188,7 +190,7 @@ void CameraUpdateViewMatrix(Camera* camera)
 {
     if (!camera)
         return;
-    // Camera space (x right, y up, z ahead) to the view: x' = x / (2 wx) + (0.5 - ox / (2 wx)) z
+    // Camera space (x screen right, y up, z ahead) to the view: x' = x / (2 wx) + (0.5 - ox / (2 wx)) z
     // so that x' / z runs 0..1 over the window (perspective), or x' itself (parallel).
     const Matrix4 view = ViewOf(*camera);
     const float sx = 0.5f / camera->viewWindow.x;

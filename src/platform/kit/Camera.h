@@ -1,7 +1,8 @@
 // Kit cameras: where a camera looks from, what part of the view it shows and how far it sees.
 //
 // A camera looks along the `at` row of its matrix, with `up` towards the top of the screen and
-// `right` towards its right. The view window is half the width and height of what it shows on the
+// `right` towards the screen's LEFT, so that right, up and at make a right-handed frame like
+// every other frame of the world. The view window is half the width and height of what it shows on the
 // plane one unit ahead (perspective) or at any depth (parallel), centred on the view offset.
 // Fog (when the render state turns it on) starts at the fog distance and is whole at the far
 // clip plane.

@@ -28,7 +28,7 @@ struct CameraSetup
 {
     int width = 0;
     int height = 0;
-    Matrix4 view;        // world to camera space (x right, y up, z ahead)
+    Matrix4 view;        // world to camera space (x towards the screen's right, y up, z ahead)
     Matrix4 projection;  // camera space to clip space (x right, y up, z -1..1 near to far)
     float nearClip = 0.0f;
     float farClip = 0.0f;

@@ -69,6 +69,7 @@ struct Functions
     PFNGLUNIFORM3FVPROC Uniform3fv = nullptr;
     PFNGLUNIFORM4FVPROC Uniform4fv = nullptr;
     PFNGLGETERRORPROC GetError = nullptr;
+    PFNGLGETSHADERINFOLOGPROC GetShaderInfoLog = nullptr;
 };
 
 // Loads every entry point of the current context; false when one is missing.
