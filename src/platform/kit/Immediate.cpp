@@ -1,17 +1,15 @@
 #include "platform/kit/Immediate.h"
 
-#include <vector>
-
 #include "platform/kit/KitDevice.h"
 
 namespace kit {
 
 namespace {
 
-// The vertices of the last Im3DTransform, until Im3DEnd.
+// The last Im3DTransform, until Im3DEnd; the device holds its vertices.
 struct Im3DBatch
 {
-    std::vector<Im3DVertex> vertices;
+    int vertexCount = 0;
     Matrix4 world;
     uint32_t flags = 0;
     bool open = false;
@@ -116,9 +114,11 @@ float DeviceFarScreenZ()
 bool Im3DTransform(const Im3DVertex* vertices, int count, const Matrix* matrix, uint32_t flags)
 {
     Im3DEnd();
-    if (!vertices || count <= 0 || count > kMaxIm3DVertices || !UpdatingCamera())
+    Device* device = CurrentDeviceObject();
+    if (!vertices || count <= 0 || count > kMaxIm3DVertices || !UpdatingCamera() || !device)
         return false;
-    gIm3D.vertices.assign(vertices, vertices + count);
+    device->Im3DVertices(vertices, count);
+    gIm3D.vertexCount = count;
     gIm3D.world = matrix ? ToMatrix4(*matrix) : Matrix4{};
     gIm3D.flags = flags;
     gIm3D.open = true;
@@ -132,8 +132,7 @@ bool Im3DRenderPrimitive(PrimitiveType type)
     DrawCall call;
     call.primitive = type;
     call.kind = VertexKind::World;
-    call.vertices = gIm3D.vertices.data();
-    call.vertexCount = static_cast<int>(gIm3D.vertices.size());
+    call.vertexCount = gIm3D.vertexCount;
     call.world = gIm3D.world;
     call.textured = (gIm3D.flags & IM3D_VERTEX_UV) != 0;
     return Submit(call);
@@ -141,13 +140,12 @@ bool Im3DRenderPrimitive(PrimitiveType type)
 
 bool Im3DRenderIndexedPrimitive(PrimitiveType type, const uint16_t* indices, int indexCount)
 {
-    if (!gIm3D.open || !IndicesFit(indices, indexCount, static_cast<int>(gIm3D.vertices.size())))
+    if (!gIm3D.open || !IndicesFit(indices, indexCount, gIm3D.vertexCount))
         return false;
     DrawCall call;
     call.primitive = type;
     call.kind = VertexKind::World;
-    call.vertices = gIm3D.vertices.data();
-    call.vertexCount = static_cast<int>(gIm3D.vertices.size());
+    call.vertexCount = gIm3D.vertexCount;
     call.indices = indices;
     call.indexCount = indexCount;
     call.world = gIm3D.world;
@@ -166,7 +164,7 @@ bool Im3DRenderLine(int first, int second)
 void Im3DEnd()
 {
     gIm3D.open = false;
-    gIm3D.vertices.clear();
+    gIm3D.vertexCount = 0;
 }
 
 // ---- matrices ---------------------------------------------------------------------------------

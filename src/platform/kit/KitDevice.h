@@ -38,14 +38,14 @@ struct CameraSetup
 enum class VertexKind : uint8_t
 {
     Screen,  // Im2DVertex: already in pixels
-    World,   // Im3DVertex: placed by `world`, seen by the camera
+    World,   // Im3DVertex: the device's 3D vertices (Im3DVertices), placed by `world`
 };
 
 struct DrawCall
 {
     PrimitiveType primitive = PrimitiveType::TriList;
     VertexKind kind = VertexKind::Screen;
-    const void* vertices = nullptr;
+    const void* vertices = nullptr;  // Screen vertices only
     int vertexCount = 0;
     const uint16_t* indices = nullptr;  // null: the vertices in order
     int indexCount = 0;
@@ -70,6 +70,8 @@ public:
     virtual bool BeginUpdate(const CameraSetup& setup) = 0;
     virtual void EndUpdate() = 0;
     virtual void Clear(const Rgba& colour, uint32_t clearFlags) = 0;
+    // Takes the 3D vertices that the next World drawings use (until the next call).
+    virtual void Im3DVertices(const Im3DVertex* vertices, int count) = 0;
     virtual void Draw(const DrawCall& call) = 0;
     // Shows the frame; with `keepFrame` a copy of it is kept for ReadFrame first.
     virtual void Present(bool waitForVerticalRetrace, bool keepFrame) = 0;

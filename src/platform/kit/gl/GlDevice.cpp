@@ -246,13 +246,15 @@ public:
                 mGl.DeleteBuffers(1, &mVertexBuffer);
             if (mIndexBuffer)
                 mGl.DeleteBuffers(1, &mIndexBuffer);
+            if (mIm3DBuffer)
+                mGl.DeleteBuffers(1, &mIm3DBuffer);
             if (mVertexArray)
                 mGl.DeleteVertexArrays(1, &mVertexArray);
             SDL_GL_DeleteContext(mContext);
         }
         mPrograms.clear();
         mTextureNames.clear();
-        mVertexBuffer = mIndexBuffer = mVertexArray = 0;
+        mVertexBuffer = mIndexBuffer = mIm3DBuffer = mVertexArray = 0;
         mContext = nullptr;
         mWindow = nullptr;
     }
@@ -286,6 +288,13 @@ public:
         }
         if (mask)
             mGl.Clear(mask);
+    }
+
+    void Im3DVertices(const Im3DVertex* vertices, int count) override
+    {
+        // Uploaded once, however many drawings of ranges of it follow.
+        mGl.BindBuffer(GL_ARRAY_BUFFER, mIm3DBuffer);
+        mGl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(Im3DVertex)) * count, vertices, GL_STREAM_DRAW);
     }
 
     void Draw(const DrawCall& call) override
@@ -350,6 +359,7 @@ private:
         mGl.BindVertexArray(mVertexArray);
         mGl.GenBuffers(1, &mVertexBuffer);
         mGl.GenBuffers(1, &mIndexBuffer);
+        mGl.GenBuffers(1, &mIm3DBuffer);
         mGl.BindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
         mGl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer);
         mGl.EnableVertexAttribArray(0);
@@ -358,7 +368,7 @@ private:
         mGl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
         mGl.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex's colour
         mGl.FrontFace(GL_CCW);                            // clockwise on the screen (y down) is the front
-        return mVertexArray && mVertexBuffer && mIndexBuffer;
+        return mVertexArray && mVertexBuffer && mIndexBuffer && mIm3DBuffer;
     }
 
     GLuint Compile(GLenum kind, const std::string& source)
@@ -540,17 +550,18 @@ private:
     void DrawVertices(const DrawCall& call)
     {
         mGl.BindVertexArray(mVertexArray);
-        mGl.BindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
         const bool screen = call.kind == VertexKind::Screen;
         const GLsizei stride = screen ? sizeof(Im2DVertex) : sizeof(Im3DVertex);
-        // Re-specifying the store lets the driver keep drawing from the previous one.
-        mGl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(stride) * call.vertexCount, call.vertices, GL_STREAM_DRAW);
         if (screen) {
+            // Re-specifying the store lets the driver keep drawing from the previous one.
+            mGl.BindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
+            mGl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(stride) * call.vertexCount, call.vertices, GL_STREAM_DRAW);
             mGl.VertexAttribPointer(0, 4, GL_FLOAT, 0, stride, reinterpret_cast<void*>(offsetof(Im2DVertex, x)));
             mGl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, 1, stride,
                                     reinterpret_cast<void*>(offsetof(Im2DVertex, colour)));
             mGl.VertexAttribPointer(2, 2, GL_FLOAT, 0, stride, reinterpret_cast<void*>(offsetof(Im2DVertex, u)));
         } else {
+            mGl.BindBuffer(GL_ARRAY_BUFFER, mIm3DBuffer);
             mGl.VertexAttribPointer(0, 3, GL_FLOAT, 0, stride, reinterpret_cast<void*>(offsetof(Im3DVertex, position)));
             mGl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, 1, stride,
                                     reinterpret_cast<void*>(offsetof(Im3DVertex, colour)));
@@ -595,6 +606,7 @@ private:
     GLuint mVertexArray = 0;
     GLuint mVertexBuffer = 0;
     GLuint mIndexBuffer = 0;
+    GLuint mIm3DBuffer = 0;
     std::vector<uint8_t> mFrame;
     int mFrameWidth = 0;
     int mFrameHeight = 0;

@@ -52,6 +52,8 @@ public:
         gLog.lastClearFlags = clearFlags;
     }
 
+    void Im3DVertices(const Im3DVertex* vertices, int count) override { mIm3D.assign(vertices, vertices + count); }
+
     void Draw(const DrawCall& call) override
     {
         NullDrawRecord record;
@@ -69,7 +71,7 @@ public:
                 record.positions.push_back({v.x, v.y, v.z});
                 record.colours.push_back(v.colour);
             } else {
-                const Im3DVertex& v = static_cast<const Im3DVertex*>(call.vertices)[index];
+                const Im3DVertex& v = mIm3D[index];
                 record.positions.push_back(Place(call.world, v.position));
                 record.colours.push_back(v.colour);
             }
@@ -101,6 +103,9 @@ public:
         texture.deviceName = 0;
         texture.uploadedVersion = 0;
     }
+
+private:
+    std::vector<Im3DVertex> mIm3D;
 };
 
 }  // namespace

@@ -1,0 +1,257 @@
+// 200,000 small triangles a frame drawn through the kit's immediate mode (2D and 3D) on the OpenGL
+// device, against the same triangles drawn with raw OpenGL in the same context: the kit's
+// overhead is the ratio of the two (BM_KitOverRawRatio reports it as `kit_over_raw`).
+//
+// Every frame clears, draws and waits for the device to finish; nothing is shown, so the display's
+// refresh does not enter. Runs headless (SDL's offscreen driver unless the environment chose).
+#include <benchmark/benchmark.h>
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/kit/Camera.h"
+#include "platform/kit/Immediate.h"
+#include "platform/kit/Kit.h"
+#include "platform/kit/RenderState.h"
+#include "platform/kit/gl/GlFunctions.h"
+#include "platform/os/Os.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 448;
+constexpr int kTriangles = 200000;
+
+// The kit on the OpenGL device, the triangles in both vertex kinds, and a raw GL pipeline.
+class Scene
+{
+public:
+    static Scene& Get()
+    {
+        static Scene scene;
+        return scene;
+    }
+
+    bool Ready() const { return mReady; }
+
+    void KitFrame2D()
+    {
+        BeginFrame();
+        kit::Im2DRenderPrimitive(kit::PrimitiveType::TriList, mScreen.data(), static_cast<int>(mScreen.size()));
+        EndFrame();
+    }
+
+    void KitFrame3D()
+    {
+        BeginFrame();
+        // The 3D path takes at most kMaxIm3DVertices a transform: whole triangles per batch.
+        const int batch = kit::kMaxIm3DVertices / 3 * 3;
+        for (size_t first = 0; first < mWorld.size(); first += batch) {
+            const int count = static_cast<int>(std::min<size_t>(batch, mWorld.size() - first));
+            kit::Im3DTransform(&mWorld[first], count, nullptr, 0);
+            kit::Im3DRenderPrimitive(kit::PrimitiveType::TriList);
+        }
+        kit::Im3DEnd();
+        EndFrame();
+    }
+
+    void RawFrame()
+    {
+        BeginFrame();
+        mGl.UseProgram(mProgram);
+        mGl.BindVertexArray(mVertexArray);
+        mGl.BindBuffer(GL_ARRAY_BUFFER, mBuffer);
+        mGl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(mScreen.size() * sizeof(kit::Im2DVertex)), mScreen.data(),
+                       GL_STREAM_DRAW);
+        mGl.VertexAttribPointer(0, 4, GL_FLOAT, 0, sizeof(kit::Im2DVertex), nullptr);
+        mGl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, 1, sizeof(kit::Im2DVertex),
+                                reinterpret_cast<void*>(offsetof(kit::Im2DVertex, colour)));
+        mGl.Enable(GL_DEPTH_TEST);
+        mGl.DepthFunc(GL_LEQUAL);
+        mGl.DepthMask(1);
+        mGl.Disable(GL_BLEND);
+        mGl.Disable(GL_CULL_FACE);
+        mGl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(mScreen.size()));
+        EndFrame();
+    }
+
+private:
+    Scene()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("KRV3_KIT_DEVICE", "gl", 1);
+        if (!os::StartupWith(os::BackendKind::Sdl))
+            return;
+        mWindow = os::CreateWindow("bench", kWidth, kHeight);
+        if (!mWindow || !kit::EngineInit(0x100000) || !kit::EngineOpen(mWindow) || !kit::EngineStart())
+            return;
+        mCamera = kit::CameraCreate(kWidth, kHeight, true);
+        kit::CameraSetFarClipPlane(mCamera, 1000.0f);
+        kit::CameraSetNearClipPlane(mCamera, 1.0f);
+        kit::CameraSetViewWindow(mCamera, {1.0f, float(kHeight) / kWidth});
+        if (!kit::CameraBeginUpdate(mCamera) || !kit::gl::LoadFunctions(mGl))
+            return;
+        kit::CameraEndUpdate(mCamera);
+        MakeTriangles();
+        mReady = MakeRawPipeline();
+    }
+
+    void MakeTriangles()
+    {
+        // Small triangles (4 pixels a side) over the screen, a fixed pattern; the 3D ones lie at
+        // depth 100 where they cover the same pixels.
+        uint32_t seed = 12345;
+        auto next = [&seed](int range) {
+            seed = seed * 214013u + 2531011u;
+            return int((seed >> 16) & 0x7FFF) % range;
+        };
+        const float depth = 100.0f;
+        const float toWorld = 2.0f * depth / kWidth;  // pixels to world units at that depth
+        for (int i = 0; i < kTriangles; ++i) {
+            const float x = float(next(kWidth - 4));
+            const float y = float(next(kHeight - 4));
+            const float corners[3][2] = {{x, y}, {x, y + 4}, {x + 4, y + 4}};
+            const uint32_t colour = kit::PackColour(uint8_t(next(256)), 200, 100, 255);
+            for (const auto& c : corners) {
+                kit::Im2DVertex screen;
+                screen.x = c[0];
+                screen.y = c[1];
+                screen.z = 0.5f;
+                screen.rhw = 1.0f / depth;
+                screen.colour = colour;
+                mScreen.push_back(screen);
+                kit::Im3DVertex world;
+                world.position = {-(c[0] - kWidth / 2) * toWorld, -(c[1] - kHeight / 2) * toWorld, depth};
+                world.colour = colour;
+                mWorld.push_back(world);
+            }
+        }
+    }
+
+    bool MakeRawPipeline()
+    {
+        const char* vertexSource = R"(#version 330 core
+layout(location = 0) in vec4 aPosition;
+layout(location = 1) in vec4 aColour;
+uniform vec2 uScreenSize;
+out vec4 vColour;
+void main()
+{
+    float w = 1.0 / aPosition.w;
+    gl_Position = vec4(vec3(aPosition.x * 2.0 / uScreenSize.x - 1.0, 1.0 - aPosition.y * 2.0 / uScreenSize.y,
+                            aPosition.z * 2.0 - 1.0) * w, w);
+    vColour = aColour;
+})";
+        const char* fragmentSource = R"(#version 330 core
+in vec4 vColour;
+out vec4 oColour;
+void main() { oColour = vColour; })";
+        const GLuint vertex = mGl.CreateShader(GL_VERTEX_SHADER);
+        mGl.ShaderSource(vertex, 1, &vertexSource, nullptr);
+        mGl.CompileShader(vertex);
+        const GLuint fragment = mGl.CreateShader(GL_FRAGMENT_SHADER);
+        mGl.ShaderSource(fragment, 1, &fragmentSource, nullptr);
+        mGl.CompileShader(fragment);
+        mProgram = mGl.CreateProgram();
+        mGl.AttachShader(mProgram, vertex);
+        mGl.AttachShader(mProgram, fragment);
+        mGl.LinkProgram(mProgram);
+        GLint linked = 0;
+        mGl.GetProgramiv(mProgram, GL_LINK_STATUS, &linked);
+        mGl.UseProgram(mProgram);
+        mGl.Uniform2f(mGl.GetUniformLocation(mProgram, "uScreenSize"), float(kWidth), float(kHeight));
+        mGl.GenVertexArrays(1, &mVertexArray);
+        mGl.BindVertexArray(mVertexArray);
+        mGl.GenBuffers(1, &mBuffer);
+        mGl.BindBuffer(GL_ARRAY_BUFFER, mBuffer);
+        mGl.EnableVertexAttribArray(0);
+        mGl.EnableVertexAttribArray(1);
+        return linked != 0;
+    }
+
+    void BeginFrame()
+    {
+        kit::CameraBeginUpdate(mCamera);
+        kit::CameraClear(mCamera, {0, 0, 0, 255}, kit::CAMERA_CLEAR_IMAGE | kit::CAMERA_CLEAR_Z);
+        kit::RenderStateSet(kit::RenderState::CullMode, kit::CULL_NONE);
+    }
+
+    void EndFrame()
+    {
+        mGl.Finish();
+        kit::CameraEndUpdate(mCamera);
+    }
+
+    bool mReady = false;
+    os::Window* mWindow = nullptr;
+    kit::Camera* mCamera = nullptr;
+    kit::gl::Functions mGl;
+    std::vector<kit::Im2DVertex> mScreen;
+    std::vector<kit::Im3DVertex> mWorld;
+    GLuint mProgram = 0;
+    GLuint mVertexArray = 0;
+    GLuint mBuffer = 0;
+};
+
+template <void (Scene::*Frame)()> void DrawFrames(benchmark::State& state)
+{
+    Scene& scene = Scene::Get();
+    if (!scene.Ready()) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    for (auto _ : state)
+        (scene.*Frame)();
+    state.counters["triangles_per_second"] =
+        benchmark::Counter(double(kTriangles) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_RawGl(benchmark::State& state)
+{
+    DrawFrames<&Scene::RawFrame>(state);
+}
+BENCHMARK(BM_RawGl)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_KitIm2D(benchmark::State& state)
+{
+    DrawFrames<&Scene::KitFrame2D>(state);
+}
+BENCHMARK(BM_KitIm2D)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_KitIm3D(benchmark::State& state)
+{
+    DrawFrames<&Scene::KitFrame3D>(state);
+}
+BENCHMARK(BM_KitIm3D)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Raw and kit frames taken in turn, so that both see the same machine load; the counters are the
+// kit's time over the raw time, for the 2D and the 3D path.
+void BM_KitOverRawRatio(benchmark::State& state)
+{
+    Scene& scene = Scene::Get();
+    if (!scene.Ready()) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    auto time = [](Scene& s, void (Scene::*frame)()) {
+        const auto start = Clock::now();
+        (s.*frame)();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    double raw = 0.0, kit2D = 0.0, kit3D = 0.0;
+    for (auto _ : state) {
+        raw += time(scene, &Scene::RawFrame);
+        kit2D += time(scene, &Scene::KitFrame2D);
+        kit3D += time(scene, &Scene::KitFrame3D);
+    }
+    state.counters["kit2d_over_raw"] = kit2D / raw;
+    state.counters["kit3d_over_raw"] = kit3D / raw;
+}
+BENCHMARK(BM_KitOverRawRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+
+}  // namespace
