@@ -5,20 +5,25 @@
 
 #include "world/Positioned.h"
 
-// The mode of a camera view (a CameraMode value, 4 = following the ped on foot at start).
+enum : int16_t
+{
+    CAMERA_MODE_PED_FOLLOW = 4,  // following the ped on foot, the view at start
+};
+
 class CCameraView
 {
 public:
-    int16_t mode = 4;
+    int16_t mode = CAMERA_MODE_PED_FOLLOW;  // the CameraMode
 
-    // True when the view is locked on a target; no view locks on anything yet.
-    bool IsTargetLocked() const { return false; }
+    // True when the view is locked on its target: with mouse look on, the on-foot follow view
+    // always is. (The garage views lock too; there are none yet.)
+    bool IsTargetLocked() const;
 };
 
-class CCamera
+// The camera matrix is the positioned matrix; its position row is the camera position.
+class CCamera : public CPositioned
 {
 public:
-    CMatrix matrix;          // the camera matrix; its position row is the camera position
     uint8_t activeView = 0;  // index (0 or 1) of the active view record
     CCameraView views[3];
 

@@ -8,6 +8,7 @@ bool CFrontendMenu::visible = false;
 uint8_t CFrontendMenu::invertMouse = 0;
 uint8_t CFrontendMenu::vibrationOn = 0;
 int32_t CFrontendMenu::controlMethod = 0;
+bool CFrontendMenu::mouseLook = false;
 
 namespace {
 

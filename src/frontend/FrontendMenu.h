@@ -12,6 +12,7 @@ public:
     static uint8_t invertMouse;    // non-zero: the mouse's vertical movement is turned round
     static uint8_t vibrationOn;    // non-zero: the pad may vibrate
     static int32_t controlMethod;  // 0 standard, 1 classic (adds on-foot look and target actions)
+    static bool mouseLook;         // on exactly when a game started with control method 0
 
     // Writes "krv3.set" in the user files folder: to a temporary file first, which replaces the
     // old file only once it is wholly written. False when anything failed (the old file stays).

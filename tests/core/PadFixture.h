@@ -29,6 +29,7 @@ inline void ResetInputWorld()
     CFrontendMenu::invertMouse = 0;
     CFrontendMenu::vibrationOn = 0;
     CFrontendMenu::controlMethod = 0;
+    CFrontendMenu::mouseLook = false;
     CCutsceneDirector::running = 0;
     CMovieEditor::active = false;
     CReplay::Mode = CReplay::MODE_RECORD;

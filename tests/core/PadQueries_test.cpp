@@ -253,6 +253,26 @@ TEST_F(PadQueries, LookAroundHasAnOuterDeadZone)
         EXPECT_EQ(Pad0().LookAroundLeftRight(), c.expected) << c.value;
         EXPECT_EQ(Pad0().LookAroundUpDown(), c.expected) << c.value;
     }
+
+    // Locked on a target, smaller inner dead zones at half the rate: 10 across, 40 up and down.
+    CFrontendMenu::mouseLook = true;
+    struct
+    {
+        int16_t value;
+        int32_t across, upDown;
+    } const locked[] = {{10, 0, 0}, {11, 1, 0}, {40, 59, 0}, {41, 61, 1}, {-85, -148, -89}, {86, 3, 3}};
+    for (const auto& c : locked) {
+        Pad0().NewState = CPadState();
+        Pad0().NewState.RightStickX = c.value;
+        Pad0().NewState.RightStickY = c.value;
+        EXPECT_EQ(Pad0().LookAroundLeftRight(), c.across) << c.value;
+        EXPECT_EQ(Pad0().LookAroundUpDown(), c.upDown) << c.value;
+    }
+    Pad0().NewState.RightStickX = 40;
+    TheCamera.views[0].mode = 16;
+    EXPECT_EQ(Pad0().LookAroundLeftRight(), 0) << "only the on-foot follow view locks";
+    CFrontendMenu::mouseLook = false;
+
     Pad0().NewState.RightStickX = 120;
     Pad0().NewState.RightStickPress = 255;
     EXPECT_EQ(Pad0().LookAroundLeftRight(), 0) << "not while looking behind";
