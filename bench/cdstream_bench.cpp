@@ -1,13 +1,15 @@
 // Reading a 64 MB image archive through the disc stream reader against plain sequential reads of
 // the same file, in the same run and with the same read size. Each iteration reads the whole
 // archive both ways; the counters give both throughputs and their ratio (reader / plain).
-// The reader keeps all five channels busy, as the streamer's two channels and the other users do
-// between them, and waits for the oldest read before handing in the next one.
+// The caller keeps all five channels busy and hands finished channels in again four at a time, so
+// that the reader always has a read queued while the caller is being woken. Every read is one
+// hand-over between two threads; small reads pay that cost on every sector.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <new>
@@ -23,6 +25,7 @@ namespace {
 
 constexpr uint32_t kArchiveSectors = 64u * 1024u * 1024u / 2048u;
 constexpr int kChannels = 5;
+constexpr int kBatch = 4;  // channels handed in again together
 
 // The archive is written once for all the benchmarks and removed at exit.
 struct Archive
@@ -74,35 +77,40 @@ int64_t ReadPlain(const std::string& path, char* buffer, uint32_t sectorsPerRead
     return total;
 }
 
-// Whole archive through the reader's channels. Bytes read, or -1 on a failed read.
+// Whole archive through the reader's channels. The finished channels are handed in again a batch
+// at a time, waiting first for the newest of the batch, so that the caller blocks once per batch
+// rather than once per read. Bytes read, or -1 on a failed read.
 int64_t ReadThroughStream(std::vector<std::unique_ptr<AlignedBuffer>>& buffers, uint32_t sectorsPerRead)
 {
     int64_t total = 0;
-    bool pending[kChannels] = {};
     uint32_t next = 0;
-    int channel = 0;
-    while (next < kArchiveSectors || pending[channel]) {
-        if (pending[channel]) {
-            if (CdStream::WaitRead(channel) != CdStream::kStatusOk)
+    auto queue = [&](int channel) {
+        if (next >= kArchiveSectors)
+            return true;
+        const uint32_t count = std::min(sectorsPerRead, kArchiveSectors - next);
+        if (!CdStream::QueueRead(channel, buffers[channel]->data, next, count))
+            return false;
+        next += count;
+        total += int64_t{count} * 2048;
+        return true;
+    };
+    for (int c = 0; c < kChannels; ++c)
+        if (!queue(c))
+            return -1;
+    int oldest = 0;
+    while (true) {
+        const bool last = next >= kArchiveSectors;
+        const int batch = last ? kChannels : kBatch;
+        // The newest read of the batch first: the older ones have ended by then.
+        for (int i = batch - 1; i >= 0; --i)
+            if (CdStream::WaitRead((oldest + i) % kChannels) != CdStream::kStatusOk)
                 return -1;
-            pending[channel] = false;
-        }
-        if (next < kArchiveSectors) {
-            const uint32_t count = std::min(sectorsPerRead, kArchiveSectors - next);
-            if (!CdStream::QueueRead(channel, buffers[channel]->data, next, count))
-                return -1;
-            pending[channel] = true;
-            next += count;
-            total += int64_t{count} * 2048;
-        }
-        channel = (channel + 1) % kChannels;
-        if (next >= kArchiveSectors && !pending[channel]) {
-            // Drain whatever is still in flight on the other channels.
-            for (int c = 0; c < kChannels; ++c)
-                if (pending[c] && CdStream::WaitRead(c) != CdStream::kStatusOk)
-                    return -1;
+        if (last)
             break;
-        }
+        for (int i = 0; i < batch; ++i)
+            if (!queue((oldest + i) % kChannels))
+                return -1;
+        oldest = (oldest + batch) % kChannels;
     }
     return total;
 }

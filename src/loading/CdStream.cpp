@@ -243,7 +243,8 @@ void CdStream::CloseImages()
 bool CdStream::QueueRead(int32_t channel, void* buffer, uint32_t position, uint32_t sectorCount)
 {
     lastReadEnd.store(position + sectorCount);
-    if (!ValidChannel(channel) || !buffer)
+    // A read of no sectors would sit in the ring while its channel looks idle, so it is refused.
+    if (!ValidChannel(channel) || !buffer || sectorCount == 0)
         return false;
     const uint32_t image = GetImageOfPosition(position);
     os::DiscFile* file = image < static_cast<uint32_t>(kMaxImages) ? imageHandles[image] : nullptr;

@@ -47,7 +47,8 @@ public:
     // ---- reads --------------------------------------------------------------------------------
     // Hands in a read of sectorCount sectors at the position code into buffer (sectorCount * 2048
     // bytes). True when it was accepted; false, with nothing changed, when the channel still has
-    // a read, the channel or the position's image is not open, or the reader is not running.
+    // a read, the channel or the position's image is not open, sectorCount is 0, or the reader is
+    // not running.
     // The end of the read (position + sectorCount) is remembered whether or not it is accepted.
     static bool QueueRead(int32_t channel, void* buffer, uint32_t position, uint32_t sectorCount);
     // The position code just past the last read handed in.

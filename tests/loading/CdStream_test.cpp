@@ -321,16 +321,18 @@ TEST_F(CdStreamTest, ReadsNamingNoOpenArchiveOrChannelAreRefused)
         int32_t channel;
         uint32_t position;
         void* buffer;
+        uint32_t sectors;
     } cases[] = {
-        {"image 2 is not open", 0, 2u << 24, buffer.data()},
-        {"image 255", 0, 0xFF000000u, buffer.data()},
-        {"channel 5 of 5", 5, 0, buffer.data()},
-        {"channel -1", -1, 0, buffer.data()},
-        {"no buffer", 0, 0, nullptr},
+        {"image 2 is not open", 0, 2u << 24, buffer.data(), 1},
+        {"image 255", 0, 0xFF000000u, buffer.data(), 1},
+        {"channel 5 of 5", 5, 0, buffer.data(), 1},
+        {"channel -1", -1, 0, buffer.data(), 1},
+        {"no buffer", 0, 0, nullptr, 1},
+        {"no sectors", 0, 0, buffer.data(), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(CdStream::QueueRead(c.channel, c.buffer, c.position, 1));
+        EXPECT_FALSE(CdStream::QueueRead(c.channel, c.buffer, c.position, c.sectors));
     }
     EXPECT_EQ(CdStream::ReadStatus(5), CdStream::kStatusError);
     EXPECT_EQ(CdStream::WaitRead(-1), CdStream::kStatusError);
@@ -439,6 +441,11 @@ TEST_F(CdStreamTest, ShutdownWithReadsQueuedEndsTheReaderAndCanStartAgain)
     gate.WaitForReads(1);
     for (int channel = 1; channel < 5; ++channel)
         ASSERT_TRUE(CdStream::QueueRead(channel, buffers[channel].data(), static_cast<uint32_t>(channel), 1));
+    // All five are in the ring at once (the held one is popped only when its read ends).
+    EXPECT_EQ(CdStream::PeekRequest(), 0);
+    for (int channel = 1; channel < 5; ++channel)
+        EXPECT_EQ(CdStream::ReadStatus(channel), CdStream::kStatusQueued) << channel;
+    EXPECT_FALSE(traces.HasTrace("Queue is full\n"));
 
     std::thread stopper([] { CdStream::Shutdown(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
