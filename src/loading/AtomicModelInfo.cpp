@@ -1,0 +1,155 @@
+#include "loading/AtomicModelInfo.h"
+
+#include <cstring>
+
+#include "loading/ModelInfoStore.h"
+
+namespace {
+
+constexpr float kBigBuildingDistance = 300.0f;
+constexpr float kNoRelatedLodDistance = 100.0f;
+constexpr int32_t kRelatedNameOffset = 3;  // related models differ only in their first three characters
+
+// The name from its fourth character on; empty for shorter names.
+const char* NameTail(const char* name)
+{
+    return std::strlen(name) >= kRelatedNameOffset ? name + kRelatedNameOffset : "";
+}
+
+}  // namespace
+
+void CAtomicModelInfo::Reset()
+{
+    for (kit::Atomic*& atomic : atomics)
+        atomic = nullptr;
+    relatedModel = nullptr;
+    numAtomics = 0;
+    flags = 0;
+}
+
+void CAtomicModelInfo::SetDrawDistances(float near_, float middle, float far_)
+{
+    drawDistances[0] = near_;
+    drawDistances[1] = middle;
+    drawDistances[2] = far_;
+}
+
+kit::Atomic* CAtomicModelInfo::GetAtomicForDistance(float distance) const
+{
+    const float scale = GetDistanceScale();
+    const int32_t count = numAtomics < kMaxAtomics ? numAtomics : kMaxAtomics;
+    const int32_t start = (flags & kDamagedLook) ? GetFirstDistinct() : 0;
+    for (int32_t i = start; i < count; i++) {
+        if (distance < drawDistances[i] * scale)
+            return atomics[i];
+    }
+    return nullptr;
+}
+
+// Without the damaged look, a model whose later atomics are a damaged variant is drawn only as
+// far as its last intact atomic reaches.
+float CAtomicModelInfo::GetDrawDistance() const
+{
+    const int32_t firstDistinct = GetFirstDistinct();
+    int32_t slot;
+    if (firstDistinct != 0 && !(flags & kDamagedLook))
+        slot = firstDistinct - 1;
+    else
+        slot = (numAtomics < kMaxAtomics ? numAtomics : kMaxAtomics) - 1;
+    if (slot < 0)
+        return 0.0f;
+    return drawDistances[slot] * GetDistanceScale();
+}
+
+float CAtomicModelInfo::GetLodDistance() const
+{
+    return drawDistances[2] * GetDistanceScale();
+}
+
+void CAtomicModelInfo::IncreaseAlpha()
+{
+    alpha = alpha > 238 ? 255 : static_cast<uint8_t>(alpha + 16);
+}
+
+void CAtomicModelInfo::SetupBigBuilding()
+{
+    if (drawDistances[0] <= kBigBuildingDistance || atomics[2] || relatedModel)
+        return;
+    flags |= kBigBuilding;
+    FindRelatedModel();
+    if (relatedModel)
+        drawDistances[2] = relatedModel->GetDrawDistance() / GetDistanceScale();
+    else
+        drawDistances[2] = kNoRelatedLodDistance;
+}
+
+// Only atomic and timed models can be related: the related model's draw distance is read as an
+// atomic model's.
+void CAtomicModelInfo::FindRelatedModel()
+{
+    const char* tail = NameTail(name);
+    for (int32_t id = 0; id < CModelInfoStore::kNumModels; id++) {
+        CModelInfo* other = CModelInfoStore::GetModelInfo(id);
+        if (!other || other == this || (other->kind != MODEL_KIND_ATOMIC && other->kind != MODEL_KIND_TIMED))
+            continue;
+        if (std::strcmp(NameTail(other->name), tail) == 0) {
+            relatedModel = static_cast<CAtomicModelInfo*>(other);
+            return;
+        }
+    }
+}
+
+float CAtomicModelInfo::GetDistanceScale()
+{
+    return 1.0f;
+}
+
+CTimedModelInfo* CTimedModelInfo::FindOtherTimeModel()
+{
+    char otherName[kNameSize];
+    std::memcpy(otherName, name, kNameSize);
+    otherName[kNameSize - 1] = '\0';
+
+    char* mark = std::strstr(otherName, "_nt");
+    if (mark) {
+        std::memcpy(mark, "_dy", 3);
+    } else {
+        mark = std::strstr(otherName, "_dy");
+        if (!mark)
+            return nullptr;
+        std::memcpy(mark, "_nt", 3);
+    }
+    mark[3] = '\0';
+
+    for (int32_t id = 0; id < CModelInfoStore::kNumModels; id++) {
+        CModelInfo* other = CModelInfoStore::GetModelInfo(id);
+        if (other && other->kind == MODEL_KIND_TIMED && std::strncmp(other->name, otherName, kNameSize) == 0) {
+            otherTimeModel = id;
+            return static_cast<CTimedModelInfo*>(other);
+        }
+    }
+    return nullptr;
+}
+
+// ---- render objects (come with the kit's object model) ------------------------------------------
+
+void CAtomicModelInfo::SetAtomic(int32_t, kit::Atomic*)
+{}
+
+void CAtomicModelInfo::DeleteRenderObject()
+{}
+
+kit::Object* CAtomicModelInfo::CreateInstance()
+{
+    return nullptr;
+}
+
+kit::Object* CAtomicModelInfo::CreateInstance(const kit::Matrix&)
+{
+    return nullptr;
+}
+
+kit::Object* CAtomicModelInfo::GetRenderObject()
+{
+    return nullptr;
+}

@@ -1,0 +1,211 @@
+#include "loading/ModelInfoStore.h"
+
+#include <strings.h>
+
+#include "loading/AtomicModelInfo.h"
+#include "loading/HierarchyModelInfo.h"
+#include "loading/VehicleModelInfo.h"
+#include "vehicles/Vehicle.h"
+#include "world/ColModel.h"
+#include "world/CollisionTests.h"
+
+namespace {
+
+CModelInfo* gModels[CModelInfoStore::kNumModels];
+
+CModelStore<CAtomicModelInfo, CModelInfoStore::kNumAtomicModels> gAtomicModels;
+CModelStore<CCompositeModelInfo, CModelInfoStore::kNumCompositeModels> gCompositeModels;
+CModelStore<CTimedModelInfo, CModelInfoStore::kNumTimedModels> gTimedModels;
+CModelStore<CHierarchyModelInfo, CModelInfoStore::kNumHierarchyModels> gHierarchyModels;
+CModelStore<CVehicleModelInfo, CModelInfoStore::kNumVehicleModels> gVehicleModels;
+CModelStore<CPedModelInfo, CModelInfoStore::kNumPedModels> gPedModels;
+// Nothing takes records from it; it is shut down with the others.
+CModelStore<CNullClumpModelInfo, CModelInfoStore::kNumNullClumpModels> gNullClumpModels;
+CModelInfoStore::InstanceStore gInstances;
+CModelInfoStore::EffectStore g2dEffects;
+
+constexpr float kGenericDrawDistance = 80.0f;
+
+bool IsModelId(int32_t id)
+{
+    return id >= 0 && id < CModelInfoStore::kNumModels;
+}
+
+// The next record of a store for a valid id, reset for its kind and entered in the table.
+template <typename Store, typename Reset> auto* Enter(Store& store, int32_t id, Reset reset)
+{
+    decltype(store.Take()) record = nullptr;
+    if (!IsModelId(id))
+        return record;
+    record = store.Take();
+    if (record) {
+        reset(*record);
+        gModels[id] = record;
+    }
+    return record;
+}
+
+void ResetAtomic(CAtomicModelInfo& model)
+{
+    model.Reset();
+}
+
+void ResetClump(CHierarchyModelInfo& model)
+{
+    model.clump = nullptr;
+}
+
+template <typename Store> void ShutdownRecords(Store& store)
+{
+    for (int32_t i = 0; i < store.count; i++)
+        store.records[i].Shutdown();
+}
+
+}  // namespace
+
+void CModelInfoStore::Init()
+{
+    for (CModelInfo*& model : gModels)
+        model = nullptr;
+    gAtomicModels.Clear();
+    gCompositeModels.Clear();
+    gTimedModels.Clear();
+    gHierarchyModels.Clear();
+    gVehicleModels.Clear();
+    gPedModels.Clear();
+    gNullClumpModels.Clear();
+    gInstances.Clear();
+    g2dEffects.Clear();
+
+    for (int32_t i = 0; i < CCollisionTests::kNumGenericModels; i++) {
+        const int32_t id = CCollisionTests::kFirstGenericModelId + i;
+        CAtomicModelInfo* model = AddAtomicModel(id);
+        if (!model)
+            continue;
+        model->SetName("");
+        model->SetColModel(CCollisionTests::GetGenericModel(id), false);
+        model->SetTexDictionary("generic");
+        model->numAtomics = 1;
+        model->drawDistances[0] = kGenericDrawDistance;
+    }
+}
+
+void CModelInfoStore::Shutdown()
+{
+    ShutdownRecords(gAtomicModels);
+    ShutdownRecords(gCompositeModels);
+    ShutdownRecords(gTimedModels);
+    ShutdownRecords(gHierarchyModels);
+    ShutdownRecords(gVehicleModels);
+    ShutdownRecords(gPedModels);
+    ShutdownRecords(gNullClumpModels);
+    for (int32_t i = 0; i < gInstances.count; i++)
+        gInstances.records[i].matrix.Detach();
+
+    gAtomicModels.Clear();
+    gCompositeModels.Clear();
+    gTimedModels.Clear();
+    gHierarchyModels.Clear();
+    gVehicleModels.Clear();
+    gPedModels.Clear();
+    gNullClumpModels.Clear();
+    gInstances.Clear();
+    g2dEffects.Clear();
+}
+
+CAtomicModelInfo* CModelInfoStore::AddAtomicModel(int32_t id)
+{
+    return Enter(gAtomicModels, id, ResetAtomic);
+}
+
+CCompositeModelInfo* CModelInfoStore::AddCompositeModel(int32_t id)
+{
+    return Enter(gCompositeModels, id, [](CCompositeModelInfo& model) {
+        model.clump = nullptr;
+        model.firstInstance = 0;
+        model.endInstance = 0;
+    });
+}
+
+CTimedModelInfo* CModelInfoStore::AddTimedModel(int32_t id)
+{
+    return Enter(gTimedModels, id, ResetAtomic);
+}
+
+CHierarchyModelInfo* CModelInfoStore::AddHierarchyModel(int32_t id)
+{
+    return Enter(gHierarchyModels, id, ResetClump);
+}
+
+CVehicleModelInfo* CModelInfoStore::AddVehicleModel(int32_t id)
+{
+    return Enter(gVehicleModels, id, [](CVehicleModelInfo& model) {
+        model.clump = nullptr;
+        model.vehicleKind = CVehicleModelInfo::kNoVehicleKind;
+        model.wheelModelId = -1;
+        model.bikeValue = CVehicleModelInfo::kNoBikeValue;
+    });
+}
+
+CPedModelInfo* CModelInfoStore::AddPedModel(int32_t id)
+{
+    return Enter(gPedModels, id, ResetClump);
+}
+
+CModelInfo* CModelInfoStore::GetModelInfo(int32_t id)
+{
+    return IsModelId(id) ? gModels[id] : nullptr;
+}
+
+CModelInfo* CModelInfoStore::FindByName(const char* name, int32_t* idOut)
+{
+    for (int32_t id = 0; id < kNumModels; id++) {
+        CModelInfo* model = gModels[id];
+        if (model && ::strcasecmp(model->name, name) == 0) {
+            if (idOut)
+                *idOut = id;
+            return model;
+        }
+    }
+    return nullptr;
+}
+
+bool CModelInfoStore::IsBoatModel(int32_t id)
+{
+    const CModelInfo* model = GetModelInfo(id);
+    return model && model->kind == MODEL_KIND_VEHICLE &&
+           static_cast<const CVehicleModelInfo*>(model)->vehicleKind == VEHICLE_KIND_BOAT;
+}
+
+CModelInfoStore::InstanceStore& CModelInfoStore::GetInstanceStore()
+{
+    return gInstances;
+}
+
+CModelInfoStore::EffectStore& CModelInfoStore::Get2dEffectStore()
+{
+    return g2dEffects;
+}
+
+void CModelInfoStore::ClearAll2dEffects()
+{
+    g2dEffects.Clear();
+    for (CModelInfo* model : gModels) {
+        if (model)
+            model->Clear2dEffects();
+    }
+}
+
+void CModelInfoStore::ForEachCompositeModel()
+{}
+
+void CModelInfoStore::FreeOtherLevelsCollision(int32_t level)
+{
+    for (CModelInfo* model : gModels) {
+        if (!model || !model->colModel)
+            continue;
+        const int32_t modelLevel = model->colModel->level;
+        if (modelLevel != 0 && modelLevel != level)
+            model->colModel->FreeVolumes();
+    }
+}

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include "loading/AtomicModelInfo.h"
+#include "loading/HierarchyModelInfo.h"
+#include "loading/ModelInfoStore.h"
+#include "loading/TexDictionaryStore.h"
+#include "loading/VehicleModelInfo.h"
+#include "loading/WellKnownModels.h"
+#include "support/TraceCapture.h"
+#include "vehicles/Vehicle.h"
+#include "world/ColModel.h"
+#include "world/CollisionTests.h"
+
+namespace {
+
+class ModelInfoStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CCollisionTests::BuildBuiltInModels();
+        CTexDictionaryStore::Init();
+        CModelInfoStore::Init();
+    }
+    void TearDown() override
+    {
+        CModelInfoStore::Shutdown();
+        CTexDictionaryStore::Shutdown();
+    }
+};
+
+TEST_F(ModelInfoStoreTest, InitMakesOnlyTheGenericModels)
+{
+    for (int32_t id = 0; id < CModelInfoStore::kNumModels; id++) {
+        CModelInfo* model = CModelInfoStore::GetModelInfo(id);
+        if (id < 190 || id > 197) {
+            EXPECT_EQ(model, nullptr) << id;
+            continue;
+        }
+        ASSERT_NE(model, nullptr) << id;
+        ASSERT_EQ(model->kind, MODEL_KIND_ATOMIC);
+        const auto* atomic = static_cast<CAtomicModelInfo*>(model);
+        EXPECT_EQ(atomic->numAtomics, 1);
+        EXPECT_EQ(atomic->drawDistances[0], 80.0f);
+        EXPECT_STREQ(atomic->name, "");
+        EXPECT_EQ(model->colModel, CCollisionTests::GetGenericModel(id));
+        EXPECT_EQ(model->ownsColModel, 0);
+        EXPECT_STREQ(CTexDictionaryStore::GetSlotName(model->texDictionary), "generic");
+    }
+    // All eight share one dictionary slot.
+    EXPECT_EQ(CModelInfoStore::GetModelInfo(190)->texDictionary, CModelInfoStore::GetModelInfo(197)->texDictionary);
+}
+
+TEST_F(ModelInfoStoreTest, IdsOutsideTheTableHaveNoRecord)
+{
+    test::TraceCapture capture;
+    EXPECT_EQ(CModelInfoStore::GetModelInfo(-1), nullptr);
+    EXPECT_EQ(CModelInfoStore::GetModelInfo(5500), nullptr);
+    EXPECT_EQ(CModelInfoStore::AddAtomicModel(5500), nullptr);
+    EXPECT_EQ(CModelInfoStore::AddPedModel(-3), nullptr);
+    EXPECT_FALSE(CModelInfoStore::IsBoatModel(6000));
+    EXPECT_NE(CModelInfoStore::AddAtomicModel(5499), nullptr);
+    EXPECT_TRUE(capture.Traces().empty());
+}
+
+TEST_F(ModelInfoStoreTest, EachKindComesFromItsOwnStore)
+{
+    struct Case
+    {
+        std::function<CModelInfo*(int32_t)> add;
+        int32_t capacity;
+        uint8_t kind;
+    };
+    const Case cases[] = {
+        {CModelInfoStore::AddCompositeModel, 1, MODEL_KIND_COMPOSITE},
+        {CModelInfoStore::AddTimedModel, 30, MODEL_KIND_TIMED},
+        {CModelInfoStore::AddHierarchyModel, 5, MODEL_KIND_HIERARCHY},
+        {CModelInfoStore::AddVehicleModel, 120, MODEL_KIND_VEHICLE},
+        {CModelInfoStore::AddPedModel, 90, MODEL_KIND_PED},
+    };
+    int32_t id = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        test::TraceCapture capture;
+        std::set<CModelInfo*> records;
+        for (int32_t i = 0; i < c.capacity; i++, id++) {
+            CModelInfo* model = c.add(id);
+            ASSERT_NE(model, nullptr);
+            EXPECT_EQ(model->kind, c.kind);
+            EXPECT_EQ(CModelInfoStore::GetModelInfo(id), model);
+            records.insert(model);
+        }
+        EXPECT_EQ(records.size(), static_cast<size_t>(c.capacity));
+        EXPECT_TRUE(capture.Traces().empty());
+
+        // The full store refuses the next record and leaves the table as it was.
+        EXPECT_EQ(c.add(id), nullptr);
+        EXPECT_EQ(CModelInfoStore::GetModelInfo(id), nullptr);
+        EXPECT_TRUE(capture.HasTrace("Size of this thing:" + std::to_string(c.capacity) + " needs increasing"));
+        id++;
+    }
+}
+
+TEST_F(ModelInfoStoreTest, TheAtomicStoreHoldsTheGenericModelsAnd4992More)
+{
+    test::TraceCapture capture;
+    for (int32_t i = 0; i < 4992; i++)
+        ASSERT_NE(CModelInfoStore::AddAtomicModel(i < 190 ? i : i + 8), nullptr) << i;
+    EXPECT_TRUE(capture.Traces().empty());
+    EXPECT_EQ(CModelInfoStore::AddAtomicModel(5400), nullptr);
+    EXPECT_TRUE(capture.HasTrace("Size of this thing:5000 needs increasing"));
+    // Timed records come from a store of their own.
+    EXPECT_NE(CModelInfoStore::AddTimedModel(5400), nullptr);
+}
+
+TEST_F(ModelInfoStoreTest, TheInstanceAndEffectStoresRefuseWhenFull)
+{
+    test::TraceCapture capture;
+    CModelInfoStore::InstanceStore& instances = CModelInfoStore::GetInstanceStore();
+    EXPECT_NE(instances.Take(), nullptr);
+    EXPECT_EQ(instances.Take(), nullptr);
+    EXPECT_TRUE(capture.HasTrace("Size of this thing:1 needs increasing"));
+    EXPECT_EQ(instances.count, 1);
+
+    CModelInfoStore::EffectStore& effects = CModelInfoStore::Get2dEffectStore();
+    for (int32_t i = 0; i < 2000; i++)
+        ASSERT_NE(effects.Take(), nullptr);
+    EXPECT_EQ(effects.Take(), nullptr);
+    EXPECT_TRUE(capture.HasTrace("Size of this thing:2000 needs increasing"));
+}
+
+TEST_F(ModelInfoStoreTest, AddResetsTheKindsFieldsAndReplacesTheTableEntry)
+{
+    CAtomicModelInfo* first = CModelInfoStore::AddAtomicModel(7);
+    first->numAtomics = 3;
+    first->flags = 0x0044;
+    CModelInfoStore::Init();
+    CAtomicModelInfo* again = CModelInfoStore::AddAtomicModel(7);
+    // Init handed the generic models the first eight records again, so 7 has the ninth once more.
+    ASSERT_EQ(again, first);
+    EXPECT_EQ(again->numAtomics, 0);
+    EXPECT_EQ(again->flags, 0);
+
+    CVehicleModelInfo* vehicle = CModelInfoStore::AddVehicleModel(7);
+    EXPECT_EQ(CModelInfoStore::GetModelInfo(7), vehicle);
+    EXPECT_EQ(vehicle->vehicleKind, -1);
+    EXPECT_EQ(vehicle->wheelModelId, -1);
+    EXPECT_FLOAT_EQ(vehicle->bikeValue, 999.99f);
+    EXPECT_EQ(vehicle->clump, nullptr);
+    EXPECT_FALSE(CModelInfoStore::IsBoatModel(7));
+    vehicle->vehicleKind = VEHICLE_KIND_BOAT;
+    EXPECT_TRUE(CModelInfoStore::IsBoatModel(7));
+    EXPECT_FALSE(CModelInfoStore::IsBoatModel(190));  // an atomic model
+}
+
+TEST_F(ModelInfoStoreTest, FindByNameIgnoresCaseAndTakesTheLowestId)
+{
+    CModelInfoStore::AddAtomicModel(900)->SetName("LampPost1");
+    CModelInfoStore::AddPedModel(30)->SetName("cop");
+    CModelInfoStore::AddTimedModel(40)->SetName("LAMPPOST1");
+
+    int32_t id = -1;
+    EXPECT_EQ(CModelInfoStore::FindByName("lamppost1", &id), CModelInfoStore::GetModelInfo(40));
+    EXPECT_EQ(id, 40);
+    EXPECT_EQ(CModelInfoStore::FindByName("COP"), CModelInfoStore::GetModelInfo(30));
+    id = 77;
+    EXPECT_EQ(CModelInfoStore::FindByName("lamppost", &id), nullptr);
+    EXPECT_EQ(id, 77);
+}
+
+TEST_F(ModelInfoStoreTest, FreeOtherLevelsCollisionKeepsSharedAndCurrentLevels)
+{
+    CColModel* models[4];
+    for (int32_t level = 0; level < 4; level++) {
+        CAtomicModelInfo* model = CModelInfoStore::AddAtomicModel(100 + level);
+        models[level] = new CColModel;
+        models[level]->level = level;
+        models[level]->boundingSphere.radius = 9.0f;
+        models[level]->spheres = new CCollisionSphere[2];
+        models[level]->numSpheres = 2;
+        model->SetColModel(models[level], true);
+    }
+    CModelInfoStore::FreeOtherLevelsCollision(2);
+    EXPECT_EQ(models[0]->numSpheres, 2);
+    EXPECT_EQ(models[1]->numSpheres, 0);
+    EXPECT_EQ(models[1]->spheres, nullptr);
+    EXPECT_EQ(models[2]->numSpheres, 2);
+    EXPECT_EQ(models[3]->numSpheres, 0);
+    EXPECT_EQ(models[3]->boundingSphere.radius, 9.0f);
+    // The built-in generic models are level 0 and keep their spheres.
+    EXPECT_EQ(CCollisionTests::GetGenericModel(193)->numSpheres, 4);
+}
+
+TEST_F(ModelInfoStoreTest, ClearAll2dEffectsEmptiesStoreAndModels)
+{
+    CModelInfoStore::EffectStore& effects = CModelInfoStore::Get2dEffectStore();
+    CAtomicModelInfo* model = CModelInfoStore::AddAtomicModel(5);
+    model->Add2dEffect(effects.Take());
+    model->Add2dEffect(effects.Take());
+    ASSERT_EQ(model->num2dEffects, 2);
+    CModelInfoStore::ClearAll2dEffects();
+    EXPECT_EQ(effects.count, 0);
+    EXPECT_EQ(model->num2dEffects, 0);
+    EXPECT_EQ(model->Get2dEffect(0), nullptr);
+}
+
+TEST_F(ModelInfoStoreTest, ShutdownFreesOwnedCollisionModelsOnly)
+{
+    CAtomicModelInfo* owner = CModelInfoStore::AddAtomicModel(3);
+    owner->SetColModel(new CColModel, true);
+    CHierarchyModelInfo* sharer = CModelInfoStore::AddHierarchyModel(4);
+    sharer->SetColModel(&CCollisionTests::hierarchyBoundsModel, false);
+    CModelInfoStore::Shutdown();
+    EXPECT_EQ(owner->colModel, nullptr);
+    EXPECT_EQ(sharer->colModel, &CCollisionTests::hierarchyBoundsModel);
+    EXPECT_EQ(CModelInfoStore::Get2dEffectStore().count, 0);
+    // Nothing is handed out any more; Init starts again from the first record.
+    CModelInfoStore::Init();
+    EXPECT_EQ(CModelInfoStore::AddHierarchyModel(4), sharer);
+}
+
+TEST(WellKnownModels, IdsAreSetOnlyByTheExactName)
+{
+    CWellKnownModels::Init();
+    EXPECT_EQ(CWellKnownModels::Get(WKM_LAMPPOST1), -1);
+    CWellKnownModels::MatchName("LampPost1", 310);
+    EXPECT_EQ(CWellKnownModels::Get(WKM_LAMPPOST1), -1);
+    CWellKnownModels::MatchName("lamppost1", 311);
+    EXPECT_EQ(CWellKnownModels::Get(WKM_LAMPPOST1), 311);
+    CWellKnownModels::MatchName("Money", 1200);
+    EXPECT_EQ(CWellKnownModels::Get(WKM_MONEY), 1200);
+    CWellKnownModels::MatchName("files", 44);
+    EXPECT_EQ(CWellKnownModels::Get(WKM_FILES), 44);
+    CWellKnownModels::Init();
+    EXPECT_EQ(CWellKnownModels::Get(WKM_MONEY), -1);
+}
+
+TEST(WellKnownModels, Has156DistinctNames)
+{
+    std::set<std::string> names;
+    for (const char* name : CWellKnownModels::names) {
+        ASSERT_NE(name, nullptr);
+        EXPECT_LT(std::string(name).size(), 24u) << name;
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 156u);
+    EXPECT_EQ(WKM_COUNT, 156);
+}
+
+}  // namespace
