@@ -65,6 +65,7 @@ DeviceTexture* DeviceTextureCreate(int width, int height, int levels, TextureFor
     texture->width = width;
     texture->height = height;
     texture->format = format;
+    texture->hasAlpha = TextureFormatHasAlpha(format);
     texture->levels.resize(levels);
     for (int i = 0; i < levels; ++i) {
         const size_t w = std::max(1, width >> i);

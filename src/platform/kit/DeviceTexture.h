@@ -31,6 +31,7 @@ struct DeviceTexture
     int height = 0;
     TextureFormat format = TextureFormat::B8G8R8A8;
     std::vector<std::vector<uint8_t>> levels;  // level i is max(1, width >> i) x max(1, height >> i)
+    bool hasAlpha = false;                     // some pixel may be less than opaque: drawing with it blends
     int lockedLevel = -1;
     uint32_t version = 1;          // raised by every unlock
     uint32_t deviceName = 0;       // the device's own handle, 0 while it holds none

@@ -54,6 +54,46 @@ struct DrawCall
     const RenderStates* states = nullptr;
 };
 
+// ---- meshes: geometry drawn lit, textured, skinned and environment-mapped ----
+
+constexpr int kMaxMeshLights = 8;  // directional lights a mesh is lit by
+constexpr int kMaxBones = 64;      // bones of one skinned mesh
+
+struct MeshLights
+{
+    float ambient[3] = {0, 0, 0};  // the sum of the ambient lights
+    int directionalCount = 0;
+    float direction[kMaxMeshLights][3] = {};  // world direction the light shines along (unit)
+    float colour[kMaxMeshLights][3] = {};
+};
+
+struct MeshCall
+{
+    int vertexCount = 0;
+    const V3d* positions = nullptr;
+    const V3d* normals = nullptr;          // null: no lighting from the lights
+    const Rgba* prelit = nullptr;          // null: no colour of the vertices' own
+    const float* texCoords = nullptr;      // u, v a vertex; null: untextured
+    const uint8_t* boneIndices = nullptr;  // 4 a vertex, with boneWeights; null: not skinned
+    const float* boneWeights = nullptr;
+    const Matrix4* bones = nullptr;  // boneCount matrices placing bind-pose vertices in the world
+    int boneCount = 0;
+    const uint32_t* indices = nullptr;
+    int indexCount = 0;
+    bool strip = false;                      // the indices make one strip, else a list
+    Matrix4 world;                           // places unskinned vertices
+    float materialColour[4] = {1, 1, 1, 1};  // multiplies the lit colour
+    float surfaceAmbient = 1.0f;
+    float surfaceDiffuse = 1.0f;
+    bool lit = false;  // light by `lights`
+    MeshLights lights;
+    const DeviceTexture* texture = nullptr;      // the material's texture
+    const DeviceTexture* environment = nullptr;  // an environment map added on top
+    float environmentCoefficient = 0.0f;
+    float environmentBasis[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // world normal to map space (columns)
+    const RenderStates* states = nullptr;                     // with the texture's own filter and addressing
+};
+
 // The primitives a draw of `count` vertices (or indices) makes; 0 when it makes none.
 int PrimitiveCount(PrimitiveType type, int count);
 
@@ -73,6 +113,7 @@ public:
     // Takes the 3D vertices that the next World drawings use (until the next call).
     virtual void Im3DVertices(const Im3DVertex* vertices, int count) = 0;
     virtual void Draw(const DrawCall& call) = 0;
+    virtual void DrawMesh(const MeshCall& call) = 0;
     // Shows the frame; with `keepFrame` a copy of it is kept for ReadFrame first.
     virtual void Present(bool waitForVerticalRetrace, bool keepFrame) = 0;
     virtual bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) = 0;

@@ -26,11 +26,15 @@ using namespace gl;
 
 enum : uint32_t
 {
-    FEATURE_SCREEN = 0x01,
+    FEATURE_SCREEN = 0x01,  // 2D vertices; else 3D (immediate or mesh)
     FEATURE_TEXTURE = 0x02,
     FEATURE_FOG = 0x04,
     FEATURE_FLAT = 0x08,
     FEATURE_ALPHA_TEST = 0x10,
+    FEATURE_MESH = 0x20,  // geometry: prelit colours, normals, material colour
+    FEATURE_LIGHTING = 0x40,
+    FEATURE_SKIN = 0x80,
+    FEATURE_ENVIRONMENT = 0x100,
 };
 
 const char* const kVertexShader = R"(
@@ -40,6 +44,21 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uWorldView;
 uniform mat4 uProjection;
 uniform vec2 uScreenSize;
+#ifdef MESH
+layout(location = 3) in vec3 aNormal;
+layout(location = 4) in vec4 aBones;
+layout(location = 5) in vec4 aWeights;
+uniform mat4 uWorld;
+uniform vec4 uMaterialColour;
+uniform vec2 uSurface;  // ambient, diffuse
+uniform vec3 uAmbient;
+uniform int uLightCount;
+uniform vec3 uLightDirection[8];
+uniform vec3 uLightColour[8];
+uniform mat4 uBones[64];
+uniform mat3 uEnvironmentBasis;
+out vec2 vEnvironmentUv;
+#endif
 SHADE out vec4 vColour;
 out vec2 vUv;
 out float vDepth;
@@ -52,12 +71,41 @@ void main()
                     aPosition.z * 2.0 - 1.0);
     gl_Position = vec4(ndc * w, w);
     vDepth = w;
+    vColour = aColour;
+#elif defined(MESH)
+    vec4 position = vec4(aPosition.xyz, 1.0);
+    vec3 normal = aNormal;
+#ifdef SKIN
+    // The bones place the vertex in the world; uWorld and uWorldView hold no placement then.
+    mat4 skin = uBones[int(aBones.x)] * aWeights.x + uBones[int(aBones.y)] * aWeights.y +
+                uBones[int(aBones.z)] * aWeights.z + uBones[int(aBones.w)] * aWeights.w;
+    position = skin * position;
+    normal = mat3(skin) * normal;
+#endif
+    vec4 eye = uWorldView * position;
+    gl_Position = uProjection * eye;
+    vDepth = eye.z;
+    vec3 worldNormal = mat3(uWorld) * normal;
+    float length2 = dot(worldNormal, worldNormal);
+    worldNormal = length2 > 0.0 ? worldNormal * inversesqrt(length2) : worldNormal;
+    vec4 colour = aColour;
+#ifdef LIGHTING
+    vec3 light = uAmbient * uSurface.x;
+    for (int i = 0; i < uLightCount; ++i)
+        light += max(dot(worldNormal, -uLightDirection[i]), 0.0) * uLightColour[i] * uSurface.y;
+    colour.rgb += light;
+#endif
+    vColour = min(colour, vec4(1.0)) * uMaterialColour;
+#ifdef ENVIRONMENT
+    vec3 mapNormal = uEnvironmentBasis * worldNormal;
+    vEnvironmentUv = vec2(mapNormal.x * 0.5 + 0.5, 0.5 - mapNormal.y * 0.5);
+#endif
 #else
     vec4 eye = uWorldView * vec4(aPosition.xyz, 1.0);
     gl_Position = uProjection * eye;
     vDepth = eye.z;
-#endif
     vColour = aColour;
+#endif
     vUv = aUv;
 }
 )";
@@ -71,12 +119,21 @@ uniform vec4 uFogColour;
 uniform vec2 uFogRange;
 uniform int uAlphaFunction;
 uniform float uAlphaReference;
+#ifdef ENVIRONMENT
+in vec2 vEnvironmentUv;
+uniform sampler2D uEnvironment;
+uniform float uEnvironmentCoefficient;
+#endif
 out vec4 oColour;
 void main()
 {
     vec4 colour = vColour;
 #ifdef TEXTURE
     colour *= texture(uTexture, vUv);
+#endif
+#ifdef ENVIRONMENT
+    // The map's reflection is added on top, scaled by the coefficient.
+    colour.rgb = min(colour.rgb + texture(uEnvironment, vEnvironmentUv).rgb * uEnvironmentCoefficient, vec3(1.0));
 #endif
 #ifdef ALPHA_TEST
     float a = floor(colour.a * 255.0 + 0.5);
@@ -111,6 +168,17 @@ struct Program
     GLint fogRange = -1;
     GLint alphaFunction = -1;
     GLint alphaReference = -1;
+    GLint world = -1;
+    GLint materialColour = -1;
+    GLint surface = -1;
+    GLint ambient = -1;
+    GLint lightCount = -1;
+    GLint lightDirection = -1;
+    GLint lightColour = -1;
+    GLint bones = -1;
+    GLint environmentBasis = -1;
+    GLint environment = -1;
+    GLint environmentCoefficient = -1;
 };
 
 GLenum ToGlBlend(uint32_t blend)
@@ -250,11 +318,15 @@ public:
                 mGl.DeleteBuffers(1, &mIm3DBuffer);
             if (mVertexArray)
                 mGl.DeleteVertexArrays(1, &mVertexArray);
+            if (mMeshArray)
+                mGl.DeleteVertexArrays(1, &mMeshArray);
+            mGl.DeleteBuffers(7, mMeshBuffers);
             SDL_GL_DeleteContext(mContext);
         }
         mPrograms.clear();
         mTextureNames.clear();
-        mVertexBuffer = mIndexBuffer = mIm3DBuffer = mVertexArray = 0;
+        mVertexBuffer = mIndexBuffer = mIm3DBuffer = mVertexArray = mMeshArray = 0;
+        std::fill(std::begin(mMeshBuffers), std::end(mMeshBuffers), 0u);
         mContext = nullptr;
         mWindow = nullptr;
     }
@@ -301,25 +373,75 @@ public:
     {
         const RenderStates& states = *call.states;
         const DeviceTexture* texture = call.textured ? states.texture : nullptr;
-
-        uint32_t features = 0;
+        uint32_t features = StateFeatures(states, texture);
         if (call.kind == VertexKind::Screen)
             features |= FEATURE_SCREEN;
-        if (texture)
-            features |= FEATURE_TEXTURE;
-        if (states[RenderState::FogEnable])
-            features |= FEATURE_FOG;
-        if (states[RenderState::ShadeMode] == SHADE_FLAT)
-            features |= FEATURE_FLAT;
-        if (states[RenderState::AlphaTestFunction] != COMPARE_ALWAYS)
-            features |= FEATURE_ALPHA_TEST;
         const Program* program = ProgramFor(features);
         if (!program)
             return;
 
         ApplyStates(states, texture);
-        SetUniforms(*program, call, states);
+        mGl.UseProgram(program->name);
+        SetStateUniforms(*program, states);
+        if (call.kind == VertexKind::World) {
+            const Matrix4 worldView = Multiply(mSetup.view, call.world);
+            mGl.UniformMatrix4fv(program->worldView, 1, 0, worldView.m);
+            mGl.UniformMatrix4fv(program->projection, 1, 0, mSetup.projection.m);
+        } else {
+            mGl.Uniform2f(program->screenSize, float(mSetup.width), float(mSetup.height));
+        }
         DrawVertices(call);
+    }
+
+    void DrawMesh(const MeshCall& call) override
+    {
+        const RenderStates& states = *call.states;
+        const DeviceTexture* texture = call.texCoords ? call.texture : nullptr;
+        const DeviceTexture* environment = call.normals ? call.environment : nullptr;
+        const bool skinned = call.boneIndices && call.boneWeights && call.bones && call.boneCount > 0;
+        uint32_t features = StateFeatures(states, texture) | FEATURE_MESH;
+        if (call.lit)
+            features |= FEATURE_LIGHTING;
+        if (skinned)
+            features |= FEATURE_SKIN;
+        if (environment)
+            features |= FEATURE_ENVIRONMENT;
+        const Program* program = ProgramFor(features);
+        if (!program || call.vertexCount <= 0 || !call.positions || !call.indices || call.indexCount <= 0)
+            return;
+
+        ApplyStates(states, texture);
+        mGl.UseProgram(program->name);
+        SetStateUniforms(*program, states);
+        const Matrix4 world = skinned ? Matrix4{} : call.world;
+        const Matrix4 worldView = Multiply(mSetup.view, world);
+        mGl.UniformMatrix4fv(program->worldView, 1, 0, worldView.m);
+        mGl.UniformMatrix4fv(program->projection, 1, 0, mSetup.projection.m);
+        mGl.UniformMatrix4fv(program->world, 1, 0, world.m);
+        mGl.Uniform4fv(program->materialColour, 1, call.materialColour);
+        if (call.lit) {
+            mGl.Uniform2f(program->surface, call.surfaceAmbient, call.surfaceDiffuse);
+            mGl.Uniform3fv(program->ambient, 1, call.lights.ambient);
+            const int count = std::clamp(call.lights.directionalCount, 0, kMaxMeshLights);
+            mGl.Uniform1i(program->lightCount, count);
+            if (count > 0) {
+                mGl.Uniform3fv(program->lightDirection, count, &call.lights.direction[0][0]);
+                mGl.Uniform3fv(program->lightColour, count, &call.lights.colour[0][0]);
+            }
+        }
+        if (skinned) {
+            const int count = std::min(call.boneCount, kMaxBones);
+            mGl.UniformMatrix4fv(program->bones, count, 0, call.bones[0].m);
+        }
+        if (environment) {
+            mGl.UniformMatrix3fv(program->environmentBasis, 1, 0, call.environmentBasis);
+            mGl.Uniform1f(program->environmentCoefficient, call.environmentCoefficient);
+            mGl.Uniform1i(program->environment, 1);
+            mGl.ActiveTexture(GL_TEXTURE1);
+            BindTexture(*environment, states, true);
+            mGl.ActiveTexture(GL_TEXTURE0);
+        }
+        DrawMeshVertices(call, skinned);
     }
 
     void Present(bool waitForVerticalRetrace, bool keepFrame) override
@@ -365,10 +487,12 @@ private:
         mGl.EnableVertexAttribArray(0);
         mGl.EnableVertexAttribArray(1);
         mGl.EnableVertexAttribArray(2);
+        mGl.GenVertexArrays(1, &mMeshArray);
+        mGl.GenBuffers(7, mMeshBuffers);
         mGl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
         mGl.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex's colour
         mGl.FrontFace(GL_CCW);                            // clockwise on the screen (y down) is the front
-        return mVertexArray && mVertexBuffer && mIndexBuffer && mIm3DBuffer;
+        return mVertexArray && mVertexBuffer && mIndexBuffer && mIm3DBuffer && mMeshArray && mMeshBuffers[6];
     }
 
     GLuint Compile(GLenum kind, const std::string& source)
@@ -401,6 +525,14 @@ private:
             header += "#define FOG\n";
         if (features & FEATURE_ALPHA_TEST)
             header += "#define ALPHA_TEST\n";
+        if (features & FEATURE_MESH)
+            header += "#define MESH\n";
+        if (features & FEATURE_LIGHTING)
+            header += "#define LIGHTING\n";
+        if (features & FEATURE_SKIN)
+            header += "#define SKIN\n";
+        if (features & FEATURE_ENVIRONMENT)
+            header += "#define ENVIRONMENT\n";
         header += (features & FEATURE_FLAT) ? "#define SHADE flat\n" : "#define SHADE smooth\n";
 
         Program program;
@@ -431,6 +563,17 @@ private:
             program.fogRange = mGl.GetUniformLocation(program.name, "uFogRange");
             program.alphaFunction = mGl.GetUniformLocation(program.name, "uAlphaFunction");
             program.alphaReference = mGl.GetUniformLocation(program.name, "uAlphaReference");
+            program.world = mGl.GetUniformLocation(program.name, "uWorld");
+            program.materialColour = mGl.GetUniformLocation(program.name, "uMaterialColour");
+            program.surface = mGl.GetUniformLocation(program.name, "uSurface");
+            program.ambient = mGl.GetUniformLocation(program.name, "uAmbient");
+            program.lightCount = mGl.GetUniformLocation(program.name, "uLightCount");
+            program.lightDirection = mGl.GetUniformLocation(program.name, "uLightDirection");
+            program.lightColour = mGl.GetUniformLocation(program.name, "uLightColour");
+            program.bones = mGl.GetUniformLocation(program.name, "uBones");
+            program.environmentBasis = mGl.GetUniformLocation(program.name, "uEnvironmentBasis");
+            program.environment = mGl.GetUniformLocation(program.name, "uEnvironment");
+            program.environmentCoefficient = mGl.GetUniformLocation(program.name, "uEnvironmentCoefficient");
         }
         // A variant that does not build is remembered as such and draws nothing.
         auto& stored = mPrograms[features] = program;
@@ -452,8 +595,7 @@ private:
         mGl.DepthMask(states[RenderState::ZWriteEnable] ? 1 : 0);
 
         // Blending follows the vertex alpha state, and is on for every texture with alpha.
-        const bool blend =
-            states[RenderState::VertexAlphaEnable] || (texture && TextureFormatHasAlpha(texture->format));
+        const bool blend = states[RenderState::VertexAlphaEnable] || (texture && texture->hasAlpha);
         Enable(GL_BLEND, blend);
         if (blend)
             mGl.BlendFunc(ToGlBlend(states[RenderState::SrcBlend]), ToGlBlend(states[RenderState::DestBlend]));
@@ -463,15 +605,17 @@ private:
         if (cull != CULL_NONE)
             mGl.CullFace(cull == CULL_BACK ? GL_BACK : GL_FRONT);
 
-        if (texture)
+        if (texture) {
+            mGl.ActiveTexture(GL_TEXTURE0);
             BindTexture(*texture, states);
+        }
     }
 
-    void BindTexture(const DeviceTexture& constTexture, const RenderStates& states)
+    // Binds to the active unit; an environment map is sampled linearly and wraps.
+    void BindTexture(const DeviceTexture& constTexture, const RenderStates& states, bool environment = false)
     {
         // The kit keeps the pixels; the device takes a new copy whenever they changed.
         auto& texture = const_cast<DeviceTexture&>(constTexture);
-        mGl.ActiveTexture(GL_TEXTURE0);
         if (!texture.deviceName) {
             GLuint name = 0;
             mGl.GenTextures(1, &name);
@@ -493,7 +637,7 @@ private:
             texture.uploadedVersion = texture.version;
         }
 
-        const uint32_t filter = states[RenderState::TextureFilter];
+        const uint32_t filter = environment ? FILTER_LINEAR : states[RenderState::TextureFilter];
         const bool mipmapped = levels > 1;
         const bool linear = filter == FILTER_LINEAR || filter == FILTER_MIP_LINEAR ||
                             filter == FILTER_LINEAR_MIP_NEAREST || filter == FILTER_LINEAR_MIP_LINEAR;
@@ -516,23 +660,31 @@ private:
         }
         mGl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
         mGl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
-        mGl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, ToGlAddress(states[RenderState::TextureAddressU]));
-        mGl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, ToGlAddress(states[RenderState::TextureAddressV]));
+        const uint32_t addressU = environment ? TEXTURE_ADDRESS_WRAP : states[RenderState::TextureAddressU];
+        const uint32_t addressV = environment ? TEXTURE_ADDRESS_WRAP : states[RenderState::TextureAddressV];
+        mGl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, ToGlAddress(addressU));
+        mGl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, ToGlAddress(addressV));
         float border[4];
         UnpackColour(states[RenderState::BorderColour], border);
         mGl.TexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
     }
 
-    void SetUniforms(const Program& program, const DrawCall& call, const RenderStates& states)
+    static uint32_t StateFeatures(const RenderStates& states, const DeviceTexture* texture)
     {
-        mGl.UseProgram(program.name);
-        if (call.kind == VertexKind::World) {
-            const Matrix4 worldView = Multiply(mSetup.view, call.world);
-            mGl.UniformMatrix4fv(program.worldView, 1, 0, worldView.m);
-            mGl.UniformMatrix4fv(program.projection, 1, 0, mSetup.projection.m);
-        } else {
-            mGl.Uniform2f(program.screenSize, float(mSetup.width), float(mSetup.height));
-        }
+        uint32_t features = 0;
+        if (texture)
+            features |= FEATURE_TEXTURE;
+        if (states[RenderState::FogEnable])
+            features |= FEATURE_FOG;
+        if (states[RenderState::ShadeMode] == SHADE_FLAT)
+            features |= FEATURE_FLAT;
+        if (states[RenderState::AlphaTestFunction] != COMPARE_ALWAYS)
+            features |= FEATURE_ALPHA_TEST;
+        return features;
+    }
+
+    void SetStateUniforms(const Program& program, const RenderStates& states)
+    {
         if (program.texture >= 0)
             mGl.Uniform1i(program.texture, 0);
         if (program.fogColour >= 0) {
@@ -545,6 +697,43 @@ private:
             mGl.Uniform1i(program.alphaFunction, static_cast<GLint>(states[RenderState::AlphaTestFunction]));
             mGl.Uniform1f(program.alphaReference, float(states[RenderState::AlphaTestReference]));
         }
+    }
+
+    // One attribute from its own buffer, or (null data) a constant value.
+    void Attribute(GLuint location, GLuint buffer, const void* data, size_t bytes, GLint size, GLenum type,
+                   bool normalised, const float constant[4])
+    {
+        if (!data) {
+            mGl.DisableVertexAttribArray(location);
+            mGl.VertexAttrib4f(location, constant[0], constant[1], constant[2], constant[3]);
+            return;
+        }
+        mGl.EnableVertexAttribArray(location);
+        mGl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+        mGl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STREAM_DRAW);
+        mGl.VertexAttribPointer(location, size, type, normalised ? 1 : 0, 0, nullptr);
+    }
+
+    void DrawMeshVertices(const MeshCall& call, bool skinned)
+    {
+        mGl.BindVertexArray(mMeshArray);
+        const size_t n = size_t(call.vertexCount);
+        static const float kZero[4] = {0, 0, 0, 1};
+        static const float kWhite[4] = {1, 1, 1, 1};
+        static const float kUp[4] = {0, 0, 1, 0};
+        // Without colours of their own, lit vertices start from black and unlit ones from white.
+        Attribute(0, mMeshBuffers[0], call.positions, n * sizeof(V3d), 3, GL_FLOAT, false, kZero);
+        Attribute(1, mMeshBuffers[1], call.prelit, n * sizeof(Rgba), 4, GL_UNSIGNED_BYTE, true,
+                  call.lit ? kZero : kWhite);
+        Attribute(2, mMeshBuffers[2], call.texCoords, n * 2 * sizeof(float), 2, GL_FLOAT, false, kZero);
+        Attribute(3, mMeshBuffers[3], call.normals, n * sizeof(V3d), 3, GL_FLOAT, false, kUp);
+        Attribute(4, mMeshBuffers[4], skinned ? call.boneIndices : nullptr, n * 4, 4, GL_UNSIGNED_BYTE, false, kZero);
+        Attribute(5, mMeshBuffers[5], skinned ? call.boneWeights : nullptr, n * 4 * sizeof(float), 4, GL_FLOAT, false,
+                  kWhite);
+        mGl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mMeshBuffers[6]);
+        mGl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint32_t)) * call.indexCount, call.indices,
+                       GL_STREAM_DRAW);
+        mGl.DrawElements(call.strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, call.indexCount, GL_UNSIGNED_INT, nullptr);
     }
 
     void DrawVertices(const DrawCall& call)
@@ -607,6 +796,8 @@ private:
     GLuint mVertexBuffer = 0;
     GLuint mIndexBuffer = 0;
     GLuint mIm3DBuffer = 0;
+    GLuint mMeshArray = 0;
+    GLuint mMeshBuffers[7] = {};  // positions, colours, coordinates, normals, bones, weights, indices
     std::vector<uint8_t> mFrame;
     int mFrameWidth = 0;
     int mFrameHeight = 0;

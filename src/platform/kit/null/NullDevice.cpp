@@ -92,6 +92,44 @@ public:
         gLog.draws.push_back(std::move(record));
     }
 
+    void DrawMesh(const MeshCall& call) override
+    {
+        NullMeshRecord record;
+        record.vertexCount = call.vertexCount;
+        record.indexCount = call.indexCount;
+        record.strip = call.strip;
+        record.materialColour = {
+            uint8_t(call.materialColour[0] * 255.0f + 0.5f), uint8_t(call.materialColour[1] * 255.0f + 0.5f),
+            uint8_t(call.materialColour[2] * 255.0f + 0.5f), uint8_t(call.materialColour[3] * 255.0f + 0.5f)};
+        record.lit = call.lit;
+        record.directionalLights = call.lights.directionalCount;
+        for (int i = 0; i < 3; ++i)
+            record.ambient[i] = call.lights.ambient[i];
+        record.texture = call.texCoords ? call.texture : nullptr;
+        record.environment = call.environment;
+        record.environmentCoefficient = call.environmentCoefficient;
+        record.skinned = call.boneIndices && call.boneWeights && call.bones && call.boneCount > 0;
+        record.boneCount = call.boneCount;
+        record.states = *call.states;
+        for (int v = 0; v < call.vertexCount; ++v) {
+            if (!record.skinned) {
+                record.positions.push_back(Place(call.world, call.positions[v]));
+                continue;
+            }
+            V3d sum;
+            for (int k = 0; k < 4; ++k) {
+                const int bone = call.boneIndices[v * 4 + k];
+                const float weight = call.boneWeights[v * 4 + k];
+                if (weight == 0.0f || bone >= call.boneCount)
+                    continue;
+                const V3d p = Place(call.bones[bone], call.positions[v]);
+                sum = {sum.x + p.x * weight, sum.y + p.y * weight, sum.z + p.z * weight};
+            }
+            record.positions.push_back(sum);
+        }
+        gLog.meshes.push_back(std::move(record));
+    }
+
     void Present(bool, bool) override { ++gLog.presents; }
 
     bool ReadFrame(std::vector<uint8_t>&, int&, int&) override { return false; }
@@ -118,6 +156,7 @@ const NullDeviceLog& GetNullDeviceLog()
 void ClearNullDeviceDraws()
 {
     gLog.draws.clear();
+    gLog.meshes.clear();
     gLog.textureUploads = 0;
     gLog.textureUploadBytes = 0;
     gLog.textureReleases = 0;

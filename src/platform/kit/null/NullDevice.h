@@ -24,6 +24,25 @@ struct NullDrawRecord
     std::vector<uint32_t> colours;
 };
 
+// One mesh (a material's part of a geometry) as the null device received it.
+struct NullMeshRecord
+{
+    int vertexCount = 0;
+    int indexCount = 0;
+    bool strip = false;
+    Rgba materialColour;
+    bool lit = false;
+    int directionalLights = 0;
+    float ambient[3] = {0, 0, 0};
+    const void* texture = nullptr;      // the device texture sampled, or null
+    const void* environment = nullptr;  // the environment map, or null
+    float environmentCoefficient = 0.0f;
+    bool skinned = false;
+    int boneCount = 0;
+    RenderStates states;
+    std::vector<V3d> positions;  // every vertex placed in the world (by its bones when skinned)
+};
+
 struct NullDeviceLog
 {
     int opens = 0;
@@ -36,6 +55,7 @@ struct NullDeviceLog
     int height = 0;
     int updates = 0;  // camera updates begun
     std::vector<NullDrawRecord> draws;
+    std::vector<NullMeshRecord> meshes;
     int textureUploads = 0;  // textures (all their levels) taken on after a change
     uint64_t textureUploadBytes = 0;
     int textureReleases = 0;
