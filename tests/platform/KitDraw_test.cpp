@@ -356,6 +356,13 @@ TEST_F(NullKit, TexturesTakeVideoMemoryUntilItIsUsedUp)
 
 // ---- cameras ----------------------------------------------------------------------------------
 
+TEST_F(NullKit, AnUpdateLeftOpenEndsWithTheEngine)
+{
+    kit::EngineStop();
+    ASSERT_TRUE(kit::EngineStart());
+    EXPECT_TRUE(kit::CameraBeginUpdate(mCamera));
+}
+
 TEST_F(NullKit, ALostDeviceRefusesCameraUpdatesUntilFound)
 {
     kit::CameraEndUpdate(mCamera);

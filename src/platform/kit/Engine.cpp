@@ -100,6 +100,9 @@ void EngineStop()
         return;
     if (const char* capture = os::GetSetting("KRV3_CAPTURE"))
         WriteFramePng(capture);
+    // A camera update left open ends with the engine, so the next start can begin one.
+    if (Camera* camera = UpdatingCamera())
+        CameraEndUpdate(camera);
     gDevice->Stop();
     gState = EngineState::Opened;
 }
