@@ -1,5 +1,7 @@
 #include "platform/os/Os.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -11,9 +13,31 @@ namespace os {
 
 namespace {
 
+struct RegisteredClass
+{
+    std::string name;
+    WindowClass windowClass;
+};
+
+// Everything the stand-in records on top of its backend; reset whenever a backend starts.
+struct State
+{
+    std::deque<Message> queue;
+    std::vector<RegisteredClass> classes;
+    bool keys[256] = {};
+    Window* capture = nullptr;
+    int cursorCount = 0;
+    uint32_t parameters[4] = {200000, 1, 1, 1};
+    StickyKeys stickyKeys{8, SKF_AVAILABLE | SKF_HOTKEYACTIVE};
+    uint32_t errorMode = 0;
+    std::vector<uint32_t> timerPeriods;
+    std::vector<MessageBoxRecord> messageBoxes;
+};
+
 std::unique_ptr<Backend> gBackend;
 BackendKind gKind = BackendKind::Null;
-std::deque<Message> gQueue;
+State gState;
+VersionInfo gNullVersion;
 
 Backend& Current()
 {
@@ -23,12 +47,95 @@ Backend& Current()
     return *gBackend;
 }
 
+const WindowClass* FindClass(const char* name)
+{
+    for (const RegisteredClass& entry : gState.classes) {
+        if (entry.name == name)
+            return &entry.windowClass;
+    }
+    return nullptr;
+}
+
+// The left or right key that a generic Shift, Ctrl or Alt code stands for.
+uint32_t SidedKey(uint32_t virtualKey, bool extended)
+{
+    switch (virtualKey) {
+    case VK_SHIFT:
+        return VK_LSHIFT;
+    case VK_CONTROL:
+        return extended ? VK_RCONTROL : VK_LCONTROL;
+    case VK_MENU:
+        return extended ? VK_RMENU : VK_LMENU;
+    default:
+        return virtualKey;
+    }
+}
+
+uint32_t GenericKey(uint32_t virtualKey)
+{
+    switch (virtualKey) {
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+        return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+        return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU:
+        return VK_MENU;
+    default:
+        return virtualKey;
+    }
+}
+
+void AppendUtf8(std::string& out, uint32_t code)
+{
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+std::string WideToUtf8(const char16_t* text)
+{
+    std::string out;
+    if (!text)
+        return out;
+    for (size_t i = 0; text[i] != 0; ++i) {
+        uint32_t code = text[i];
+        if (code >= 0xD800 && code < 0xDC00 && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        AppendUtf8(out, code);
+    }
+    return out;
+}
+
 }  // namespace
+
+Backend& CurrentBackendObject()
+{
+    return Current();
+}
 
 void QueueMessage(const Message& message)
 {
-    gQueue.push_back(message);
+    gState.queue.push_back(message);
 }
+
+// ---- lifetime ---------------------------------------------------------------------------------
 
 bool Startup()
 {
@@ -51,11 +158,14 @@ bool StartupWith(BackendKind kind)
 
 void Shutdown()
 {
+    ResetInputState();
+    ResetMovieState();
     if (gBackend) {
         gBackend->Stop();
         gBackend.reset();
     }
-    gQueue.clear();
+    gState = State{};
+    gNullVersion = VersionInfo{};
 }
 
 BackendKind CurrentBackend()
@@ -63,21 +173,88 @@ BackendKind CurrentBackend()
     return gKind;
 }
 
+// ---- windows ----------------------------------------------------------------------------------
+
+uint16_t RegisterClass(const WindowClass& windowClass)
+{
+    if (!windowClass.name || !*windowClass.name || FindClass(windowClass.name))
+        return 0;
+    gState.classes.push_back(RegisteredClass{windowClass.name, windowClass});
+    gState.classes.back().windowClass.name = gState.classes.back().name.c_str();
+    return static_cast<uint16_t>(0xC000 + gState.classes.size());
+}
+
+Window* CreateWindowOfClass(const char* className, const char* title, uint32_t style, int clientWidth,
+                            int clientHeight)
+{
+    const WindowClass* windowClass = className ? FindClass(className) : nullptr;
+    if (!windowClass || clientWidth <= 0 || clientHeight <= 0)
+        return nullptr;
+    WindowProcedure procedure = windowClass->procedure;
+    Window* window = Current().CreateWindow(title, clientWidth, clientHeight);
+    if (!window)
+        return nullptr;
+    window->procedure = procedure;
+    window->style = style;
+    return window;
+}
+
 Window* CreateWindow(const char* title, int width, int height)
 {
-    return Current().CreateWindow(title, width, height);
+    Window* window = Current().CreateWindow(title, width, height);
+    if (window)
+        window->style = WS_OVERLAPPEDWINDOW;
+    return window;
 }
 
 void DestroyWindow(Window* window)
 {
-    if (window)
-        Current().DestroyWindow(window);
+    if (!window)
+        return;
+    if (gState.capture == window)
+        gState.capture = nullptr;
+    // Messages still queued for the window would reach a procedure through a dangling pointer.
+    std::erase_if(gState.queue, [window](const Message& message) { return message.window == window; });
+    Current().DestroyWindow(window);
 }
 
-void ShowWindow(Window* window, bool show)
+void ShowWindow(Window* window, int showCommand)
 {
     if (window)
-        Current().ShowWindow(window, show);
+        Current().ShowWindow(window, showCommand);
+}
+
+void UpdateWindow(Window*)
+{
+    // The game draws the whole client area itself each frame; there is nothing to repaint.
+}
+
+int GetWindowShowCommand(const Window* window)
+{
+    return window ? window->placement : SW_SHOWNORMAL;
+}
+
+void SetWindowStyle(Window* window, uint32_t style)
+{
+    if (!window)
+        return;
+    window->style = style;
+}
+
+uint32_t GetWindowStyle(const Window* window)
+{
+    return window ? window->style : 0;
+}
+
+bool SetWindowPos(Window* window, int, int, int width, int height, uint32_t flags)
+{
+    if (!window)
+        return false;
+    if (flags & SWP_FRAMECHANGED)
+        Current().SetBorderless(window, (window->style & WS_POPUP) != 0);
+    if (!(flags & SWP_NOSIZE) && width > 0 && height > 0)
+        Current().SetClientSize(window, width, height);
+    return true;
 }
 
 void GetClientSize(const Window* window, int& width, int& height)
@@ -87,26 +264,34 @@ void GetClientSize(const Window* window, int& width, int& height)
         Current().GetClientSize(window, width, height);
 }
 
+void SetFocus(Window* window)
+{
+    if (window)
+        Current().Focus(window);
+}
+
 void* NativeWindowHandle(Window* window)
 {
     return window ? Current().NativeWindowHandle(window) : nullptr;
 }
 
+// ---- the message queue ------------------------------------------------------------------------
+
 bool PeekMessage(Message& out, bool remove)
 {
     Current().PumpEvents();
-    if (gQueue.empty())
+    if (gState.queue.empty())
         return false;
-    out = gQueue.front();
+    out = gState.queue.front();
     if (remove)
-        gQueue.pop_front();
+        gState.queue.pop_front();
     return true;
 }
 
 void WaitMessage(int timeoutMs)
 {
     Current().PumpEvents();
-    if (!gQueue.empty())
+    if (!gState.queue.empty())
         return;
     Current().WaitEvents(timeoutMs);
     Current().PumpEvents();
@@ -122,9 +307,225 @@ void PostQuitMessage(int exitCode)
     QueueMessage(Message{nullptr, WM_QUIT, static_cast<uint64_t>(exitCode), 0});
 }
 
+bool TranslateMessage(const Message& message)
+{
+    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN)
+        return false;
+    uint32_t character = MapVirtualKeyToChar(static_cast<uint32_t>(message.wParam));
+    if (character == 0)
+        return false;
+    if (character >= 'A' && character <= 'Z' && !IsKeyDown(VK_SHIFT))
+        character += 'a' - 'A';
+    PostMessage(message.window, message.message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, character, message.lParam);
+    return true;
+}
+
+int64_t DispatchMessage(const Message& message)
+{
+    if (!message.window)
+        return 0;
+    return SendMessage(message.window, message.message, message.wParam, message.lParam);
+}
+
+int64_t SendMessage(Window* window, uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    if (!window)
+        return 0;
+    if (window->procedure)
+        return window->procedure(window, message, wParam, lParam);
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+int64_t DefWindowProc(Window* window, uint32_t message, uint64_t, int64_t)
+{
+    if (message == WM_CLOSE)
+        DestroyWindow(window);
+    return 0;
+}
+
+// ---- keyboard ---------------------------------------------------------------------------------
+
+void InjectKey(Window* window, uint32_t virtualKey, bool down, bool extended)
+{
+    if (virtualKey == 0 || virtualKey > 255)
+        return;
+    const uint32_t sided = SidedKey(virtualKey, extended);
+    const uint32_t generic = GenericKey(sided);
+    if (sided == VK_RCONTROL || sided == VK_RMENU)
+        extended = true;
+    const bool wasDown = gState.keys[sided];
+    gState.keys[sided] = down;
+    gState.keys[VK_SHIFT] = gState.keys[VK_LSHIFT] || gState.keys[VK_RSHIFT];
+    gState.keys[VK_CONTROL] = gState.keys[VK_LCONTROL] || gState.keys[VK_RCONTROL];
+    gState.keys[VK_MENU] = gState.keys[VK_LMENU] || gState.keys[VK_RMENU];
+
+    const bool altDown = gState.keys[VK_MENU];
+    const bool system = generic == VK_MENU || generic == VK_F10 || (altDown && !gState.keys[VK_CONTROL]);
+    int64_t lParam = 1;
+    if (extended)
+        lParam |= KEY_EXTENDED;
+    if (altDown)
+        lParam |= KEY_ALT_CONTEXT;
+    if (wasDown || !down)
+        lParam |= KEY_WAS_DOWN;
+    if (!down)
+        lParam |= KEY_RELEASED;
+    const uint32_t message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    PostMessage(window, message, generic, lParam);
+}
+
+bool IsKeyDown(uint32_t virtualKey)
+{
+    return virtualKey < 256 && gState.keys[virtualKey];
+}
+
+uint32_t MapVirtualKeyToChar(uint32_t virtualKey)
+{
+    if ((virtualKey >= '0' && virtualKey <= '9') || (virtualKey >= 'A' && virtualKey <= 'Z'))
+        return virtualKey;
+    if (virtualKey >= VK_NUMPAD0 && virtualKey < VK_NUMPAD0 + 10)
+        return '0' + (virtualKey - VK_NUMPAD0);
+    switch (virtualKey) {
+    case VK_BACK:
+    case VK_TAB:
+    case VK_RETURN:
+    case VK_ESCAPE:
+    case VK_SPACE:
+        return virtualKey;
+    case VK_MULTIPLY:
+        return '*';
+    case VK_ADD:
+        return '+';
+    case VK_SUBTRACT:
+        return '-';
+    case VK_DECIMAL:
+        return '.';
+    case VK_DIVIDE:
+        return '/';
+    case VK_OEM_1:
+        return ';';
+    case VK_OEM_PLUS:
+        return '=';
+    case VK_OEM_COMMA:
+        return ',';
+    case VK_OEM_MINUS:
+        return '-';
+    case VK_OEM_PERIOD:
+        return '.';
+    case VK_OEM_2:
+        return '/';
+    case VK_OEM_3:
+        return '`';
+    case VK_OEM_4:
+        return '[';
+    case VK_OEM_5:
+        return '\\';
+    case VK_OEM_6:
+        return ']';
+    case VK_OEM_7:
+        return '\'';
+    default:
+        return 0;
+    }
+}
+
+// ---- mouse cursor and capture -----------------------------------------------------------------
+
+void SetCapture(Window* window)
+{
+    gState.capture = window;
+    Current().SetMouseCapture(window != nullptr);
+}
+
+void ReleaseCapture()
+{
+    gState.capture = nullptr;
+    Current().SetMouseCapture(false);
+}
+
+Window* GetCapture()
+{
+    return gState.capture;
+}
+
+void ReleaseCursorClip()
+{
+    // The cursor is never confined to the window here, so there is no clip to release.
+}
+
+int ShowCursor(bool show)
+{
+    gState.cursorCount += show ? 1 : -1;
+    Current().SetCursorVisible(gState.cursorCount >= 0);
+    return gState.cursorCount;
+}
+
+void SetCursorPos(Window* window, int x, int y)
+{
+    if (window)
+        Current().WarpCursor(window, x, y);
+}
+
+// ---- system settings --------------------------------------------------------------------------
+
+bool SetSystemParameter(SystemParameter parameter, uint32_t value, bool)
+{
+    gState.parameters[static_cast<int>(parameter)] = value;
+    return true;
+}
+
+uint32_t GetSystemParameter(SystemParameter parameter)
+{
+    return gState.parameters[static_cast<int>(parameter)];
+}
+
+bool GetStickyKeys(StickyKeys& keys)
+{
+    if (keys.size != sizeof(StickyKeys))
+        return false;
+    keys = gState.stickyKeys;
+    return true;
+}
+
+bool SetStickyKeys(const StickyKeys& keys)
+{
+    if (keys.size != sizeof(StickyKeys))
+        return false;
+    gState.stickyKeys = keys;
+    return true;
+}
+
+uint32_t SetErrorMode(uint32_t mode)
+{
+    const uint32_t previous = gState.errorMode;
+    gState.errorMode = mode;
+    return previous;
+}
+
+// ---- time -------------------------------------------------------------------------------------
+
 uint32_t GetMillisecondTime()
 {
     return Current().GetMillisecondTime();
+}
+
+void TimeBeginPeriod(uint32_t milliseconds)
+{
+    gState.timerPeriods.push_back(milliseconds);
+}
+
+void TimeEndPeriod(uint32_t milliseconds)
+{
+    auto found = std::find(gState.timerPeriods.begin(), gState.timerPeriods.end(), milliseconds);
+    if (found != gState.timerPeriods.end())
+        gState.timerPeriods.erase(found);
+}
+
+uint32_t CurrentTimerPeriod()
+{
+    if (gState.timerPeriods.empty())
+        return 0;
+    return *std::min_element(gState.timerPeriods.begin(), gState.timerPeriods.end());
 }
 
 uint64_t GetPerformanceCounter()
@@ -141,6 +542,43 @@ void AdvanceNullTime(uint32_t milliseconds)
 {
     Current().AdvanceTime(milliseconds);
 }
+
+// ---- version ----------------------------------------------------------------------------------
+
+VersionInfo GetVersion()
+{
+    if (gKind == BackendKind::Null)
+        return gNullVersion;
+    return Current().GetVersion();
+}
+
+void SetNullVersion(const VersionInfo& version)
+{
+    gNullVersion = version;
+}
+
+// ---- message boxes ----------------------------------------------------------------------------
+
+int MessageBox(Window* window, const char* text, const char* caption, uint32_t type)
+{
+    MessageBoxRecord record{caption ? caption : "", text ? text : ""};
+    gState.messageBoxes.push_back(record);
+    if (!Current().ShowMessageBox(window, record.caption.c_str(), record.text.c_str(), (type & MB_ICONERROR) != 0))
+        std::fprintf(stderr, "%s: %s\n", record.caption.c_str(), record.text.c_str());
+    return 1;
+}
+
+int MessageBoxWide(Window* window, const char16_t* text, const char16_t* caption, uint32_t type)
+{
+    return MessageBox(window, WideToUtf8(text).c_str(), WideToUtf8(caption).c_str(), type);
+}
+
+const std::vector<MessageBoxRecord>& MessageBoxLog()
+{
+    return gState.messageBoxes;
+}
+
+// ---- environment ------------------------------------------------------------------------------
 
 const char* GetSetting(const char* name)
 {
