@@ -32,6 +32,9 @@ struct State
     uint32_t errorMode = 0;
     std::vector<uint32_t> timerPeriods;
     std::vector<MessageBoxRecord> messageBoxes;
+    std::vector<Window*> windows;  // oldest first
+    long frameLimit = -1;          // idle passes before the first window is asked to close
+    long idlePasses = 0;
 };
 
 std::unique_ptr<Backend> gBackend;
@@ -140,9 +143,12 @@ void QueueMessage(const Message& message)
 bool Startup()
 {
     const char* choice = GetSetting("KRV3_OS_BACKEND");
-    if (choice && std::strcmp(choice, "null") == 0)
-        return StartupWith(BackendKind::Null);
-    return StartupWith(BackendKind::Sdl);
+    const bool started = StartupWith(choice && std::strcmp(choice, "null") == 0 ? BackendKind::Null : BackendKind::Sdl);
+    // A headless run lasts KRV3_FRAMES passes of the message loop that find no message waiting;
+    // then the first window is closed as if by its user.
+    if (const char* frames = GetSetting("KRV3_FRAMES"))
+        gState.frameLimit = std::strtol(frames, nullptr, 10);
+    return started;
 }
 
 bool StartupWith(BackendKind kind)
@@ -194,6 +200,7 @@ Window* CreateWindowOfClass(const char* className, const char* title, uint32_t s
     Window* window = Current().CreateWindow(title, clientWidth, clientHeight);
     if (!window)
         return nullptr;
+    gState.windows.push_back(window);
     window->procedure = procedure;
     window->style = style;
     return window;
@@ -202,8 +209,10 @@ Window* CreateWindowOfClass(const char* className, const char* title, uint32_t s
 Window* CreateWindow(const char* title, int width, int height)
 {
     Window* window = Current().CreateWindow(title, width, height);
-    if (window)
+    if (window) {
+        gState.windows.push_back(window);
         window->style = WS_OVERLAPPEDWINDOW;
+    }
     return window;
 }
 
@@ -215,6 +224,7 @@ void DestroyWindow(Window* window)
         gState.capture = nullptr;
     // Messages still queued for the window would reach a procedure through a dangling pointer.
     std::erase_if(gState.queue, [window](const Message& message) { return message.window == window; });
+    std::erase(gState.windows, window);
     Current().DestroyWindow(window);
 }
 
@@ -280,6 +290,12 @@ void* NativeWindowHandle(Window* window)
 bool PeekMessage(Message& out, bool remove)
 {
     Current().PumpEvents();
+    if (gState.queue.empty() && gState.frameLimit >= 0 && gState.idlePasses++ == gState.frameLimit) {
+        if (gState.windows.empty())
+            PostQuitMessage(0);
+        else
+            PostMessage(gState.windows.front(), WM_CLOSE, 0, 0);
+    }
     if (gState.queue.empty())
         return false;
     out = gState.queue.front();

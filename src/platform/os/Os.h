@@ -180,6 +180,15 @@ struct Message
     int64_t lParam = 0;
 };
 
+// The proposed window rectangle of WM_SIZING, whose lParam points at one.
+struct WindowRect
+{
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
 using WindowProcedure = int64_t (*)(Window* window, uint32_t message, uint64_t wParam, int64_t lParam);
 
 struct WindowClass

@@ -1,0 +1,5 @@
+#include "gameplay/Cheats.h"
+
+void CheatKeyTyped(uint8_t) {}
+
+void ResetCheats() {}

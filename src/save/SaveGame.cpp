@@ -1,0 +1,19 @@
+#include "save/SaveGame.h"
+
+#include <cstdio>
+
+namespace {
+
+char gSavePrefix[300];
+
+}  // namespace
+
+void SetSaveFolderPrefix(const char* folder)
+{
+    std::snprintf(gSavePrefix, sizeof(gSavePrefix), "%s\\%s", folder ? folder : "", "KRV3sf");
+}
+
+const char* GetSaveFolderPrefix()
+{
+    return gSavePrefix;
+}

@@ -1,0 +1,5 @@
+#include "shell/AppGlobals.h"
+
+AppGlobals gAppGlobals;
+PlatformData gPlatform;
+ShellState gShell;

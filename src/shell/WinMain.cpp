@@ -1,0 +1,312 @@
+#include "shell/WinMain.h"
+
+#include <cstring>
+
+#include "audio/GameAudio.h"
+#include "core/FileAccess.h"
+#include "core/Game.h"
+#include "core/InputBindings.h"
+#include "core/Pad.h"
+#include "core/Timer.h"
+#include "frontend/FrontendMenu.h"
+#include "gameplay/Cheats.h"
+#include "platform/kit/Kit.h"
+#include "platform/os/Files.h"
+#include "platform/os/Input.h"
+#include "platform/os/Movie.h"
+#include "platform/os/Os.h"
+#include "shell/AppEvents.h"
+#include "shell/AppGlobals.h"
+#include "shell/KeyCodes.h"
+#include "shell/Platform.h"
+
+namespace {
+
+constexpr char kInvalidSettingsMarker[] = "THIS FILE IS NOT VALID YET";
+
+// The bindings block at the start of the settings file; a file that begins with the marker keeps
+// the bindings as they are.
+void ReadBindingsFromSettings(os::File* file)
+{
+    char head[29] = {};
+    const uint32_t headLength = CFileAccess::Read(file, head, sizeof(head));
+    if (headLength >= 26 && std::memcmp(head, kInvalidSettingsMarker, 26) == 0)
+        return;
+    CFileAccess::Seek(file, 0, 0);
+    CInputBindings::ClearAll();
+    uint8_t block[CInputBindings::BLOCK_SIZE] = {};
+    const uint32_t length = CFileAccess::Read(file, block, sizeof(block));
+    CInputBindings::ReadBlock(block, length);
+}
+
+bool JustDown(int32_t code)
+{
+    return CPad::keyboardNew.Get(code) != 0 && CPad::keyboardOld.Get(code) == 0;
+}
+
+void PlayStartupMovie(const char* path)
+{
+    if (!gShell.skipMovies)
+        PlayMovie(os::SW_SHOWNORMAL, path);
+}
+
+void CloseStartupMovie()
+{
+    StopMovie();
+    ReleaseMovie();
+    os::CoUninitialize();
+}
+
+// States 2 and 4 wait for the movie to end or be skipped. A movie the player could not play
+// leaves nothing to wait for.
+void WaitForStartupMovie(int32_t next)
+{
+    CPad::UpdatePads();
+    if (gShell.skipMovies || IsMovieSkipPressed() || !IsMoviePlaying())
+        gShell.startupState = next;
+}
+
+void StartGameFromMenu()
+{
+    StartGame();
+    gShell.startedFromMenu = 0;
+    gShell.startupState = 9;
+}
+
+}  // namespace
+
+const char* TitlesMovieForLanguage(int32_t systemLanguage)
+{
+    return (systemLanguage == 12 || systemLanguage == 7) ? "movies\\KRVtitlesGER.mpg" : "movies\\KRVtitles.mpg";
+}
+
+bool IsMovieSkipPressed()
+{
+    for (int button = 0; button < CInputBindings::NUM_JOYSTICK_BUTTONS; ++button) {
+        if ((CInputBindings::joystickNew.buttons[button] & 0x80) && !(CInputBindings::joystickOld.buttons[button] & 0x80))
+            return true;
+    }
+    if (CPad::mouseNew.Left && !CPad::mouseOld.Left)
+        return true;
+    return JustDown(KEY_ENTER) || JustDown(KEY_PADENTER) || JustDown(' ') || JustDown(KEY_LALT) ||
+           JustDown(KEY_RALT) || JustDown(KEY_TAB);
+}
+
+bool IsGameFrameDue()
+{
+    const float cyclesPerMillisecond = static_cast<float>(CTimer::GetCyclesPerMillisecond());
+    const float elapsed = static_cast<float>(CTimer::GetCurrentTimeInCycles()) / cyclesPerMillisecond;
+    if (!gShell.engineReady)
+        return false;
+    if (CFrontendMenu::frameLimiter && !(elapsed > 1000.0f / static_cast<float>(gAppGlobals.maxFps)))
+        return false;
+    return true;
+}
+
+void RunStartupStep()
+{
+    switch (gShell.startupState) {
+    case 0:
+        gShell.startupState = 1;
+        break;
+    case 1:
+        PlayStartupMovie("movies\\Logo.mpg");
+        gShell.startupState = 2;
+        break;
+    case 2:
+        WaitForStartupMovie(3);
+        break;
+    case 3:
+        CloseStartupMovie();
+        PlayStartupMovie(TitlesMovieForLanguage(gSystemLanguage));
+        gShell.startupState = 4;
+        break;
+    case 4:
+        WaitForStartupMovie(5);
+        break;
+    case 5:
+        CloseStartupMovie();
+        ShowLoadingScreen(nullptr, nullptr, "loadsc0");
+        if (!CGame::InitialiseCore())
+            gAppGlobals.quit = 1;
+        gShell.startupState = 6;
+        break;
+    case 6:
+        ShowLoadingScreen(nullptr, nullptr, "loadsc0");
+        gShell.startedFromMenu = 1;
+        CFrontendMenu::RequestOpen();
+        if (GetFirstModeSearch()) {
+            CFrontendMenu::currentVideoMode = CFrontendMenu::pendingVideoMode = GetChosenVideoMode();
+            ClearFirstModeSearch();
+        }
+        gShell.startupState = 7;
+        break;
+    case 7:
+        // A minimised window runs no menu frame, and so cannot have closed the menu either.
+        if (os::GetWindowShowCommand(gPlatform.window) == os::SW_SHOWMINIMIZED)
+            break;
+        DispatchAppEvent(AppEventFrontEndIdle, nullptr);
+        if (CFrontendMenu::loadRequested)
+            StartGameFromMenu();
+        else if (!CFrontendMenu::visible)
+            gShell.startupState = 8;
+        break;
+    case 8:
+        StartGameFromMenu();
+        break;
+    case 9:
+        if (IsGameFrameDue()) {
+            int32_t draw = 1;
+            DispatchAppEvent(AppEventIdle, &draw);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+int WinMain(void* instance, void*, const char* commandLine, int showCommand)
+{
+    os::SetSystemParameter(os::SystemParameter::ForegroundLockTimeout, 0, true);
+    if (DispatchAppEvent(AppEventInitialise, nullptr) != AppEventHandled)
+        return 0;
+    if (RegisterWindowClass(instance) == 0)
+        return 0;
+
+    int32_t argumentCount = 0;
+    char** arguments = SplitCommandLine(commandLine, argumentCount);
+    for (int32_t i = 1; i < argumentCount; ++i)
+        DispatchAppEvent(AppEventArgumentBeforeStart, arguments[i]);
+
+    os::Window* window = CreateGameWindow(instance);
+    if (!window) {
+        FreeArguments(arguments);
+        return 0;
+    }
+    gPlatform.window = window;
+    gPlatform.instance = instance;
+
+    CInputBindings::ClearAll();
+    CInputBindings::SetDefaultKeyboard();
+    InstallPadDeviceHooks();
+    if (CreateDirectInput()) {
+        CreateMouseDevice();
+        InitialiseJoysticks();
+    }
+    if (!gPlatform.mouseDevice)
+        CreateMouseDevice();
+    os::MouseCapabilities capabilities;
+    if (os::GetMouseCapabilities(capabilities)) {
+        CMouseCaps caps;
+        caps.left = capabilities.buttons >= 1;
+        caps.right = capabilities.buttons >= 2;
+        caps.middle = capabilities.buttons >= 3;
+        caps.wheel = capabilities.wheel;
+        CInputBindings::SetDefaultMouse(caps);
+    }
+
+    os::SetWindowStyle(window, os::WS_POPUP);
+    os::SetWindowPos(window, 0, 0, 0, 0, os::SWP_NOSIZE | os::SWP_NOMOVE | os::SWP_NOZORDER | os::SWP_FRAMECHANGED);
+
+    if (DispatchAppEvent(AppEventStartEngine, window) != AppEventHandled) {
+        os::DestroyWindow(window);
+        gPlatform.window = nullptr;
+        DispatchAppEvent(AppEventTerminate, nullptr);
+        FreeArguments(arguments);
+        return 0;
+    }
+    for (int32_t i = 1; i < argumentCount; ++i)
+        DispatchAppEvent(AppEventArgumentAfterStart, arguments[i]);
+    AppRect rect{0, 0, gAppGlobals.windowWidth, gAppGlobals.windowHeight};
+    DispatchAppEvent(AppEventResize, &rect);
+
+    os::SetSystemParameter(os::SystemParameter::ScreenSaverActive, 0, true);
+    os::SetSystemParameter(os::SystemParameter::PowerOffActive, 0, true);
+    os::SetSystemParameter(os::SystemParameter::LowPowerActive, 0, true);
+    os::StickyKeys savedStickyKeys;
+    os::GetStickyKeys(savedStickyKeys);
+    os::StickyKeys stickyKeysOff;
+    stickyKeysOff.flags = os::SKF_TWOKEYSOFF;
+    os::SetStickyKeys(stickyKeysOff);
+
+    os::ShowWindow(window, showCommand);
+    os::UpdateWindow(window);
+
+    CFileAccess::SetDirToUserFiles();
+    if (os::File* settings = CFileAccess::OpenFile("krv3.set", "rb")) {
+        ReadBindingsFromSettings(settings);
+        CFileAccess::CloseFile(settings);
+    }
+    CFileAccess::SetDir("");
+    os::SetErrorMode(os::SEM_FAILCRITICALERRORS);
+
+    uint64_t exitCode = 0;
+    for (;;) {
+        gShell.engineReady = 1;
+        SetMousePosition(gAppGlobals.windowWidth * 0.5f, gAppGlobals.windowHeight * 0.5f);
+        bool quitMessage = false;
+        os::Message message;
+        while (!gAppGlobals.quit && !gShell.leaveLoop) {
+            if (os::PeekMessage(message, true)) {
+                if (message.message == os::WM_QUIT) {
+                    exitCode = message.wParam;
+                    quitMessage = true;
+                    break;
+                }
+                os::TranslateMessage(message);
+                os::DispatchMessage(message);
+            } else if (gShell.appActive) {
+                RunStartupStep();
+            } else {
+                if (kit::CameraBeginUpdate(CGame::renderCamera)) {
+                    kit::CameraEndUpdate(CGame::renderCamera);
+                    gShell.appActive = 1;
+                    int32_t active = 1;
+                    DispatchAppEvent(AppEventActivate, &active);
+                }
+                os::WaitMessage();
+            }
+        }
+        gShell.engineReady = 0;
+        CFrontendMenu::UnloadTextures();
+
+        if (gShell.leaveLoop && !quitMessage) {
+            ResetCheats();
+            CPad::StopPadZeroShake();
+            CGameAudio::SetMusicMode(3);
+            CTimer::SyncPreviousTime();
+            if (CFrontendMenu::loadRequested) {
+                CGame::ShutdownForRestart();
+                CGame::LoadSavedGame();
+                CGameAudio::SetMusicMode(1);
+                LoadSplashTexture(GetLevelSplashName(CGame::currentLevel));
+                CFrontendMenu::loadRequested = false;
+            } else {
+                if (gShell.startupState == 9)
+                    CGame::Shutdown();
+                CTimer::SyncPreviousTime();
+                gShell.startupState = 8;
+            }
+            gShell.leaveLoop = 0;
+            continue;
+        }
+        break;
+    }
+
+    if (gShell.startupState == 9)
+        CGame::Shutdown();
+    CGameAudio::Terminate();
+    FreeVideoModeList();
+    DispatchAppEvent(AppEventStopEngine, nullptr);
+    os::DestroyWindow(window);
+    gPlatform.window = nullptr;
+    DispatchAppEvent(AppEventTerminate, nullptr);
+    FreeArguments(arguments);
+    os::ShowCursor(true);
+    os::SetStickyKeys(savedStickyKeys);
+    os::SetSystemParameter(os::SystemParameter::PowerOffActive, 1, true);
+    os::SetSystemParameter(os::SystemParameter::LowPowerActive, 1, true);
+    os::SetSystemParameter(os::SystemParameter::ScreenSaverActive, 1, true);
+    os::SetErrorMode(0);
+    return static_cast<int>(exitCode);
+}

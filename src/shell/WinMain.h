@@ -1,0 +1,19 @@
+// The program's entry point, its message loop and the start-up state machine run inside it.
+#pragma once
+
+#include <cstdint>
+
+// Prepares the system, opens the window, starts the render kit and runs the message loop until
+// the program ends. 0 when the start-up fails, else the exit code of the quit message.
+int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand);
+
+// One idle pass of the start-up state machine (states 0..9).
+void RunStartupStep();
+// Whether a control went down this frame that skips a start-up movie: one of the first 16
+// joystick buttons, the left mouse button, Enter (either), Space, Alt (either) or Tab.
+bool IsMovieSkipPressed();
+// Whether a game frame is due: the loop runs with a started kit and, with the frame limiter on,
+// more than 1000 / maxFps ms have passed since the timer's last update.
+bool IsGameFrameDue();
+// The name of the titles movie for a primary language of the system locale.
+const char* TitlesMovieForLanguage(int32_t systemLanguage);
