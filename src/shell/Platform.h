@@ -9,7 +9,8 @@
 
 namespace os {
 struct Window;
-}
+struct Movie;
+}  // namespace os
 
 // ---- what the system probe found --------------------------------------------------------------
 
@@ -120,6 +121,9 @@ int32_t ChooseRefreshRate(int32_t width, int32_t height, int32_t depth);
 void ChangeVideoMode(int32_t modeIndex);
 
 // ---- start-up movies --------------------------------------------------------------------------
+
+// The start-up movie being played, null when none is.
+extern os::Movie* gStartupMovie;
 
 void PlayMovie(int32_t showCommand, const char* path);
 void StopMovie();

@@ -135,8 +135,6 @@ bool TranslateKey(uint64_t virtualKey, int64_t lParam, int32_t& code)
     return code != KEY_NONE;
 }
 
-extern os::Movie* gStartupMovie;
-
 int64_t MainWndProc(os::Window* window, uint32_t message, uint64_t wParam, int64_t lParam)
 {
     switch (message) {

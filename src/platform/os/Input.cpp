@@ -90,7 +90,7 @@ void ResetInputState()
     ReleaseInputSystem();
 }
 
-void NoteFocusLost()
+void LoseInputDevices()
 {
     if (gMouse.exists)
         gMouse.lost = true;
@@ -102,6 +102,9 @@ void NoteFocusLost()
 
 void InjectMouseMove(Window* window, int x, int y, int deltaX, int deltaY)
 {
+    // The window is asked for its cursor whenever the mouse moves over it.
+    if (window)
+        PostMessage(window, WM_SETCURSOR, 0, 1);
     if (gMouse.exists && !gMouse.lost) {
         gMouse.x += deltaX;
         gMouse.y += deltaY;
@@ -202,12 +205,6 @@ bool GetMouseCapabilities(MouseCapabilities& capabilities)
     capabilities.buttons = 4;
     capabilities.wheel = true;
     return true;
-}
-
-void LoseMouse()
-{
-    if (gMouse.exists)
-        gMouse.lost = true;
 }
 
 // ---- joysticks --------------------------------------------------------------------------------

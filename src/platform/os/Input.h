@@ -50,8 +50,10 @@ bool AcquireMouse();
 // Fills the state; InputLost after the window lost the focus until the mouse is acquired again.
 InputResult ReadMouse(MouseState& state);
 bool GetMouseCapabilities(MouseCapabilities& capabilities);
-// Marks the mouse device lost, as when the window loses the focus (the backends call it).
-void LoseMouse();
+
+// Marks the mouse device and every open joystick lost, as when the window loses the focus (the
+// backends call it).
+void LoseInputDevices();
 
 // ---- joysticks --------------------------------------------------------------------------------
 

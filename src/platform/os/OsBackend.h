@@ -93,10 +93,6 @@ Backend& CurrentBackendObject();
 // The queue both backends post into.
 void QueueMessage(const Message& message);
 
-// The backends report focus changes of the game's window through these, so that the input
-// devices are lost and must be acquired again, as they would be.
-void NoteFocusLost();
-
 // Resets the state kept outside the backend (input devices, movies) when the backend stops.
 void ResetInputState();
 void ResetMovieState();

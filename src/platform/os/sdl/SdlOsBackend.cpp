@@ -549,7 +549,7 @@ private:
             QueueMessage(Message{window, WM_ACTIVATEAPP, 1, 0});
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            NoteFocusLost();
+            LoseInputDevices();
             QueueMessage(Message{window, WM_ACTIVATEAPP, 0, 0});
             break;
         case SDL_WINDOWEVENT_MINIMIZED:

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/Game.h"
+#include "core/InputBindings.h"
+#include "core/Pad.h"
+#include "core/Timer.h"
+#include "frontend/FrontendMenu.h"
+#include "platform/kit/Kit.h"
+#include "platform/os/Input.h"
+#include "platform/os/Movie.h"
+#include "platform/os/Os.h"
+#include "shell/AppEvents.h"
+#include "shell/AppGlobals.h"
+#include "shell/KeyCodes.h"
+#include "shell/Platform.h"
+#include "shell/WinMain.h"
+#include "support/ShellReset.h"
+
+namespace {
+
+// Presses a key, runs one pad update (which moves the keyboard snapshots on), and asks the skip
+// test.
+bool SkipsAfterPressing(int32_t code)
+{
+    CPad::UpdatePads();
+    KeyDown(code);
+    CPad::UpdatePads();
+    const bool skips = IsMovieSkipPressed();
+    KeyUp(code);
+    CPad::UpdatePads();
+    return skips;
+}
+
+class StartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(RegisterWindowClass(nullptr), 0);
+        gPlatform.window = CreateGameWindow(nullptr);
+        ASSERT_NE(gPlatform.window, nullptr);
+    }
+
+    void DispatchWaiting()
+    {
+        os::Message message;
+        while (os::PeekMessage(message, true))
+            os::DispatchMessage(message);
+    }
+
+    test::ShellReset reset;
+};
+
+}  // namespace
+
+TEST_F(StartupTest, SkipKeysAndKeysThatDoNotSkip)
+{
+    for (int32_t code : {int32_t(KEY_ENTER), int32_t(KEY_PADENTER), int32_t(' '), int32_t(KEY_LALT),
+                         int32_t(KEY_RALT), int32_t(KEY_TAB)})
+        EXPECT_TRUE(SkipsAfterPressing(code)) << code;
+    for (int32_t code : {int32_t(KEY_ESC), int32_t('A'), int32_t(KEY_F1), int32_t(KEY_LSHIFT), int32_t(KEY_LCTRL),
+                         int32_t(KEY_BACKSPACE), int32_t(KEY_PAD5)})
+        EXPECT_FALSE(SkipsAfterPressing(code)) << code;
+}
+
+TEST_F(StartupTest, AHeldKeySkipsOnlyInTheFrameItWentDown)
+{
+    KeyDown(KEY_ENTER);
+    CPad::UpdatePads();
+    EXPECT_TRUE(IsMovieSkipPressed());
+    CPad::UpdatePads();
+    EXPECT_FALSE(IsMovieSkipPressed());
+}
+
+TEST_F(StartupTest, LeftMouseButtonAndJoystickButtonsSkip)
+{
+    ASSERT_TRUE(CreateDirectInput());
+    ASSERT_TRUE(CreateMouseDevice());
+    CPad::UpdatePads();
+    os::InjectMouseButton(gPlatform.window, 1, true, 0, 0);  // right: no skip
+    CPad::UpdatePads();
+    EXPECT_FALSE(IsMovieSkipPressed());
+    os::InjectMouseButton(gPlatform.window, 0, true, 0, 0);
+    CPad::UpdatePads();
+    EXPECT_TRUE(IsMovieSkipPressed());
+
+    const int device = os::AttachVirtualJoystick(4, 20, 1, 0x1234, 0x5678);
+    ASSERT_EQ(device, 0);
+    InitialiseJoysticks();
+    CPad::UpdatePads();
+    CPad::UpdatePads();
+    EXPECT_FALSE(IsMovieSkipPressed());
+    os::SetVirtualJoystickButton(device, 15, true);
+    CPad::UpdatePads();
+    EXPECT_TRUE(IsMovieSkipPressed());
+    CPad::UpdatePads();
+    EXPECT_FALSE(IsMovieSkipPressed());
+    // Only the first 16 buttons skip.
+    os::SetVirtualJoystickButton(device, 16, true);
+    CPad::UpdatePads();
+    EXPECT_FALSE(IsMovieSkipPressed());
+}
+
+TEST_F(StartupTest, FrameLimiterComparesStrictly)
+{
+    CTimer::Initialise();
+    gShell.engineReady = 1;
+    EXPECT_FALSE(IsGameFrameDue());
+    os::AdvanceNullTime(33);  // 33 ms is not more than 33.33
+    EXPECT_FALSE(IsGameFrameDue());
+    os::AdvanceNullTime(1);
+    EXPECT_TRUE(IsGameFrameDue());
+
+    // At 25 frames a second exactly 40 ms is not enough.
+    gAppGlobals.maxFps = 25;
+    CTimer::Update();
+    os::AdvanceNullTime(40);
+    EXPECT_FALSE(IsGameFrameDue());
+    os::AdvanceNullTime(1);
+    EXPECT_TRUE(IsGameFrameDue());
+
+    // With the limiter off every pass is due, but never outside the loop.
+    CTimer::Update();
+    CFrontendMenu::frameLimiter = 0;
+    EXPECT_TRUE(IsGameFrameDue());
+    gShell.engineReady = 0;
+    EXPECT_FALSE(IsGameFrameDue());
+}
+
+TEST_F(StartupTest, DeactivationInStateZeroInFullScreenSkipsBothMovies)
+{
+    os::SetNullMoviesOpen(true);
+    gPlatform.fullScreen = 1;
+    MainWndProc(gPlatform.window, os::WM_ACTIVATEAPP, 0, 0);
+    EXPECT_EQ(gShell.skipMovies, 1);
+    for (int32_t state = 0; state <= 4; ++state) {
+        EXPECT_EQ(gShell.startupState, state);
+        RunStartupStep();
+    }
+    EXPECT_EQ(gShell.startupState, 5);
+    EXPECT_STREQ(os::LastMoviePath(), "");
+}
+
+TEST_F(StartupTest, DeactivationInAWindowPlaysTheMovies)
+{
+    os::SetNullMoviesOpen(true);
+    MainWndProc(gPlatform.window, os::WM_ACTIVATEAPP, 0, 0);
+    EXPECT_EQ(gShell.skipMovies, 0);
+    RunStartupStep();
+    RunStartupStep();
+    EXPECT_EQ(gShell.startupState, 2);
+    EXPECT_STREQ(os::LastMoviePath(), "movies\\Logo.mpg");
+    EXPECT_TRUE(IsMoviePlaying());
+}
+
+TEST_F(StartupTest, MovieEndMovesTheStateOn)
+{
+    os::SetNullMoviesOpen(true);
+    gSystemLanguage = 7;
+    RunStartupStep();
+    RunStartupStep();
+    // The logo plays until it ends; other passes leave the state.
+    for (int pass = 0; pass < 3; ++pass)
+        RunStartupStep();
+    ASSERT_EQ(gShell.startupState, 2);
+    ASSERT_TRUE(IsMoviePlaying());
+    // The movie posts its event message to the window; the window procedure takes the events.
+    os::EndNullMovie(gStartupMovie);
+    DispatchWaiting();
+    EXPECT_EQ(gShell.startupState, 3);
+
+    RunStartupStep();
+    EXPECT_EQ(gShell.startupState, 4);
+    EXPECT_STREQ(os::LastMoviePath(), "movies\\KRVtitlesGER.mpg");
+    os::EndNullMovie(gStartupMovie);
+    DispatchWaiting();
+    EXPECT_EQ(gShell.startupState, 5);
+    EXPECT_EQ(os::CoInitializeDepth(), 1);
+    RunStartupStep();
+    EXPECT_FALSE(IsMoviePlaying());
+    EXPECT_EQ(os::CoInitializeDepth(), 0);
+}
+
+TEST(TitlesMovie, ChosenByTheSystemLanguage)
+{
+    EXPECT_STREQ(TitlesMovieForLanguage(7), "movies\\KRVtitlesGER.mpg");
+    EXPECT_STREQ(TitlesMovieForLanguage(12), "movies\\KRVtitlesGER.mpg");
+    EXPECT_STREQ(TitlesMovieForLanguage(9), "movies\\KRVtitles.mpg");
+    EXPECT_STREQ(TitlesMovieForLanguage(10), "movies\\KRVtitles.mpg");
+}
+
+TEST_F(StartupTest, UnplayableMoviesLetTheStatesAdvance)
+{
+    for (int32_t state = 0; state <= 4; ++state) {
+        EXPECT_EQ(gShell.startupState, state);
+        RunStartupStep();
+    }
+    EXPECT_EQ(gShell.startupState, 5);
+    EXPECT_STREQ(os::LastMoviePath(), "movies\\KRVtitles.mpg");
+}
+
+TEST_F(StartupTest, LoadRequestInTheFrontEndStartsPlayInTheSamePass)
+{
+    ASSERT_EQ(DispatchAppEvent(AppEventStartEngine, gPlatform.window), AppEventHandled);
+    gShell.startupState = 7;
+    CFrontendMenu::visible = true;
+    CFrontendMenu::loadRequested = true;
+    RunStartupStep();
+    EXPECT_EQ(gShell.startupState, 9);
+    EXPECT_EQ(gShell.startedFromMenu, 0);
+    EXPECT_EQ(CGame::currentLevel, 1);
+    DispatchAppEvent(AppEventStopEngine, nullptr);
+}
+
+TEST_F(StartupTest, ClosedMenuStartsANewGameOnTheNextPass)
+{
+    ASSERT_EQ(DispatchAppEvent(AppEventStartEngine, gPlatform.window), AppEventHandled);
+    gShell.startupState = 6;
+    RunStartupStep();
+    EXPECT_EQ(gShell.startupState, 7);
+    EXPECT_EQ(gShell.startedFromMenu, 1);
+    RunStartupStep();
+    EXPECT_TRUE(CFrontendMenu::visible);
+    EXPECT_EQ(gShell.startupState, 7);
+    CFrontendMenu::visible = false;
+    RunStartupStep();
+    EXPECT_EQ(gShell.startupState, 8);
+    RunStartupStep();
+    EXPECT_EQ(gShell.startupState, 9);
+    DispatchAppEvent(AppEventStopEngine, nullptr);
+}
+
+TEST_F(StartupTest, MinimisedWindowRunsNoMenuFrame)
+{
+    ASSERT_EQ(DispatchAppEvent(AppEventStartEngine, gPlatform.window), AppEventHandled);
+    gShell.startupState = 7;
+    CFrontendMenu::RequestOpen();
+    os::ShowWindow(gPlatform.window, os::SW_SHOWMINIMIZED);
+    RunStartupStep();
+    EXPECT_EQ(gShell.startupState, 7);
+    EXPECT_FALSE(CFrontendMenu::visible);
+    os::ShowWindow(gPlatform.window, os::SW_RESTORE);
+    RunStartupStep();
+    EXPECT_TRUE(CFrontendMenu::visible);
+    DispatchAppEvent(AppEventStopEngine, nullptr);
+}
+
+TEST(WinMainRun, RunsIntoTheFrontEndAndExitsOnWindowClose)
+{
+    setenv("KRV3_OS_BACKEND", "null", 1);
+    setenv("KRV3_FRAMES", "40", 1);
+    test::ShellReset reset;
+    ASSERT_TRUE(os::Startup());
+    InstallPadDeviceHooks();
+    const int result = WinMain(nullptr, nullptr, "krv3 -windowed \"a b\"", os::SW_SHOWDEFAULT);
+    unsetenv("KRV3_FRAMES");
+    unsetenv("KRV3_OS_BACKEND");
+
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(gShell.startupState, 7);
+    EXPECT_TRUE(CFrontendMenu::visible);
+    EXPECT_EQ(gShell.engineReady, 0);
+    EXPECT_FALSE(kit::EngineStarted());
+    EXPECT_EQ(gPlatform.window, nullptr);
+    // The first start chose the 640 x 480 full-screen mode.
+    EXPECT_EQ(gPlatform.fullScreen, 1);
+    EXPECT_EQ(gAppGlobals.screenWidth, 640);
+    EXPECT_EQ(gAppGlobals.screenHeight, 480);
+    // What the start-up switched off is on again.
+    EXPECT_EQ(os::GetSystemParameter(os::SystemParameter::ScreenSaverActive), 1u);
+    EXPECT_EQ(os::GetSystemParameter(os::SystemParameter::PowerOffActive), 1u);
+    EXPECT_EQ(os::GetSystemParameter(os::SystemParameter::LowPowerActive), 1u);
+    EXPECT_EQ(os::GetSystemParameter(os::SystemParameter::ForegroundLockTimeout), 0u);
+    os::StickyKeys keys;
+    ASSERT_TRUE(os::GetStickyKeys(keys));
+    EXPECT_EQ(keys.flags, uint32_t(os::SKF_AVAILABLE | os::SKF_HOTKEYACTIVE));
+    EXPECT_EQ(os::SetErrorMode(0), 0u);
+}
+
+TEST(WinMainRun, RefusedSystemReturnsZeroBeforeAnyWindow)
+{
+    test::ShellReset reset;
+    os::SetNullVersion(os::VersionInfo{os::PLATFORM_WIN32_WINDOWS, 4, 0});
+    EXPECT_EQ(WinMain(nullptr, nullptr, "krv3", os::SW_SHOWDEFAULT), 0);
+    EXPECT_EQ(gPlatform.window, nullptr);
+    ASSERT_EQ(os::MessageBoxLog().size(), 1u);
+}
