@@ -1,16 +1,22 @@
 #include "audio/GameAudio.h"
 
-void CGameAudio::Initialise() {}
+void CGameAudio::Initialise()
+{}
 
-void CGameAudio::Terminate() {}
+void CGameAudio::Terminate()
+{}
 
-void CGameAudio::RunFrame() {}
+void CGameAudio::RunFrame()
+{}
 
-void CGameAudio::SetMusicMode(int) {}
+void CGameAudio::SetMusicMode(int)
+{}
 
-void CGameAudio::ReleaseSoundDevice() {}
+void CGameAudio::ReleaseSoundDevice()
+{}
 
-void CGameAudio::ReacquireSoundDevice() {}
+void CGameAudio::ReacquireSoundDevice()
+{}
 
 int CGameAudio::GetProviderCount()
 {
@@ -27,14 +33,20 @@ int CGameAudio::SelectProvider(int)
     return -1;
 }
 
-void CGameAudio::SetSpeakerType(int) {}
+void CGameAudio::SetSpeakerType(int)
+{}
 
-void CGameAudio::SetReverbEnabled(bool) {}
+void CGameAudio::SetReverbEnabled(bool)
+{}
 
-void CGameAudio::SetMusicMasterVolume(int) {}
+void CGameAudio::SetMusicMasterVolume(int)
+{}
 
-void CGameAudio::SetEffectsMasterVolume(int) {}
+void CGameAudio::SetEffectsMasterVolume(int)
+{}
 
-void CGameAudio::SetEffectsFadeVolume(int) {}
+void CGameAudio::SetEffectsFadeVolume(int)
+{}
 
-void CGameAudio::SetMusicFadeVolume(int) {}
+void CGameAudio::SetMusicFadeVolume(int)
+{}

@@ -83,7 +83,8 @@ bool CGame::InitialiseCore()
     return true;
 }
 
-void CGame::ShutdownCore() {}
+void CGame::ShutdownCore()
+{}
 
 bool CGame::LoadLevel(const char* levelFile)
 {
@@ -99,7 +100,8 @@ bool CGame::Shutdown()
     return true;
 }
 
-void CGame::ShutdownForRestart() {}
+void CGame::ShutdownForRestart()
+{}
 
 void CGame::LoadSavedGame()
 {
@@ -201,4 +203,5 @@ const char* GetLevelSplashName(int level)
     return (level >= 0 && level <= 3) ? kNames[level] : nullptr;
 }
 
-void LoadSplashTexture(const char*) {}
+void LoadSplashTexture(const char*)
+{}

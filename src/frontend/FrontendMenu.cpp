@@ -10,6 +10,21 @@ uint8_t CFrontendMenu::vibrationOn = 0;
 int32_t CFrontendMenu::controlMethod = 0;
 bool CFrontendMenu::mouseLook = false;
 
+bool CFrontendMenu::openRequested = false;
+bool CFrontendMenu::loadRequested = false;
+bool CFrontendMenu::savedGamePending = false;
+bool CFrontendMenu::texturesLoaded = false;
+int32_t CFrontendMenu::currentVideoMode = 0;
+int32_t CFrontendMenu::pendingVideoMode = 0;
+uint8_t CFrontendMenu::frameLimiter = 1;
+uint8_t CFrontendMenu::verticalSync = 0;
+int32_t CFrontendMenu::language = 0;
+int8_t CFrontendMenu::provider3d = -99;
+int32_t CFrontendMenu::speakerSetting = 0;
+uint8_t CFrontendMenu::reverbOn = 1;
+int32_t CFrontendMenu::musicVolume = 102;
+int32_t CFrontendMenu::effectsVolume = 102;
+
 namespace {
 
 constexpr const char* kSettingsFile = "krv3.set";
@@ -45,4 +60,35 @@ void CFrontendMenu::LoadSettings()
         CFileAccess::CloseFile(file);
     }
     CFileAccess::SetDir("");
+}
+
+void CFrontendMenu::LoadTextures()
+{
+    texturesLoaded = true;
+}
+
+void CFrontendMenu::UnloadTextures()
+{
+    texturesLoaded = false;
+}
+
+void CFrontendMenu::Process()
+{
+    UpdateOpenState();
+}
+
+void CFrontendMenu::Render()
+{}
+
+void CFrontendMenu::RequestOpen()
+{
+    openRequested = true;
+}
+
+void CFrontendMenu::UpdateOpenState()
+{
+    if (!openRequested)
+        return;
+    openRequested = false;
+    visible = true;
 }

@@ -16,3 +16,9 @@ const char16_t* CTextTable::Get(const char* key)
     missing[length] = 0;
     return missing;
 }
+
+void CTextTable::Load()
+{}
+
+void CTextTable::Unload()
+{}

@@ -5,6 +5,9 @@
 class CTextTable
 {
 public:
+    // Load the table of the current language, and free it; no table file is read yet.
+    static void Load();
+    static void Unload();
     // The text of the key; a missing key gives a text made of the key and the word "missing",
     // never null. The text lives in a static buffer until the next call.
     static const char16_t* Get(const char* key);

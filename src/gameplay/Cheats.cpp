@@ -1,5 +1,7 @@
 #include "gameplay/Cheats.h"
 
-void CheatKeyTyped(uint8_t) {}
+void CheatKeyTyped(uint8_t)
+{}
 
-void ResetCheats() {}
+void ResetCheats()
+{}

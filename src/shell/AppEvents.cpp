@@ -68,9 +68,8 @@ int32_t AppEventHandler(int32_t event, void* parameter)
     case AppEventAttachPlugins:
         return AttachEnginePlugins() ? AppEventHandled : AppEventFailed;
     case AppEventStartEngine:
-        return StartRenderEngine(static_cast<os::Window*>(parameter)) && CGame::InitialiseRenderSide()
-                   ? AppEventHandled
-                   : AppEventFailed;
+        return StartRenderEngine(static_cast<os::Window*>(parameter)) && CGame::InitialiseRenderSide() ? AppEventHandled
+                                                                                                       : AppEventFailed;
     case AppEventStopEngine:
         CGame::ShutdownRenderSide();
         StopRenderEngine();

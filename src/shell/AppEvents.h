@@ -12,27 +12,27 @@ struct Camera;
 
 enum eAppEvent : int32_t
 {
-    AppEventResize = 0,                 // AppRect*
-    AppEventArgumentAfterStart = 1,     // const char*
-    AppEventArgument = 2,               // const char*
+    AppEventResize = 0,              // AppRect*
+    AppEventArgumentAfterStart = 1,  // const char*
+    AppEventArgument = 2,            // const char*
     AppEventEngineInitialised = 3,
     AppEventRegisterInputHandlers = 4,
     AppEventAttachPlugins = 9,
     AppEventEngineStarted = 10,
-    AppEventStartEngine = 21,           // os::Window*
+    AppEventStartEngine = 21,  // os::Window*
     AppEventStopEngine = 22,
     AppEventSelectVideoMode = 23,
     AppEventInitialise = 24,
     AppEventTerminate = 25,
-    AppEventIdle = 26,                  // int32_t* draw flag
+    AppEventIdle = 26,  // int32_t* draw flag
     AppEventFrontEndIdle = 27,
-    AppEventKeyDown = 28,               // int32_t* key code
-    AppEventKeyUp = 29,                 // int32_t* key code
+    AppEventKeyDown = 28,  // int32_t* key code
+    AppEventKeyUp = 29,    // int32_t* key code
     AppEventQuit = 30,
-    AppEventPadButtonDown = 31,         // int32_t* pad index
-    AppEventPadButtonUp = 32,           // int32_t* pad index
-    AppEventArgumentBeforeStart = 37,   // const char*
-    AppEventActivate = 38,              // int32_t* 1 activated, 0 deactivated
+    AppEventPadButtonDown = 31,        // int32_t* pad index
+    AppEventPadButtonUp = 32,          // int32_t* pad index
+    AppEventArgumentBeforeStart = 37,  // const char*
+    AppEventActivate = 38,             // int32_t* 1 activated, 0 deactivated
 };
 
 // What a handler answers.

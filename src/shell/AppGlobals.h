@@ -56,12 +56,12 @@ struct AppGlobals
 // The state of the message loop and its start-up state machine.
 struct ShellState
 {
-    int32_t startupState = 0;    // 0..9
-    int32_t appActive = 1;       // 1 while the application is active
-    int32_t engineReady = 0;     // 1 while the loop runs with a started render kit
-    int32_t skipMovies = 0;      // the movie states play nothing
-    uint8_t leaveLoop = 0;       // the menu leaves the loop for a new game or a load
-    uint8_t startedFromMenu = 0; // from state 6 until the level load of state 8 starts
+    int32_t startupState = 0;     // 0..9
+    int32_t appActive = 1;        // 1 while the application is active
+    int32_t engineReady = 0;      // 1 while the loop runs with a started render kit
+    int32_t skipMovies = 0;       // the movie states play nothing
+    uint8_t leaveLoop = 0;        // the menu leaves the loop for a new game or a load
+    uint8_t startedFromMenu = 0;  // from state 6 until the level load of state 8 starts
 };
 
 extern AppGlobals gAppGlobals;

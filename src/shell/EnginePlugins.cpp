@@ -17,12 +17,9 @@ bool AttachNothing()
 }
 
 constexpr PluginAttachment kPlugins[] = {
-    {AttachNothing, "Couldn't attach world plugin\n"},
-    {AttachNothing, "Couldn't attach RpSkin plugin\n"},
-    {AttachNothing, "Couldn't attach RpHAnim plugin\n"},
-    {AttachNothing, "Couldn't attach node name plugin\n"},
-    {AttachNothing, "Couldn't attach visibility plugins\n"},
-    {AttachNothing, "Couldn't attach RpAnimBlend plugin\n"},
+    {AttachNothing, "Couldn't attach world plugin\n"},       {AttachNothing, "Couldn't attach RpSkin plugin\n"},
+    {AttachNothing, "Couldn't attach RpHAnim plugin\n"},     {AttachNothing, "Couldn't attach node name plugin\n"},
+    {AttachNothing, "Couldn't attach visibility plugins\n"}, {AttachNothing, "Couldn't attach RpAnimBlend plugin\n"},
     {AttachNothing, "Couldn't attach RpMatFX plugin\n"},
 };
 

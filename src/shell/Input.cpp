@@ -14,8 +14,8 @@ namespace {
 // times so that a device that never comes back cannot hang the frame.
 constexpr int kReacquireAttempts = 16;
 
-constexpr float kAxisScale = 0.0005f;     // -2000..2000 to -1..1
-constexpr float kStickDeadBand = 0.3f;    // smaller values leave the pad's value as it was
+constexpr float kAxisScale = 0.0005f;   // -2000..2000 to -1..1
+constexpr float kStickDeadBand = 0.3f;  // smaller values leave the pad's value as it was
 constexpr float kDegreesToRadians = 3.14159265358979323846f / 180.0f;
 
 os::Joystick* JoystickOfIndex(int32_t index)

@@ -8,6 +8,7 @@
 #include "core/Debug.h"
 #include "core/FileAccess.h"
 #include "core/Pad.h"
+#include "core/PadState.h"
 #include "frontend/FrontendMenu.h"
 #include "frontend/TextTable.h"
 #include "gameplay/Cheats.h"
@@ -17,7 +18,6 @@
 #include "save/SaveGame.h"
 #include "shell/AppEvents.h"
 #include "shell/AppGlobals.h"
-#include "shell/KeyCodes.h"
 
 int32_t gOsKind = OS_WINXP_OR_LATER;
 int32_t gDirectXLevel = 0x801;
@@ -206,8 +206,9 @@ bool InitialiseAppDefaults()
 
     const os::MemoryStatus memory = os::GetMemoryStatus();
     const kit::VideoMemory video = kit::GetVideoMemory();
-    gMemoryFigures = MemoryFigures{memory.totalPhysical, memory.availablePhysical, memory.totalVirtual,
-                                   memory.availableVirtual, video.total, video.available};
+    gMemoryFigures =
+        MemoryFigures{memory.totalPhysical, memory.availablePhysical, memory.totalVirtual, memory.availableVirtual,
+                      video.total,          video.available};
     TraceMessage("Physical memory size %d\n", TraceFigure(memory.totalPhysical));
     TraceMessage("Available physical memory %d\n", TraceFigure(memory.availablePhysical));
     TraceMessage("Video memory size %d\n", TraceFigure(video.total));

@@ -112,7 +112,7 @@ void FreeVideoModeList();
 int32_t GetVideoModeCount();
 int32_t GetChosenVideoMode();
 void ResetVideoModeSearch();  // the first mode search flag back on, no mode chosen
-bool GetFirstModeSearch();     // on until start-up state 6 clears it
+bool GetFirstModeSearch();    // on until start-up state 6 clears it
 void ClearFirstModeSearch();
 bool SelectVideoMode();
 // The lowest refresh rate of 60 Hz or more of the adapter's modes of that size and depth; 0 for

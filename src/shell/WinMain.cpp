@@ -7,6 +7,7 @@
 #include "core/Game.h"
 #include "core/InputBindings.h"
 #include "core/Pad.h"
+#include "core/PadState.h"
 #include "core/Timer.h"
 #include "frontend/FrontendMenu.h"
 #include "gameplay/Cheats.h"
@@ -17,27 +18,9 @@
 #include "platform/os/Os.h"
 #include "shell/AppEvents.h"
 #include "shell/AppGlobals.h"
-#include "shell/KeyCodes.h"
 #include "shell/Platform.h"
 
 namespace {
-
-constexpr char kInvalidSettingsMarker[] = "THIS FILE IS NOT VALID YET";
-
-// The bindings block at the start of the settings file; a file that begins with the marker keeps
-// the bindings as they are.
-void ReadBindingsFromSettings(os::File* file)
-{
-    char head[29] = {};
-    const uint32_t headLength = CFileAccess::Read(file, head, sizeof(head));
-    if (headLength >= 26 && std::memcmp(head, kInvalidSettingsMarker, 26) == 0)
-        return;
-    CFileAccess::Seek(file, 0, 0);
-    CInputBindings::ClearAll();
-    uint8_t block[CInputBindings::BLOCK_SIZE] = {};
-    const uint32_t length = CFileAccess::Read(file, block, sizeof(block));
-    CInputBindings::ReadBlock(block, length);
-}
 
 bool JustDown(int32_t code)
 {
@@ -83,12 +66,13 @@ const char* TitlesMovieForLanguage(int32_t systemLanguage)
 bool IsMovieSkipPressed()
 {
     for (int button = 0; button < CInputBindings::NUM_JOYSTICK_BUTTONS; ++button) {
-        if ((CInputBindings::joystickNew.buttons[button] & 0x80) && !(CInputBindings::joystickOld.buttons[button] & 0x80))
+        if ((CInputBindings::joystickNew.buttons[button] & 0x80) &&
+            !(CInputBindings::joystickOld.buttons[button] & 0x80))
             return true;
     }
     if (CPad::mouseNew.Left && !CPad::mouseOld.Left)
         return true;
-    return JustDown(KEY_ENTER) || JustDown(KEY_PADENTER) || JustDown(' ') || JustDown(KEY_LALT) ||
+    return JustDown(KEY_RETURN) || JustDown(KEY_NUM_ENTER) || JustDown(' ') || JustDown(KEY_LALT) ||
            JustDown(KEY_RALT) || JustDown(KEY_TAB);
 }
 
@@ -234,7 +218,7 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand)
 
     CFileAccess::SetDirToUserFiles();
     if (os::File* settings = CFileAccess::OpenFile("krv3.set", "rb")) {
-        ReadBindingsFromSettings(settings);
+        CInputBindings::LoadFromFile(settings);
         CFileAccess::CloseFile(settings);
     }
     CFileAccess::SetDir("");

@@ -3,14 +3,21 @@
 
 #include "core/Debug.h"
 #include "core/Pad.h"
+#include "core/PadState.h"
 #include "platform/os/Movie.h"
 #include "platform/os/Os.h"
 #include "shell/AppEvents.h"
 #include "shell/AppGlobals.h"
-#include "shell/KeyCodes.h"
 #include "shell/Platform.h"
 
 namespace {
+
+// The numeric-pad digits that have no name of their own.
+constexpr int32_t kKeyNum2 = KEY_NUM_1 + 1;
+constexpr int32_t kKeyNum3 = KEY_NUM_1 + 2;
+constexpr int32_t kKeyNum4 = KEY_NUM_1 + 3;
+constexpr int32_t kKeyNum7 = KEY_NUM_6 + 1;
+constexpr int32_t kKeyNum8 = KEY_NUM_6 + 2;
 
 // The key codes of the keys that have one of their own; 0 for a key that goes through the
 // character translation.
@@ -22,7 +29,7 @@ int32_t TableCode(uint64_t virtualKey, bool extended)
     case os::VK_TAB:
         return KEY_TAB;
     case os::VK_RETURN:
-        return extended ? KEY_PADENTER : KEY_ENTER;
+        return extended ? KEY_NUM_ENTER : KEY_RETURN;
     case os::VK_SHIFT:
         return gOsKind == OS_WIN98 ? KEY_SHIFT : KEY_NONE;
     case os::VK_CONTROL:
@@ -36,25 +43,25 @@ int32_t TableCode(uint64_t virtualKey, bool extended)
     case os::VK_ESCAPE:
         return KEY_ESC;
     case os::VK_PRIOR:
-        return extended ? KEY_PGUP : KEY_PAD9;
+        return extended ? KEY_PAGEUP : KEY_NUM_9;
     case os::VK_NEXT:
-        return extended ? KEY_PGDN : KEY_PAD3;
+        return extended ? KEY_PAGEDOWN : kKeyNum3;
     case os::VK_END:
-        return extended ? KEY_END : KEY_PAD1;
+        return extended ? KEY_END : KEY_NUM_1;
     case os::VK_HOME:
-        return extended ? KEY_HOME : KEY_PAD7;
+        return extended ? KEY_HOME : kKeyNum7;
     case os::VK_LEFT:
-        return extended ? KEY_LEFT : KEY_PAD4;
+        return extended ? KEY_LEFT : kKeyNum4;
     case os::VK_UP:
-        return extended ? KEY_UP : KEY_PAD8;
+        return extended ? KEY_UP : kKeyNum8;
     case os::VK_RIGHT:
-        return extended ? KEY_RIGHT : KEY_PAD6;
+        return extended ? KEY_RIGHT : KEY_NUM_6;
     case os::VK_DOWN:
-        return extended ? KEY_DOWN : KEY_PAD2;
+        return extended ? KEY_DOWN : kKeyNum2;
     case os::VK_INSERT:
-        return extended ? KEY_INS : KEY_PAD0;
+        return extended ? KEY_INSERT : KEY_NUM_0;
     case os::VK_DELETE:
-        return extended ? KEY_DEL : KEY_PADDECIMAL;
+        return extended ? KEY_DELETE : KEY_NUM_POINT;
     case os::VK_LWIN:
         return KEY_LWIN;
     case os::VK_RWIN:
@@ -62,15 +69,15 @@ int32_t TableCode(uint64_t virtualKey, bool extended)
     case os::VK_APPS:
         return KEY_APPS;
     case os::VK_MULTIPLY:
-        return KEY_PADMULTIPLY;
+        return KEY_NUM_MULTIPLY;
     case os::VK_ADD:
-        return KEY_PADADD;
+        return KEY_NUM_PLUS;
     case os::VK_SUBTRACT:
-        return KEY_PADSUBTRACT;
+        return KEY_NUM_MINUS;
     case os::VK_DECIMAL:
-        return KEY_PADDECIMAL;
+        return KEY_NUM_POINT;
     case os::VK_DIVIDE:
-        return KEY_PADDIVIDE;
+        return KEY_NUM_DIVIDE;
     case os::VK_NUMLOCK:
         return KEY_NUMLOCK;
     case os::VK_SCROLL:
@@ -79,11 +86,11 @@ int32_t TableCode(uint64_t virtualKey, bool extended)
         break;
     }
     if (virtualKey == os::VK_NUMPAD0)
-        return KEY_PAD0;
+        return KEY_NUM_0;
     if (virtualKey >= os::VK_NUMPAD0 + 1 && virtualKey <= os::VK_NUMPAD0 + 5)
-        return KEY_PAD1 + int32_t(virtualKey - (os::VK_NUMPAD0 + 1));
+        return KEY_NUM_1 + int32_t(virtualKey - (os::VK_NUMPAD0 + 1));
     if (virtualKey >= os::VK_NUMPAD0 + 6 && virtualKey <= os::VK_NUMPAD0 + 9)
-        return KEY_PAD6 + int32_t(virtualKey - (os::VK_NUMPAD0 + 6));
+        return KEY_NUM_6 + int32_t(virtualKey - (os::VK_NUMPAD0 + 6));
     if (virtualKey >= os::VK_F1 && virtualKey <= os::VK_F12)
         return KEY_F1 + int32_t(virtualKey - os::VK_F1);
     return 0;

@@ -6,6 +6,7 @@
 #include "core/Game.h"
 #include "core/InputBindings.h"
 #include "core/Pad.h"
+#include "core/PadState.h"
 #include "core/Timer.h"
 #include "frontend/FrontendMenu.h"
 #include "platform/kit/Kit.h"
@@ -14,7 +15,6 @@
 #include "platform/os/Os.h"
 #include "shell/AppEvents.h"
 #include "shell/AppGlobals.h"
-#include "shell/KeyCodes.h"
 #include "shell/Platform.h"
 #include "shell/WinMain.h"
 #include "support/ShellReset.h"
@@ -58,17 +58,17 @@ protected:
 
 TEST_F(StartupTest, SkipKeysAndKeysThatDoNotSkip)
 {
-    for (int32_t code : {int32_t(KEY_ENTER), int32_t(KEY_PADENTER), int32_t(' '), int32_t(KEY_LALT),
+    for (int32_t code : {int32_t(KEY_RETURN), int32_t(KEY_NUM_ENTER), int32_t(' '), int32_t(KEY_LALT),
                          int32_t(KEY_RALT), int32_t(KEY_TAB)})
         EXPECT_TRUE(SkipsAfterPressing(code)) << code;
     for (int32_t code : {int32_t(KEY_ESC), int32_t('A'), int32_t(KEY_F1), int32_t(KEY_LSHIFT), int32_t(KEY_LCTRL),
-                         int32_t(KEY_BACKSPACE), int32_t(KEY_PAD5)})
+                         int32_t(KEY_BACKSPACE), int32_t(KEY_NUM_5)})
         EXPECT_FALSE(SkipsAfterPressing(code)) << code;
 }
 
 TEST_F(StartupTest, AHeldKeySkipsOnlyInTheFrameItWentDown)
 {
-    KeyDown(KEY_ENTER);
+    KeyDown(KEY_RETURN);
     CPad::UpdatePads();
     EXPECT_TRUE(IsMovieSkipPressed());
     CPad::UpdatePads();

@@ -5,13 +5,20 @@
 #include <vector>
 
 #include "core/Pad.h"
+#include "core/PadState.h"
 #include "platform/os/Os.h"
 #include "shell/AppEvents.h"
-#include "shell/KeyCodes.h"
 #include "shell/Platform.h"
 #include "support/ShellReset.h"
 
 namespace {
+
+// The numeric-pad digits that have no name of their own.
+constexpr int32_t kKeyNum2 = KEY_NUM_1 + 1;
+constexpr int32_t kKeyNum3 = KEY_NUM_1 + 2;
+constexpr int32_t kKeyNum4 = KEY_NUM_1 + 3;
+constexpr int32_t kKeyNum7 = KEY_NUM_6 + 1;
+constexpr int32_t kKeyNum8 = KEY_NUM_6 + 2;
 
 std::vector<std::pair<int32_t, int32_t>> gKeyEvents;
 
@@ -66,43 +73,43 @@ TEST(KeyTranslation, TableOfVirtualKeys)
     const Case cases[] = {
         // The cursor block (extended) against the numeric pad with Num Lock off (not extended).
         {os::VK_HOME, true, KEY_HOME},
-        {os::VK_HOME, false, KEY_PAD7},
-        {os::VK_PRIOR, true, KEY_PGUP},
-        {os::VK_PRIOR, false, KEY_PAD9},
-        {os::VK_NEXT, true, KEY_PGDN},
-        {os::VK_NEXT, false, KEY_PAD3},
+        {os::VK_HOME, false, kKeyNum7},
+        {os::VK_PRIOR, true, KEY_PAGEUP},
+        {os::VK_PRIOR, false, KEY_NUM_9},
+        {os::VK_NEXT, true, KEY_PAGEDOWN},
+        {os::VK_NEXT, false, kKeyNum3},
         {os::VK_END, true, KEY_END},
-        {os::VK_END, false, KEY_PAD1},
+        {os::VK_END, false, KEY_NUM_1},
         {os::VK_LEFT, true, KEY_LEFT},
-        {os::VK_LEFT, false, KEY_PAD4},
+        {os::VK_LEFT, false, kKeyNum4},
         {os::VK_UP, true, KEY_UP},
-        {os::VK_UP, false, KEY_PAD8},
+        {os::VK_UP, false, kKeyNum8},
         {os::VK_RIGHT, true, KEY_RIGHT},
-        {os::VK_RIGHT, false, KEY_PAD6},
+        {os::VK_RIGHT, false, KEY_NUM_6},
         {os::VK_DOWN, true, KEY_DOWN},
-        {os::VK_DOWN, false, KEY_PAD2},
-        {os::VK_INSERT, true, KEY_INS},
-        {os::VK_INSERT, false, KEY_PAD0},
-        {os::VK_DELETE, true, KEY_DEL},
-        {os::VK_DELETE, false, KEY_PADDECIMAL},
+        {os::VK_DOWN, false, kKeyNum2},
+        {os::VK_INSERT, true, KEY_INSERT},
+        {os::VK_INSERT, false, KEY_NUM_0},
+        {os::VK_DELETE, true, KEY_DELETE},
+        {os::VK_DELETE, false, KEY_NUM_POINT},
         // The two Enters, Ctrls and Alts.
-        {os::VK_RETURN, false, KEY_ENTER},
-        {os::VK_RETURN, true, KEY_PADENTER},
+        {os::VK_RETURN, false, KEY_RETURN},
+        {os::VK_RETURN, true, KEY_NUM_ENTER},
         {os::VK_CONTROL, false, KEY_LCTRL},
         {os::VK_CONTROL, true, KEY_RCTRL},
         {os::VK_MENU, false, KEY_LALT},
         {os::VK_MENU, true, KEY_RALT},
         // The numeric pad with Num Lock on.
-        {os::VK_NUMPAD0, false, KEY_PAD0},
-        {os::VK_NUMPAD0 + 1, false, KEY_PAD1},
-        {os::VK_NUMPAD0 + 5, false, KEY_PAD5},
-        {os::VK_NUMPAD0 + 6, false, KEY_PAD6},
-        {os::VK_NUMPAD0 + 9, false, KEY_PAD9},
-        {os::VK_MULTIPLY, false, KEY_PADMULTIPLY},
-        {os::VK_ADD, false, KEY_PADADD},
-        {os::VK_SUBTRACT, false, KEY_PADSUBTRACT},
-        {os::VK_DECIMAL, false, KEY_PADDECIMAL},
-        {os::VK_DIVIDE, true, KEY_PADDIVIDE},
+        {os::VK_NUMPAD0, false, KEY_NUM_0},
+        {os::VK_NUMPAD0 + 1, false, KEY_NUM_1},
+        {os::VK_NUMPAD0 + 5, false, KEY_NUM_5},
+        {os::VK_NUMPAD0 + 6, false, KEY_NUM_6},
+        {os::VK_NUMPAD0 + 9, false, KEY_NUM_9},
+        {os::VK_MULTIPLY, false, KEY_NUM_MULTIPLY},
+        {os::VK_ADD, false, KEY_NUM_PLUS},
+        {os::VK_SUBTRACT, false, KEY_NUM_MINUS},
+        {os::VK_DECIMAL, false, KEY_NUM_POINT},
+        {os::VK_DIVIDE, true, KEY_NUM_DIVIDE},
         // The rest of the table.
         {os::VK_BACK, false, KEY_BACKSPACE},
         {os::VK_TAB, false, KEY_TAB},
@@ -185,11 +192,11 @@ TEST_F(WindowProcTest, KeyboardHandlerWritesThePadsKeyboardRecord)
     RegisterInputHandler(InputDeviceKeyboard, KeyboardHandler);
     Key(os::VK_HOME, true);  // numeric 7 with Num Lock off
     Key(os::VK_UP, true, true);
-    EXPECT_EQ(CPad::keyboardTemp.Get(KEY_PAD7), 255);
+    EXPECT_EQ(CPad::keyboardTemp.Get(kKeyNum7), 255);
     EXPECT_EQ(CPad::keyboardTemp.Get(KEY_UP), 255);
     EXPECT_EQ(CPad::keyboardTemp.Get(KEY_HOME), 0);
     Key(os::VK_HOME, false);
-    EXPECT_EQ(CPad::keyboardTemp.Get(KEY_PAD7), 0);
+    EXPECT_EQ(CPad::keyboardTemp.Get(kKeyNum7), 0);
     // Codes with no entry are ignored.
     KeyDown(KEY_NONE);
     KeyDown(255);
@@ -223,11 +230,11 @@ TEST_F(WindowProcTest, MouseMessagesStorePositionAndCapture)
 
 TEST_F(WindowProcTest, ActivationClearsThePads)
 {
-    CPad::keyboardNew.Set(KEY_ENTER, 255);
+    CPad::keyboardNew.Set(KEY_RETURN, 255);
     CPad::ForIndex(0)->NewState.Start = 255;
     gShell.startupState = 7;
     MainWndProc(window, os::WM_ACTIVATEAPP, 1, 0);
-    EXPECT_EQ(CPad::keyboardNew.Get(KEY_ENTER), 0);
+    EXPECT_EQ(CPad::keyboardNew.Get(KEY_RETURN), 0);
     EXPECT_EQ(CPad::ForIndex(0)->NewState.Start, 0);
 }
 

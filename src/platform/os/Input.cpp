@@ -263,8 +263,7 @@ InputResult PollJoystick(Joystick* joystick)
         return InputResult::NoDevice;
     if (joystick->lost)
         return InputResult::InputLost;
-    return CurrentBackendObject().ReadJoystick(joystick->handle, joystick->raw) ? InputResult::Ok
-                                                                               : InputResult::Failed;
+    return CurrentBackendObject().ReadJoystick(joystick->handle, joystick->raw) ? InputResult::Ok : InputResult::Failed;
 }
 
 bool AcquireJoystick(Joystick* joystick)

@@ -31,7 +31,7 @@ struct MouseState
 {
     int32_t x = 0;  // movement since the last read
     int32_t y = 0;
-    int32_t z = 0;  // wheel movement, 120 a notch
+    int32_t z = 0;            // wheel movement, 120 a notch
     uint8_t buttons[8] = {};  // 0x80 while down: left, right, middle, fourth; the rest stay 0
 };
 static_assert(sizeof(MouseState) == 20, "the mouse state is 20 bytes");

@@ -190,8 +190,7 @@ uint16_t RegisterClass(const WindowClass& windowClass)
     return static_cast<uint16_t>(0xC000 + gState.classes.size());
 }
 
-Window* CreateWindowOfClass(const char* className, const char* title, uint32_t style, int clientWidth,
-                            int clientHeight)
+Window* CreateWindowOfClass(const char* className, const char* title, uint32_t style, int clientWidth, int clientHeight)
 {
     const WindowClass* windowClass = className ? FindClass(className) : nullptr;
     if (!windowClass || clientWidth <= 0 || clientHeight <= 0)

@@ -38,9 +38,9 @@ struct RegionEntry
 
 // Sub-languages other than the default (1) of the regions that have one.
 constexpr RegionEntry kRegions[] = {
-    {9, "GB", 2},  {9, "AU", 3},  {9, "CA", 4},  {9, "NZ", 5},  {9, "IE", 6},  {12, "BE", 2}, {12, "CA", 3},
-    {12, "CH", 4}, {12, "LU", 5}, {7, "CH", 2},  {7, "AT", 3},  {7, "LU", 4},  {10, "ES", 3}, {10, "MX", 2},
-    {16, "CH", 2}, {22, "PT", 2}, {19, "BE", 2}, {4, "TW", 1},  {4, "CN", 2},
+    {9, "GB", 2},  {9, "AU", 3},  {9, "CA", 4},  {9, "NZ", 5}, {9, "IE", 6}, {12, "BE", 2}, {12, "CA", 3},
+    {12, "CH", 4}, {12, "LU", 5}, {7, "CH", 2},  {7, "AT", 3}, {7, "LU", 4}, {10, "ES", 3}, {10, "MX", 2},
+    {16, "CH", 2}, {22, "PT", 2}, {19, "BE", 2}, {4, "TW", 1}, {4, "CN", 2},
 };
 
 constexpr uint16_t kEnglishUnitedStates = (1 << 10) | 9;
@@ -176,7 +176,8 @@ MemoryStatus GetMemoryStatus()
     status.totalPhysical = MemInfoValue("MemTotal");
     status.availablePhysical = MemInfoValue("MemAvailable");
     if (status.totalPhysical == 0) {
-        struct sysinfo info {};
+        struct sysinfo info
+        {};
         if (sysinfo(&info) == 0) {
             status.totalPhysical = uint64_t(info.totalram) * info.mem_unit;
             status.availablePhysical = uint64_t(info.freeram + info.bufferram) * info.mem_unit;
@@ -184,7 +185,8 @@ MemoryStatus GetMemoryStatus()
     }
     // The address space: the process's limit when it has one, else the 47 bits user code gets.
     status.totalVirtual = uint64_t(1) << 47;
-    struct rlimit limit {};
+    struct rlimit limit
+    {};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         status.totalVirtual = limit.rlim_cur;
     const uint64_t used = ProcessVirtualSize();

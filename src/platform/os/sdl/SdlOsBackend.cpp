@@ -24,7 +24,7 @@ struct KeyCode
 // The virtual key of a numeric-pad key: its digit with Num Lock on, its navigation key without.
 KeyCode NumericPadKey(SDL_Scancode scancode, bool numLock)
 {
-    static constexpr uint32_t kNavigation[10] = {VK_END,   VK_DOWN, VK_NEXT, VK_LEFT, VK_CLEAR,
+    static constexpr uint32_t kNavigation[10] = {VK_END,   VK_DOWN, VK_NEXT, VK_LEFT,  VK_CLEAR,
                                                  VK_RIGHT, VK_HOME, VK_UP,   VK_PRIOR, VK_INSERT};
     if (scancode == SDL_SCANCODE_KP_PERIOD)
         return {numLock ? VK_DECIMAL : VK_DELETE, false};
@@ -456,11 +456,18 @@ private:
             raw.axes[slot] = SDL_GameControllerGetAxis(controller, kAxes[slot]);
         }
         // The face, shoulder, stick and menu buttons in SDL's order; the pad's cross is the hat.
-        static constexpr SDL_GameControllerButton kButtons[] = {
-            SDL_CONTROLLER_BUTTON_A,          SDL_CONTROLLER_BUTTON_B,          SDL_CONTROLLER_BUTTON_X,
-            SDL_CONTROLLER_BUTTON_Y,          SDL_CONTROLLER_BUTTON_BACK,       SDL_CONTROLLER_BUTTON_GUIDE,
-            SDL_CONTROLLER_BUTTON_START,      SDL_CONTROLLER_BUTTON_LEFTSTICK,  SDL_CONTROLLER_BUTTON_RIGHTSTICK,
-            SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_MISC1};
+        static constexpr SDL_GameControllerButton kButtons[] = {SDL_CONTROLLER_BUTTON_A,
+                                                                SDL_CONTROLLER_BUTTON_B,
+                                                                SDL_CONTROLLER_BUTTON_X,
+                                                                SDL_CONTROLLER_BUTTON_Y,
+                                                                SDL_CONTROLLER_BUTTON_BACK,
+                                                                SDL_CONTROLLER_BUTTON_GUIDE,
+                                                                SDL_CONTROLLER_BUTTON_START,
+                                                                SDL_CONTROLLER_BUTTON_LEFTSTICK,
+                                                                SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+                                                                SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+                                                                SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+                                                                SDL_CONTROLLER_BUTTON_MISC1};
         raw.buttonCount = int(std::size(kButtons));
         for (int i = 0; i < raw.buttonCount; ++i)
             raw.buttons[i] = SDL_GameControllerGetButton(controller, kButtons[i]) != 0;
