@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "platform/kit/KitDevice.h"
+#include "platform/kit/PluginRegistry.h"
+#include "platform/kit/Raster.h"
 
 namespace kit {
 
@@ -78,19 +80,28 @@ Matrix4 ProjectionOf(const Camera& camera)
 
 // ---- creation ---------------------------------------------------------------------------------
 
+Camera* CameraCreate()
+{
+    auto* camera = new Camera();
+    CreateExtension(ObjectType::Camera, camera);
+    MatrixSetIdentity(camera->placement);
+    CameraUpdateViewMatrix(camera);
+    return camera;
+}
+
 Camera* CameraCreate(int width, int height, bool withZ)
 {
-    if (width <= 0 || height <= 0)
+    Raster* frameBuffer = RasterCreate(width, height, 0, RASTER_CAMERA);
+    Raster* zBuffer = withZ ? RasterCreate(width, height, 0, RASTER_ZBUFFER) : nullptr;
+    if (!frameBuffer || (withZ && !zBuffer)) {
+        RasterDestroy(frameBuffer);
+        RasterDestroy(zBuffer);
         return nullptr;
-    auto* camera = new Camera();
-    camera->width = width;
-    camera->height = height;
-    camera->withZ = withZ;
-    camera->placement.right = {1.0f, 0.0f, 0.0f};
-    camera->placement.up = {0.0f, 1.0f, 0.0f};
-    camera->placement.at = {0.0f, 0.0f, 1.0f};
-    camera->placement.flags = MATRIX_ORTHONORMAL | MATRIX_IDENTITY;
-    CameraUpdateViewMatrix(camera);
+    }
+    Camera* camera = CameraCreate();
+    CameraSetRaster(camera, frameBuffer);
+    CameraSetZRaster(camera, zBuffer);
+    camera->ownsRasters = true;
     return camera;
 }
 
@@ -100,7 +111,57 @@ void CameraDestroy(Camera* camera)
         return;
     if (gUpdatingCamera == camera)
         CameraEndUpdate(camera);
+    FrameDetachObject(camera);
+    if (camera->ownsRasters) {
+        RasterDestroy(camera->frameBuffer);
+        RasterDestroy(camera->zBuffer);
+    }
+    DestroyExtension(ObjectType::Camera, camera, nullptr);
     delete camera;
+}
+
+// ---- frame and rasters ------------------------------------------------------------------------
+
+void CameraSetFrame(Camera* camera, Frame* frame)
+{
+    if (camera)
+        FrameAttachObject(frame, camera);
+}
+
+Frame* CameraGetFrame(const Camera* camera)
+{
+    return camera ? camera->frame : nullptr;
+}
+
+void CameraSetRaster(Camera* camera, Raster* raster)
+{
+    if (!camera || camera->frameBuffer == raster)
+        return;
+    if (camera->ownsRasters)
+        RasterDestroy(camera->frameBuffer);
+    camera->frameBuffer = raster;
+    camera->width = raster ? raster->width : 0;
+    camera->height = raster ? raster->height : 0;
+}
+
+Raster* CameraGetRaster(const Camera* camera)
+{
+    return camera ? camera->frameBuffer : nullptr;
+}
+
+void CameraSetZRaster(Camera* camera, Raster* raster)
+{
+    if (!camera || camera->zBuffer == raster)
+        return;
+    if (camera->ownsRasters)
+        RasterDestroy(camera->zBuffer);
+    camera->zBuffer = raster;
+    camera->withZ = raster != nullptr;
+}
+
+Raster* CameraGetZRaster(const Camera* camera)
+{
+    return camera ? camera->zBuffer : nullptr;
 }
 
 // ---- view -------------------------------------------------------------------------------------
@@ -190,6 +251,8 @@ void CameraUpdateViewMatrix(Camera* camera)
 {
     if (!camera)
         return;
+    if (camera->frame)
+        camera->placement = *FrameGetWorldMatrix(camera->frame);
     // Camera space (x screen right, y up, z ahead) to the view: x' = x / (2 wx) + (0.5 - ox / (2 wx)) z
     // so that x' / z runs 0..1 over the window (perspective), or x' itself (parallel).
     const Matrix4 view = ViewOf(*camera);
@@ -256,7 +319,7 @@ FrustumTest CameraFrustumTestSphere(const Camera* camera, const V3d& centre, flo
 bool CameraBeginUpdate(Camera* camera)
 {
     Device* device = CurrentDeviceObject();
-    if (!camera || !EngineStarted() || !device || gUpdatingCamera)
+    if (!camera || !EngineStarted() || !device || gUpdatingCamera || camera->width <= 0 || camera->height <= 0)
         return false;
     CameraUpdateViewMatrix(camera);
     CameraSetup setup;

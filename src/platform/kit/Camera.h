@@ -10,9 +10,12 @@
 
 #include <cstdint>
 
+#include "platform/kit/Frame.h"
 #include "platform/kit/Kit.h"
 
 namespace kit {
+
+struct Raster;
 
 struct V2d
 {
@@ -26,8 +29,9 @@ enum class Projection : uint8_t
     Parallel = 2,
 };
 
-struct Camera
+struct Camera : FrameObject
 {
+    Camera() : FrameObject(ObjectType::Camera) {}
     int width = 0;  // of the frame-buffer raster
     int height = 0;
     bool withZ = false;
@@ -40,7 +44,22 @@ struct Camera
     Projection projection = Projection::Perspective;
     Matrix placement;   // the camera's place in the world (identity: at the origin, looking along z)
     Matrix viewMatrix;  // world to view, refreshed by CameraBeginUpdate
+    Raster* frameBuffer = nullptr;
+    Raster* zBuffer = nullptr;
+    bool ownsRasters = false;  // made by CameraCreate(width, height, withZ) and destroyed with it
 };
+
+// A camera with no frame and no rasters: it draws once it has a frame-buffer raster.
+Camera* CameraCreate();
+// A camera with a frame places itself by the frame's world matrix at every view update.
+void CameraSetFrame(Camera* camera, Frame* frame);
+Frame* CameraGetFrame(const Camera* camera);
+// The rasters drawn into (a camera raster and a z raster); the camera's size and z buffer follow
+// them. Rasters given here stay the caller's.
+void CameraSetRaster(Camera* camera, Raster* raster);
+Raster* CameraGetRaster(const Camera* camera);
+void CameraSetZRaster(Camera* camera, Raster* raster);
+Raster* CameraGetZRaster(const Camera* camera);
 
 void CameraSetViewWindow(Camera* camera, const V2d& viewWindow);
 V2d CameraGetViewWindow(const Camera* camera);

@@ -3,6 +3,7 @@
 
 #include "platform/kit/Kit.h"
 #include "platform/kit/KitDevice.h"
+#include "platform/kit/PluginRegistry.h"
 #include "platform/kit/RenderState.h"
 #include "platform/os/Os.h"
 
@@ -121,6 +122,7 @@ void EngineTerm()
 {
     if (gState != EngineState::Initialised)
         return;
+    ResetPluginRegistry();
     gState = EngineState::None;
 }
 

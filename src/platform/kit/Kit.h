@@ -59,6 +59,28 @@ void MatrixUpdate(Matrix* matrix);
 // Matrices created and not yet destroyed.
 int MatrixLiveCount();
 
+// How a new transformation joins a matrix's present one.
+enum class Combine : uint8_t
+{
+    Replace,      // the matrix becomes the transformation
+    Precombine,   // the transformation applies first, then the matrix's own
+    Postcombine,  // the matrix's own applies first, then the transformation
+};
+
+// Points map as p' = p.x * right + p.y * up + p.z * at + pos. `out` = first then second; `out`
+// may be either argument.
+void MatrixMultiply(Matrix& out, const Matrix& first, const Matrix& second);
+void MatrixSetIdentity(Matrix& matrix);
+// Rotation by `degrees` about `axis` (need not be unit length; a zero axis does nothing).
+void MatrixRotate(Matrix& matrix, const V3d& axis, float degrees, Combine combine);
+void MatrixTranslate(Matrix& matrix, const V3d& offset, Combine combine);
+void MatrixScale(Matrix& matrix, const V3d& scale, Combine combine);
+// The inverse of an affine matrix; false (and `out` unchanged) when it is singular.
+bool MatrixInvert(Matrix& out, const Matrix& matrix);
+V3d TransformPoint(const Matrix& matrix, const V3d& point);
+V3d TransformVector(const Matrix& matrix, const V3d& vector);
+void TransformPoints(V3d* out, const V3d* points, int count, const Matrix& matrix);
+
 // ---- engine lifecycle -------------------------------------------------------------------------
 
 enum class DeviceKind : uint8_t

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/KitTestFixture.h"
+#include "platform/kit/Stream.h"
+#include "support/KitStreamWriter.h"
+
+namespace {
+
+using test::ReadStream;
+
+TEST(KitStreamStamp, VersionsPackAndUnpack)
+{
+    struct Case
+    {
+        uint32_t version;
+        uint32_t build;
+        uint32_t stamp;
+    };
+    const Case cases[] = {
+        {0x33002, 0xFFFF, 0x0C02FFFF},
+        {0x31000, 0x0000, 0x04000000},
+        {0x30400, 0x1234, 0x01001234},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kit::EncodeLibraryStamp(c.version, c.build), c.stamp) << std::hex << c.version;
+        uint32_t version = 0, build = 0;
+        kit::DecodeLibraryStamp(c.stamp, version, build);
+        EXPECT_EQ(version, c.version);
+        EXPECT_EQ(build, c.build);
+    }
+    // An old-style stamp is the version shifted down by 8 bits.
+    uint32_t version = 0, build = 1;
+    kit::DecodeLibraryStamp(0x310, version, build);
+    EXPECT_EQ(version, 0x31000u);
+    EXPECT_EQ(build, 0u);
+    EXPECT_TRUE(kit::StreamVersionSupported(0x31000));
+    EXPECT_TRUE(kit::StreamVersionSupported(0x33002));
+    EXPECT_FALSE(kit::StreamVersionSupported(0x30FFF));
+    EXPECT_FALSE(kit::StreamVersionSupported(0x33003));
+}
+
+TEST(KitStreamMemory, ReadsLittleEndianAndFailsAtTheEndWithoutReading)
+{
+    const std::vector<uint8_t> bytes = {0x78, 0x56, 0x34, 0x12, 0x00, 0x00, 0x80, 0x3F, 0xAA};
+    ReadStream stream(bytes);
+    uint32_t word = 0;
+    float value = 0.0f;
+    ASSERT_TRUE(stream->ReadU32(word));
+    EXPECT_EQ(word, 0x12345678u);
+    ASSERT_TRUE(stream->ReadF32(value));
+    EXPECT_EQ(value, 1.0f);
+    EXPECT_EQ(stream->Remaining(), 1u);
+
+    word = 7;
+    EXPECT_FALSE(stream->ReadU32(word));  // only one byte left
+    EXPECT_EQ(word, 7u);
+    EXPECT_TRUE(stream->Failed());
+    uint8_t byte = 0;
+    EXPECT_FALSE(stream->ReadU8(byte));  // a failed stream stays failed
+    EXPECT_EQ(stream->Position(), 8u);
+}
+
+TEST(KitStreamMemory, SkipAndLimitsBoundEveryRead)
+{
+    const std::vector<uint8_t> bytes(16, 0x11);
+    {
+        ReadStream stream(bytes);
+        EXPECT_TRUE(stream->Skip(4));
+        ASSERT_TRUE(stream->PushLimit(4));
+        uint16_t half = 0;
+        EXPECT_TRUE(stream->ReadU16(half));
+        EXPECT_EQ(stream->Remaining(), 2u);
+        EXPECT_FALSE(stream->PushLimit(3));  // a limit cannot reach past the one around it
+        EXPECT_TRUE(stream->Failed());
+    }
+    {
+        ReadStream stream(bytes);
+        ASSERT_TRUE(stream->PushLimit(6));
+        uint8_t byte = 0;
+        EXPECT_TRUE(stream->ReadU8(byte));
+        EXPECT_TRUE(stream->PopLimit(true));  // skips the rest of the limited part
+        EXPECT_EQ(stream->Position(), 6u);
+        EXPECT_FALSE(stream->Skip(11));
+    }
+}
+
+TEST(KitStreamChunks, FindChunkSkipsWholeChunksAndStopsAtTheEnd)
+{
+    test::ChunkBytes bytes;
+    bytes.Header(7, 3);
+    bytes.Zeros(3);
+    bytes.Header(16, 4);
+    bytes.U32(42);
+    {
+        ReadStream stream(bytes.Data());
+        kit::ChunkHeader header;
+        ASSERT_TRUE(stream->FindChunk(16, &header));
+        EXPECT_EQ(header.size, 4u);
+        EXPECT_EQ(header.version, test::kFixtureVersion);
+        EXPECT_EQ(header.build, 0xFFFFu);
+        uint32_t value = 0;
+        ASSERT_TRUE(stream->ReadU32(value));
+        EXPECT_EQ(value, 42u);
+        EXPECT_FALSE(stream->FindChunk(16));
+    }
+    {
+        ReadStream stream(bytes.Data());
+        EXPECT_FALSE(stream->FindChunk(22));  // not there: fails at the end of the stream
+    }
+    {
+        // A chunk that claims more bytes than the stream holds is a failure, not a read past it.
+        test::ChunkBytes lying;
+        lying.Header(16, 100);
+        lying.Zeros(8);
+        ReadStream stream(lying.Data());
+        EXPECT_FALSE(stream->FindChunk(16));
+        EXPECT_TRUE(stream->Failed());
+    }
+}
+
+TEST(KitStreamChunks, BeginAndEndFillInPayloadSizes)
+{
+    const std::vector<uint8_t> bytes = test::Written([](kit::Stream& stream) {
+        const size_t outer = stream.BeginChunk(16);
+        const size_t inner = stream.BeginChunk(1);
+        stream.WriteU32(5);
+        stream.EndChunk(inner);
+        kit::WriteStringChunk(stream, "abcd");
+        return stream.EndChunk(outer);
+    });
+    ASSERT_EQ(bytes.size(), size_t(12 + 16 + 12 + 8));
+    ReadStream stream(bytes);
+    kit::ChunkHeader header;
+    ASSERT_TRUE(stream->ReadChunkHeader(header));
+    EXPECT_EQ(header.type, 16u);
+    EXPECT_EQ(header.size, 36u);
+    ASSERT_TRUE(stream->ReadChunkHeader(header));
+    EXPECT_EQ(header.size, 4u);
+    ASSERT_TRUE(stream->Skip(4));
+    char text[3];
+    ASSERT_TRUE(kit::ReadStringChunk(*stream, text, sizeof text));
+    EXPECT_STREQ(text, "ab");  // cut to the room given, still terminated
+}
+
+TEST(KitStreamFile, WrittenFileReadsBack)
+{
+    char path[] = "/tmp/krv3-kit-streamXXXXXX";
+    const int descriptor = mkstemp(path);
+    ASSERT_GE(descriptor, 0);
+    close(descriptor);
+
+    kit::Stream* writer = kit::Stream::OpenFile(path, kit::StreamAccess::Write);
+    ASSERT_NE(writer, nullptr);
+    const size_t chunk = writer->BeginChunk(22);
+    writer->WriteU32(0xCAFEF00D);
+    EXPECT_TRUE(writer->EndChunk(chunk));
+    EXPECT_EQ(writer->Position(), 16u);
+    kit::Stream::Close(writer);
+
+    kit::Stream* reader = kit::Stream::OpenFile(path, kit::StreamAccess::Read);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->Size(), 16u);
+    kit::ChunkHeader header;
+    uint32_t value = 0;
+    EXPECT_TRUE(reader->FindChunk(22, &header));
+    EXPECT_EQ(header.size, 4u);
+    EXPECT_TRUE(reader->ReadU32(value));
+    EXPECT_EQ(value, 0xCAFEF00Du);
+    uint8_t byte = 0;
+    EXPECT_FALSE(reader->ReadU8(byte));
+    kit::Stream::Close(reader);
+    std::remove(path);
+
+    EXPECT_EQ(kit::Stream::OpenFile("/nonexistent/folder/file.txd", kit::StreamAccess::Read), nullptr);
+}
+
+}  // namespace

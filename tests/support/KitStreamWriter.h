@@ -1,0 +1,117 @@
+// Writes kit stream data for tests and tools, field by field, from small descriptions: clumps
+// with named frames, geometries, atomics and skins, geometry lists and texture dictionaries.
+// It is written apart from the kit's own writers so that the kit's readers are checked against
+// the layout itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace test {
+
+constexpr uint32_t kFixtureVersion = 0x33002;
+
+// A byte buffer of little-endian fields and nested chunks.
+class ChunkBytes
+{
+public:
+    explicit ChunkBytes(uint32_t version = kFixtureVersion) : mVersion(version) {}
+
+    void U8(uint8_t value);
+    void U16(uint16_t value);
+    void U32(uint32_t value);
+    void I32(int32_t value) { U32(uint32_t(value)); }
+    void F32(float value);
+    void Bytes(const void* data, size_t size);
+    void Zeros(size_t size);
+    // A chunk header whose size End fills in.
+    size_t Begin(uint32_t type);
+    void End(size_t headerAt);
+    // A whole header with a given size (which may lie, for corrupt fixtures).
+    void Header(uint32_t type, uint32_t size);
+    // A string chunk, terminated and padded to a multiple of 4.
+    void String(const std::string& text);
+    // The library stamp written into headers.
+    uint32_t Stamp() const;
+    uint32_t Version() const { return mVersion; }
+
+    std::vector<uint8_t>& Data() { return mData; }
+
+private:
+    uint32_t mVersion;
+    std::vector<uint8_t> mData;
+};
+
+struct FixtureFrame
+{
+    std::string name;  // written in a frame-name chunk when the clump has a name chunk id
+    int parent = -1;   // index of an earlier frame, -1 for the root
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    int32_t boneId = -1;     // >= 0 writes a hierarchical-animation chunk
+    int hierarchyBones = 0;  // > 0 on a skeleton's root: bones with ids 0 .. n-1
+};
+
+struct FixtureGeometry
+{
+    int vertices = 3;
+    int triangles = 1;
+    bool prelit = false;
+    bool normals = false;
+    bool textured = false;
+    int materials = 1;
+    std::string texture;  // the materials' texture, when not empty
+    int skinBones = 0;    // > 0 writes a skin: vertex v is moved by bone v % skinBones
+    bool meshSplit = true;
+};
+
+struct FixtureAtomic
+{
+    int frame = 0;
+    int geometry = 0;
+    uint32_t flags = 0x05;
+    bool materialEffects = false;
+};
+
+struct FixtureClump
+{
+    std::vector<FixtureFrame> frames;
+    std::vector<FixtureGeometry> geometries;
+    std::vector<FixtureAtomic> atomics;
+    uint32_t version = kFixtureVersion;
+    uint32_t frameNameChunkId = 0;     // 0: frames carry no names
+    bool geometriesInAtomics = false;  // an empty geometry list; each atomic holds its geometry
+};
+
+// A clump of `frameCount` frames (frame 0 the root, the others its children, named "frame%d")
+// and `atomicCount` atomics, each on frame i % frameCount with a geometry of its own.
+FixtureClump MakeFixtureClump(int frameCount, int atomicCount);
+// Two frames ("root" and "bone", the bone with a one-bone skeleton) and one skinned atomic.
+FixtureClump MakeSkinnedFixtureClump();
+
+// The whole clump chunk (16).
+std::vector<uint8_t> WriteClump(const FixtureClump& clump);
+// A geometry list chunk (26).
+std::vector<uint8_t> WriteGeometryList(const std::vector<FixtureGeometry>& geometries,
+                                       uint32_t version = kFixtureVersion);
+void WriteGeometry(ChunkBytes& out, const FixtureGeometry& geometry);
+
+struct FixtureTexture
+{
+    std::string name;
+    std::string mask;
+    uint32_t rasterFormat = 0x0500;  // 8888
+    int width = 4;
+    int height = 4;
+    int depth = 32;
+    int levels = 1;
+    uint8_t compression = 0;
+};
+
+// A texture dictionary chunk (22) of native textures, pixel bytes counting up from each name's
+// length so that textures differ.
+std::vector<uint8_t> WriteTexDictionary(const std::vector<FixtureTexture>& textures,
+                                        uint32_t version = kFixtureVersion);
+
+}  // namespace test
