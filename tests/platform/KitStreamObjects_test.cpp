@@ -161,10 +161,8 @@ TEST_F(KitStreamObjects, GeometryListOfFiveAndGeometriesInsideAtomics)
 TEST_F(KitStreamObjects, DictionaryOfTexturesOfSeveralFormats)
 {
     const std::vector<test::FixtureTexture> textures = {
-        {"Generic", "", 0x0500, 8, 4, 32, 1, 0},
-        {"road", "roadm", 0x0200 | 0x8000, 16, 16, 16, 5, 0},
-        {"palette8", "", 0x2500, 4, 4, 8, 1, 0},
-        {"palette4", "", 0x4500, 4, 2, 4, 1, 0},
+        {"Generic", "", 0x0500, 8, 4, 32, 1, 0}, {"road", "roadm", 0x0200 | 0x8000, 16, 16, 16, 5, 0},
+        {"palette8", "", 0x2500, 4, 4, 8, 1, 0}, {"palette4", "", 0x4500, 4, 2, 4, 1, 0},
         {"packed", "", 0x0100, 8, 8, 16, 1, 1},
     };
     const std::vector<uint8_t> bytes = test::WriteTexDictionary(textures);
@@ -261,8 +259,7 @@ void ExpectSameGeometry(const kit::Geometry* a, const kit::Geometry* b)
 }
 
 class KitRoundTrip : public KitStreamObjects, public ::testing::WithParamInterface<uint32_t>
-{
-};
+{};
 
 TEST_P(KitRoundTrip, GeometryWithMaterialsTextureAndEffects)
 {
@@ -371,11 +368,10 @@ TEST_P(KitRoundTrip, DictionaryOfNativeTextures)
         {"blocks", kit::RASTER_FORMAT_1555, 5, 5, 3},
     };
     for (const Shape& shape : shapes) {
-        kit::Raster* raster =
-            shape.compression
-                ? kit::RasterCreateLevels(shape.width, shape.height, 16, kit::RASTER_TEXTURE | shape.format,
-                                          shape.compression, 1)
-                : kit::RasterCreate(shape.width, shape.height, 0, kit::RASTER_TEXTURE | shape.format);
+        kit::Raster* raster = shape.compression
+                                  ? kit::RasterCreateLevels(shape.width, shape.height, 16,
+                                                            kit::RASTER_TEXTURE | shape.format, shape.compression, 1)
+                                  : kit::RasterCreate(shape.width, shape.height, 0, kit::RASTER_TEXTURE | shape.format);
         ASSERT_NE(raster, nullptr) << shape.name;
         for (std::vector<uint8_t>& level : raster->levels)
             for (size_t i = 0; i < level.size(); ++i)
@@ -518,7 +514,7 @@ constexpr size_t kSecondFrameParent = kFrameListStruct + 12 + 4 + 56 + 48;
 struct Damage
 {
     const char* what;
-    bool inGeometry;       // offset counted from the geometry struct's payload
+    bool inGeometry;  // offset counted from the geometry struct's payload
     size_t offset;
     uint32_t value;
 };
@@ -532,9 +528,9 @@ TEST_F(KitStreamObjects, OutOfRangeSizesCountsAndIndicesAreRefused)
     {
         ReadStream stream(bytes);
         kit::ChunkHeader header;
-        ASSERT_TRUE(stream->FindChunk(kit::CHUNK_CLUMP) && stream->FindChunk(kit::CHUNK_GEOMETRY_LIST) && stream->FindChunk(kit::CHUNK_STRUCT, &header) &&
-                    stream->Skip(header.size) && stream->FindChunk(kit::CHUNK_GEOMETRY) &&
-                    stream->FindChunk(kit::CHUNK_STRUCT));
+        ASSERT_TRUE(stream->FindChunk(kit::CHUNK_CLUMP) && stream->FindChunk(kit::CHUNK_GEOMETRY_LIST) &&
+                    stream->FindChunk(kit::CHUNK_STRUCT, &header) && stream->Skip(header.size) &&
+                    stream->FindChunk(kit::CHUNK_GEOMETRY) && stream->FindChunk(kit::CHUNK_STRUCT));
         geometryData = stream->Position();
     }
     const Damage damages[] = {
