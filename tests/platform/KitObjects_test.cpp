@@ -281,12 +281,16 @@ TEST_F(KitObjects, CamerasLightsAndWorlds)
     kit::Raster* depth = kit::RasterCreate(64, 48, 0, kit::RASTER_ZBUFFER);
     kit::CameraSetRaster(camera, buffer);
     kit::CameraSetZRaster(camera, depth);
-    kit::CameraSetViewWindow(camera, 0.7f, 0.525f);
-    kit::CameraSetFarClipPlane(camera, 2000.0f);
-    kit::CameraSetNearClipPlane(camera, 0.9f);
     EXPECT_EQ(kit::CameraGetFrame(camera), frame);
     EXPECT_EQ(kit::CameraGetRaster(camera)->width, 64);
+    EXPECT_EQ(camera->width, 64);  // the camera draws at its raster's size
+    EXPECT_EQ(camera->height, 48);
+    EXPECT_TRUE(camera->withZ);
     EXPECT_EQ(kit::CameraGetZRaster(camera)->type, kit::RASTER_ZBUFFER);
+    // The camera is placed by its frame.
+    kit::FrameTranslate(frame, {1, 2, 3}, kit::Combine::Replace);
+    kit::CameraUpdateViewMatrix(camera);
+    EXPECT_EQ(camera->placement.pos.z, 3.0f);
 
     kit::World* world = kit::WorldCreate({-10000, -10000, -10000}, {10000, 10000, 10000});
     EXPECT_TRUE(kit::WorldAddCamera(world, camera));
