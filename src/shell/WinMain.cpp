@@ -149,6 +149,52 @@ void RunStartupStep()
     }
 }
 
+bool RunMessageLoopPass(uint64_t& exitCode)
+{
+    os::Message message;
+    if (os::PeekMessage(message, true)) {
+        if (message.message == os::WM_QUIT) {
+            exitCode = message.wParam;
+            return true;
+        }
+        os::TranslateMessage(message);
+        os::DispatchMessage(message);
+    } else if (gShell.appActive) {
+        RunStartupStep();
+    } else {
+        // Inactive: the device comes back once the camera can begin an update again.
+        if (kit::CameraBeginUpdate(CGame::renderCamera)) {
+            kit::CameraEndUpdate(CGame::renderCamera);
+            gShell.appActive = 1;
+            int32_t active = 1;
+            DispatchAppEvent(AppEventActivate, &active);
+        }
+        os::WaitMessage();
+    }
+    return false;
+}
+
+void RestartAfterLeavingLoop()
+{
+    ResetCheats();
+    CPad::StopPadZeroShake();
+    CGameAudio::SetMusicMode(3);
+    CTimer::SyncPreviousTime();
+    if (CFrontendMenu::loadRequested) {
+        CGame::ShutdownForRestart();
+        CGame::LoadSavedGame();
+        CGameAudio::SetMusicMode(1);
+        LoadSplashTexture(GetLevelSplashName(CGame::currentLevel));
+        CFrontendMenu::loadRequested = false;
+    } else {
+        if (gShell.startupState == 9)
+            CGame::Shutdown();
+        CTimer::SyncPreviousTime();
+        gShell.startupState = 8;
+    }
+    gShell.leaveLoop = 0;
+}
+
 int WinMain(void* instance, void*, const char* commandLine, int showCommand)
 {
     os::SetSystemParameter(os::SystemParameter::ForegroundLockTimeout, 0, true);
@@ -229,52 +275,13 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand)
         gShell.engineReady = 1;
         SetMousePosition(gAppGlobals.windowWidth * 0.5f, gAppGlobals.windowHeight * 0.5f);
         bool quitMessage = false;
-        os::Message message;
-        while (!gAppGlobals.quit && !gShell.leaveLoop) {
-            if (os::PeekMessage(message, true)) {
-                if (message.message == os::WM_QUIT) {
-                    exitCode = message.wParam;
-                    quitMessage = true;
-                    break;
-                }
-                os::TranslateMessage(message);
-                os::DispatchMessage(message);
-            } else if (gShell.appActive) {
-                RunStartupStep();
-            } else {
-                if (kit::CameraBeginUpdate(CGame::renderCamera)) {
-                    kit::CameraEndUpdate(CGame::renderCamera);
-                    gShell.appActive = 1;
-                    int32_t active = 1;
-                    DispatchAppEvent(AppEventActivate, &active);
-                }
-                os::WaitMessage();
-            }
-        }
+        while (!gAppGlobals.quit && !gShell.leaveLoop && !quitMessage)
+            quitMessage = RunMessageLoopPass(exitCode);
         gShell.engineReady = 0;
         CFrontendMenu::UnloadTextures();
-
-        if (gShell.leaveLoop && !quitMessage) {
-            ResetCheats();
-            CPad::StopPadZeroShake();
-            CGameAudio::SetMusicMode(3);
-            CTimer::SyncPreviousTime();
-            if (CFrontendMenu::loadRequested) {
-                CGame::ShutdownForRestart();
-                CGame::LoadSavedGame();
-                CGameAudio::SetMusicMode(1);
-                LoadSplashTexture(GetLevelSplashName(CGame::currentLevel));
-                CFrontendMenu::loadRequested = false;
-            } else {
-                if (gShell.startupState == 9)
-                    CGame::Shutdown();
-                CTimer::SyncPreviousTime();
-                gShell.startupState = 8;
-            }
-            gShell.leaveLoop = 0;
-            continue;
-        }
-        break;
+        if (!gShell.leaveLoop || quitMessage)
+            break;
+        RestartAfterLeavingLoop();
     }
 
     if (gShell.startupState == 9)

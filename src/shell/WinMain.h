@@ -7,6 +7,13 @@
 // the program ends. 0 when the start-up fails, else the exit code of the quit message.
 int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand);
 
+// One pass of the message loop: a waiting message is dispatched; else, while active, one step of
+// the start-up state machine runs; else the loop waits, reactivating when the render camera can
+// update again. True when the pass took the quit message (its wParam goes to exitCode).
+bool RunMessageLoopPass(uint64_t& exitCode);
+// After the loop was left for a new game or a saved game: the game is torn down and the state
+// set so that the loop can start again.
+void RestartAfterLeavingLoop();
 // One idle pass of the start-up state machine (states 0..9).
 void RunStartupStep();
 // Whether a control went down this frame that skips a start-up movie: one of the first 16

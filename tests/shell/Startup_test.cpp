@@ -288,3 +288,96 @@ TEST(WinMainRun, RefusedSystemReturnsZeroBeforeAnyWindow)
     EXPECT_EQ(gPlatform.window, nullptr);
     ASSERT_EQ(os::MessageBoxLog().size(), 1u);
 }
+
+TEST_F(StartupTest, InactiveLoopRunsNoStepUntilTheCameraCanUpdateAgain)
+{
+    uint64_t exitCode = 7;
+    gShell.startupState = 4;
+    gShell.appActive = 0;
+    // No kit: the camera cannot update, so the application stays inactive and the movie state
+    // does not move.
+    EXPECT_FALSE(RunMessageLoopPass(exitCode));
+    EXPECT_EQ(gShell.appActive, 0);
+    EXPECT_EQ(gShell.startupState, 4);
+
+    ASSERT_EQ(DispatchAppEvent(AppEventStartEngine, gPlatform.window), AppEventHandled);
+    EXPECT_FALSE(RunMessageLoopPass(exitCode));
+    EXPECT_EQ(gShell.appActive, 1);
+    EXPECT_EQ(gShell.startupState, 4);
+    EXPECT_FALSE(RunMessageLoopPass(exitCode));
+    EXPECT_EQ(gShell.startupState, 5);
+
+    os::PostQuitMessage(3);
+    EXPECT_TRUE(RunMessageLoopPass(exitCode));
+    EXPECT_EQ(exitCode, 3u);
+    DispatchAppEvent(AppEventStopEngine, nullptr);
+}
+
+TEST_F(StartupTest, NewGameFromThePauseMenuReloadsTheLevelWithoutMovies)
+{
+    gShell.startupState = 9;
+    gShell.leaveLoop = 1;
+    RestartAfterLeavingLoop();
+    EXPECT_EQ(gShell.startupState, 8);
+    EXPECT_EQ(gShell.leaveLoop, 0);
+
+    // A load request keeps the game running in state 9.
+    gShell.startupState = 9;
+    gShell.leaveLoop = 1;
+    CFrontendMenu::loadRequested = true;
+    CFrontendMenu::savedGamePending = true;
+    RestartAfterLeavingLoop();
+    EXPECT_EQ(gShell.startupState, 9);
+    EXPECT_FALSE(CFrontendMenu::loadRequested);
+    EXPECT_FALSE(CFrontendMenu::savedGamePending);
+}
+
+TEST_F(StartupTest, ActivationPausesAndRunsThePlayingMovie)
+{
+    os::SetNullMoviesOpen(true);
+    RunStartupStep();
+    RunStartupStep();
+    ASSERT_EQ(gShell.startupState, 2);
+    ASSERT_TRUE(IsMoviePlaying());
+    MainWndProc(gPlatform.window, os::WM_ACTIVATEAPP, 0, 0);
+    EXPECT_EQ(os::GetMovieState(gStartupMovie, 0), os::MovieState::Paused);
+    MainWndProc(gPlatform.window, os::WM_ACTIVATEAPP, 1, 0);
+    EXPECT_EQ(os::GetMovieState(gStartupMovie, 0), os::MovieState::Running);
+}
+
+TEST_F(StartupTest, SizeMessagesResizeTheCameraOnlyWhileTheLoopRuns)
+{
+    ASSERT_EQ(DispatchAppEvent(AppEventStartEngine, gPlatform.window), AppEventHandled);
+    const int64_t size800x600 = (int64_t(600) << 16) | 800;
+    MainWndProc(gPlatform.window, os::WM_SIZE, os::SIZE_RESTORED, size800x600);
+    EXPECT_EQ(gAppGlobals.screenWidth, 640);
+    gShell.engineReady = 1;
+    MainWndProc(gPlatform.window, os::WM_SIZE, os::SIZE_MINIMIZED, 0);
+    EXPECT_EQ(gAppGlobals.screenWidth, 640);
+    MainWndProc(gPlatform.window, os::WM_SIZE, os::SIZE_RESTORED, size800x600);
+    EXPECT_EQ(gAppGlobals.screenWidth, 800);
+    EXPECT_EQ(gAppGlobals.screenHeight, 600);
+
+    // Dragging the frame runs a game frame in play and takes the proposed size.
+    gShell.startupState = 9;
+    const uint32_t frames = CTimer::frameCounter;
+    os::WindowRect proposed{10, 10, 522, 394};
+    MainWndProc(gPlatform.window, os::WM_SIZING, 0, reinterpret_cast<int64_t>(&proposed));
+    EXPECT_EQ(CTimer::frameCounter, frames + 1);
+    int width = 0, height = 0;
+    os::GetClientSize(gPlatform.window, width, height);
+    EXPECT_EQ(width, 512);
+    EXPECT_EQ(height, 384);
+    DispatchAppEvent(AppEventStopEngine, nullptr);
+}
+
+TEST_F(StartupTest, PendingMessagesAreTakenWithoutWaiting)
+{
+    os::PostMessage(gPlatform.window, os::WM_MOUSEMOVE, 0, (int64_t(20) << 16) | 10);
+    os::PostQuitMessage(0);
+    ProcessPendingMessages();
+    EXPECT_EQ(gAppGlobals.quit, 1);
+    EXPECT_EQ(gMouseMoveX, 10);
+    os::Message message;
+    EXPECT_FALSE(os::PeekMessage(message, false));
+}
