@@ -12,6 +12,7 @@
 #include "frontend/TextTable.h"
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
+#include "shell/Platform.h"
 #include "vehicles/Vehicle.h"
 
 bool CInputBindings::joystickPresent = false;
@@ -409,7 +410,13 @@ void CInputBindings::SetDefaultKeyboard()
         ClearBinding(action, BINDING_KEYBOARD);
         ClearBinding(action, BINDING_KEYBOARD2);
     }
+    // Where the system cannot tell the two Shift keys apart, sprint and horn take either Shift.
+    const bool oneShift = gOsKind == OS_WIN98;
     for (const DefaultKeys& d : kDefaults) {
+        if (oneShift && (d.action == PED_SPRINT || d.action == VEHICLE_HORN)) {
+            SetBinding(d.action, KEY_SHIFT, BINDING_KEYBOARD2);
+            continue;
+        }
         if (d.key0 != KEY_NONE) {
             SetBinding(d.action, d.key0, BINDING_KEYBOARD);
         }

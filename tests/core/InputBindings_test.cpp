@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PadFixture.h"
+#include "shell/Platform.h"
 
 namespace {
 
@@ -60,6 +61,22 @@ TEST_F(Bindings, DefaultKeyboardBindings)
         EXPECT_EQ(B(c.action, c.kind).input, c.input) << "action " << c.action << " kind " << c.kind;
         EXPECT_EQ(B(c.action, c.kind).order, c.order) << "action " << c.action << " kind " << c.kind;
     }
+}
+
+TEST_F(Bindings, OneShiftSystemsBindEitherShift)
+{
+    const int32_t osKind = gOsKind;
+    gOsKind = OS_WIN98;
+    CInputBindings::SetDefaultKeyboard();
+    gOsKind = osKind;
+    for (int action : {PED_SPRINT, VEHICLE_HORN}) {
+        EXPECT_EQ(B(action, BINDING_KEYBOARD).input, KEY_NONE) << action;
+        EXPECT_EQ(B(action, BINDING_KEYBOARD2).input, KEY_SHIFT) << action;
+        EXPECT_EQ(B(action, BINDING_KEYBOARD2).order, 1) << action;
+    }
+    EXPECT_EQ(B(VEHICLE_HANDBRAKE, BINDING_KEYBOARD).input, KEY_RCTRL) << "the others as everywhere";
+    CInputBindings::SetDefaultKeyboard();
+    EXPECT_EQ(B(VEHICLE_HORN, BINDING_KEYBOARD).input, KEY_RSHIFT);
 }
 
 TEST_F(Bindings, DefaultMouseBindingsFollowTheMouseParts)
