@@ -11,6 +11,7 @@
 #include "platform/kit/Immediate.h"
 #include "platform/kit/Kit.h"
 #include "platform/kit/RenderState.h"
+#include "platform/kit/VideoModes.h"
 #include "platform/kit/null/NullDevice.h"
 #include "platform/os/Os.h"
 
@@ -333,25 +334,27 @@ TEST_F(NullKit, ATextureIsUploadedWhenDrawnAfterItChanged)
 
 TEST_F(NullKit, TexturesTakeVideoMemoryUntilItIsUsedUp)
 {
-    const uint64_t total = kit::TotalVideoMemory();
-    EXPECT_GE(total, uint64_t(0xC00000));
-    EXPECT_EQ(kit::AvailableVideoMemory(), total);
+    const uint64_t total = kit::GetVideoMemory().total;
+    const uint64_t available = kit::GetVideoMemory().available;
+    EXPECT_GE(available, uint64_t(0xC00000));
+    EXPECT_LE(available, total);
 
     std::vector<kit::DeviceTexture*> textures;
     const uint64_t each = uint64_t(kit::kMaxTextureSize) * kit::kMaxTextureSize * 4;
-    while (kit::AvailableVideoMemory() >= each) {
+    while (kit::GetVideoMemory().available >= each) {
         kit::DeviceTexture* texture =
             kit::DeviceTextureCreate(kit::kMaxTextureSize, kit::kMaxTextureSize, 1, kit::TextureFormat::B8G8R8A8);
         ASSERT_NE(texture, nullptr);
         textures.push_back(texture);
-        ASSERT_LE(textures.size(), size_t(total / each));
+        ASSERT_LE(textures.size(), size_t(available / each));
     }
-    EXPECT_EQ(kit::AvailableVideoMemory(), total - each * textures.size());
+    EXPECT_EQ(kit::GetVideoMemory().available, available - each * textures.size());
+    EXPECT_EQ(kit::GetVideoMemory().total, total);
     EXPECT_EQ(kit::DeviceTextureCreate(kit::kMaxTextureSize, kit::kMaxTextureSize, 1, kit::TextureFormat::B8G8R8A8),
               nullptr);
     for (kit::DeviceTexture* texture : textures)
         kit::DeviceTextureRelease(texture);
-    EXPECT_EQ(kit::AvailableVideoMemory(), total);
+    EXPECT_EQ(kit::GetVideoMemory().available, available);
 }
 
 // ---- cameras ----------------------------------------------------------------------------------

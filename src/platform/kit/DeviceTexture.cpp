@@ -5,12 +5,11 @@
 
 #include "platform/kit/KitDevice.h"
 #include "platform/kit/RenderState.h"
+#include "platform/kit/VideoModes.h"
 
 namespace kit {
 
 namespace {
-
-constexpr uint64_t kVideoMemory = uint64_t(256) << 20;  // the card we report
 
 std::unordered_set<DeviceTexture*> gLiveTextures;
 uint64_t gTextureBytes = 0;
@@ -73,7 +72,7 @@ DeviceTexture* DeviceTextureCreate(int width, int height, int levels, TextureFor
         texture->levels[i].assign(w * h * TextureFormatBytesPerPixel(format), 0);
     }
     const uint64_t bytes = TextureBytes(*texture);
-    if (bytes > AvailableVideoMemory()) {
+    if (bytes > GetVideoMemory().available) {
         delete texture;
         return nullptr;
     }
@@ -143,16 +142,6 @@ void ForgetDeviceTextureCopies()
 uint64_t DeviceTextureBytes()
 {
     return gTextureBytes;
-}
-
-uint64_t TotalVideoMemory()
-{
-    return kVideoMemory;
-}
-
-uint64_t AvailableVideoMemory()
-{
-    return gTextureBytes >= kVideoMemory ? 0 : kVideoMemory - gTextureBytes;
 }
 
 }  // namespace kit

@@ -49,7 +49,8 @@ struct TextureLevelDesc
 constexpr int kMaxTextureSize = 4096;  // the largest width and height the device takes
 
 // A texture of `levels` levels (0: every level down to 1 x 1), zeroed. Null for a size outside
-// 1..kMaxTextureSize, more levels than the size has, or when the video memory is used up.
+// 1..kMaxTextureSize, more levels than the size has, or when the available video memory is used
+// up.
 DeviceTexture* DeviceTextureCreate(int width, int height, int levels, TextureFormat format);
 // Frees the texture and its device copy; a texture still set as the texture raster is unset.
 void DeviceTextureRelease(DeviceTexture* texture);
@@ -64,15 +65,9 @@ void DeviceTextureUnlock(DeviceTexture* texture);
 int TextureFormatBytesPerPixel(TextureFormat format);
 bool TextureFormatHasAlpha(TextureFormat format);
 
-// Textures created and not yet released, and the bytes they hold.
+// Textures created and not yet released, and the bytes they hold (taken from the available video
+// memory, GetVideoMemory).
 int DeviceTextureLiveCount();
 uint64_t DeviceTextureBytes();
-
-// ---- video memory -----------------------------------------------------------------------------
-
-// The device's video memory: a fixed card size (no query of a card's memory is portable), of
-// which the live device textures take their bytes.
-uint64_t TotalVideoMemory();
-uint64_t AvailableVideoMemory();
 
 }  // namespace kit

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/kit/DeviceTexture.h"
 #include "platform/kit/Kit.h"
 
 namespace kit {
@@ -130,7 +131,11 @@ bool GetAdapterModeInfo(int index, AdapterMode& mode)
 
 VideoMemory GetVideoMemory()
 {
-    return Facts().memory;
+    // The device's textures take their bytes from what is available.
+    VideoMemory memory = Facts().memory;
+    const uint64_t used = DeviceTextureBytes();
+    memory.available = memory.available > used ? memory.available - used : 0;
+    return memory;
 }
 
 DisplayInterfaces ProbeDisplayInterfaces()

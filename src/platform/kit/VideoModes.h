@@ -69,6 +69,7 @@ struct VideoMemory
     uint64_t available = 0;
 };
 
+// The card's memory; what the device's textures hold is not available.
 VideoMemory GetVideoMemory();
 
 // Which of the display interfaces the system offers: the display library, its creation entry,
