@@ -9,6 +9,8 @@
 #include "core/InputBindings.h"
 #include "frontend/FrontendMenu.h"
 #include "platform/kit/Kit.h"
+#include "platform/kit/Texture.h"
+#include "shell/EnginePlugins.h"
 #include "shell/Platform.h"
 
 namespace {
@@ -219,6 +221,8 @@ bool StartRenderEngine(os::Window* window)
         return false;
     }
     DispatchAppEvent(AppEventEngineStarted, nullptr);
+    kit::SetTextureMipmapping(false);
+    kit::SetTextureAutoMipmapping(false);
     return true;
 }
 

@@ -67,7 +67,6 @@ void PadButtonUp(int32_t pad);
 
 bool StartRenderEngine(os::Window* window);
 void StopRenderEngine();
-bool AttachEnginePlugins();
 
 // False (and the application made inactive) when the camera cannot begin an update.
 bool BeginCameraUpdate(kit::Camera* camera);

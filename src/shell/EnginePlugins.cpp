@@ -1,9 +1,38 @@
-// The plug-ins the game attaches to the render kit, in the order they must attach.
+#include "shell/EnginePlugins.h"
+
 #include <cstdio>
 
-#include "shell/AppEvents.h"
+#include "platform/kit/Hierarchy.h"
+#include "platform/kit/MaterialEffects.h"
+#include "platform/kit/Plugin.h"
+#include "platform/kit/Skin.h"
+#include "platform/kit/World.h"
 
 namespace {
+
+// The game's own plug-ins hold nothing yet: their owners register the data they hang on the
+// kit's objects when they are built; until then each is an empty registration under its id.
+bool AttachEmptyPlugin(kit::ObjectType type, uint32_t id)
+{
+    return kit::RegisterPlugin(type, 0, id, nullptr, nullptr, nullptr) >= 0;
+}
+
+bool AttachFrameNames()
+{
+    return AttachEmptyPlugin(kit::ObjectType::Frame, kFrameNamesPluginId);
+}
+
+bool AttachVisibilityPlugins()
+{
+    return AttachEmptyPlugin(kit::ObjectType::Atomic, kVisibilityAtomicPluginId) &&
+           AttachEmptyPlugin(kit::ObjectType::Clump, kVisibilityClumpPluginId) &&
+           AttachEmptyPlugin(kit::ObjectType::Frame, kVisibilityFramePluginId);
+}
+
+bool AttachAnimBlend()
+{
+    return AttachEmptyPlugin(kit::ObjectType::Clump, kAnimBlendPluginId);
+}
 
 struct PluginAttachment
 {
@@ -11,16 +40,14 @@ struct PluginAttachment
     const char* failureMessage;
 };
 
-bool AttachNothing()
-{
-    return true;
-}
-
 constexpr PluginAttachment kPlugins[] = {
-    {AttachNothing, "Couldn't attach world plugin\n"},       {AttachNothing, "Couldn't attach RpSkin plugin\n"},
-    {AttachNothing, "Couldn't attach RpHAnim plugin\n"},     {AttachNothing, "Couldn't attach node name plugin\n"},
-    {AttachNothing, "Couldn't attach visibility plugins\n"}, {AttachNothing, "Couldn't attach RpAnimBlend plugin\n"},
-    {AttachNothing, "Couldn't attach RpMatFX plugin\n"},
+    {kit::AttachWorldPlugin, "Couldn't attach world plugin\n"},
+    {kit::AttachSkinPlugin, "Couldn't attach RpSkin plugin\n"},
+    {kit::AttachHierarchyPlugin, "Couldn't attach RpHAnim plugin\n"},
+    {AttachFrameNames, "Couldn't attach node name plugin\n"},
+    {AttachVisibilityPlugins, "Couldn't attach visibility plugins\n"},
+    {AttachAnimBlend, "Couldn't attach RpAnimBlend plugin\n"},
+    {kit::AttachMaterialEffectsPlugin, "Couldn't attach RpMatFX plugin\n"},
 };
 
 }  // namespace
@@ -30,6 +57,7 @@ bool AttachEnginePlugins()
     for (const PluginAttachment& plugin : kPlugins) {
         if (!plugin.attach()) {
             std::fputs(plugin.failureMessage, stdout);
+            std::fflush(stdout);
             return false;
         }
     }

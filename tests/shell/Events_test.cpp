@@ -5,6 +5,7 @@
 #include "core/InputBindings.h"
 #include "core/Pad.h"
 #include "platform/kit/Kit.h"
+#include "platform/kit/Texture.h"
 #include "platform/os/Input.h"
 #include "platform/os/Os.h"
 #include "shell/AppEvents.h"
@@ -95,8 +96,12 @@ TEST(EventLayer, EngineStartRegistersHandlersAndStopUndoesIt)
     test::ShellReset reset;
     ASSERT_NE(RegisterWindowClass(nullptr), 0);
     gPlatform.window = CreateGameWindow(nullptr);
+    kit::SetTextureMipmapping(true);
+    kit::SetTextureAutoMipmapping(true);
     ASSERT_EQ(DispatchAppEvent(AppEventStartEngine, gPlatform.window), AppEventHandled);
     EXPECT_TRUE(kit::EngineStarted());
+    EXPECT_FALSE(kit::TextureMipmapping());
+    EXPECT_FALSE(kit::TextureAutoMipmapping());
     EXPECT_TRUE(gAppGlobals.keyboardHandler.registered);
     EXPECT_TRUE(gAppGlobals.padHandler.registered);
     EXPECT_FALSE(gAppGlobals.mouseRegistered);
