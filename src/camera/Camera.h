@@ -26,6 +26,7 @@ class CCamera : public CPositioned
 public:
     uint8_t activeView = 0;  // index (0 or 1) of the active view record
     CCameraView views[3];
+    float lodDistanceScale = 1.0f;  // every model draw distance is multiplied by it
 
     const CVector& GetPosition() const { return matrix.GetPosition(); }
     // The view record selected by activeView.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "camera/Camera.h"
 #include "loading/ModelInfoStore.h"
 
 namespace {
@@ -101,7 +102,7 @@ void CAtomicModelInfo::FindRelatedModel()
 
 float CAtomicModelInfo::GetDistanceScale()
 {
-    return 1.0f;
+    return TheCamera.lodDistanceScale;
 }
 
 CTimedModelInfo* CTimedModelInfo::FindOtherTimeModel()

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "camera/Camera.h"
 #include "loading/2dEffect.h"
 #include "loading/AtomicModelInfo.h"
 #include "loading/HierarchyModelInfo.h"
@@ -21,6 +22,7 @@ protected:
     }
     void TearDown() override
     {
+        TheCamera.lodDistanceScale = 1.0f;
         CModelInfoStore::Shutdown();
         CTexDictionaryStore::Shutdown();
     }
@@ -58,6 +60,29 @@ TEST_F(ModelInfoTest, TheAtomicIsChosenByDistance)
     }
     EXPECT_EQ(model->GetDrawDistance(), 300.0f);
     EXPECT_EQ(model->GetLodDistance(), 300.0f);
+}
+
+TEST_F(ModelInfoTest, EveryDistanceIsScaledByTheCamera)
+{
+    CAtomicModelInfo* model = ThreeLevelModel(504, 0);
+    TheCamera.lodDistanceScale = 2.0f;
+    EXPECT_EQ(model->GetAtomicForDistance(59.0f), Fake(0));
+    EXPECT_EQ(model->GetAtomicForDistance(60.0f), Fake(1));
+    EXPECT_EQ(model->GetAtomicForDistance(599.0f), Fake(2));
+    EXPECT_EQ(model->GetDrawDistance(), 600.0f);
+    EXPECT_EQ(model->GetLodDistance(), 600.0f);
+
+    // A big building keeps its twin's distance unscaled, and so its scaled distance matches the twin's.
+    CAtomicModelInfo* twin = CModelInfoStore::AddAtomicModel(505);
+    twin->SetName("lo_pier");
+    twin->SetDrawDistances(400.0f, 0.0f, 0.0f);
+    CAtomicModelInfo* high = CModelInfoStore::AddAtomicModel(506);
+    high->SetName("hi_pier");
+    high->SetDrawDistances(150.0f, 0.0f, 0.0f);
+    high->numAtomics = 1;
+    twin->SetupBigBuilding();
+    EXPECT_EQ(twin->drawDistances[2], 150.0f);
+    EXPECT_EQ(twin->GetLodDistance(), high->GetDrawDistance());
 }
 
 TEST_F(ModelInfoTest, TheDamagedLookStartsAtTheFirstDistinctAtomic)
