@@ -4,6 +4,8 @@
 
 #include "camera/Camera.h"
 #include "loading/ModelInfoStore.h"
+#include "platform/kit/Atomic.h"
+#include "platform/kit/Frame.h"
 
 namespace {
 
@@ -132,25 +134,61 @@ CTimedModelInfo* CTimedModelInfo::FindOtherTimeModel()
     return nullptr;
 }
 
-// ---- render objects (come with the kit's object model) ------------------------------------------
+// ---- render objects ------------------------------------------------------------------------------
 
-void CAtomicModelInfo::SetAtomic(int32_t, kit::Atomic*)
-{}
+void CAtomicModelInfo::SetAtomic(int32_t index, kit::Atomic* atomic)
+{
+    if (index < 0 || index >= kMaxAtomics)
+        return;
+    AddTexDictionaryRef();
+    atomics[index] = atomic;
+    if ((flags & kNoLighting) && atomic && atomic->geometry)
+        atomic->geometry->flags &= ~kit::GEOMETRY_LIGHT;
+}
 
 void CAtomicModelInfo::DeleteRenderObject()
-{}
+{
+    const int32_t count = numAtomics < kMaxAtomics ? numAtomics : kMaxAtomics;
+    for (int32_t i = 0; i < count; i++) {
+        kit::Atomic* atomic = atomics[i];
+        if (!atomic)
+            continue;
+        kit::Frame* frame = kit::AtomicGetFrame(atomic);
+        kit::AtomicDestroy(atomic);
+        kit::FrameDestroy(frame);
+        atomics[i] = nullptr;
+        ReleaseTexDictionaryRef();
+    }
+}
 
 kit::Object* CAtomicModelInfo::CreateInstance()
 {
-    return nullptr;
+    if (!atomics[0])
+        return nullptr;
+    kit::Atomic* clone = kit::AtomicClone(atomics[0]);
+    if (!clone)
+        return nullptr;
+    kit::Frame* frame = kit::FrameCreate();
+    if (!frame) {
+        kit::AtomicDestroy(clone);
+        return nullptr;
+    }
+    kit::AtomicSetFrame(clone, frame);
+    return clone;
 }
 
-kit::Object* CAtomicModelInfo::CreateInstance(const kit::Matrix&)
+kit::Object* CAtomicModelInfo::CreateInstance(const kit::Matrix& matrix)
 {
-    return nullptr;
+    kit::Object* instance = CreateInstance();
+    if (instance) {
+        kit::Frame* frame = kit::AtomicGetFrame(static_cast<kit::Atomic*>(instance));
+        *kit::FrameGetMatrix(frame) = matrix;
+        kit::FrameUpdateObjects(frame);
+    }
+    return instance;
 }
 
 kit::Object* CAtomicModelInfo::GetRenderObject()
 {
-    return nullptr;
+    return atomics[0];
 }

@@ -39,6 +39,10 @@ public:
     int32_t endInstance = 0;
 
     CCompositeModelInfo() : CHierarchyModelInfo(MODEL_KIND_COMPOSITE) {}
+
+    // A clump of clones of the instances' atomic models, each placed by its instance; none when
+    // no instance's model is loaded. A clump built before is destroyed first.
+    void BuildClumpFromInstances();
 };
 
 class CPedModelInfo : public CHierarchyModelInfo

@@ -5,6 +5,7 @@
 #include "loading/AtomicModelInfo.h"
 #include "loading/HierarchyModelInfo.h"
 #include "loading/VehicleModelInfo.h"
+#include "platform/kit/Texture.h"
 #include "vehicles/Vehicle.h"
 #include "world/ColModel.h"
 #include "world/CollisionTests.h"
@@ -101,6 +102,17 @@ void CModelInfoStore::Shutdown()
     ShutdownRecords(gNullClumpModels);
     for (int32_t i = 0; i < gInstances.count; i++)
         gInstances.records[i].matrix.Detach();
+    for (int32_t i = 0; i < g2dEffects.count; i++) {
+        C2dEffect& effect = g2dEffects.records[i];
+        if (effect.type != EFFECT_LIGHT)
+            continue;
+        if (effect.light.corona)
+            kit::TextureDestroy(effect.light.corona);
+        if (effect.light.shadow)
+            kit::TextureDestroy(effect.light.shadow);
+        effect.light.corona = nullptr;
+        effect.light.shadow = nullptr;
+    }
 
     gAtomicModels.Clear();
     gCompositeModels.Clear();
@@ -197,7 +209,10 @@ void CModelInfoStore::ClearAll2dEffects()
 }
 
 void CModelInfoStore::ForEachCompositeModel()
-{}
+{
+    for (int32_t i = 0; i < gCompositeModels.count; i++)
+        gCompositeModels.records[i].BuildClumpFromInstances();
+}
 
 void CModelInfoStore::FreeOtherLevelsCollision(int32_t level)
 {

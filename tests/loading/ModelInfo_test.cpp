@@ -6,16 +6,21 @@
 #include "loading/HierarchyModelInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "loading/TexDictionaryStore.h"
+#include "platform/KitTestFixture.h"
+#include "platform/kit/Clump.h"
+#include "platform/kit/Texture.h"
 #include "world/ColModel.h"
 #include "world/CollisionTests.h"
 
 namespace {
 
-class ModelInfoTest : public ::testing::Test
+// Every kit object a test makes must be gone when the store has shut down.
+class ModelInfoTest : public test::KitTest
 {
 protected:
     void SetUp() override
     {
+        test::KitTest::SetUp();
         CCollisionTests::BuildBuiltInModels();
         CTexDictionaryStore::Init();
         CModelInfoStore::Init();
@@ -25,10 +30,40 @@ protected:
         TheCamera.lodDistanceScale = 1.0f;
         CModelInfoStore::Shutdown();
         CTexDictionaryStore::Shutdown();
+        test::KitTest::TearDown();
     }
 
-    // Stand-ins for three loaded atomics: only their identity matters to the distance choice.
-    kit::Atomic* Fake(int i) { return reinterpret_cast<kit::Atomic*>(&fakes[i]); }
+    // A loaded atomic as the model loaders hand it over: on a frame, with a geometry.
+    static kit::Atomic* LoadedAtomic()
+    {
+        kit::Atomic* atomic = kit::AtomicCreate();
+        kit::Geometry* geometry = kit::GeometryCreate(3, 1, kit::GEOMETRY_POSITIONS | kit::GEOMETRY_LIGHT);
+        kit::AtomicSetGeometry(atomic, geometry);
+        kit::GeometryDestroy(geometry);  // the atomic keeps its own reference
+        kit::AtomicSetFrame(atomic, kit::FrameCreate());
+        return atomic;
+    }
+
+    // A clump of `count` atomics, each on a frame below the root.
+    static kit::Clump* LoadedClump(int count)
+    {
+        kit::Clump* clump = kit::ClumpCreate();
+        kit::ClumpSetFrame(clump, kit::FrameCreate());
+        for (int i = 0; i < count; i++) {
+            kit::Atomic* atomic = LoadedAtomic();
+            kit::FrameAddChild(kit::ClumpGetFrame(clump), kit::AtomicGetFrame(atomic));
+            kit::ClumpAddAtomic(clump, atomic);
+        }
+        return clump;
+    }
+
+    static kit::Matrix Placement(float x, float y, float z)
+    {
+        kit::Matrix m;
+        kit::MatrixSetIdentity(m);
+        m.pos = {x, y, z};
+        return m;
+    }
 
     // An atomic model of three atomics at distances 30, 100 and 300.
     CAtomicModelInfo* ThreeLevelModel(int32_t id, uint16_t firstDistinct)
@@ -37,12 +72,14 @@ protected:
         model->SetDrawDistances(30.0f, 100.0f, 300.0f);
         model->numAtomics = 3;
         model->flags = firstDistinct;
-        for (int i = 0; i < 3; i++)
-            model->atomics[i] = Fake(i);
+        for (int i = 0; i < 3; i++) {
+            atomics[i] = LoadedAtomic();
+            model->SetAtomic(i, atomics[i]);
+        }
         return model;
     }
 
-    int fakes[3] = {};
+    kit::Atomic* atomics[3] = {};
 };
 
 TEST_F(ModelInfoTest, TheAtomicIsChosenByDistance)
@@ -56,7 +93,7 @@ TEST_F(ModelInfoTest, TheAtomicIsChosenByDistance)
     const Case cases[] = {{0.0f, 0}, {29.0f, 0}, {30.0f, 1}, {99.0f, 1}, {100.0f, 2}, {299.9f, 2}, {300.0f, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.distance);
-        EXPECT_EQ(model->GetAtomicForDistance(c.distance), c.atomic < 0 ? nullptr : Fake(c.atomic));
+        EXPECT_EQ(model->GetAtomicForDistance(c.distance), c.atomic < 0 ? nullptr : atomics[c.atomic]);
     }
     EXPECT_EQ(model->GetDrawDistance(), 300.0f);
     EXPECT_EQ(model->GetLodDistance(), 300.0f);
@@ -66,9 +103,9 @@ TEST_F(ModelInfoTest, EveryDistanceIsScaledByTheCamera)
 {
     CAtomicModelInfo* model = ThreeLevelModel(504, 0);
     TheCamera.lodDistanceScale = 2.0f;
-    EXPECT_EQ(model->GetAtomicForDistance(59.0f), Fake(0));
-    EXPECT_EQ(model->GetAtomicForDistance(60.0f), Fake(1));
-    EXPECT_EQ(model->GetAtomicForDistance(599.0f), Fake(2));
+    EXPECT_EQ(model->GetAtomicForDistance(59.0f), atomics[0]);
+    EXPECT_EQ(model->GetAtomicForDistance(60.0f), atomics[1]);
+    EXPECT_EQ(model->GetAtomicForDistance(599.0f), atomics[2]);
     EXPECT_EQ(model->GetDrawDistance(), 600.0f);
     EXPECT_EQ(model->GetLodDistance(), 600.0f);
 
@@ -88,11 +125,11 @@ TEST_F(ModelInfoTest, EveryDistanceIsScaledByTheCamera)
 TEST_F(ModelInfoTest, TheDamagedLookStartsAtTheFirstDistinctAtomic)
 {
     CAtomicModelInfo* model = ThreeLevelModel(501, 2);
-    EXPECT_EQ(model->GetAtomicForDistance(10.0f), Fake(0));
+    EXPECT_EQ(model->GetAtomicForDistance(10.0f), atomics[0]);
     EXPECT_EQ(model->GetDrawDistance(), 100.0f);  // the intact look ends with the slot before 2
 
     model->flags |= CAtomicModelInfo::kDamagedLook;
-    EXPECT_EQ(model->GetAtomicForDistance(10.0f), Fake(2));
+    EXPECT_EQ(model->GetAtomicForDistance(10.0f), atomics[2]);
     EXPECT_EQ(model->GetAtomicForDistance(300.0f), nullptr);
     EXPECT_EQ(model->GetDrawDistance(), 300.0f);
 }
@@ -264,6 +301,174 @@ TEST_F(ModelInfoTest, NewRecordsStartEmpty)
     EXPECT_EQ(nothing.CreateInstance(), nullptr);
     const CTimedModelInfo timed;
     EXPECT_EQ(timed.otherTimeModel, -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelInfoTest, AtomicModelsCloneTheirFirstAtomicOntoNewFrames)
+{
+    CAtomicModelInfo* model = CModelInfoStore::AddAtomicModel(1000);
+    model->SetTexDictionary("props");
+    EXPECT_EQ(model->CreateInstance(), nullptr);  // not loaded
+    EXPECT_EQ(model->GetRenderObject(), nullptr);
+
+    kit::Atomic* atomic = LoadedAtomic();
+    model->numAtomics = 1;
+    model->SetAtomic(0, atomic);
+    EXPECT_EQ(CTexDictionaryStore::GetRefCount(model->texDictionary), 1);
+    EXPECT_EQ(model->GetRenderObject(), atomic);
+
+    auto* instance = static_cast<kit::Atomic*>(model->CreateInstance(Placement(4.0f, 5.0f, 6.0f)));
+    ASSERT_NE(instance, nullptr);
+    EXPECT_NE(instance, atomic);
+    EXPECT_EQ(instance->geometry, atomic->geometry);
+    kit::Frame* frame = kit::AtomicGetFrame(instance);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NE(frame, kit::AtomicGetFrame(atomic));
+    EXPECT_EQ(kit::FrameGetMatrix(frame)->pos.y, 5.0f);
+    kit::AtomicDestroy(instance);
+    kit::FrameDestroy(frame);
+
+    // Unloading destroys the atomic with its frame and gives the dictionary reference back.
+    model->DeleteRenderObject();
+    EXPECT_EQ(model->atomics[0], nullptr);
+    EXPECT_EQ(CTexDictionaryStore::GetRefCount(model->texDictionary), 0);
+    EXPECT_EQ(kit::LiveObjectCount(kit::ObjectType::Atomic), 0);
+}
+
+TEST_F(ModelInfoTest, UnlitModelsTakeTheLightingOffTheirGeometry)
+{
+    CAtomicModelInfo* lit = CModelInfoStore::AddAtomicModel(1001);
+    CAtomicModelInfo* unlit = CModelInfoStore::AddAtomicModel(1002);
+    lit->numAtomics = unlit->numAtomics = 1;
+    unlit->flags = CAtomicModelInfo::kNoLighting;
+    kit::Atomic* a = LoadedAtomic();
+    kit::Atomic* b = LoadedAtomic();
+    lit->SetAtomic(0, a);
+    unlit->SetAtomic(0, b);
+    EXPECT_NE(a->geometry->flags & kit::GEOMETRY_LIGHT, 0u);
+    EXPECT_EQ(b->geometry->flags & kit::GEOMETRY_LIGHT, 0u);
+    EXPECT_NE(b->geometry->flags & kit::GEOMETRY_POSITIONS, 0u);
+}
+
+bool CountCallbacks(kit::Atomic* atomic, void* data)
+{
+    *static_cast<int*>(data) += atomic->renderCallback != nullptr;
+    return true;
+}
+
+kit::Atomic* OwnRender(kit::Atomic* atomic)
+{
+    return atomic;
+}
+
+bool GiveOwnRender(kit::Atomic* atomic, void*)
+{
+    kit::AtomicSetRenderCallback(atomic, OwnRender);
+    return true;
+}
+
+TEST_F(ModelInfoTest, HierarchyModelsCloneTheirClump)
+{
+    CHierarchyModelInfo* model = CModelInfoStore::AddHierarchyModel(1010);
+    model->SetTexDictionary("doors");
+    EXPECT_EQ(model->CreateInstance(), nullptr);
+
+    kit::Clump* clump = LoadedClump(2);
+    kit::ClumpForAllAtomics(clump, GiveOwnRender, nullptr);
+    model->SetClump(clump);
+    int callbacks = 0;
+    kit::ClumpForAllAtomics(clump, CountCallbacks, &callbacks);
+    EXPECT_EQ(callbacks, 0);  // every atomic draws the default way
+    EXPECT_EQ(CTexDictionaryStore::GetRefCount(model->texDictionary), 1);
+    EXPECT_EQ(model->GetRenderObject(), clump);
+
+    auto* instance = static_cast<kit::Clump*>(model->CreateInstance(Placement(-1.0f, 0.0f, 2.0f)));
+    ASSERT_NE(instance, nullptr);
+    EXPECT_NE(instance, clump);
+    EXPECT_EQ(kit::ClumpCountAtomics(instance), 2);
+    EXPECT_EQ(kit::FrameGetMatrix(kit::ClumpGetFrame(instance))->pos.x, -1.0f);
+    EXPECT_EQ(kit::FrameGetMatrix(kit::ClumpGetFrame(clump))->pos.x, 0.0f);
+    kit::ClumpDestroy(instance);
+
+    model->DeleteRenderObject();
+    EXPECT_EQ(model->clump, nullptr);
+    EXPECT_EQ(CTexDictionaryStore::GetRefCount(model->texDictionary), 0);
+    EXPECT_EQ(kit::LiveObjectCount(kit::ObjectType::Clump), 0);
+}
+
+TEST_F(ModelInfoTest, PedModelsLoseTheirHitModelWithTheClump)
+{
+    CPedModelInfo* ped = CModelInfoStore::AddPedModel(1020);
+    ped->SetClump(LoadedClump(1));
+    ped->hitColModel = new CColModel;
+    ped->DeleteRenderObject();
+    EXPECT_EQ(ped->clump, nullptr);
+    EXPECT_EQ(ped->hitColModel, nullptr);
+}
+
+TEST_F(ModelInfoTest, NullClumpModelsHoldNothing)
+{
+    CNullClumpModelInfo model;
+    kit::Clump* clump = LoadedClump(1);
+    model.SetClump(clump);
+    EXPECT_EQ(model.clump, nullptr);
+    EXPECT_EQ(model.CreateInstance(Placement(0, 0, 0)), nullptr);
+    kit::ClumpDestroy(clump);
+}
+
+// A composite of two instances: a loaded atomic model placed at (10, 0, 0) and one not loaded.
+TEST_F(ModelInfoTest, CompositesAreBuiltFromTheLoadedInstances)
+{
+    CAtomicModelInfo* part = CModelInfoStore::AddAtomicModel(1030);
+    part->numAtomics = 1;
+    part->SetAtomic(0, LoadedAtomic());
+    CModelInfoStore::AddAtomicModel(1031);  // never loaded
+    CCompositeModelInfo* composite = CModelInfoStore::AddCompositeModel(1032);
+
+    CModelInfoStore::InstanceStore& instances = CModelInfoStore::GetInstanceStore();
+    CCompositeInstance* placed = instances.Take();
+    ASSERT_NE(placed, nullptr);
+    placed->modelIndex = 1030;
+    placed->matrix.SetTranslate(10.0f, 0.0f, 0.0f);
+    composite->firstInstance = 0;
+    composite->endInstance = 1;
+
+    CModelInfoStore::ForEachCompositeModel();
+    ASSERT_NE(composite->clump, nullptr);
+    ASSERT_EQ(kit::ClumpCountAtomics(composite->clump), 1);
+    kit::Atomic* built = composite->clump->atomics[0];
+    EXPECT_NE(built, part->atomics[0]);
+    kit::Frame* frame = kit::AtomicGetFrame(built);
+    EXPECT_EQ(kit::FrameGetParent(frame), kit::ClumpGetFrame(composite->clump));
+    EXPECT_EQ(kit::FrameGetMatrix(frame)->pos.x, 10.0f);
+
+    // Built again for the next level list, the old clump goes.
+    composite->BuildClumpFromInstances();
+    EXPECT_EQ(kit::LiveObjectCount(kit::ObjectType::Clump), 1);
+
+    // With its only instance's model not loaded, the composite keeps no clump.
+    placed->modelIndex = 1031;
+    composite->BuildClumpFromInstances();
+    EXPECT_EQ(composite->clump, nullptr);
+    placed->modelIndex = 7000;  // not a model id
+    composite->BuildClumpFromInstances();
+    EXPECT_EQ(composite->clump, nullptr);
+}
+
+TEST_F(ModelInfoTest, ShutdownDestroysTheLightEffectsTextures)
+{
+    C2dEffect* light = CModelInfoStore::Get2dEffectStore().Take();
+    light->type = EFFECT_LIGHT;
+    light->light.corona = kit::TextureCreate(nullptr);
+    light->light.shadow = kit::TextureCreate(nullptr);
+    C2dEffect* particle = CModelInfoStore::Get2dEffectStore().Take();
+    particle->type = EFFECT_PARTICLE;
+    particle->particle.particleType = 3;
+    CModelInfoStore::Shutdown();
+    EXPECT_EQ(kit::LiveObjectCount(kit::ObjectType::Texture), 0);
 }
 
 }  // namespace
