@@ -451,6 +451,14 @@ TEST_F(KitStreamObjects, EveryTruncationOfASmallClumpFailsCleanly)
         // A copy of exactly `length` bytes, so that a read past it is caught.
         const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(length));
         EXPECT_EQ(ReadClump(cut), nullptr) << "cut at " << length;
+        // The same with the clump's own size cut to match, so that its inner chunks run out.
+        if (length < 12)
+            continue;
+        std::vector<uint8_t> matched = cut;
+        const uint32_t size = uint32_t(length - 12);
+        for (int i = 0; i < 4; ++i)
+            matched[4 + size_t(i)] = uint8_t(size >> (8 * i));
+        EXPECT_EQ(ReadClump(matched), nullptr) << "cut at " << length << " with the clump's size matched";
     }
     kit::Clump* whole = ReadClump(bytes);
     EXPECT_NE(whole, nullptr);

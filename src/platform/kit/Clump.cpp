@@ -10,7 +10,7 @@ namespace kit {
 namespace {
 
 constexpr uint32_t kClumpLightsAndCamerasFrom = 0x33000;
-constexpr size_t kSmallestAtomicChunk = 4 * kChunkHeaderSize + 16;
+constexpr size_t kSmallestAtomicChunk = 3 * kChunkHeaderSize + 16;  // header, struct, extension
 
 }  // namespace
 

@@ -163,8 +163,10 @@ bool ReadExtensionPayload(Stream& stream, uint32_t size, ObjectType type, void* 
         bool read = !builtIn || builtIn(stream, chunk.type, chunk.size, object, handled);
         if (read && !handled) {
             const PluginEntry* entry = FindEntry(type, chunk.type);
-            if (entry && entry->read && block)
-                read = entry->read(stream, int32_t(chunk.size), object, block + entry->offset, entry->size);
+            // An object read for nobody (a texture the dictionary does not have) has no block.
+            if (entry && entry->read && (block || entry->size == 0))
+                read = entry->read(stream, int32_t(chunk.size), object, block ? block + entry->offset : nullptr,
+                                   entry->size);
         }
         const bool left = stream.PopLimit(true);
         if (!read || !left) {
@@ -189,11 +191,11 @@ bool WriteExtensionChunk(Stream& stream, ObjectType type, const void* object, co
     const size_t start = stream.BeginChunk(CHUNK_EXTENSION);
     if (builtIn && !builtIn(stream, object))
         return false;
-    if (TakesPlugins(type) && block) {
+    if (TakesPlugins(type)) {
         for (const PluginEntry& entry : gRegistries[int(type)].entries) {
-            if (!entry.write || !entry.streamSize)
+            if (!entry.write || !entry.streamSize || (!block && entry.size > 0))
                 continue;
-            const void* data = block + entry.offset;
+            const void* data = block ? block + entry.offset : nullptr;
             const int32_t length = entry.streamSize(object, data, entry.size);
             if (length <= 0)
                 continue;
