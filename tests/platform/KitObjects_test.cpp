@@ -317,7 +317,17 @@ TEST_F(KitObjects, CamerasLightsAndWorlds)
     ASSERT_NE(sized, nullptr);
     EXPECT_EQ(kit::CameraGetRaster(sized)->height, 16);
     ASSERT_NE(kit::CameraGetZRaster(sized), nullptr);
-    kit::CameraDestroy(sized);  // its own rasters go with it
+    // A raster the camera made may be replaced the way a resize does it: destroyed from outside,
+    // then a new one set. The camera lets go of the old one without destroying it twice.
+    kit::RasterDestroy(kit::CameraGetRaster(sized));
+    EXPECT_EQ(kit::CameraGetRaster(sized), nullptr);
+    EXPECT_EQ(sized->width, 0);
+    kit::Raster* resized = kit::RasterCreate(64, 32, 0, kit::RASTER_CAMERA);
+    kit::CameraSetRaster(sized, resized);
+    kit::CameraSetZRaster(sized, nullptr);  // the camera's own z raster goes
+    EXPECT_FALSE(sized->withZ);
+    kit::CameraDestroy(sized);
+    kit::RasterDestroy(resized);
 }
 
 }  // namespace

@@ -101,7 +101,9 @@ Camera* CameraCreate(int width, int height, bool withZ)
     Camera* camera = CameraCreate();
     CameraSetRaster(camera, frameBuffer);
     CameraSetZRaster(camera, zBuffer);
-    camera->ownsRasters = true;
+    frameBuffer->owner = camera;
+    if (zBuffer)
+        zBuffer->owner = camera;
     return camera;
 }
 
@@ -112,10 +114,8 @@ void CameraDestroy(Camera* camera)
     if (gUpdatingCamera == camera)
         CameraEndUpdate(camera);
     FrameDetachObject(camera);
-    if (camera->ownsRasters) {
-        RasterDestroy(camera->frameBuffer);
-        RasterDestroy(camera->zBuffer);
-    }
+    CameraSetRaster(camera, nullptr);
+    CameraSetZRaster(camera, nullptr);
     DestroyExtension(ObjectType::Camera, camera, nullptr);
     delete camera;
 }
@@ -137,9 +137,10 @@ void CameraSetRaster(Camera* camera, Raster* raster)
 {
     if (!camera || camera->frameBuffer == raster)
         return;
-    if (camera->ownsRasters)
-        RasterDestroy(camera->frameBuffer);
+    Raster* old = camera->frameBuffer;
     camera->frameBuffer = raster;
+    if (old && old->owner == camera)
+        RasterDestroy(old);
     camera->width = raster ? raster->width : 0;
     camera->height = raster ? raster->height : 0;
 }
@@ -153,9 +154,10 @@ void CameraSetZRaster(Camera* camera, Raster* raster)
 {
     if (!camera || camera->zBuffer == raster)
         return;
-    if (camera->ownsRasters)
-        RasterDestroy(camera->zBuffer);
+    Raster* old = camera->zBuffer;
     camera->zBuffer = raster;
+    if (old && old->owner == camera)
+        RasterDestroy(old);
     camera->withZ = raster != nullptr;
 }
 

@@ -46,7 +46,6 @@ struct Camera : FrameObject
     Matrix viewMatrix;  // world to view, refreshed by CameraBeginUpdate
     Raster* frameBuffer = nullptr;
     Raster* zBuffer = nullptr;
-    bool ownsRasters = false;  // made by CameraCreate(width, height, withZ) and destroyed with it
 };
 
 // A camera with no frame and no rasters: it draws once it has a frame-buffer raster.
@@ -55,7 +54,9 @@ Camera* CameraCreate();
 void CameraSetFrame(Camera* camera, Frame* frame);
 Frame* CameraGetFrame(const Camera* camera);
 // The rasters drawn into (a camera raster and a z raster); the camera's size and z buffer follow
-// them. Rasters given here stay the caller's.
+// them. Rasters given here stay the caller's; those CameraCreate(width, height, withZ) made are
+// the camera's, destroyed when it is or when another raster takes their place (or by
+// RasterDestroy, which then takes them from the camera).
 void CameraSetRaster(Camera* camera, Raster* raster);
 Raster* CameraGetRaster(const Camera* camera);
 void CameraSetZRaster(Camera* camera, Raster* raster);

@@ -1,5 +1,6 @@
 #include "platform/kit/Raster.h"
 
+#include "platform/kit/Camera.h"
 #include "platform/kit/PluginRegistry.h"
 
 namespace kit {
@@ -140,6 +141,13 @@ void RasterDestroy(Raster* raster)
 {
     if (!raster)
         return;
+    if (Camera* camera = raster->owner) {
+        raster->owner = nullptr;
+        if (camera->frameBuffer == raster)
+            CameraSetRaster(camera, nullptr);
+        if (camera->zBuffer == raster)
+            CameraSetZRaster(camera, nullptr);
+    }
     DestroyExtension(ObjectType::Raster, raster, nullptr);
     delete raster;
 }

@@ -42,9 +42,12 @@ constexpr uint32_t RASTER_FORMAT_MIPMAP = 0x8000;
 
 constexpr int kMaxRasterSize = 8192;  // widths and heights above this are refused
 
+struct Camera;
+
 struct Raster
 {
     Raster* parent = nullptr;  // the raster itself (the kit makes no sub-rasters)
+    Camera* owner = nullptr;   // the camera that made the raster for itself, or null
     uint32_t type = RASTER_NORMAL;
     uint32_t format = 0;  // pixel format and palette / mipmap flags
     int width = 0;
@@ -70,6 +73,7 @@ Raster* RasterCreate(int width, int height, int depth, uint32_t typeAndFormat);
 // block-compressed when `compression` is 1 or 3 (the depth is then kept as given).
 Raster* RasterCreateLevels(int width, int height, int depth, uint32_t typeAndFormat, uint8_t compression,
                            int levelCount);
+// A raster a camera made for itself is first taken from the camera.
 void RasterDestroy(Raster* raster);
 
 // The pixels of a level for reading or writing until RasterUnlock; null for a raster without
