@@ -10,8 +10,6 @@
 #include "loading/ModelInfoStore.h"
 #include "world/ColModel.h"
 
-int32_t gCurrentLevel = 0;
-
 namespace {
 
 // Record sizes in the file.

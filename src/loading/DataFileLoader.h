@@ -17,9 +17,6 @@
 
 class CColModel;
 
-// The level new collision models belong to: 0 shared by all levels, 1..3 one city level.
-extern int32_t gCurrentLevel;
-
 class CDataFileLoader
 {
 public:
@@ -27,7 +24,7 @@ public:
     static constexpr int32_t kCollisionNameSize = 24;
 
     // Reads every record of the collision file into the collision model of the model it names
-    // (made for that model when it has none). A record that names no declared model, is larger
+    // (made for that model, at the current level, when it has none). A record that names no declared model, is larger
     // than the record buffer or whose arrays or indices do not fit it is traced and skipped;
     // reading stops at the end of the file or at a record cut short by it.
     static void LoadCollisionFile(const char* path);

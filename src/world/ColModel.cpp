@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "loading/DataFileLoader.h"
+#include "core/Game.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ template <typename T> void CopyArray(T*& array, int16_t& count, const T* source,
 
 }  // namespace
 
-CColModel::CColModel() : level(gCurrentLevel)
+CColModel::CColModel() : level(CGame::currentLevel)
 {}
 
 CColModel::~CColModel()

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/FileAccess.h"
+#include "core/Game.h"
 #include "loading/AtomicModelInfo.h"
 #include "loading/DataFileLoader.h"
 #include "loading/ModelInfoStore.h"
@@ -36,7 +37,7 @@ protected:
     {
         CModelInfoStore::Shutdown();
         CTexDictionaryStore::Shutdown();
-        gCurrentLevel = 0;
+        CGame::currentLevel = 0;
     }
 
     CAtomicModelInfo* Declare(int32_t id, const char* name)
@@ -87,7 +88,7 @@ TEST_F(CollisionFileTest, ReadsEveryVolumeOfARecordFieldByField)
     ColFileWriter file;
     file.Add(FullModel("CRATE01"));
     test::TraceCapture capture;
-    gCurrentLevel = 2;
+    CGame::currentLevel = 2;
     Load(file);
 
     EXPECT_TRUE(capture.HasTrace("Loading collision file models\\coll\\TEST.COL"));

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "loading/DataFileLoader.h"
+#include "core/Game.h"
 #include "world/ColModel.h"
 #include "world/CollisionTests.h"
 
@@ -91,9 +91,9 @@ TEST(CollisionTrianglePlane, TiesGoToTheLaterAxis)
 
 TEST(ColModel, TakesTheCurrentLevelWhenMade)
 {
-    gCurrentLevel = 3;
+    CGame::currentLevel = 3;
     CColModel model;
-    gCurrentLevel = 0;
+    CGame::currentLevel = 0;
     EXPECT_EQ(model.level, 3);
     EXPECT_EQ(model.ownsArrays, 1);
     EXPECT_EQ(model.numSpheres + model.numLines + model.numBoxes + model.numTriangles, 0);
@@ -202,9 +202,9 @@ TEST(ColModel, CopyIntoDifferentCountsReallocates)
 
 TEST(BuiltInCollisionModels, ShareStaticSpheresAtLevelZero)
 {
-    gCurrentLevel = 2;
+    CGame::currentLevel = 2;
     CCollisionTests::BuildBuiltInModels();
-    gCurrentLevel = 0;
+    CGame::currentLevel = 0;
 
     struct Case
     {
