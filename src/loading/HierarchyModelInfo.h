@@ -24,7 +24,7 @@ public:
     kit::Object* CreateInstance() override;
     kit::Object* CreateInstance(const kit::Matrix& matrix) override;
     kit::Object* GetRenderObject() override;
-    // Holds the clump with one more reference of the dictionary.
+    // Holds the clump with one more reference of the dictionary; its atomics draw the default way.
     virtual void SetClump(kit::Clump* newClump);
 
 protected:

@@ -129,6 +129,7 @@ TEST_F(CollisionFileTest, TrianglesOnlyLeaveTheOtherArraysEmpty)
     m.name = "ramp";
     m.vertices = {{0.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, {0.0f, 2.0f, 1.0f}};
     m.faces = {{0, 1, 2, 1, 0}, {2, 1, 0, 1, 0}, {0, 2, 1, 1, 0}};
+    m.sphereCount = -3;  // a count below 1 is no array
     ColFileWriter file;
     file.Add(m);
     Load(file);
