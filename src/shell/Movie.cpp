@@ -1,7 +1,9 @@
 // The start-up movies, played into the game window by the os stand-in's movie player.
 #include <cstring>
 
+#include "platform/kit/MoviePicture.h"
 #include "platform/os/Movie.h"
+#include "platform/os/MpegMovie.h"
 #include "platform/os/Os.h"
 #include "shell/AppGlobals.h"
 #include "shell/Platform.h"
@@ -12,6 +14,21 @@ namespace {
 
 constexpr uint32_t kVideoWindowStyle = os::WS_CHILD | os::WS_CLIPSIBLINGS | os::WS_CLIPCHILDREN;  // 0x46000000
 
+// Each picture of the movie fills the game window's client area, at whatever size it has now.
+class WindowPictures final : public os::MovieFrameSink
+{
+public:
+    void ShowFrame(const os::MovieFrame& frame) override
+    {
+        int width = 0;
+        int height = 0;
+        os::GetClientSize(gPlatform.window, width, height);
+        kit::ShowMoviePicture(frame.rgba, frame.width, frame.height, width, height);
+    }
+};
+
+WindowPictures gWindowPictures;
+
 }  // namespace
 
 void PlayMovie(int32_t, const char* path)
@@ -21,6 +38,7 @@ void PlayMovie(int32_t, const char* path)
     char limited[256] = {};
     std::strncpy(limited, path ? path : "", sizeof(limited) - 1);
     os::CoInitialize();
+    os::SetMovieFrameSink(&gWindowPictures);
     gStartupMovie = os::OpenMovie(limited);
     if (!gStartupMovie)
         return;
@@ -45,6 +63,7 @@ void ReleaseMovie()
     if (gStartupMovie)
         os::ReleaseMovie(gStartupMovie);
     gStartupMovie = nullptr;
+    kit::ReleaseMoviePicture();
 }
 
 bool IsMoviePlaying()

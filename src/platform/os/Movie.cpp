@@ -1,5 +1,5 @@
-// The movie player. No decoder is behind it yet, so a movie file never opens; the null backend
-// can open movies that show nothing, for tests of the player's callers.
+// The movie player: each movie file is played by an MpegMovie, whose end becomes the EC_COMPLETE
+// event. The null backend can open movies that show nothing, for tests of the player's callers.
 #include "platform/os/Movie.h"
 
 #include <deque>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/MpegMovie.h"
 #include "platform/os/Os.h"
 #include "platform/os/OsBackend.h"
 
@@ -20,6 +21,8 @@ struct Movie
     Window* notifyWindow = nullptr;
     uint32_t notifyMessage = 0;
     std::deque<int32_t> events;
+    std::unique_ptr<MovieAudioSink> audio;  // before the player, which uses it until it goes
+    std::unique_ptr<MpegMovie> player;      // null for a movie of the null backend that shows nothing
 };
 
 namespace {
@@ -28,6 +31,7 @@ int gComDepth = 0;
 bool gNullMoviesOpen = false;
 std::string gLastPath;
 std::vector<std::unique_ptr<Movie>> gMovies;
+MovieFrameSink* gFrameSink = nullptr;
 
 bool Known(const Movie* movie)
 {
@@ -38,11 +42,41 @@ bool Known(const Movie* movie)
     return false;
 }
 
+// The movie has played to its end: the event is queued and announced to the window.
+void Complete(Movie* movie)
+{
+    movie->events.push_back(EC_COMPLETE);
+    if (movie->notifyWindow)
+        PostMessage(movie->notifyWindow, movie->notifyMessage, 0, 0);
+}
+
+MovieState StateOf(MpegMovieState state)
+{
+    switch (state) {
+    case MpegMovieState::Running:
+        return MovieState::Running;
+    case MpegMovieState::Paused:
+        return MovieState::Paused;
+    case MpegMovieState::Stopped:
+        break;
+    }
+    return MovieState::Stopped;
+}
+
 }  // namespace
+
+void ServiceMovies()
+{
+    for (const auto& movie : gMovies) {
+        if (movie->player)
+            movie->player->Service();
+    }
+}
 
 void ResetMovieState()
 {
     gMovies.clear();
+    gFrameSink = nullptr;
     gComDepth = 0;
     gNullMoviesOpen = false;
     gLastPath.clear();
@@ -68,10 +102,23 @@ int CoInitializeDepth()
 Movie* OpenMovie(const char* path)
 {
     gLastPath = path ? path : "";
-    if (!path || gComDepth == 0 || CurrentBackend() != BackendKind::Null || !gNullMoviesOpen)
+    if (!path || gComDepth == 0)
         return nullptr;
-    gMovies.push_back(std::make_unique<Movie>());
-    return gMovies.back().get();
+    auto movie = std::make_unique<Movie>();
+    Movie* opened = movie.get();
+    if (CurrentBackend() != BackendKind::Null || !gNullMoviesOpen) {
+        if (CurrentBackend() == BackendKind::Sdl)
+            movie->audio = CreateDeviceAudioSink();
+        MpegMovieSetup setup;
+        setup.frames = gFrameSink;
+        setup.audio = movie->audio.get();
+        setup.onEnd = [opened] { Complete(opened); };
+        movie->player = MpegMovie::Open(path, std::move(setup));
+        if (!movie->player)
+            return nullptr;
+    }
+    gMovies.push_back(std::move(movie));
+    return opened;
 }
 
 void ReleaseMovie(Movie* movie)
@@ -84,7 +131,7 @@ bool RunMovie(Movie* movie)
     if (!Known(movie))
         return false;
     movie->state = MovieState::Running;
-    return true;
+    return !movie->player || movie->player->Run();
 }
 
 bool PauseMovie(Movie* movie)
@@ -92,7 +139,7 @@ bool PauseMovie(Movie* movie)
     if (!Known(movie))
         return false;
     movie->state = MovieState::Paused;
-    return true;
+    return !movie->player || movie->player->Pause();
 }
 
 bool StopMovie(Movie* movie)
@@ -100,12 +147,15 @@ bool StopMovie(Movie* movie)
     if (!Known(movie))
         return false;
     movie->state = MovieState::Stopped;
-    return true;
+    return !movie->player || movie->player->Stop();
 }
 
+// The player changes state at once, so there is never a change in progress to wait for.
 MovieState GetMovieState(Movie* movie, int)
 {
-    return Known(movie) ? movie->state : MovieState::Stopped;
+    if (!Known(movie))
+        return MovieState::Stopped;
+    return movie->player ? StateOf(movie->player->State()) : movie->state;
 }
 
 void SetMovieOwner(Movie* movie, Window* owner, uint32_t style)
@@ -139,6 +189,11 @@ bool GetMovieEvent(Movie* movie, int32_t& code, int64_t& parameter1, int64_t& pa
     return true;
 }
 
+void SetMovieFrameSink(MovieFrameSink* sink)
+{
+    gFrameSink = sink;
+}
+
 void SetNullMoviesOpen(bool open)
 {
     gNullMoviesOpen = open;
@@ -146,12 +201,10 @@ void SetNullMoviesOpen(bool open)
 
 void EndNullMovie(Movie* movie)
 {
-    if (!Known(movie) || movie->state != MovieState::Running)
+    if (!Known(movie) || movie->player || movie->state != MovieState::Running)
         return;
     movie->state = MovieState::Stopped;
-    movie->events.push_back(EC_COMPLETE);
-    if (movie->notifyWindow)
-        PostMessage(movie->notifyWindow, movie->notifyMessage, 0, 0);
+    Complete(movie);
 }
 
 const char* LastMoviePath()

@@ -1,5 +1,7 @@
-// The os stand-in's movie player: plays a movie file into a window and reports its events through
-// a window message. The player decodes nothing yet, so no movie opens; the null backend can be
+// The os stand-in's movie player: plays a movie file (an MPEG program stream, through MpegMovie)
+// and reports its events through a window message. Its pictures go to the frame sink set here,
+// its sound to the audio device (with the SDL backend; the null backend plays movies silently).
+// Playing movies move on whenever the message queue is looked at. The null backend can also be
 // told to open movies that play nothing and end when a test says.
 #pragma once
 
@@ -9,6 +11,7 @@ namespace os {
 
 struct Window;
 struct Movie;  // opaque
+class MovieFrameSink;
 
 enum class MovieState : uint8_t
 {
@@ -44,6 +47,8 @@ void SetMovieNotifyWindow(Movie* movie, Window* window, uint32_t message);
 void FitMovieToClient(Movie* movie);
 // Takes the next queued event without waiting; false when none is queued.
 bool GetMovieEvent(Movie* movie, int32_t& code, int64_t& parameter1, int64_t& parameter2);
+// Where the pictures of movies opened from now on go (null: nowhere). The sink must outlive them.
+void SetMovieFrameSink(MovieFrameSink* sink);
 
 // ---- the null backend (tests) -----------------------------------------------------------------
 

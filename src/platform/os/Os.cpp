@@ -289,6 +289,7 @@ void* NativeWindowHandle(Window* window)
 bool PeekMessage(Message& out, bool remove)
 {
     Current().PumpEvents();
+    ServiceMovies();
     if (gState.queue.empty() && gState.frameLimit >= 0 && gState.idlePasses++ == gState.frameLimit) {
         if (gState.windows.empty())
             PostQuitMessage(0);
@@ -306,10 +307,12 @@ bool PeekMessage(Message& out, bool remove)
 void WaitMessage(int timeoutMs)
 {
     Current().PumpEvents();
+    ServiceMovies();
     if (!gState.queue.empty())
         return;
     Current().WaitEvents(timeoutMs);
     Current().PumpEvents();
+    ServiceMovies();
 }
 
 void PostMessage(Window* window, uint32_t message, uint64_t wParam, int64_t lParam)

@@ -96,5 +96,7 @@ void QueueMessage(const Message& message);
 // Resets the state kept outside the backend (input devices, movies) when the backend stops.
 void ResetInputState();
 void ResetMovieState();
+// Lets every playing movie show what is due and report its end; run whenever the queue is read.
+void ServiceMovies();
 
 }  // namespace os
