@@ -217,6 +217,8 @@ TEST_F(OsNullTest, MouseDeviceSumsMovementUntilRead)
 
     os::LoseInputDevices();
     EXPECT_EQ(os::ReadMouse(state), os::InputResult::InputLost);
+    EXPECT_FALSE(os::AcquireMouse());
+    os::RegainInputFocus();
     EXPECT_TRUE(os::AcquireMouse());
     EXPECT_EQ(os::ReadMouse(state), os::InputResult::Ok);
 

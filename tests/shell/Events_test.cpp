@@ -211,10 +211,11 @@ TEST_F(JoystickTest, PollSendsButtonEventsAndKeepsSnapshots)
     EXPECT_TRUE(gPadEvents.empty());
 }
 
-TEST_F(JoystickTest, LostDeviceIsAcquiredAgain)
+TEST_F(JoystickTest, LostDeviceIsReadOnlyOnceTheFocusIsBack)
 {
     os::SetVirtualJoystickAxis(device, 1, 32767);
     os::LoseInputDevices();
-    const CPadState& state = Poll();
-    EXPECT_EQ(state.LeftStickY, 128);
+    EXPECT_EQ(Poll().LeftStickY, 0);
+    os::RegainInputFocus();
+    EXPECT_EQ(Poll().LeftStickY, 128);
 }

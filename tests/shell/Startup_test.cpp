@@ -381,3 +381,21 @@ TEST_F(StartupTest, PendingMessagesAreTakenWithoutWaiting)
     os::Message message;
     EXPECT_FALSE(os::PeekMessage(message, false));
 }
+
+TEST(ShellSdlBackend, RunsHeadlessOnTheRealBackendsAndExitsOnWindowClose)
+{
+    test::ShellReset reset;
+    setenv("KRV3_OS_BACKEND", "sdl", 1);
+    setenv("KRV3_KIT_DEVICE", "gl", 1);
+    setenv("KRV3_FRAMES", "25", 1);
+    ASSERT_TRUE(os::Startup());
+    InstallPadDeviceHooks();
+    const int result = WinMain(nullptr, nullptr, "krv3", os::SW_SHOWDEFAULT);
+    unsetenv("KRV3_FRAMES");
+    unsetenv("KRV3_OS_BACKEND");
+    setenv("KRV3_KIT_DEVICE", "null", 1);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(gShell.startupState, 7);
+    EXPECT_TRUE(CFrontendMenu::visible);
+    EXPECT_FALSE(kit::EngineStarted());
+}

@@ -33,6 +33,7 @@ struct MouseDevice
 };
 
 bool gInputSystem = false;
+bool gFocused = true;
 MouseDevice gMouse;
 std::vector<std::unique_ptr<Joystick>> gJoysticks;
 
@@ -88,10 +89,17 @@ int32_t Scale(int16_t value, int32_t minimum, int32_t maximum)
 void ResetInputState()
 {
     ReleaseInputSystem();
+    gFocused = true;
+}
+
+void RegainInputFocus()
+{
+    gFocused = true;
 }
 
 void LoseInputDevices()
 {
+    gFocused = false;
     if (gMouse.exists)
         gMouse.lost = true;
     for (auto& joystick : gJoysticks)
@@ -176,7 +184,7 @@ void ReleaseMouseDevice()
 
 bool AcquireMouse()
 {
-    if (!gMouse.exists)
+    if (!gMouse.exists || !gFocused)
         return false;
     gMouse.lost = false;
     return true;
@@ -268,7 +276,7 @@ InputResult PollJoystick(Joystick* joystick)
 
 bool AcquireJoystick(Joystick* joystick)
 {
-    if (!joystick)
+    if (!joystick || !gFocused)
         return false;
     joystick->lost = false;
     return true;

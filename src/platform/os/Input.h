@@ -46,14 +46,17 @@ struct MouseCapabilities
 bool CreateMouseDevice(Window* window);
 bool MouseDeviceExists();
 void ReleaseMouseDevice();
+// False while the window does not have the focus.
 bool AcquireMouse();
 // Fills the state; InputLost after the window lost the focus until the mouse is acquired again.
 InputResult ReadMouse(MouseState& state);
 bool GetMouseCapabilities(MouseCapabilities& capabilities);
 
-// Marks the mouse device and every open joystick lost, as when the window loses the focus (the
-// backends call it).
+// The devices serve the window that has the focus only. Losing it marks the mouse device and
+// every open joystick lost, and they cannot be acquired again until the focus comes back (the
+// backends call these; the input starts focused).
 void LoseInputDevices();
+void RegainInputFocus();
 
 // ---- joysticks --------------------------------------------------------------------------------
 
@@ -100,6 +103,7 @@ void GetJoystickIds(const Joystick* joystick, uint16_t& vendor, uint16_t& produc
 int GetJoystickButtonCount(const Joystick* joystick);
 // Takes the device's current input; InputLost after the window lost the focus until acquired.
 InputResult PollJoystick(Joystick* joystick);
+// False while the window does not have the focus.
 bool AcquireJoystick(Joystick* joystick);
 InputResult GetJoystickState(Joystick* joystick, JoystickState& state);
 

@@ -553,6 +553,7 @@ private:
             QueueMessage(Message{window, WM_CLOSE, 0, 0});
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+            RegainInputFocus();
             QueueMessage(Message{window, WM_ACTIVATEAPP, 1, 0});
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
