@@ -219,3 +219,22 @@ TEST_F(JoystickTest, LostDeviceIsReadOnlyOnceTheFocusIsBack)
     os::RegainInputFocus();
     EXPECT_EQ(Poll().LeftStickY, 128);
 }
+
+TEST(PadButtons, ButtonsDownReachThePlayersBindings)
+{
+    test::ShellReset reset;
+    RegisterInputHandler(InputDevicePad, PadHandler);
+    ASSERT_TRUE(CreateDirectInput());
+    const int device = os::AttachVirtualJoystick(4, 12, 1, 0x1111, 0x2222);
+    ASSERT_EQ(device, 0);
+    CInputBindings::ClearAll();
+    InitialiseJoysticks();  // the general joystick layout: button 1 fires the weapon
+
+    CPadState& source = CPad::ForIndex(0)->JoystickSource;
+    source = CPadState{};
+    PollJoystick(0);
+    EXPECT_EQ(source.FaceButton4, 0);
+    os::SetVirtualJoystickButton(device, 0, true);
+    PollJoystick(0);
+    EXPECT_NE(source.FaceButton4, 0);
+}

@@ -267,3 +267,11 @@ TEST(CommandLine, SplitsOnBlanksAndKeepsQuotedBlanks)
         FreeArguments(arguments);
     }
 }
+
+TEST_F(WindowProcTest, MousePositionIsKeptInWholePixels)
+{
+    gPlatform.window = window;
+    SetMousePosition(320.7f, 224.2f);
+    EXPECT_EQ(gPlatform.mouseX, 320.0f);
+    EXPECT_EQ(gPlatform.mouseY, 224.0f);
+}
