@@ -637,6 +637,36 @@ TEST(MoviePlayer, AMovieCutShortEndsAtTheCut)
     EXPECT_GT(lastShown, 12u);
 }
 
+TEST(MoviePlayer, DamagedBytesNeverKeepTheMovieFromEnding)
+{
+    test::TempFolder folder;
+    test::MpegFixtureSpec spec;
+    spec.audio = true;
+    MakeMovie(folder, "av.mpg", spec);
+    const std::string whole = folder.ReadFile("av.mpg");
+    uint32_t state = 7;
+    auto next = [&state] {
+        state = state * 214013 + 2531011;
+        return state >> 8;
+    };
+    int played = 0;
+    for (int round = 0; round < 40; ++round) {
+        std::string damaged = whole;
+        for (int i = 0; i <= round % 20; ++i)
+            damaged[next() % damaged.size()] = static_cast<char>(next());
+        folder.WriteFile("damaged.mpg", damaged);
+        Harness h(folder.Path("damaged.mpg"));
+        if (!h.movie)
+            continue;  // the damage hit what Open needs
+        h.movie->Run();
+        while (h.ends == 0 && h.now < 60000)
+            h.Step(10);
+        EXPECT_EQ(h.ends, 1) << round;
+        ++played;
+    }
+    EXPECT_GE(played, 20);
+}
+
 TEST(MoviePlayer, OpensThePathTheGameGives)
 {
     test::TempFolder folder;

@@ -144,7 +144,7 @@ struct MpegMovie::Player
 
     // ---- pictures -----------------------------------------------------------------------------
 
-    // Decodes on to the next sequence header or picture. False when the stream holds no more.
+    // Decodes on to the next sequence header or picture; NeedData when the stream holds no more.
     VideoDecoder::Event DecodeVideo()
     {
         for (;;) {
