@@ -18,6 +18,7 @@
 #include "shell/Platform.h"
 #include "shell/WinMain.h"
 #include "support/ShellReset.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -33,6 +34,32 @@ bool SkipsAfterPressing(int32_t code)
     CPad::UpdatePads();
     return skips;
 }
+
+// A home folder of the test's own with a documents folder, so that a whole run keeps its user
+// files there.
+class TempHome
+{
+public:
+    TempHome()
+    {
+        const char* home = std::getenv("HOME");
+        mOldHome = home ? home : "";
+        mFolder.MakeFolder("Documents");
+        setenv("HOME", mFolder.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", mFolder.Path("config").c_str(), 1);
+    }
+    ~TempHome()
+    {
+        setenv("HOME", mOldHome.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    std::string UserFiles() const { return mFolder.Path("Documents/KRV3 User Files"); }
+    const test::TempFolder& Folder() const { return mFolder; }
+
+private:
+    test::TempFolder mFolder;
+    std::string mOldHome;
+};
 
 class StartupTest : public ::testing::Test
 {
@@ -250,6 +277,18 @@ TEST_F(StartupTest, MinimisedWindowRunsNoMenuFrame)
 
 TEST(WinMainRun, RunsIntoTheFrontEndAndExitsOnWindowClose)
 {
+    TempHome home;
+    // A settings file whose bindings block fires the weapon with the space bar only.
+    home.Folder().MakeFolder("Documents/KRV3 User Files");
+    CInputBindings::ClearAll();
+    CInputBindings::SetBinding(PED_FIREWEAPON, ' ', BINDING_KEYBOARD);
+    uint8_t block[CInputBindings::BLOCK_SIZE];
+    CInputBindings::WriteBlock(block);
+    home.Folder().WriteFile("Documents/KRV3 User Files/krv3.set",
+                            std::string(reinterpret_cast<const char*>(block), sizeof(block)));
+    CInputBindings::ClearAll();
+    CInputBindings::SetDefaultKeyboard();
+
     setenv("KRV3_OS_BACKEND", "null", 1);
     setenv("KRV3_FRAMES", "40", 1);
     test::ShellReset reset;
@@ -263,6 +302,8 @@ TEST(WinMainRun, RunsIntoTheFrontEndAndExitsOnWindowClose)
     EXPECT_EQ(gShell.startupState, 7);
     EXPECT_TRUE(CFrontendMenu::visible);
     EXPECT_EQ(gShell.engineReady, 0);
+    EXPECT_EQ(CInputBindings::GetBinding(PED_FIREWEAPON, BINDING_KEYBOARD), ' ');
+    EXPECT_EQ(CInputBindings::GetBinding(GO_FORWARD, BINDING_KEYBOARD), KEY_NONE);
     EXPECT_FALSE(kit::EngineStarted());
     EXPECT_EQ(gPlatform.window, nullptr);
     // The first start chose the 640 x 480 full-screen mode.
@@ -282,6 +323,7 @@ TEST(WinMainRun, RunsIntoTheFrontEndAndExitsOnWindowClose)
 
 TEST(WinMainRun, RefusedSystemReturnsZeroBeforeAnyWindow)
 {
+    TempHome home;
     test::ShellReset reset;
     os::SetNullVersion(os::VersionInfo{os::PLATFORM_WIN32_WINDOWS, 4, 0});
     EXPECT_EQ(WinMain(nullptr, nullptr, "krv3", os::SW_SHOWDEFAULT), 0);
@@ -384,6 +426,7 @@ TEST_F(StartupTest, PendingMessagesAreTakenWithoutWaiting)
 
 TEST(ShellSdlBackend, RunsHeadlessOnTheRealBackendsAndExitsOnWindowClose)
 {
+    TempHome home;
     test::ShellReset reset;
     setenv("KRV3_OS_BACKEND", "sdl", 1);
     setenv("KRV3_KIT_DEVICE", "gl", 1);
