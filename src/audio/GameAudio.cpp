@@ -50,3 +50,9 @@ void CGameAudio::SetEffectsFadeVolume(int)
 
 void CGameAudio::SetMusicFadeVolume(int)
 {}
+
+void CGameAudio::DestroyNonPermanentEntities()
+{}
+
+void CGameAudio::RestartClocksAt(uint32_t)
+{}

@@ -21,4 +21,8 @@ public:
     static void SetEffectsMasterVolume(int volume);
     static void SetEffectsFadeVolume(int volume);
     static void SetMusicFadeVolume(int volume);
+    // Destroys every audio entity that is not permanent; shutdown and restart shutdown.
+    static void DestroyNonPermanentEntities();
+    // Stops every sound and restarts the audio clocks at the game time in ms.
+    static void RestartClocksAt(uint32_t ms);
 };

@@ -5,6 +5,10 @@
 
 #include "world/Positioned.h"
 
+namespace kit {
+struct Camera;
+}
+
 enum : int16_t
 {
     CAMERA_MODE_PED_FOLLOW = 4,  // following the ped on foot, the view at start
@@ -26,7 +30,15 @@ class CCamera : public CPositioned
 public:
     uint8_t activeView = 0;  // index (0 or 1) of the active view record
     CCameraView views[3];
-    float lodDistanceScale = 1.0f;  // every model draw distance is multiplied by it
+    float lodDistanceScale = 1.0f;        // every model draw distance is multiplied by it
+    kit::Camera* renderCamera = nullptr;  // the kit camera the game renders with
+
+    // Resets the camera to its defaults; level load, re-initialise and saved-game load.
+    void Init();
+    // Binds the render camera made with the render side.
+    void SetRenderCamera(kit::Camera* camera);
+    // The per-frame camera update.
+    void Process();
 
     const CVector& GetPosition() const { return matrix.GetPosition(); }
     // The view record selected by activeView.

@@ -1,70 +1,281 @@
 #include "core/Game.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "anim/ClipStore.h"
 #include "audio/GameAudio.h"
+#include "camera/Camera.h"
+#include "core/Clock.h"
+#include "core/Debug.h"
 #include "core/FileAccess.h"
 #include "core/Pad.h"
+#include "core/Pools.h"
 #include "core/Timer.h"
+#include "frontend/Credits.h"
+#include "frontend/Font.h"
 #include "frontend/FrontendMenu.h"
+#include "frontend/Hud.h"
+#include "frontend/Messages.h"
+#include "frontend/OnScreenInfo.h"
+#include "frontend/PlayerSkin.h"
+#include "frontend/Radar.h"
 #include "frontend/TextTable.h"
+#include "frontend/TimedTextList.h"
+#include "gameplay/Cranes.h"
+#include "gameplay/DeliveryRun.h"
+#include "gameplay/EventList.h"
+#include "gameplay/Garages.h"
+#include "gameplay/KillFrenzy.h"
+#include "gameplay/PayPhones.h"
+#include "gameplay/Pickups.h"
+#include "gameplay/PlayerRespawn.h"
+#include "gameplay/Restart.h"
+#include "gameplay/RoadBlocks.h"
+#include "gameplay/Stats.h"
+#include "gameplay/WaterCannons.h"
+#include "gameplay/Weapon.h"
+#include "gameplay/WeaponEffects.h"
+#include "loading/CdStream.h"
+#include "loading/DataFileLoader.h"
+#include "loading/ModelInfoStore.h"
+#include "loading/ModelStreamer.h"
+#include "loading/TexDictionaryStore.h"
+#include "loading/VehicleModelInfo.h"
+#include "loading/VideoCaps.h"
+#include "loading/WellKnownModels.h"
+#include "peds/DensitySettings.h"
+#include "peds/Gangs.h"
+#include "peds/Ped.h"
+#include "peds/PedRoutes.h"
+#include "peds/PedStats.h"
+#include "peds/PedType.h"
+#include "peds/PlayerPed.h"
+#include "peds/PlayerState.h"
+#include "peds/Population.h"
+#include "platform/kit/Camera.h"
 #include "platform/kit/Kit.h"
-#include "shell/AppEvents.h"
+#include "platform/kit/World.h"
+#include "platform/os/Files.h"
+#include "platform/os/Os.h"
+#include "render/BreakableGlass.h"
+#include "render/Clouds.h"
+#include "render/Coronas.h"
+#include "render/D3DTexturePool.h"
+#include "render/KitHelpers.h"
+#include "render/Litter.h"
+#include "render/MotionBlur.h"
+#include "render/Particle.h"
+#include "render/ParticleEmitter.h"
+#include "render/RenderPlugins.h"
+#include "render/Ropes.h"
+#include "render/SceneLights.h"
+#include "render/ScreenSprite.h"
+#include "render/Shadows.h"
+#include "render/SignBoards.h"
+#include "render/Skidmarks.h"
+#include "render/SpecialEffects.h"
+#include "render/TimeCycle.h"
+#include "render/WaterLevels.h"
+#include "render/Weather.h"
+#include "render/WorldRenderer.h"
+#include "save/ChaseRecording.h"
+#include "save/InputRecording.h"
+#include "save/Replay.h"
+#include "save/SaveGame.h"
+#include "script/CutsceneDirector.h"
+#include "script/MovieEditor.h"
+#include "script/TheScripts.h"
 #include "shell/AppGlobals.h"
+#include "shell/Platform.h"
+#include "vehicles/CarGenerator.h"
+#include "vehicles/HandlingTable.h"
+#include "vehicles/Helicopter.h"
+#include "vehicles/PathGraph.h"
+#include "vehicles/Plane.h"
+#include "vehicles/Traffic.h"
+#include "vehicles/TrafficLights.h"
+#include "vehicles/Train.h"
+#include "world/CollisionTests.h"
+#include "world/CullZoneSet.h"
+#include "world/EntityWatchPool.h"
+#include "world/LiftBridge.h"
+#include "world/SurfaceAdhesion.h"
+#include "world/World.h"
+#include "world/ZoneSet.h"
 
-kit::Camera* CGame::renderCamera = nullptr;
 int32_t CGame::currentLevel = 0;
-char CGame::levelFileName[64] = {};
+int32_t CGame::loadedLevel = 0;
+char CGame::levelFileName[kLevelFileNameSize] = "";
+char CGame::versionText[kVersionTextSize] = "";
+kit::Camera* CGame::renderCamera = nullptr;
+kit::World* CGame::renderWorld = nullptr;
 
 namespace {
 
-// The provider the game prefers when no valid one was saved.
-constexpr char kPreferredProvider[] = "MILES FAST 2D POSITIONAL AUDIO";
+// ---- the data set's version stamp ---------------------------------------------------------------
+// The version text is spread through the ped collision file: character i is the byte at
+// kStampOffset + i * kStampStride plus kStampAddend. It starts with kStampMark; the version itself
+// follows up to the first zero character. Our data builder writes it the same way.
+constexpr const char* kStampFile = "models\\coll\\peds.col";
+constexpr int32_t kStampOffset = 48;
+constexpr int32_t kStampStride = 29;
+constexpr uint8_t kStampAddend = 0x3D;
+constexpr int32_t kStampMaxCharacters = 128;
+constexpr const char* kStampMark = "KRV3 DATA ";
 
-void UpperCase(char* text)
+// The splash picker's stage splash; every stage marked so passes a newly picked name.
+const char* NewSplash()
 {
-    for (; *text; ++text) {
-        if (*text >= 'a' && *text <= 'z')
-            *text = static_cast<char>(*text - 'a' + 'A');
-    }
+    return PickLoadingSplashName();
 }
 
-void ChooseAudioProvider()
+constexpr const char* kLoadingLabel = "Loading the Game";
+
+void LoadingStage(const char* detail, const char* splash = nullptr)
 {
-    if (CGameAudio::GetProviderCount() == 0)
-        CFrontendMenu::provider3d = -1;
-    if (CFrontendMenu::provider3d != -99 && CFrontendMenu::provider3d != -2)
-        return;
-    CFrontendMenu::speakerSetting = 0;
-    for (int index = 0; index < CGameAudio::GetProviderCount(); ++index) {
-        char name[128] = {};
-        std::strncpy(name, CGameAudio::GetProviderName(index), sizeof(name) - 1);
-        UpperCase(name);
-        if (std::strcmp(name, kPreferredProvider) == 0) {
-            CFrontendMenu::provider3d = static_cast<int8_t>(index);
-            break;
-        }
-    }
+    ShowLoadingScreen(kLoadingLabel, detail, splash);
 }
+
+// The name the 3D-provider search looks for: the game's plain positional provider.
+constexpr const char* kPreferredProvider = "MILES FAST 2D POSITIONAL AUDIO";
+constexpr int8_t kProviderNone = -1;
+constexpr int8_t kProviderNotSaved = -99;
+constexpr int8_t kProviderNotSavedOld = -2;
+
+// Whether a provider name, folded as the menu shows it (widened, narrowed back, upper-cased),
+// is the preferred one.
+bool IsPreferredProvider(const char* name)
+{
+    char folded[256];
+    size_t length = 0;
+    for (; name[length] != '\0' && length < sizeof(folded) - 1; ++length) {
+        // Narrowing turns codes of 128 and above into '#', as the text conversion does.
+        const unsigned char code = static_cast<unsigned char>(name[length]);
+        char c = code >= 128 ? '#' : static_cast<char>(code);
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        folded[length] = c;
+    }
+    folded[length] = '\0';
+    return std::strcmp(folded, kPreferredProvider) == 0;
+}
+
+void ClearBothPads()
+{
+    CPad::ForIndex(0)->Clear(true);
+    CPad::ForIndex(1)->Clear(true);
+}
+
+// The player's ped leaves the world and is deleted; the record is cleared with or without one.
+void RemovePlayerPed()
+{
+    CPlayerState& player = gPlayers[0];
+    if (player.ped) {
+        CWorld::RemoveEntity(player.ped);
+        delete player.ped;
+        player.ped = nullptr;
+    }
+    player.Clear();
+}
+
+int32_t gGenericSlot = -1;  // the "generic" texture dictionary slot of the loaded level
 
 }  // namespace
+
+// ---- start-up ---------------------------------------------------------------------------------------
+
+bool CheckDataVersionStamp()
+{
+    os::File* file = CFileAccess::OpenFile(kStampFile, "rb");
+    if (!file)
+        return false;
+    char text[kStampMaxCharacters + 1];
+    int32_t length = 0;
+    bool ended = false;
+    while (length < kStampMaxCharacters) {
+        uint8_t byte = 0;
+        if (CFileAccess::Seek(file, kStampOffset + length * kStampStride, 0) || CFileAccess::Read(file, &byte, 1) != 1)
+            break;  // past the end of the file before the text ended
+        const char c = static_cast<char>(static_cast<uint8_t>(byte + kStampAddend));
+        if (c == '\0') {
+            ended = true;
+            break;
+        }
+        text[length++] = c;
+    }
+    text[length] = '\0';
+    CFileAccess::CloseFile(file);
+
+    const size_t markLength = std::strlen(kStampMark);
+    if ((!ended && length < kStampMaxCharacters) || std::strncmp(text, kStampMark, markLength) != 0)
+        return false;
+    // The version follows the mark; the text keeps at most what its buffer holds.
+    std::strncpy(CGame::versionText, text + markLength, sizeof(CGame::versionText) - 1);
+    CGame::versionText[sizeof(CGame::versionText) - 1] = '\0';
+    return true;
+}
 
 bool CGame::InitialiseBeforeEngine()
 {
     CFileAccess::Initialise();
+    CdStream::StartReader(5);
+    if (!CheckDataVersionStamp()) {
+        // The data set does not belong to this game: nothing of it can be trusted. The reader
+        // thread is stopped first so that nothing runs while the program ends.
+        os::MessageBox(nullptr, "Invalid version", gAppGlobals.appName, 0);
+        CdStream::Shutdown();
+        std::exit(EXIT_FAILURE);
+    }
     return true;
 }
 
 bool CGame::InitialiseRenderSide()
 {
-    renderCamera = kit::CameraCreate(gAppGlobals.screenWidth, gAppGlobals.screenHeight, true);
-    return renderCamera != nullptr;
+    CD3DTexturePool::Initialise();
+    CTexDictionaryStore::Init();
+    CRenderPlugins::InitLists();
+
+    renderCamera = CreateCameraWithRasters(gAppGlobals.screenWidth, gAppGlobals.screenHeight, true);
+    if (!renderCamera)
+        return false;
+    kit::CameraSetFarClipPlane(renderCamera, 2000.0f);
+    kit::CameraSetNearClipPlane(renderCamera, 0.9f);
+    ResizeCameraRasters(renderCamera, nullptr, 0.7f, 4.0f / 3.0f);
+
+    renderWorld = kit::WorldCreate(kit::V3d{-10000.0f, -10000.0f, -10000.0f}, kit::V3d{10000.0f, 10000.0f, 10000.0f});
+    if (!renderWorld) {
+        DestroyCamera(renderCamera);
+        renderCamera = nullptr;
+        return false;
+    }
+    kit::WorldAddCamera(renderWorld, renderCamera);
+    CSceneLights::Create(renderWorld);
+
+    CFont::Initialise();
+    CHud::Initialise();
+    CPlayerSkin::Initialise();
+    return true;
 }
 
 void CGame::ShutdownRenderSide()
 {
-    kit::CameraDestroy(renderCamera);
+    MBlurClose();
+    ReleaseSplashTexture();
+    CHud::Shutdown();
+    CFont::Shutdown();
+    gPlayers[0].DeleteSkin();
+    CPlayerSkin::Shutdown();
+    CSceneLights::Destroy(renderWorld);
+    if (renderWorld && renderCamera)
+        kit::WorldRemoveCamera(renderWorld, renderCamera);
+    kit::WorldDestroy(renderWorld);
+    renderWorld = nullptr;
+    DestroyCamera(renderCamera);
     renderCamera = nullptr;
+    CRenderPlugins::ShutdownLists();
+    CD3DTexturePool::Shutdown();
 }
 
 bool CGame::InitialiseCore()
@@ -72,7 +283,26 @@ bool CGame::InitialiseCore()
     CTextTable::Load();
     CGameAudio::Initialise();
     CTimer::Initialise();
-    ChooseAudioProvider();
+
+    CCollisionTests::BuildBuiltInModels();
+    CHandlingTable::Init();
+    CSurfaceAdhesion::Load("DATA\\SURFACE.DAT");
+    CPedStats::Initialise();
+    CTimeCycle::Initialise();
+
+    if (CGameAudio::GetProviderCount() == 0)
+        CFrontendMenu::provider3d = kProviderNone;
+    if (CFrontendMenu::provider3d == kProviderNotSaved || CFrontendMenu::provider3d == kProviderNotSavedOld) {
+        CFrontendMenu::speakerSetting = 0;
+        const int count = CGameAudio::GetProviderCount();
+        for (int i = 0; i < count; ++i) {
+            const char* name = CGameAudio::GetProviderName(i);
+            if (name && IsPreferredProvider(name)) {
+                CFrontendMenu::provider3d = static_cast<int8_t>(i);
+                break;
+            }
+        }
+    }
     CGameAudio::SelectProvider(CFrontendMenu::provider3d);
     CGameAudio::SetSpeakerType(CFrontendMenu::speakerSetting);
     CGameAudio::SetReverbEnabled(CFrontendMenu::reverbOn != 0);
@@ -80,41 +310,16 @@ bool CGame::InitialiseCore()
     CGameAudio::SetEffectsMasterVolume(CFrontendMenu::effectsVolume);
     CGameAudio::SetEffectsFadeVolume(127);
     CGameAudio::SetMusicFadeVolume(127);
+
+    gPlayers[0].SetSkinName(CFrontendMenu::skinName);
     return true;
 }
 
 void CGame::ShutdownCore()
-{}
-
-bool CGame::LoadLevel(const char* levelFile)
 {
-    std::strncpy(levelFileName, levelFile ? levelFile : "", sizeof(levelFileName) - 1);
-    currentLevel = 1;
-    CPad::ForIndex(0)->Clear(true);
-    CPad::ForIndex(1)->Clear(true);
-    return true;
-}
-
-bool CGame::Shutdown()
-{
-    return true;
-}
-
-void CGame::ShutdownForRestart()
-{}
-
-void CGame::LoadSavedGame()
-{
-    CTimer::Initialise();
-    CFrontendMenu::savedGamePending = false;
-    CTimer::Update();
-    CGameAudio::SetMusicMode(1);
-}
-
-void CGame::Process()
-{
-    CPad::UpdatePads();
-    CFrontendMenu::Process();
+    CTexDictionaryStore::Shutdown();
+    CPedStats::Shutdown();
+    CdStream::Shutdown();
 }
 
 bool StartGame()
@@ -123,85 +328,335 @@ bool StartGame()
     return CGame::LoadLevel("DATA\\KRV3.DAT");
 }
 
-namespace {
+// ---- one game -----------------------------------------------------------------------------------------
 
-// Begins the camera's update with the depth buffer cleared, as every menu-only frame does.
-bool PrepareCamera()
+bool CGame::LoadLevel(const char* levelFile)
 {
-    if (!BeginCameraUpdate(CGame::renderCamera))
-        return false;
-    kit::CameraClear(CGame::renderCamera, kit::Rgba{0, 0, 0, 255}, kit::CAMERA_CLEAR_IMAGE | kit::CAMERA_CLEAR_Z);
+    ResetLoadingBar();
+    std::snprintf(levelFileName, sizeof(levelFileName), "%s", levelFile ? levelFile : "");
+    CPools::Initialise();
+    LoadDensitySettings();
+    currentLevel = 1;
+
+    LoadingStage("Loading generic textures", NewSplash());
+    gGenericSlot = CTexDictionaryStore::AddSlot("generic");
+    CTexDictionaryStore::CreateEmptyDictionary(gGenericSlot);
+    CTexDictionaryStore::AddRef(gGenericSlot);
+
+    LoadingStage("Loading particles");
+    const int32_t particleSlot = CTexDictionaryStore::AddSlot("particle");
+    CTexDictionaryStore::LoadFromFile(particleSlot, "MODELS/PARTICLE.TXD");
+    CTexDictionaryStore::AddRef(particleSlot);
+    CTexDictionaryStore::MakeCurrent(gGenericSlot);
+
+    LoadingStage("Setup game variables");
+    CPlayerRespawn::InitAtStartOfGame();
+    CEntityWatchPool::Init();
+    TheCamera.Init();
+    TheCamera.SetRenderCamera(renderCamera);
+    CPathGraph::Init();
+    CPathGraph::AllocateModelPathTables(4500);
+    CWeather::Init();
+    CCullZoneSet::Init();
+    CCollisionTests::Init();
+    CZoneSet::Init();
+    COnScreenInfo::Init();
+    CMessages::Init();
+    CMessages::ResetAfterTextReload();
+    CInputRecording::Init();
+    CRestart::Initialise();
+    CWorld::Init();
+    CParticle::Initialise();
+    CClipStore::Init();
+    CCutsceneDirector::Init();
+    CTraffic::Init();
+    CWellKnownModels::Init();
+    CModelInfoStore::Init();
+    CPickups::Init();
+    CCarGenerator::InitAll();
+    CdStream::OpenImage("MODELS\\KRV3.IMG");
+    CDataFileLoader::LoadLevelFile("DATA\\DEFAULT.DAT");
+    CDataFileLoader::LoadLevelFile(levelFileName);
+    CWorld::AddEffectsForMap();
+    CVehicleModelInfo::LoadVehicleTextures();
+    CZoneSet::BuildTree();
+
+    LoadingStage("Setup paths", NewSplash());
+    PreparePathData();
+    gPlayers[0].Clear();
+    gPlayers[0].LoadSkin();
+    CWellKnownModels::PostLoad();
+
+    LoadingStage("Setup water");
+    CWaterLevels::Initialise();
+    CTimedTextList::count = 0;
+    CTimedTextList::first = 0;
+    SetFieldOfView(120.0f);
+
+    LoadingStage("Setup streaming");
+    os::File* textureArchive = CFileAccess::OpenFile("MODELS\\TXD.IMG", "r");
+    if (textureArchive)
+        CFileAccess::CloseFile(textureArchive);
+    if (!textureArchive || CVideoCaps::HaveChanged()) {
+        CModelStreamer::Init();
+        if (CModelStreamer::RebuildTextureArchive()) {
+            CModelStreamer::Shutdown();
+            CdStream::OpenImage("MODELS\\TXD.IMG");
+            CModelStreamer::Init();
+        }
+    } else {
+        CdStream::OpenImage("MODELS\\TXD.IMG");
+        CModelStreamer::Init();
+    }
+    CModelStreamer::RequestStartupVehicleModels();
+    CModelStreamer::RequestStartupPedModels();
+    CModelStreamer::RequestLevelBigBuildings(0);
+    CModelStreamer::FlushModelRequests();
+    TraceMessage("Streaming uses %dK of its memory", static_cast<int>(CModelStreamer::memoryInUse / 1024));
+
+    LoadingStage("Load animations", NewSplash());
+    CClipStore::LoadClipGroups();
+    CPed::Initialise();
+    CPedRoutes::Initialise();
+    CEventList::Initialise();
+
+    LoadingStage("Find big buildings");
+    CWorldRenderer::Init();
+
+    LoadingStage("Setup game variables");
+    CRadar::Initialise();
+    CRadar::LoadTextures();
+    CWeapon::InitialiseWeapons();
+
+    LoadingStage("Setup traffic lights");
+    CTrafficLights::MarkLightNodes();
+    CRoadBlocks::Init();
+
+    LoadingStage("Setup game variables");
+    CPopulation::Initialise();
+    gPlayerFocus = 0;
+    CCoronas::Init();
+    CShadows::Init();
+    CWeaponEffects::Init();
+    CSkidmarks::Init();
+    CRopes::Init();
+    CBreakableGlass::Init();
+    CPayPhones::Initialise();
+    CMovieEditor::Init();
+
+    LoadingStage("Load scripts");
+    CTheScripts::Init();
+    CGangs::Initialise();
+
+    LoadingStage("Setup game variables");
+    CClock::Initialise(1000);
+    CHelicopter::InitHelis();
+    CCranes::InitCranes();
+    CSignBoards::Init();
+    CKillFrenzy::Init();
+    CStats::Init();
+    CDeliveryRun::Init();
+    CLitter::Init();
+    CClouds::Init();
+    CSpecialEffects::Init();
+    CWaterCannons::Init();
+    CLiftBridge::Init();
+    CGarages::Init();
+
+    LoadingStage("Position dynamic objects");
+    CWorld::GroundListedDummies();
+
+    LoadingStage("Initialise vehicle paths");
+    CCullZoneSet::Load();
+    CTrain::InitTrains();
+    CPlane::InitPlanes();
+    CCredits::Init();
+    CChaseRecording::Init();
+    CReplay::Init();
+
+    LoadingStage("Start script");
+    CTheScripts::StartMainScript();
+    CTheScripts::Process();
+    TheCamera.Process();
+
+    LoadingStage("Load scene");
+    CModelInfoStore::FreeOtherLevelsCollision(currentLevel);
+    loadedLevel = currentLevel;
+    ClearBothPads();
     return true;
 }
 
-void RenderMenus()
+void CGame::ReinitialiseAfterLoad()
 {
-    if (CFrontendMenu::visible)
-        CFrontendMenu::Render();
+    CPlayerRespawn::InitAtStartOfGame();
+    TheCamera.Init();
+    TheCamera.SetRenderCamera(renderCamera);
+    CWeather::Init();
+    COnScreenInfo::Init();
+    CMessages::Init();
+    CRestart::Initialise();
+    CHud::ReInitialise();
+    CRadar::Initialise();
+    CTraffic::ReInit();
+    CTimeCycle::Initialise();
+    SetFieldOfView(120.0f);
+    CModelStreamer::RequestLevelBigBuildings(0);
+    CModelStreamer::FlushModelRequests();
+    CPed::Initialise();
+    CEventList::Initialise();
+    CWeapon::InitialiseWeapons();
+    CPopulation::Initialise();
+    gPlayers[0].Clear();
+    gPlayerFocus = 0;
+    CRopes::Init();
+    CBreakableGlass::Init();
+    CPayPhones::Initialise();
+    CTheScripts::Init();
+    CGangs::Initialise();
+    CTimer::Initialise();
+    CClock::Initialise(1000);
+    CCarGenerator::InitAll();
+    CHelicopter::InitHelis();
+    CSignBoards::Init();
+    CKillFrenzy::Init();
+    CStats::Init();
+    CPickups::Init();
+    CDeliveryRun::Init();
+    CGarages::Init();
+    CSpecialEffects::Init();
+    CWaterCannons::Init();
+    CParticle::ResetPool();
+    CCullZoneSet::Load();
+    if (!CFrontendMenu::loadRequested) {
+        // A new game: nothing will be read over the script and the cranes.
+        CCranes::InitCranes();
+        CTheScripts::StartMainScript();
+        CTheScripts::Process();
+        TheCamera.Process();
+    }
+    CTrain::InitTrains();
+    CPlane::InitPlanes();
+    ClearBothPads();
 }
 
-}  // namespace
-
-void RunGameFrame(bool draw)
+bool CGame::Shutdown()
 {
-    CTimer::Update();
-    CGame::Process();
-    CGameAudio::RunFrame();
-    if (gShell.leaveLoop || CFrontendMenu::savedGamePending || !draw)
-        return;
-    if (!PrepareCamera())
-        return;
-    RenderMenus();
-    EndRenderFrame();
-}
-
-void RunMenuFrame()
-{
-    CTimer::Update();
-    CPad::UpdatePads();
-    CFrontendMenu::Process();
-    if (gAppGlobals.quit)
-        return;
-    if (!PrepareCamera())
-        return;
-    RenderMenus();
-    EndRenderFrame();
-}
-
-bool BeginRenderFrame(int r1, int g1, int b1, int, int, int, int a)
-{
-    if (!BeginCameraUpdate(CGame::renderCamera))
-        return false;
-    uint32_t flags = kit::CAMERA_CLEAR_Z;
-    if (a != 0)
-        flags |= kit::CAMERA_CLEAR_IMAGE;
-    kit::CameraClear(CGame::renderCamera,
-                     kit::Rgba{static_cast<uint8_t>(r1), static_cast<uint8_t>(g1), static_cast<uint8_t>(b1),
-                               static_cast<uint8_t>(a)},
-                     flags);
+    CReplay::FinishPlayback();
+    CPlane::FreeFlightPaths();
+    CTrain::FreeTracks();
+    CSpecialEffects::Shutdown();
+    CGarages::Shutdown();
+    CSignBoards::Shutdown();
+    CPayPhones::Shutdown();
+    CWeapon::ShutdownWeapons();
+    CPedType::Shutdown();
+    MBlurClose();
+    RemovePlayerPed();
+    CWorldRenderer::Shutdown();
+    CWorld::Shutdown();
+    CGameAudio::DestroyNonPermanentEntities();
+    CModelInfoStore::Shutdown();
+    CClipStore::Shutdown();
+    CCutsceneDirector::Shutdown();
+    CVehicleModelInfo::DeleteVehicleColours();
+    CVehicleModelInfo::ShutdownVehicleTextures();
+    CRadar::Shutdown();
+    CModelStreamer::Shutdown();
+    CTexDictionaryStore::RemoveUnreferenced();
+    CCollisionTests::Shutdown();
+    CWaterLevels::Shutdown();
+    CLitter::Shutdown();
+    CClouds::Shutdown();
+    CShadows::Shutdown();
+    CCoronas::Shutdown();
+    CSkidmarks::Shutdown();
+    CWeaponEffects::Shutdown();
+    CParticle::Shutdown();
+    CPools::Shutdown();
+    const int32_t genericSlot = CTexDictionaryStore::FindSlot("generic");
+    if (genericSlot >= 0)
+        CTexDictionaryStore::RemoveSlot(genericSlot);
+    gGenericSlot = -1;
+    CdStream::CloseImages();
     return true;
 }
 
-void EndRenderFrame()
+void CGame::ShutdownForRestart()
 {
-    kit::CameraEndUpdate(CGame::renderCamera);
-    ShowCameraRaster(CGame::renderCamera);
+    CReplay::FinishPlayback();
+    CReplay::EmptyReplayBuffer();
+    CGameAudio::DestroyNonPermanentEntities();
+    gPlayers[0].Clear();
+    CGarages::RestoreDoorPositions();
+    CTheScripts::UndoBuildingModelSwaps();
+    CTheScripts::RestoreHiddenEntities();
+    CWorld::ResetForRestart();
+    CTimer::Shutdown();
+    CModelStreamer::CancelAllRequests();
+    CModelStreamer::DeleteAllSectorRenderObjects();
+    CModelStreamer::RemoveGameKeptModels();
+    CModelStreamer::missionModelsPending = 0;
+    CRadar::RemoveAllMapTiles();
+    CFrontendMenu::UnloadTextures();
+    CParticleEmitter::ResetAll();
+    CPedType::Shutdown();
+    CSpecialEffects::Shutdown();
 }
 
-void ShowLoadingScreen(const char*, const char*, const char*)
+void CGame::LoadSavedGame()
 {
-    if (gAppGlobals.quit)
-        return;
-    if (!BeginRenderFrame(0, 0, 0, 0, 0, 0, 255))
-        return;
-    EndRenderFrame();
+    CTimer::Initialise();
+    CScreenSprite::UpdateRecipNearClip();
+    CFrontendMenu::savedGamePending = false;
+    TheCamera.Init();
+
+    if (CFrontendMenu::loadRequested) {
+        ReadSlotLevelAndCamera();
+        CModelStreamer::PreloadAroundPoint(TheCamera.GetPosition());
+    }
+    ReinitialiseAfterLoad();
+    if (CFrontendMenu::loadRequested) {
+        if (ReadSaveGame()) {
+            CGameAudio::RestartClocksAt(CTimer::timeInMilliseconds);
+            CTrain::InitTrains();
+            CPlane::InitPlanes();
+        } else {
+            // The save cannot be read: say so for a while, then start a new game instead.
+            for (int pass = 0; pass < 50; ++pass) {
+                ProcessPendingMessages();
+                CFrontendMenu::DrawMessageBox("FED_LFL");
+            }
+            ShutdownForRestart();
+            CTimer::SyncPreviousTime();
+            CTimer::Initialise();
+            CFrontendMenu::loadRequested = false;
+            ReinitialiseAfterLoad();
+            currentLevel = 1;
+            SwitchActiveLevel();
+        }
+    }
+    CTimer::Update();
+    CGameAudio::SetMusicMode(1);
 }
 
-const char* GetLevelSplashName(int level)
+void CGame::ReloadMap()
 {
-    static const char* const kNames[] = {nullptr, "splash1", "splash2", "splash3"};
-    return (level >= 0 && level <= 3) ? kNames[level] : nullptr;
+    CTimer::SyncPreviousTime();
+    CWorld::ClearAllSectorLists();
+    CPathGraph::Init();
+    CCullZoneSet::Init();
+    CDataFileLoader::ReloadPaths("KRV3.IDE");
+    CDataFileLoader::LoadSceneFile("INDUST.IPL");
+    CDataFileLoader::LoadSceneFile("COMMER.IPL");
+    CDataFileLoader::LoadSceneFile("SUBURBAN.IPL");
+    CDataFileLoader::LoadSceneFile("CULL.IPL");
+    PreparePathData();
+    CTrafficLights::MarkLightNodes();
+    CRoadBlocks::Init();
+    CCranes::InitCranes();
+    CGarages::Init();
+    CWorld::GroundListedDummies();
+    CCullZoneSet::Load();
+    CWorldRenderer::BuildRenderLists();
+    CTimer::Update();
 }
-
-void LoadSplashTexture(const char*)
-{}

@@ -1,36 +1,65 @@
-// The order in which the game's systems are created, reset and destroyed, and the frames.
+// CGame: the order in which every game system is created, reset and destroyed. Each operation only
+// calls the other systems' entry points, in a fixed order that later steps rely on.
 #pragma once
 
 #include <cstdint>
 
+#include "core/GameFrame.h"
+
 namespace kit {
 struct Camera;
-}
+struct World;
+}  // namespace kit
 
 class CGame
 {
 public:
-    static bool InitialiseBeforeEngine();
-    static bool InitialiseRenderSide();
-    static void ShutdownRenderSide();
-    static bool InitialiseCore();
-    static void ShutdownCore();
-    static bool LoadLevel(const char* levelFile);
-    static bool Shutdown();
-    static void ShutdownForRestart();
-    static void LoadSavedGame();
-    static void Process();
+    static constexpr int kLevelFileNameSize = 64;  // the buffer, its terminator included
+    static constexpr int kVersionTextSize = 64;
 
-    static kit::Camera* renderCamera;
-    static int32_t currentLevel;
-    static char levelFileName[64];
+    static int32_t currentLevel;  // the city level being played (0 shared, 1 to 3); 1 after a level load
+    static int32_t loadedLevel;   // the current level as it was at the end of the level load
+    static char levelFileName[kLevelFileNameSize];
+    static char versionText[kVersionTextSize];  // the data set's version, read by the version check
+    static kit::Camera* renderCamera;           // created with the render side; null while it is down
+    static kit::World* renderWorld;
+
+    // ---- start-up --------------------------------------------------------------------------------
+    // Before the window exists: file access takes the current folder as its root, the disc stream
+    // reader starts and the data set's version is checked. A wrong version does not return: the
+    // message "Invalid version" is shown and the program stops.
+    static bool InitialiseBeforeEngine();
+    // After the kit started: the render camera and world, scene lights, fonts, HUD and skin
+    // preview. False when the camera or the world cannot be made; nothing is left half built.
+    static bool InitialiseRenderSide();
+    // Before the kit stops: undoes InitialiseRenderSide.
+    static void ShutdownRenderSide();
+    // Once per run, before the front end: text, audio, timer and the fixed data tables. Always true.
+    static bool InitialiseCore();
+    // At program end: what InitialiseCore made that lives past the last game.
+    static void ShutdownCore();
+
+    // ---- one game ---------------------------------------------------------------------------------
+    // Creates every game system in order for a new game on the level file. Always true.
+    static bool LoadLevel(const char* levelFile);
+    // Resets the game systems on top of a loaded level, before a saved game's blocks are read.
+    static void ReinitialiseAfterLoad();
+    // Undoes LoadLevel. True.
+    static bool Shutdown();
+    // Clears what a game left behind so that another game can run on the same level.
+    static void ShutdownForRestart();
+    // Loads the saved game the menu asks for; a save that cannot be read leaves a new game running.
+    static void LoadSavedGame();
+    // Reads the map's scene and path files again (a debug action of the menu).
+    static void ReloadMap();
+
+    // ---- one frame ----------------------------------------------------------------------------------
+    // Every game system's per-frame step, in order.
+    static void Process();
 };
 
+// The data set's version check behind InitialiseBeforeEngine: true when the version text hidden in
+// "models\coll\peds.col" carries the expected mark; it then fills CGame::versionText.
+bool CheckDataVersionStamp();
+// The loading screen, then the level load of "DATA\KRV3.DAT".
 bool StartGame();
-void RunGameFrame(bool draw);
-void RunMenuFrame();
-bool BeginRenderFrame(int r1, int g1, int b1, int r2, int g2, int b2, int a);
-void EndRenderFrame();
-void ShowLoadingScreen(const char* label, const char* detail, const char* splashName);
-const char* GetLevelSplashName(int level);
-void LoadSplashTexture(const char* name);

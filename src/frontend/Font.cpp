@@ -32,3 +32,10 @@ uint16_t CFont::RemapCharacter(uint16_t code)
     }
     return 0;
 }
+
+// No font sprite is loaded yet.
+void CFont::Initialise()
+{}
+
+void CFont::Shutdown()
+{}

@@ -24,6 +24,7 @@ int32_t CFrontendMenu::speakerSetting = 0;
 uint8_t CFrontendMenu::reverbOn = 1;
 int32_t CFrontendMenu::musicVolume = 102;
 int32_t CFrontendMenu::effectsVolume = 102;
+char CFrontendMenu::skinName[256] = "$$\"\"";  // the built-in player picture
 
 namespace {
 
@@ -92,3 +93,7 @@ void CFrontendMenu::UpdateOpenState()
     openRequested = false;
     visible = true;
 }
+
+// The menu draws nothing yet.
+void CFrontendMenu::DrawMessageBox(const char*)
+{}

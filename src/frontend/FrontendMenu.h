@@ -29,6 +29,7 @@ public:
     static uint8_t reverbOn;
     static int32_t musicVolume;    // 0..127
     static int32_t effectsVolume;  // 0..127
+    static char skinName[256];     // the player's skin: a ".bmp" of the folder "skins", no extension
 
     // Writes "krv3.set" in the user files folder: to a temporary file first, which replaces the
     // old file only once it is wholly written. False when anything failed (the old file stays).
@@ -45,4 +46,6 @@ public:
     static void Render();
     static void RequestOpen();
     static void UpdateOpenState();
+    // Draws a full-screen message box with the text of the key.
+    static void DrawMessageBox(const char* key);
 };

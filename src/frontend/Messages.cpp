@@ -26,3 +26,10 @@ void CMessages::InsertNumbers(const char16_t* text, int32_t n1, int32_t n2, int3
     }
     out[length] = 0;
 }
+
+// No message is ever queued yet.
+void CMessages::Init()
+{}
+
+void CMessages::ResetAfterTextReload()
+{}

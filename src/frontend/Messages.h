@@ -15,4 +15,9 @@ public:
     // A null text gives an empty result.
     static void InsertNumbers(const char16_t* text, int32_t n1, int32_t n2, int32_t n3, int32_t n4, int32_t n5,
                               int32_t n6, char16_t* out);
+
+    // Clears the message queues; level load and re-initialise.
+    static void Init();
+    // Clears what points into the text table; level load.
+    static void ResetAfterTextReload();
 };

@@ -6,6 +6,12 @@
 class CWeapon
 {
 public:
+    // Sets up the weapon info, shot, explosion, projectile and bullet tables; level load and
+    // re-initialise.
+    static void InitialiseWeapons();
+    // Shuts the same tables down; game shutdown.
+    static void ShutdownWeapons();
+
     int32_t type = 0;   // eWeaponType
     int32_t state = 0;  // eWeaponState: 0 ready, 1 firing, 2 reloading, 3 out of ammunition, 4 melee hit
     int32_t ammoInClip = 0;

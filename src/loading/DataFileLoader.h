@@ -28,6 +28,14 @@ public:
     // than the record buffer or whose arrays or indices do not fit it is traced and skipped;
     // reading stops at the end of the file or at a record cut short by it.
     static void LoadCollisionFile(const char* path);
+
+    // ---- level lists and map files -----------------------------------------------------------------
+    // Reads one level list file and the files it names.
+    static void LoadLevelFile(const char* path);
+    // Reads the path entries of an object-type file again; map reload.
+    static void ReloadPaths(const char* path);
+    // Reads one scene file; map reload.
+    static void LoadSceneFile(const char* path);
     // Fills `colModel` from a record body after its name (`size` bytes). False, with the model
     // unchanged, when the counts, arrays or face indices do not fit the body or the model's
     // limits, or when its arrays cannot be allocated.

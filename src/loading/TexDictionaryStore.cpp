@@ -79,3 +79,43 @@ int32_t CTexDictionaryStore::GetRefCount(int32_t slot)
     const TexDictionarySlot* record = UsedSlot(slot);
     return record ? record->refCount : 0;
 }
+
+// The slots hold no kit dictionaries yet: nothing is created, read, destroyed or made current.
+void CTexDictionaryStore::CreateEmptyDictionary(int32_t)
+{}
+
+bool CTexDictionaryStore::LoadFromFile(int32_t, const char*)
+{
+    return false;
+}
+
+void CTexDictionaryStore::DestroyDictionary(int32_t)
+{}
+
+void CTexDictionaryStore::RemoveSlot(int32_t slot)
+{
+    if (TexDictionarySlot* record = UsedSlot(slot)) {
+        DestroyDictionary(slot);
+        gSlots->Delete(record);
+    }
+}
+
+void CTexDictionaryStore::RemoveUnreferenced()
+{
+    if (!gSlots)
+        return;
+    for (int32_t i = 0; i < gSlots->GetSize(); i++) {
+        const TexDictionarySlot* record = gSlots->GetSlot(i);
+        if (record && record->refCount == 0)
+            RemoveSlot(i);
+    }
+}
+
+void CTexDictionaryStore::MakeCurrent(int32_t)
+{}
+
+void CTexDictionaryStore::PushCurrent()
+{}
+
+void CTexDictionaryStore::PopCurrent()
+{}

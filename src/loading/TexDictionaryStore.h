@@ -44,4 +44,21 @@ public:
     static void Release(int32_t slot);
     // 0 for a slot that is not in use.
     static int32_t GetRefCount(int32_t slot);
+
+    // ---- the dictionaries ------------------------------------------------------------------------
+    // Gives the slot a new empty dictionary.
+    static void CreateEmptyDictionary(int32_t slot);
+    // Reads the dictionary file into the slot; false when it cannot be read.
+    static bool LoadFromFile(int32_t slot, const char* path);
+    // Destroys the slot's dictionary when it has one; the slot stays.
+    static void DestroyDictionary(int32_t slot);
+    // Destroys the slot's dictionary and frees the slot.
+    static void RemoveSlot(int32_t slot);
+    // Removes every used slot that nothing references; game shutdown.
+    static void RemoveUnreferenced();
+    // Makes the slot's dictionary the kit's current one.
+    static void MakeCurrent(int32_t slot);
+    // Remembers the current dictionary (one place, not a stack), and makes it current again.
+    static void PushCurrent();
+    static void PopCurrent();
 };

@@ -16,4 +16,11 @@ public:
     float bikeValue = kNoBikeValue;        // the wheel-model-id column of a bike line
 
     CVehicleModelInfo() : CHierarchyModelInfo(MODEL_KIND_VEHICLE) {}
+
+    // Loads the textures all vehicles share; level load.
+    static void LoadVehicleTextures();
+    // Frees the vehicle colour table; game shutdown.
+    static void DeleteVehicleColours();
+    // Releases the shared vehicle textures; game shutdown.
+    static void ShutdownVehicleTextures();
 };

@@ -23,3 +23,7 @@ void CPed::PoolDelete(void* ped)
 {
     CPools::GetPedPool()->Delete(static_cast<CPed*>(ped));
 }
+
+// No ped types, fight moves or door offsets are read yet.
+void CPed::Initialise()
+{}

@@ -55,6 +55,10 @@ public:
     // Type ped with the given ped type; a body that records its contacts.
     explicit CPed(int32_t pedType);
 
+    // Sets up the ped code: ped types, fist-fight moves, door clip offsets; level load and
+    // re-initialise.
+    static void Initialise();
+
     // True for the four player ped types.
     bool IsPlayer() const { return m_nPedType >= PEDTYPE_PLAYER1 && m_nPedType <= PEDTYPE_PLAYER4; }
 

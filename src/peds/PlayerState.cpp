@@ -1,10 +1,31 @@
 #include "peds/PlayerState.h"
 
+#include <cstring>
+
 #include "peds/PlayerPed.h"
 #include "vehicles/Vehicle.h"
 
 CPlayerState gPlayers[CPlayerState::kPlayerCount];
 uint8_t gPlayerFocus = 0;
+
+void CPlayerState::Clear()
+{
+    ped = nullptr;
+}
+
+// No skin texture is ever loaded yet: the player keeps the built-in look.
+void CPlayerState::LoadSkin()
+{}
+
+void CPlayerState::SetSkinName(const char* name)
+{
+    std::strncpy(skinName, name ? name : "", kSkinNameSize - 1);
+    skinName[kSkinNameSize - 1] = '\0';
+    LoadSkin();
+}
+
+void CPlayerState::DeleteSkin()
+{}
 
 CPlayerPed* GetPlayerPed()
 {

@@ -10,9 +10,20 @@ class CVehicle;
 class CPlayerState
 {
 public:
-    static constexpr int kPlayerCount = 4;  // one per player ped type
+    static constexpr int kPlayerCount = 4;    // one per player ped type
+    static constexpr int kSkinNameSize = 32;  // the name's field, its terminator included
 
     CPlayerPed* ped = nullptr;  // the player's ped; null before it is created
+    char skinName[kSkinNameSize] = "";
+
+    // Puts the record back at the start of a game: no ped.
+    void Clear();
+    // Loads the skin texture of the skin name.
+    void LoadSkin();
+    // Stores the name (at most 31 characters) and loads its skin.
+    void SetSkinName(const char* name);
+    // Frees the skin texture; end of the render side.
+    void DeleteSkin();
 };
 
 extern CPlayerState gPlayers[CPlayerState::kPlayerCount];

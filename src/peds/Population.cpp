@@ -16,3 +16,7 @@ void CPopulation::ConvertObjectToDummy(CObject* object)
     if (dormant)
         CWorld::AddEntity(dormant);
 }
+
+// No ped groups are read yet, so the population creates no peds.
+void CPopulation::Initialise()
+{}

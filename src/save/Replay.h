@@ -12,4 +12,11 @@ public:
         MODE_PLAYBACK = 1,
     };
     static uint8_t Mode;  // MODE_RECORD or MODE_PLAYBACK
+
+    // Clears the buffers and starts recording; level load.
+    static void Init();
+    // Ends a playback and restores the game state; shutdown and restart shutdown.
+    static void FinishPlayback();
+    // Unless a replay plays back, frees the buffers; restart shutdown.
+    static void EmptyReplayBuffer();
 };

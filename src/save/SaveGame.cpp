@@ -17,3 +17,14 @@ const char* GetSaveFolderPrefix()
 {
     return gSavePrefix;
 }
+
+// No save file is read yet: every load fails and the game goes on without it.
+bool ReadSlotLevelAndCamera()
+{
+    return false;
+}
+
+bool ReadSaveGame()
+{
+    return false;
+}

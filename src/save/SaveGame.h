@@ -4,3 +4,9 @@
 // The slot files are named "<folder>\KRV3sf<slot>.b".
 void SetSaveFolderPrefix(const char* folder);
 const char* GetSaveFolderPrefix();
+
+// Reads the current level and the camera position from the header of the slot file chosen for
+// loading, and brings the level's big buildings in. False when the file cannot be read.
+bool ReadSlotLevelAndCamera();
+// Reads the whole save file back block by block. False on any failure.
+bool ReadSaveGame();

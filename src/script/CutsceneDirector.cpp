@@ -1,3 +1,10 @@
 #include "script/CutsceneDirector.h"
 
 uint8_t CCutsceneDirector::running = 0;
+
+// No cutscene archive is read yet.
+void CCutsceneDirector::Init()
+{}
+
+void CCutsceneDirector::Shutdown()
+{}

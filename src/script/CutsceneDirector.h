@@ -7,4 +7,9 @@ class CCutsceneDirector
 {
 public:
     static uint8_t running;  // non-zero while a cutscene plays
+
+    // Reads the cutscene directory; level load.
+    static void Init();
+    // Frees the cutscene directory; game shutdown.
+    static void Shutdown();
 };

@@ -1,3 +1,7 @@
 #include "script/MovieEditor.h"
 
 bool CMovieEditor::active = false;
+
+// The editor keeps no records yet.
+void CMovieEditor::Init()
+{}

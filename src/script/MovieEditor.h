@@ -5,4 +5,7 @@ class CMovieEditor
 {
 public:
     static bool active;  // set while the editor runs
+
+    // Clears the editor's records; level load.
+    static void Init();
 };

@@ -160,3 +160,16 @@ CColModel* CCollisionTests::GetGenericModel(int32_t id)
         return nullptr;
     return &genericModels[index];
 }
+
+// No collision data of a level is read yet, so there is no cache to keep and no level to switch.
+void CCollisionTests::Init()
+{}
+
+void CCollisionTests::Shutdown()
+{}
+
+void CCollisionTests::Update()
+{}
+
+void SwitchActiveLevel()
+{}

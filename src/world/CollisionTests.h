@@ -24,4 +24,16 @@ public:
     static void BuildBuiltInModels();
     // The built-in model of a generic model id 190..197; null for any other id.
     static CColModel* GetGenericModel(int32_t id);
+
+    // ---- the triangle-plane cache and the level switch -----------------------------------------
+    // Builds the cache and sets the collision level to 0; level load.
+    static void Init();
+    // Frees the cache; game shutdown.
+    static void Shutdown();
+    // The per-frame level switch.
+    static void Update();
 };
+
+// Brings the collision data and the splash in line with the current level; after a saved game was
+// loaded.
+void SwitchActiveLevel();

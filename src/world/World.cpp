@@ -1,5 +1,24 @@
 #include "world/World.h"
 
+// The world has no sector lists yet, so there is nothing to set up, empty or place.
+void CWorld::Init()
+{}
+
+void CWorld::Shutdown()
+{}
+
+void CWorld::ResetForRestart()
+{}
+
+void CWorld::ClearAllSectorLists()
+{}
+
+void CWorld::AddEffectsForMap()
+{}
+
+void CWorld::GroundListedDummies()
+{}
+
 // The world has no sector lists yet, so there is nothing to link into or out of.
 void CWorld::AddEntity(CEntity*)
 {}

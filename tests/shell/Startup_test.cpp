@@ -357,6 +357,7 @@ TEST_F(StartupTest, InactiveLoopRunsNoStepUntilTheCameraCanUpdateAgain)
 
 TEST_F(StartupTest, NewGameFromThePauseMenuReloadsTheLevelWithoutMovies)
 {
+    ASSERT_TRUE(CGame::LoadLevel("DATA\\KRV3.DAT"));  // the game of state 9
     gShell.startupState = 9;
     gShell.leaveLoop = 1;
     RestartAfterLeavingLoop();

@@ -9,9 +9,11 @@
 #include "frontend/FrontendMenu.h"
 #include "platform/kit/Kit.h"
 #include "platform/kit/VideoModes.h"
+#include "platform/os/Files.h"
 #include "platform/os/Os.h"
 #include "shell/AppGlobals.h"
 #include "shell/Platform.h"
+#include "support/VersionStamp.h"
 
 namespace test {
 
@@ -22,8 +24,8 @@ void Reset()
     kit::EngineStop();
     kit::EngineClose();
     kit::EngineTerm();
-    kit::CameraDestroy(CGame::renderCamera);
-    CGame::renderCamera = nullptr;
+    if (CGame::renderCamera)
+        CGame::ShutdownRenderSide();
     kit::OverrideDisplayFacts(nullptr);
     ResetVideoModeSearch();
     ReleaseDirectInput();
@@ -52,6 +54,8 @@ void Reset()
 
 ShellReset::ShellReset()
 {
+    WriteVersionStamp(mGameFolder, "");
+    os::SetCurrentFolder(mGameFolder.Path().c_str());
     setenv("KRV3_KIT_DEVICE", "null", 1);
     os::StartupWith(os::BackendKind::Null);
     Reset();

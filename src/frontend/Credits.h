@@ -1,0 +1,9 @@
+// CCredits: the end credits.
+#pragma once
+
+class CCredits
+{
+public:
+    // Credits not running; level load.
+    static void Init();
+};

@@ -1,0 +1,11 @@
+#include "frontend/Hud.h"
+
+// No HUD sprite is loaded yet.
+void CHud::Initialise()
+{}
+
+void CHud::Shutdown()
+{}
+
+void CHud::ReInitialise()
+{}

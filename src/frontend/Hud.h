@@ -1,0 +1,13 @@
+// CHud: the heads-up display.
+#pragma once
+
+class CHud
+{
+public:
+    // Loads the HUD sprites; start of the render side.
+    static void Initialise();
+    // Releases the HUD sprites; end of the render side.
+    static void Shutdown();
+    // Clears every HUD text and timer; re-initialise.
+    static void ReInitialise();
+};

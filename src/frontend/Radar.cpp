@@ -1,0 +1,14 @@
+#include "frontend/Radar.h"
+
+// No blip, sprite or tile exists yet.
+void CRadar::Initialise()
+{}
+
+void CRadar::LoadTextures()
+{}
+
+void CRadar::Shutdown()
+{}
+
+void CRadar::RemoveAllMapTiles()
+{}

@@ -1,0 +1,15 @@
+// CRadar: the radar, its blips and its map tiles.
+#pragma once
+
+class CRadar
+{
+public:
+    // Clears the blips; level load and re-initialise.
+    static void Initialise();
+    // Loads the blip sprites; level load.
+    static void LoadTextures();
+    // Releases the blip sprites and the map tiles; game shutdown.
+    static void Shutdown();
+    // Removes every map tile; restart shutdown.
+    static void RemoveAllMapTiles();
+};

@@ -1,0 +1,9 @@
+// CCranes: the cranes among the world's objects.
+#pragma once
+
+class CCranes
+{
+public:
+    // Finds the cranes; level load, map reload and re-initialise.
+    static void InitCranes();
+};

@@ -1,0 +1,11 @@
+#include "gameplay/Garages.h"
+
+// Nothing of it is built yet, so it keeps no state and each call does nothing.
+void CGarages::Init()
+{}
+
+void CGarages::Shutdown()
+{}
+
+void CGarages::RestoreDoorPositions()
+{}

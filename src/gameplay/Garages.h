@@ -1,0 +1,13 @@
+// CGarages: the garages and their doors.
+#pragma once
+
+class CGarages
+{
+public:
+    // Sets up the garages; level load, map reload and re-initialise.
+    static void Init();
+    // Drops the garages' audio entity; game shutdown.
+    static void Shutdown();
+    // Puts every garage door back at its stored height; restart shutdown.
+    static void RestoreDoorPositions();
+};

@@ -1,0 +1,8 @@
+#include "gameplay/PayPhones.h"
+
+// Nothing of it is built yet, so it keeps no state and each call does nothing.
+void CPayPhones::Initialise()
+{}
+
+void CPayPhones::Shutdown()
+{}

@@ -1,0 +1,9 @@
+// CPickups: the pickups and collectables.
+#pragma once
+
+class CPickups
+{
+public:
+    // Clears every pickup record; level load and re-initialise.
+    static void Init();
+};

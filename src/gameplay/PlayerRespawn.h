@@ -1,0 +1,9 @@
+// CPlayerRespawn: what happens when the player is wasted or busted.
+#pragma once
+
+class CPlayerRespawn
+{
+public:
+    // Sets the start-of-game flag; level load and re-initialise.
+    static void InitAtStartOfGame();
+};

@@ -1,0 +1,9 @@
+// CRoadBlocks: the police road blocks.
+#pragma once
+
+class CRoadBlocks
+{
+public:
+    // Collects the road-block path nodes; level load and map reload.
+    static void Init();
+};

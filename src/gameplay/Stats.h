@@ -1,0 +1,9 @@
+// CStats: the game statistics.
+#pragma once
+
+class CStats
+{
+public:
+    // Clears the statistics; level load and re-initialise.
+    static void Init();
+};

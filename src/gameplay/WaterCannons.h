@@ -1,0 +1,9 @@
+// CWaterCannons: the water jets of the fire engines.
+#pragma once
+
+class CWaterCannons
+{
+public:
+    // Clears the jets; level load and re-initialise.
+    static void Init();
+};

@@ -1,0 +1,8 @@
+#include "gameplay/WeaponEffects.h"
+
+// No sprite is loaded yet.
+void CWeaponEffects::Init()
+{}
+
+void CWeaponEffects::Shutdown()
+{}

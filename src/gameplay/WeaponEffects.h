@@ -1,0 +1,11 @@
+// CWeaponEffects: the crosshair marker of the aimed weapons.
+#pragma once
+
+class CWeaponEffects
+{
+public:
+    // Loads the marker sprite; level load.
+    static void Init();
+    // Releases the marker sprite; game shutdown.
+    static void Shutdown();
+};

@@ -1,0 +1,11 @@
+#include "loading/VehicleModelInfo.h"
+
+// No vehicle textures or colours are read yet.
+void CVehicleModelInfo::LoadVehicleTextures()
+{}
+
+void CVehicleModelInfo::DeleteVehicleColours()
+{}
+
+void CVehicleModelInfo::ShutdownVehicleTextures()
+{}

@@ -1,0 +1,9 @@
+// CPedRoutes: the routes that scripts give peds to walk.
+#pragma once
+
+class CPedRoutes
+{
+public:
+    // Marks every route free; level load.
+    static void Initialise();
+};

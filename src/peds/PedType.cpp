@@ -1,0 +1,5 @@
+#include "peds/PedType.h"
+
+// No ped type records are made yet.
+void CPedType::Shutdown()
+{}

@@ -1,0 +1,9 @@
+// CBreakableGlass: the pieces of breaking window glass.
+#pragma once
+
+class CBreakableGlass
+{
+public:
+    // Resets it; level load and re-initialise.
+    static void Init();
+};

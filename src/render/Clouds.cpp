@@ -1,0 +1,8 @@
+#include "render/Clouds.h"
+
+// Nothing of it is built yet, so it keeps no state and each call does nothing.
+void CClouds::Init()
+{}
+
+void CClouds::Shutdown()
+{}

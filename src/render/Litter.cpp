@@ -1,0 +1,8 @@
+#include "render/Litter.h"
+
+// Nothing of it is built yet, so it keeps no state and each call does nothing.
+void CLitter::Init()
+{}
+
+void CLitter::Shutdown()
+{}

@@ -1,0 +1,11 @@
+// CLitter: the wind-blown litter around the camera.
+#pragma once
+
+class CLitter
+{
+public:
+    // Resets it; level load.
+    static void Init();
+    // Releases what it holds; game shutdown.
+    static void Shutdown();
+};

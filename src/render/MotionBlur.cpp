@@ -1,0 +1,5 @@
+#include "render/MotionBlur.h"
+
+// No blur raster is ever opened yet.
+void MBlurClose()
+{}

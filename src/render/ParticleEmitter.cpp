@@ -1,0 +1,5 @@
+#include "render/ParticleEmitter.h"
+
+// Nothing of it is built yet, so it keeps no state and each call does nothing.
+void CParticleEmitter::ResetAll()
+{}

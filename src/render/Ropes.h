@@ -1,0 +1,9 @@
+// CRopes: the ropes that hang from helicopters and cranes.
+#pragma once
+
+class CRopes
+{
+public:
+    // Resets it; level load and re-initialise.
+    static void Init();
+};

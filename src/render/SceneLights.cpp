@@ -1,0 +1,8 @@
+#include "render/SceneLights.h"
+
+// The scene has no lights of its own yet.
+void CSceneLights::Create(kit::World*)
+{}
+
+void CSceneLights::Destroy(kit::World*)
+{}

@@ -1,0 +1,8 @@
+#include "render/Shadows.h"
+
+// Nothing of it is built yet, so it keeps no state and each call does nothing.
+void CShadows::Init()
+{}
+
+void CShadows::Shutdown()
+{}

@@ -1,0 +1,8 @@
+#include "render/Skidmarks.h"
+
+// Nothing of it is built yet, so it keeps no state and each call does nothing.
+void CSkidmarks::Init()
+{}
+
+void CSkidmarks::Shutdown()
+{}

@@ -1,0 +1,11 @@
+// CSkidmarks: the skid marks that wheels leave on the ground.
+#pragma once
+
+class CSkidmarks
+{
+public:
+    // Resets it; level load.
+    static void Init();
+    // Releases what it holds; game shutdown.
+    static void Shutdown();
+};

@@ -1,0 +1,8 @@
+#include "render/WaterLevels.h"
+
+// No water levels are read yet, so the world has no water.
+void CWaterLevels::Initialise()
+{}
+
+void CWaterLevels::Shutdown()
+{}

@@ -1,0 +1,11 @@
+// CWaterLevels: the water levels of the map and the water surface.
+#pragma once
+
+class CWaterLevels
+{
+public:
+    // Reads the water levels; level load.
+    static void Initialise();
+    // Frees the water levels; game shutdown.
+    static void Shutdown();
+};

@@ -1,0 +1,11 @@
+#include "render/WorldRenderer.h"
+
+// Nothing is drawn of the world yet, so there are no lists to build or free.
+void CWorldRenderer::Init()
+{}
+
+void CWorldRenderer::Shutdown()
+{}
+
+void CWorldRenderer::BuildRenderLists()
+{}

@@ -1,0 +1,9 @@
+// CInputRecording: the recording and playback of a whole game's pad input.
+#pragma once
+
+class CInputRecording
+{
+public:
+    // Chooses playback, recording or neither; level load.
+    static void Init();
+};

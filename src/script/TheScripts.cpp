@@ -1,0 +1,17 @@
+#include "script/TheScripts.h"
+
+// No mission script is loaded yet, so no thread runs.
+void CTheScripts::Init()
+{}
+
+void CTheScripts::StartMainScript()
+{}
+
+void CTheScripts::Process()
+{}
+
+void CTheScripts::UndoBuildingModelSwaps()
+{}
+
+void CTheScripts::RestoreHiddenEntities()
+{}

@@ -1,0 +1,5 @@
+#include "vehicles/CarGenerator.h"
+
+// Nothing of it is built yet, so it keeps no state and each call does nothing.
+void CCarGenerator::InitAll()
+{}

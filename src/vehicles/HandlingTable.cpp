@@ -1,0 +1,5 @@
+#include "vehicles/HandlingTable.h"
+
+// The table is not read yet.
+void CHandlingTable::Init()
+{}

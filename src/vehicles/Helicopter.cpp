@@ -1,0 +1,5 @@
+#include "vehicles/Helicopter.h"
+
+// Nothing of it is built yet, so it keeps no state and each call does nothing.
+void CHelicopter::InitHelis()
+{}

@@ -1,0 +1,9 @@
+// CHelicopter: the helicopters of the police and the scripts.
+#pragma once
+
+class CHelicopter
+{
+public:
+    // Clears the helicopter slots; level load and re-initialise.
+    static void InitHelis();
+};

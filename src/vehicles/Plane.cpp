@@ -1,0 +1,8 @@
+#include "vehicles/Plane.h"
+
+// No flight paths are read yet, so no plane flies.
+void CPlane::InitPlanes()
+{}
+
+void CPlane::FreeFlightPaths()
+{}

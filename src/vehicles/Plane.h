@@ -1,0 +1,11 @@
+// CPlane: the planes that fly their paths over the city.
+#pragma once
+
+class CPlane
+{
+public:
+    // Reads the flight path files and creates the planes; level load, re-initialise, after a saved game was read.
+    static void InitPlanes();
+    // Frees the flight path data; game shutdown.
+    static void FreeFlightPaths();
+};

@@ -1,0 +1,8 @@
+#include "vehicles/Traffic.h"
+
+// Nothing of it is built yet, so it keeps no state and each call does nothing.
+void CTraffic::Init()
+{}
+
+void CTraffic::ReInit()
+{}

@@ -1,0 +1,8 @@
+#include "world/CullZoneSet.h"
+
+// No cull zones are read yet.
+void CCullZoneSet::Init()
+{}
+
+void CCullZoneSet::Load()
+{}

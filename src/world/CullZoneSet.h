@@ -1,0 +1,11 @@
+// CCullZoneSet: the cull zones and attribute zones of the map ("cullzone.dat").
+#pragma once
+
+class CCullZoneSet
+{
+public:
+    // Clears the zones; level load and map reload.
+    static void Init();
+    // Reads the cull zone file; level load, re-initialise and map reload.
+    static void Load();
+};

@@ -1,0 +1,5 @@
+#include "world/LiftBridge.h"
+
+// The map has no bridge yet.
+void CLiftBridge::Init()
+{}

@@ -1,0 +1,5 @@
+#include "world/SurfaceAdhesion.h"
+
+// The table is not read yet.
+void CSurfaceAdhesion::Load(const char*)
+{}

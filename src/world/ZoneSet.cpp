@@ -1,0 +1,8 @@
+#include "world/ZoneSet.h"
+
+// No zones are read yet, so there is no tree to build.
+void CZoneSet::Init()
+{}
+
+void CZoneSet::BuildTree()
+{}

@@ -1,0 +1,11 @@
+// CZoneSet: the named map zones and their densities.
+#pragma once
+
+class CZoneSet
+{
+public:
+    // Clears the zones; level load.
+    static void Init();
+    // Builds the zone tree from the zones read with the map; level load.
+    static void BuildTree();
+};

@@ -1,0 +1,99 @@
+// A game run on the null backends: a 640 x 448 window with the null render device started, a game
+// folder of its own with a valid data version stamp, and a trace sink that notes, with every trace,
+// how far the loading bar had come when it was sent.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/Debug.h"
+#include "core/FileAccess.h"
+#include "core/Game.h"
+#include "platform/kit/Kit.h"
+#include "platform/os/Files.h"
+#include "platform/os/Os.h"
+#include "shell/AppGlobals.h"
+#include "support/TempFolder.h"
+#include "support/VersionStamp.h"
+
+namespace test {
+
+// One trace with the loading bar's progress at the moment it was sent.
+struct StagedTrace
+{
+    std::string text;
+    int progress;
+
+    bool operator==(const StagedTrace& other) const = default;
+};
+
+inline std::vector<StagedTrace>& StagedTraces()
+{
+    static std::vector<StagedTrace> traces;
+    return traces;
+}
+
+inline void RecordStagedTrace(const char* text)
+{
+    StagedTraces().push_back({text, static_cast<int>(GetLoadingBarProgress())});
+}
+
+inline void PrintTo(const StagedTrace& trace, std::ostream* out)
+{
+    *out << "{\"" << trace.text << "\", " << trace.progress << "}";
+}
+
+class GameFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("KRV3_KIT_DEVICE", "null", 1);
+        ASSERT_TRUE(os::StartupWith(os::BackendKind::Null));
+        window = os::CreateWindow("game", 640, 448);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(kit::EngineInit(0));
+        ASSERT_TRUE(kit::EngineOpen(window));
+        ASSERT_TRUE(kit::EngineStart());
+        gAppGlobals.screenWidth = 640;
+        gAppGlobals.screenHeight = 448;
+        gAppGlobals.quit = 0;
+
+        WriteVersionStamp(folder, "game");
+        ASSERT_TRUE(os::SetCurrentFolder(folder.Path("game").c_str()));
+        CFileAccess::Initialise();
+
+        StagedTraces().clear();
+        oldTrace = SetTraceSink(RecordStagedTrace);
+    }
+
+    void TearDown() override
+    {
+        SetTraceSink(oldTrace);
+        if (CGame::renderCamera)
+            CGame::ShutdownRenderSide();
+        kit::EngineStop();
+        kit::EngineClose();
+        kit::EngineTerm();
+        os::DestroyWindow(window);
+        os::Shutdown();
+        unsetenv("KRV3_KIT_DEVICE");
+    }
+
+    // The traces sent since the last call, with their progress.
+    static std::vector<StagedTrace> TakeTraces()
+    {
+        std::vector<StagedTrace> taken;
+        taken.swap(StagedTraces());
+        return taken;
+    }
+
+    TempFolder folder;
+    os::Window* window = nullptr;
+    TraceSink oldTrace = nullptr;
+};
+
+}  // namespace test

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "GameFixture.h"
+#include "core/Game.h"
+#include "core/GameFrame.h"
+#include "core/Pad.h"
+#include "core/Pools.h"
+#include "core/Timer.h"
+#include "frontend/FrontendMenu.h"
+#include "frontend/TimedTextList.h"
+#include "peds/PlayerPed.h"
+#include "peds/PlayerState.h"
+#include "render/KitHelpers.h"
+
+namespace {
+
+using test::StagedTrace;
+
+const std::vector<StagedTrace> kTimerTraces = {{"Initialising CTimer...", 0}, {"CTimer ready", 0}};
+
+// What a level load traces, at the loading bar step each trace falls in: the streaming set-up is
+// the sixth stage and the clock starts in the thirteenth, after the scripts were loaded.
+const std::vector<StagedTrace> kLevelLoadTraces = {
+    {"Streaming uses 0K of its memory", 6},
+    {"Initialising CClock...", 13},
+    {"CClock ready", 13},
+};
+constexpr int kLevelLoadStages = 17;
+
+// The pool report that ends a game; every pool is empty again by then.
+std::vector<StagedTrace> PoolReport(int progress)
+{
+    std::vector<StagedTrace> report;
+    for (const char* pool : {"PtrNodes", "EntryInfoNodes", "Peds", "Vehicles", "Buildings", "Treadables", "Objects",
+                             "Dummys", "AudioScriptObjects"})
+        report.push_back({std::string(pool) + " left 0\n", progress});
+    report.push_back({"Shutdown pool started\n", progress});
+    report.push_back({"Shutdown pool done\n", progress});
+    return report;
+}
+
+std::vector<StagedTrace> Joined(std::initializer_list<std::vector<StagedTrace>> parts)
+{
+    std::vector<StagedTrace> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+using GameRenderSideTest = test::GameFixture;
+using GameVersionTest = test::GameFixture;
+
+class GameStartTest : public test::GameFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        ASSERT_TRUE(CGame::InitialiseRenderSide());
+        CFrontendMenu::loadRequested = false;
+        TakeTraces();
+    }
+};
+
+TEST_F(GameStartTest, CoreSetUpLevelLoadAndShutdownRunInTheirOrder)
+{
+    CPad::ForIndex(0)->DisabledFlags = 0x85;
+    CPad::ForIndex(1)->DisabledFlags = 0x01;
+    CTimedTextList::count = 3;
+    CTimedTextList::first = 2;
+    SetFieldOfView(70.0f);
+
+    EXPECT_TRUE(CGame::InitialiseCore());
+    EXPECT_TRUE(StartGame());
+    EXPECT_EQ(GetLoadingBarProgress(), static_cast<float>(kLevelLoadStages));
+    EXPECT_TRUE(CGame::Shutdown());
+
+    EXPECT_EQ(TakeTraces(), Joined({kTimerTraces, kLevelLoadTraces, PoolReport(kLevelLoadStages)}));
+
+    EXPECT_EQ(CGame::currentLevel, 1);
+    EXPECT_EQ(CGame::loadedLevel, 1);
+    EXPECT_STREQ(CGame::levelFileName, "DATA\\KRV3.DAT");
+    EXPECT_EQ(CPad::ForIndex(0)->DisabledFlags, 0);
+    EXPECT_EQ(CPad::ForIndex(1)->DisabledFlags, 0);
+    EXPECT_EQ(CTimedTextList::count, 0);
+    EXPECT_EQ(CTimedTextList::first, 0);
+    EXPECT_EQ(GetFieldOfView(), 120.0f);
+    EXPECT_EQ(CPools::GetPedPool(), nullptr);
+    CGame::ShutdownCore();
+}
+
+TEST_F(GameStartTest, ALongLevelFileNameIsCutToItsBuffer)
+{
+    const std::string longName = "DATA\\" + std::string(100, 'x') + ".DAT";
+    EXPECT_TRUE(CGame::LoadLevel(longName.c_str()));
+    EXPECT_EQ(std::strlen(CGame::levelFileName), static_cast<size_t>(CGame::kLevelFileNameSize - 1));
+    EXPECT_EQ(std::string(CGame::levelFileName), longName.substr(0, CGame::kLevelFileNameSize - 1));
+    CGame::Shutdown();
+}
+
+TEST_F(GameStartTest, ShutdownDeletesThePlayersPedBeforeThePoolsGo)
+{
+    for (bool withPed : {true, false}) {
+        SCOPED_TRACE(withPed ? "with a player ped" : "without a player ped");
+        ASSERT_TRUE(CGame::LoadLevel("DATA\\KRV3.DAT"));
+        if (withPed) {
+            gPlayers[0].ped = new CPlayerPed();
+            ASSERT_NE(gPlayers[0].ped, nullptr);
+            EXPECT_EQ(CPools::GetPedPool()->GetNoOfUsedSpaces(), 1);
+        }
+        TakeTraces();
+        EXPECT_TRUE(CGame::Shutdown());
+        EXPECT_EQ(gPlayers[0].ped, nullptr);
+        EXPECT_EQ(TakeTraces(), PoolReport(kLevelLoadStages));
+    }
+}
+
+TEST_F(GameStartTest, RestartShutdownThenShutdownAndASecondLevelLoadRepeatTheOrder)
+{
+    ASSERT_TRUE(CGame::LoadLevel("DATA\\KRV3.DAT"));
+    const std::vector<StagedTrace> first = TakeTraces();
+    EXPECT_EQ(first, kLevelLoadTraces);
+
+    CGame::ShutdownForRestart();
+    EXPECT_TRUE(TakeTraces().empty());
+    EXPECT_NE(CPools::GetPedPool(), nullptr);  // the level stays loaded for the saved game
+    EXPECT_EQ(CGame::loadedLevel, 1);
+
+    EXPECT_TRUE(CGame::Shutdown());
+    ResetLoadingBar();
+    TakeTraces();
+    ASSERT_TRUE(CGame::LoadLevel("DATA\\KRV3.DAT"));
+    EXPECT_EQ(TakeTraces(), first);
+    EXPECT_EQ(GetLoadingBarProgress(), static_cast<float>(kLevelLoadStages));
+    ASSERT_NE(CPools::GetPedPool(), nullptr);
+    EXPECT_EQ(CPools::GetPedPool()->GetNoOfUsedSpaces(), 0);
+    CGame::Shutdown();
+}
+
+TEST_F(GameStartTest, AFailedSavedGameLoadLeavesANewGameOnLevelOne)
+{
+    ASSERT_TRUE(CGame::LoadLevel("DATA\\KRV3.DAT"));
+    CGame::ShutdownForRestart();
+    CGame::currentLevel = 3;
+    CFrontendMenu::loadRequested = true;
+    CFrontendMenu::savedGamePending = true;
+    TakeTraces();
+
+    // No save file can be read yet, so every load fails.
+    CGame::LoadSavedGame();
+
+    const int bar = kLevelLoadStages;
+    const std::vector<StagedTrace> timer = {{"Initialising CTimer...", bar}, {"CTimer ready", bar}};
+    const std::vector<StagedTrace> clock = {{"Initialising CClock...", bar}, {"CClock ready", bar}};
+    // The load's own timer start, the re-initialise for the save, the timer started afresh after
+    // the failure and the re-initialise for the new game.
+    EXPECT_EQ(TakeTraces(), Joined({timer, timer, clock, timer, timer, clock}));
+    EXPECT_FALSE(CFrontendMenu::loadRequested);
+    EXPECT_FALSE(CFrontendMenu::savedGamePending);
+    EXPECT_EQ(CGame::currentLevel, 1);
+    EXPECT_EQ(CTimer::timeInMilliseconds, 0u);
+    EXPECT_EQ(CTimer::frameCounter, 1u);
+    CGame::Shutdown();
+}
+
+// ---- the render side ------------------------------------------------------------------------------
+
+TEST_F(GameRenderSideTest, RenderSideFailsWithoutACameraAndLeavesNothingBuilt)
+{
+    gAppGlobals.screenWidth = 0;
+    EXPECT_FALSE(CGame::InitialiseRenderSide());
+    EXPECT_EQ(CGame::renderCamera, nullptr);
+    EXPECT_EQ(CGame::renderWorld, nullptr);
+
+    gAppGlobals.screenWidth = 640;
+    ASSERT_TRUE(CGame::InitialiseRenderSide());
+    EXPECT_NE(CGame::renderCamera, nullptr);
+    EXPECT_NE(CGame::renderWorld, nullptr);
+    CGame::ShutdownRenderSide();
+    EXPECT_EQ(CGame::renderCamera, nullptr);
+    EXPECT_EQ(CGame::renderWorld, nullptr);
+}
+
+// ---- the data version --------------------------------------------------------------------------------
+
+TEST_F(GameVersionTest, VersionStampIsReadFromThePedCollisionFile)
+{
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        bool valid;
+        std::string version;
+    } cases[] = {
+        {"valid", test::VersionStampFile("KRV3 DATA 1.0"), true, "1.0"},
+        {"mark only", test::VersionStampFile("KRV3 DATA "), true, ""},
+        {"another mark", test::VersionStampFile("KRV2 DATA 1.0"), false, ""},
+        {"mark cut short", test::VersionStampFile("KRV3 DA"), false, ""},
+        {"file ends inside the text", test::VersionStampFile("KRV3 DATA 1.0", true, 48 + 29 * 8), false, ""},
+        {"no terminator within 128 characters", test::VersionStampFile("KRV3 DATA " + std::string(118, 'v'), false),
+         true, std::string(63, 'v')},
+        {"empty file", "", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.WriteFile("game/models/coll/peds.col", c.file);
+        std::strcpy(CGame::versionText, "old");
+        EXPECT_EQ(CheckDataVersionStamp(), c.valid);
+        if (c.valid) {
+            EXPECT_EQ(std::string(CGame::versionText), c.version);
+        }
+    }
+
+    folder.MakeFolder("other");
+    ASSERT_TRUE(os::SetCurrentFolder(folder.Path("other").c_str()));
+    CFileAccess::Initialise();
+    EXPECT_FALSE(CheckDataVersionStamp());  // no collision file at all
+}
+
+TEST_F(GameVersionTest, InitialiseBeforeEngineStopsOnAWrongVersion)
+{
+    EXPECT_TRUE(CGame::InitialiseBeforeEngine());
+    EXPECT_STREQ(CGame::versionText, "1.0");
+    CGame::ShutdownCore();
+
+    folder.WriteFile("game/models/coll/peds.col", test::VersionStampFile("SOMETHING ELSE"));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CGame::InitialiseBeforeEngine(), ::testing::ExitedWithCode(EXIT_FAILURE), "");
+}
+
+}  // namespace
