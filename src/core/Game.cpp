@@ -217,15 +217,29 @@ bool CheckDataVersionStamp()
     return true;
 }
 
+namespace {
+
+void StopDiscReaderAtExit()
+{
+    CdStream::Shutdown();
+}
+
+}  // namespace
+
 bool CGame::InitialiseBeforeEngine()
 {
     CFileAccess::Initialise();
     CdStream::StartReader(5);
+    // A run can end without the terminate event (a refused system, a wrong version); the reader
+    // thread is stopped before the program's own objects go, whichever way it ends.
+    static bool stopAtExit = false;
+    if (!stopAtExit) {
+        stopAtExit = true;
+        std::atexit(StopDiscReaderAtExit);
+    }
     if (!CheckDataVersionStamp()) {
-        // The data set does not belong to this game: nothing of it can be trusted. The reader
-        // thread is stopped first so that nothing runs while the program ends.
+        // The data set does not belong to this game: nothing of it can be trusted.
         os::MessageBox(nullptr, "Invalid version", gAppGlobals.appName, 0);
-        CdStream::Shutdown();
         std::exit(EXIT_FAILURE);
     }
     return true;
