@@ -37,6 +37,7 @@ Stream* Stream::OpenMemoryRead(const void* data, size_t size)
     auto* stream = new Stream(StreamAccess::Read);
     stream->mData = static_cast<const uint8_t*>(data);
     stream->mSize = size;
+    stream->mEnd = size;
     return stream;
 }
 
@@ -67,6 +68,7 @@ Stream* Stream::OpenFile(const char* path, StreamAccess access)
         const long length = std::ftell(file);
         std::fseek(file, 0, SEEK_SET);
         stream->mSize = length > 0 ? size_t(length) : 0;
+        stream->mEnd = stream->mSize;
     }
     return stream;
 }
@@ -89,12 +91,6 @@ bool Stream::Fail()
 }
 
 // ---- reading ----------------------------------------------------------------------------------
-
-size_t Stream::Remaining() const
-{
-    const size_t end = mLimits.empty() ? mSize : mLimits.back();
-    return end > mPosition ? end - mPosition : 0;
-}
 
 bool Stream::Read(void* destination, size_t size)
 {
@@ -137,6 +133,14 @@ bool Stream::ReadU16(uint16_t& value)
 
 bool Stream::ReadU32(uint32_t& value)
 {
+    // Most fields of a stored object are words read from memory: they take the short way.
+    if (mData && !mFailed && Remaining() >= 4) {
+        const uint8_t* bytes = mData + mPosition;
+        value =
+            uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24);
+        mPosition += 4;
+        return true;
+    }
     uint8_t bytes[4];
     if (!Read(bytes, 4))
         return false;
@@ -167,6 +171,7 @@ bool Stream::PushLimit(size_t size)
     if (mFailed || size > Remaining())
         return Fail();
     mLimits.push_back(mPosition + size);
+    mEnd = mLimits.back();
     return true;
 }
 
@@ -175,12 +180,10 @@ bool Stream::PopLimit(bool skipRest)
     if (mLimits.empty())
         return Fail();
     const size_t end = mLimits.back();
-    if (skipRest && !mFailed && end > mPosition && !Skip(end - mPosition)) {
-        mLimits.pop_back();
-        return false;
-    }
+    const bool skipped = !skipRest || mFailed || end <= mPosition || Skip(end - mPosition);
     mLimits.pop_back();
-    return !mFailed;
+    mEnd = mLimits.empty() ? mSize : mLimits.back();
+    return skipped && !mFailed;
 }
 
 // ---- chunks -----------------------------------------------------------------------------------

@@ -84,7 +84,7 @@ public:
     bool ReadI32(int32_t& value);
     bool ReadF32(float& value);
     // Bytes left before the innermost limit (or the stream's end).
-    size_t Remaining() const;
+    size_t Remaining() const { return mEnd > mPosition ? mEnd - mPosition : 0; }
 
     // Reads limited to the next `size` bytes until PopLimit; false (and failed) when they run
     // past the present limit. Limits nest, one per chunk being read.
@@ -139,6 +139,7 @@ private:
     size_t mSize = 0;
     bool mFailed = false;
     std::vector<size_t> mLimits;  // end positions, innermost last
+    size_t mEnd = 0;              // where reading stops: the innermost limit or the stream's end
     uint32_t mWriteVersion = kNewestStreamVersion;
     uint32_t mWriteBuild = kDefaultStreamBuild;
 };
