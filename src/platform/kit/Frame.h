@@ -76,8 +76,9 @@ void FrameTranslate(Frame* frame, const V3d& offset, Combine combine);
 void FrameScale(Frame* frame, const V3d& scale, Combine combine);
 
 // ---- walks ----
-// The callbacks return false to stop the walk. The current child or object may be removed or
-// destroyed by the callback.
+// The callbacks return false to stop the walk. In the walks of children and of objects the
+// callback may remove or destroy the frame or object it is given; the walk of a whole hierarchy
+// must be left with its frames in place.
 using FrameCallback = bool (*)(Frame* frame, void* data);
 using FrameObjectCallback = bool (*)(FrameObject* object, void* data);
 // Each direct child of the frame, first to last.
