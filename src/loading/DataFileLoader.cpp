@@ -295,14 +295,3 @@ bool CDataFileLoader::ReadCollisionModel(const uint8_t* body, uint32_t size, CCo
     colModel.numTriangles = static_cast<int16_t>(layout.numFaces);
     return true;
 }
-
-// The level lists and the object-type and scene files are not read yet, so a level has no models
-// and no map.
-void CDataFileLoader::LoadLevelFile(const char*)
-{}
-
-void CDataFileLoader::ReloadPaths(const char*)
-{}
-
-void CDataFileLoader::LoadSceneFile(const char*)
-{}

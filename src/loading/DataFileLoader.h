@@ -1,5 +1,10 @@
-// CDataFileLoader: the readers of the game's data files. So far: the collision files, whose
-// records give the collision models of declared models.
+// CDataFileLoader: the readers of the game's data files: the level lists and the text files
+// they name (object types, scenes, map zones), loose texture dictionaries, model files and the
+// collision files, whose records give the collision models of declared models.
+//
+// The text readers share one line buffer of 256 bytes (ReadLine): a line stays valid only until
+// the next line is read, and no text reader may start while another is between two lines, so a
+// reader copies what it still needs (a file name) before it calls another.
 //
 // A collision file is a run of records, little-endian, until its end:
 //   0  4 bytes   tag (not examined)
@@ -17,9 +22,81 @@
 
 class CColModel;
 
+namespace kit {
+struct TexDictionary;
+}
+namespace os {
+struct File;
+}
+
 class CDataFileLoader
 {
 public:
+    // ---- text lines ----------------------------------------------------------------------------
+    static constexpr int32_t kLineBufferSize = 256;  // terminator included
+
+    // The next line of the file in the shared buffer, or null at the end of the file. A line
+    // longer than 255 bytes is cut there and its rest comes back as the next line. Bytes 1..31
+    // and commas become blanks (so every line ends in the blanks of its line end), and the
+    // result starts at the first byte that is not a blank.
+    static char* ReadLine(os::File* file);
+    // The part of a path after its last "\", or the whole path when it has none.
+    static const char* FileNamePart(const char* path);
+    // Shows "Loading <file name>" on the loading screen.
+    static void ShowLoadingFile(const char* path);
+
+    // ---- level lists ---------------------------------------------------------------------------
+    // Reads one level list file and everything its keyword lines name; the kit's current texture
+    // dictionary is left as it was found (or, when there was none, a new one holding the
+    // textures of the "TEXDICTION" files). A file that cannot be opened reads nothing.
+    static void LoadLevelFile(const char* path);
+    // Reads the collision files of the level file's "COLFILE" lines for `level` again, into the
+    // current level (which the caller has made `level`).
+    static void LoadLevelCollision(int32_t level);
+    // The texture dictionary of a loose dictionary file; a new empty dictionary when the file
+    // cannot be opened, has no dictionary or cannot be read, so the caller always gets one.
+    static kit::TexDictionary* LoadTexDictionaryFile(const char* path);
+    // Moves every texture of `source` into `target`.
+    static void MergeTexDictionary(kit::TexDictionary* target, kit::TexDictionary* source);
+
+    // ---- model files ---------------------------------------------------------------------------
+    static void LoadAtomicFile(const char* path);
+    static void LoadClumpFile(const char* path);
+
+    // ---- object-type files ---------------------------------------------------------------------
+    static constexpr int32_t kPathGroupNodes = 12;   // node lines after each path group header
+    static constexpr int32_t kNumPathModels = 4500;  // ids with per-model path tables
+
+    // Reads every section of an object-type file, then sets up the level of detail of every
+    // atomic and timed model (ids in order).
+    static void LoadObjectTypes(const char* path);
+    // One line each. A line with a model id outside the model table, or whose store is full, is
+    // traced and declares nothing; missing trailing fields keep their defaults.
+    static void LoadAtomicObject(const char* line);
+    static void LoadTimedObject(const char* line);
+    // The composite model's id, or -1 when the header declares none.
+    static int32_t LoadCompositeHeader(const char* line);
+    static void LoadCompositeInstance(int32_t compositeId, const char* line);
+    static void LoadHierarchyObject(const char* line);
+    static void LoadVehicleObject(const char* line);
+    static void LoadPedObject(const char* line);
+    // The model id of a path group header (-1 when it has none); its kind word goes to
+    // `kindWord`, which holds at least kLineBufferSize bytes.
+    static int32_t ReadPathHeader(const char* line, char* kindWord);
+    static void LoadPedPathNode(const char* line, int32_t modelId, int32_t index);
+    static void LoadCarPathNode(const char* line, int32_t modelId, int32_t index);
+    static void Load2dEffect(const char* line);
+    // Debug readers of the front-end menu: object lines and 2D effects, and path sections, of a
+    // game already loaded.
+    static void ReloadObjectTypes(const char* path);
+    static void ReloadObjectType(const char* line);
+    static void ReloadPaths(const char* path);
+
+    // ---- scene and map-zone files --------------------------------------------------------------
+    static void LoadSceneFile(const char* path);
+    static void LoadMapZones(const char* path);
+
+    // ---- collision files -----------------------------------------------------------------------
     static constexpr uint32_t kMaxCollisionRecordSize = 55000;
     static constexpr int32_t kCollisionNameSize = 24;
 
@@ -28,14 +105,6 @@ public:
     // than the record buffer or whose arrays or indices do not fit it is traced and skipped;
     // reading stops at the end of the file or at a record cut short by it.
     static void LoadCollisionFile(const char* path);
-
-    // ---- level lists and map files -----------------------------------------------------------------
-    // Reads one level list file and the files it names.
-    static void LoadLevelFile(const char* path);
-    // Reads the path entries of an object-type file again; map reload.
-    static void ReloadPaths(const char* path);
-    // Reads one scene file; map reload.
-    static void LoadSceneFile(const char* path);
     // Fills `colModel` from a record body after its name (`size` bytes). False, with the model
     // unchanged, when the counts, arrays or face indices do not fit the body or the model's
     // limits, or when its arrays cannot be allocated.

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/Pool.h"
+#include "platform/kit/Texture.h"
 
 namespace {
 
@@ -26,6 +27,12 @@ void CTexDictionaryStore::Init()
 
 void CTexDictionaryStore::Shutdown()
 {
+    if (!gSlots)
+        return;
+    for (int32_t i = 0; i < gSlots->GetSize(); i++) {
+        if (TexDictionarySlot* slot = gSlots->GetSlot(i))
+            kit::TexDictionaryDestroy(slot->dictionary);
+    }
     delete gSlots;
     gSlots = nullptr;
 }
@@ -80,17 +87,29 @@ int32_t CTexDictionaryStore::GetRefCount(int32_t slot)
     return record ? record->refCount : 0;
 }
 
-// The slots hold no kit dictionaries yet: nothing is created, read, destroyed or made current.
-void CTexDictionaryStore::CreateEmptyDictionary(int32_t)
-{}
+void CTexDictionaryStore::CreateEmptyDictionary(int32_t slot)
+{
+    TexDictionarySlot* record = UsedSlot(slot);
+    if (!record)
+        return;
+    kit::TexDictionaryDestroy(record->dictionary);
+    record->dictionary = kit::TexDictionaryCreate();
+}
+
+// Dictionaries are not read from files yet.
 
 bool CTexDictionaryStore::LoadFromFile(int32_t, const char*)
 {
     return false;
 }
 
-void CTexDictionaryStore::DestroyDictionary(int32_t)
-{}
+void CTexDictionaryStore::DestroyDictionary(int32_t slot)
+{
+    if (TexDictionarySlot* record = UsedSlot(slot)) {
+        kit::TexDictionaryDestroy(record->dictionary);
+        record->dictionary = nullptr;
+    }
+}
 
 void CTexDictionaryStore::RemoveSlot(int32_t slot)
 {
@@ -111,8 +130,13 @@ void CTexDictionaryStore::RemoveUnreferenced()
     }
 }
 
-void CTexDictionaryStore::MakeCurrent(int32_t)
-{}
+void CTexDictionaryStore::MakeCurrent(int32_t slot)
+{
+    const TexDictionarySlot* record = UsedSlot(slot);
+    kit::TexDictionarySetCurrent(record ? record->dictionary : nullptr);
+}
+
+// The current dictionary is not remembered yet.
 
 void CTexDictionaryStore::PushCurrent()
 {}

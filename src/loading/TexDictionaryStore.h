@@ -1,8 +1,8 @@
 // CTexDictionaryStore: the game's named texture dictionaries, one per slot of a pool of 850, with
 // the references that tell the streamer when a dictionary may leave memory.
 //
-// So far the store keeps the slots' names and reference counts; the dictionaries themselves, their
-// reading and the current-dictionary switching come with the dictionary loader.
+// So far the store keeps the slots' names, reference counts and dictionaries made empty; reading
+// them from files and remembering the current one come with the dictionary loader.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,7 @@ public:
 
     // Creates the pool unless it exists.
     static void Init();
-    // Destroys the pool and every slot.
+    // Destroys the pool and every slot with its dictionary.
     static void Shutdown();
 
     // A new slot with no dictionary, no references and the name (cut to 19 characters); -1 when
@@ -46,7 +46,7 @@ public:
     static int32_t GetRefCount(int32_t slot);
 
     // ---- the dictionaries ------------------------------------------------------------------------
-    // Gives the slot a new empty dictionary.
+    // Gives the slot a new empty dictionary (destroying one it had); nothing for a slot not in use.
     static void CreateEmptyDictionary(int32_t slot);
     // Reads the dictionary file into the slot; false when it cannot be read.
     static bool LoadFromFile(int32_t slot, const char* path);
@@ -56,7 +56,7 @@ public:
     static void RemoveSlot(int32_t slot);
     // Removes every used slot that nothing references; game shutdown.
     static void RemoveUnreferenced();
-    // Makes the slot's dictionary the kit's current one.
+    // Makes the slot's dictionary the kit's current one; none for a slot not in use or without one.
     static void MakeCurrent(int32_t slot);
     // Remembers the current dictionary (one place, not a stack), and makes it current again.
     static void PushCurrent();

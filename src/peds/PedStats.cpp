@@ -1,8 +1,13 @@
 #include "peds/PedStats.h"
 
-// The table is not read yet.
+// The table is not read yet, so no name has an entry.
 void CPedStats::Initialise()
 {}
 
 void CPedStats::Shutdown()
 {}
+
+int32_t CPedStats::FindByName(const char*)
+{
+    return kNoPedStats;
+}

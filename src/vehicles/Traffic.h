@@ -1,11 +1,22 @@
-// CTraffic: the random traffic around the player.
+// CTraffic: the random traffic around the player, and the car models it chooses from per
+// vehicle class.
 #pragma once
+
+#include <cstdint>
 
 class CTraffic
 {
 public:
-    // Resets random traffic; level load.
+    static constexpr int32_t kNumClasses = 7;       // poorfamily .. taxi
+    static constexpr int32_t kClassCapacity = 256;  // model ids per class
+
+    static int16_t classModels[kNumClasses][kClassCapacity];
+    static int32_t classCounts[kNumClasses];
+
+    // Resets random traffic and empties the class lists; level load.
     static void Init();
     // Resets random traffic; re-initialise.
     static void ReInit();
+    // Appends the model to the class's list; a class outside 0..6 or a full list refuses (traced).
+    static void AddModelToClass(int32_t modelId, int32_t vehicleClass);
 };

@@ -1,0 +1,81 @@
+// The set-up shared by the data-file loader tests: a game folder of its own, the kit engine, the
+// model information and texture dictionary stores, the built-in collision models, empty traffic
+// classes and path tables. Every kit object a test makes must be gone once the stores are shut.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "core/FileAccess.h"
+#include "core/Game.h"
+#include "loading/CdStream.h"
+#include "loading/DataFileLoader.h"
+#include "loading/ModelInfoStore.h"
+#include "loading/TexDictionaryStore.h"
+#include "loading/WellKnownModels.h"
+#include "platform/kit/ImagePath.h"
+#include "platform/kit/Kit.h"
+#include "platform/kit/Plugin.h"
+#include "platform/kit/Texture.h"
+#include "platform/os/Files.h"
+#include "support/TempFolder.h"
+#include "support/TextFile.h"
+#include "vehicles/PathGraph.h"
+#include "vehicles/Traffic.h"
+#include "world/CollisionTests.h"
+
+namespace test {
+
+class DataFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(temp.Path().empty());
+        temp.MakeFolder("game/data/maps");
+        temp.MakeFolder("game/models/coll");
+        ASSERT_TRUE(os::SetCurrentFolder(temp.Path("game").c_str()));
+        CFileAccess::Initialise();
+        ASSERT_TRUE(kit::EngineInit(0));
+        for (int type = 0; type < int(kit::ObjectType::Count); ++type)
+            live[size_t(type)] = kit::LiveObjectCount(kit::ObjectType(type));
+        liveMatrices = kit::MatrixLiveCount();
+        CCollisionTests::BuildBuiltInModels();
+        CTexDictionaryStore::Init();
+        CModelInfoStore::Init();
+        CWellKnownModels::Init();
+        CTraffic::Init();
+        CPathGraph::AllocateModelPathTables(CDataFileLoader::kNumPathModels);
+        CGame::currentLevel = 0;
+    }
+
+    void TearDown() override
+    {
+        CModelInfoStore::Shutdown();
+        CTexDictionaryStore::Shutdown();
+        kit::TexDictionaryDestroy(kit::TexDictionaryGetCurrent());
+        CdStream::Shutdown();
+        kit::ImageSetPath(nullptr);
+        CGame::currentLevel = 0;
+        for (int type = 0; type < int(kit::ObjectType::Count); ++type)
+            EXPECT_EQ(kit::LiveObjectCount(kit::ObjectType(type)), live[size_t(type)]) << "kit object type " << type;
+        EXPECT_EQ(kit::MatrixLiveCount(), liveMatrices);
+        kit::EngineTerm();
+    }
+
+    // Writes a file below the game folder ("/" separated, small letters).
+    void Write(const std::string& relative, const std::string& bytes) const
+    {
+        temp.WriteFile("game/" + relative, bytes);
+    }
+
+    TempFolder temp;
+
+private:
+    std::array<int, size_t(kit::ObjectType::Count)> live{};
+    int liveMatrices = 0;
+};
+
+}  // namespace test
