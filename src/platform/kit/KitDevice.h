@@ -118,6 +118,9 @@ public:
     virtual void Present(bool waitForVerticalRetrace, bool keepFrame) = 0;
     virtual bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
 
+    // Copies the width x height pixels at (x, y) of the frame being drawn (top row first) into
+    // level 0 of the texture at the same place; the kit's own copy of its pixels is not changed.
+    virtual void CopyFrameToTexture(DeviceTexture& texture, int x, int y, int width, int height) = 0;
     // Forgets the device's copy of a texture that is being released.
     virtual void ReleaseTexture(DeviceTexture& texture) = 0;
 };

@@ -463,6 +463,19 @@ public:
         return true;
     }
 
+    void CopyFrameToTexture(DeviceTexture& texture, int x, int y, int width, int height) override
+    {
+        const int right = std::min({x + width, texture.width, mSetup.width});
+        const int bottom = std::min({y + height, texture.height, mSetup.height});
+        if (x < 0 || y < 0 || x >= right || y >= bottom)
+            return;
+        mGl.ActiveTexture(GL_TEXTURE0);
+        BindTexture(texture, CurrentRenderStates());
+        // The frame's rows run bottom up, the texture's top down: one row at a time.
+        for (int row = y; row < bottom; ++row)
+            mGl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, x, row, x, mSetup.height - 1 - row, right - x, 1);
+    }
+
     void ReleaseTexture(DeviceTexture& texture) override
     {
         if (texture.deviceName && mContext && mTextureNames.erase(texture.deviceName)) {

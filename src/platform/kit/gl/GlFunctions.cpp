@@ -45,8 +45,8 @@ bool LoadFunctions(Functions& gl)
            Load(gl.Uniform1f, "glUniform1f") && Load(gl.Uniform2f, "glUniform2f") &&
            Load(gl.Uniform3f, "glUniform3f") && Load(gl.Uniform4f, "glUniform4f") &&
            Load(gl.Uniform3fv, "glUniform3fv") && Load(gl.Uniform4fv, "glUniform4fv") &&
-           Load(gl.GetError, "glGetError") && Load(gl.UniformMatrix3fv, "glUniformMatrix3fv") &&
-           Load(gl.GetShaderInfoLog, "glGetShaderInfoLog");
+           Load(gl.GetError, "glGetError") && Load(gl.CopyTexSubImage2D, "glCopyTexSubImage2D") &&
+           Load(gl.UniformMatrix3fv, "glUniformMatrix3fv") && Load(gl.GetShaderInfoLog, "glGetShaderInfoLog");
 }
 
 }  // namespace kit::gl

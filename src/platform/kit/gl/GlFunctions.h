@@ -69,6 +69,7 @@ struct Functions
     PFNGLUNIFORM3FVPROC Uniform3fv = nullptr;
     PFNGLUNIFORM4FVPROC Uniform4fv = nullptr;
     PFNGLGETERRORPROC GetError = nullptr;
+    PFNGLCOPYTEXSUBIMAGE2DPROC CopyTexSubImage2D = nullptr;
     PFNGLUNIFORMMATRIX3FVPROC UniformMatrix3fv = nullptr;
     PFNGLGETSHADERINFOLOGPROC GetShaderInfoLog = nullptr;
 };

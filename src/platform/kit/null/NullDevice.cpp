@@ -134,6 +134,8 @@ public:
 
     bool ReadFrame(std::vector<uint8_t>&, int&, int&) override { return false; }
 
+    void CopyFrameToTexture(DeviceTexture&, int, int, int, int) override { ++gLog.frameCopies; }
+
     void ReleaseTexture(DeviceTexture& texture) override
     {
         if (texture.deviceName)
@@ -160,6 +162,7 @@ void ClearNullDeviceDraws()
     gLog.textureUploads = 0;
     gLog.textureUploadBytes = 0;
     gLog.textureReleases = 0;
+    gLog.frameCopies = 0;
 }
 
 void SetNullDeviceLost(bool lost)

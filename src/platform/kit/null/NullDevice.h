@@ -59,6 +59,7 @@ struct NullDeviceLog
     int textureUploads = 0;  // textures (all their levels) taken on after a change
     uint64_t textureUploadBytes = 0;
     int textureReleases = 0;
+    int frameCopies = 0;  // frame pixels copied into textures
 };
 
 // The log of the null device (reset each time a null device opens).
