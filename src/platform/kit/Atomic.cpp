@@ -135,11 +135,6 @@ Atomic* AtomicRender(Atomic* atomic)
     return AtomicGetRenderCallback(atomic)(atomic);
 }
 
-Atomic* AtomicDefaultRender(Atomic* atomic)
-{
-    return atomic;
-}
-
 // ---- streams ----------------------------------------------------------------------------------
 
 namespace {

@@ -55,8 +55,10 @@ void AtomicSetRenderCallback(Atomic* atomic, AtomicRenderCallback callback);
 AtomicRenderCallback AtomicGetRenderCallback(const Atomic* atomic);
 // Runs the atomic's render callback.
 Atomic* AtomicRender(Atomic* atomic);
-// The kit's own atomic drawing. The device's drawing of geometry is not built yet: it draws
-// nothing and returns the atomic.
+// The kit's own atomic drawing (AtomicDraw.cpp): each material's part of the geometry, lit by the
+// lights of the drawing camera's world, coloured and textured by its material, deformed by its
+// bones when skinned and with the material's environment map when the atomic has material
+// effects on. Draws nothing outside a camera update; returns the atomic.
 Atomic* AtomicDefaultRender(Atomic* atomic);
 
 // An atomic chunk (20) whose header was just read: frame and geometry by index into the lists

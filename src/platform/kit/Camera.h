@@ -16,6 +16,7 @@
 namespace kit {
 
 struct Raster;
+struct World;
 
 struct V2d
 {
@@ -46,6 +47,7 @@ struct Camera : FrameObject
     Matrix viewMatrix;  // world to view, refreshed by CameraBeginUpdate
     Raster* frameBuffer = nullptr;
     Raster* zBuffer = nullptr;
+    World* world = nullptr;  // the world it was added to: its lights light what it draws
 };
 
 // A camera with no frame and no rasters: it draws once it has a frame-buffer raster.

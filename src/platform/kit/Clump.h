@@ -29,6 +29,8 @@ Frame* ClumpGetFrame(const Clump* clump);
 void ClumpAddAtomic(Clump* clump, Atomic* atomic);
 void ClumpRemoveAtomic(Clump* clump, Atomic* atomic);
 int ClumpCountAtomics(const Clump* clump);
+// Runs the render callback of each atomic whose render flag is set, in order; returns the clump.
+Clump* ClumpRender(Clump* clump);
 using AtomicCallback = bool (*)(Atomic* atomic, void* data);
 // Each atomic in order; the callback returns false to stop and may remove or destroy the atomic
 // it is given.

@@ -1,6 +1,7 @@
 #include "platform/kit/Immediate.h"
 
 #include "platform/kit/KitDevice.h"
+#include "platform/kit/RasterTexture.h"
 
 namespace kit {
 
@@ -33,6 +34,7 @@ bool Submit(DrawCall& call)
     Device* device = CurrentDeviceObject();
     if (!device || !UpdatingCamera())
         return false;
+    RefreshRasterTexture();
     if (PrimitiveCount(call.primitive, call.indices ? call.indexCount : call.vertexCount) <= 0)
         return false;
     call.states = &CurrentRenderStates();

@@ -2,6 +2,7 @@
 
 #include "platform/kit/Camera.h"
 #include "platform/kit/PluginRegistry.h"
+#include "platform/kit/RasterTexture.h"
 
 namespace kit {
 
@@ -86,6 +87,9 @@ uint32_t RasterFormatChosen(uint32_t type, uint32_t requested)
     uint32_t format = requested & (RASTER_FORMAT_PIXEL_MASK | RASTER_FORMAT_PAL8 | RASTER_FORMAT_PAL4);
     if ((type & RASTER_TYPE_MASK) == RASTER_TEXTURE && (format & RASTER_FORMAT_PIXEL_MASK) == 0)
         format |= RASTER_FORMAT_8888;
+    // The device draws palette textures from 32-bit copies.
+    if ((type & RASTER_TYPE_MASK) == RASTER_TEXTURE && (format & (RASTER_FORMAT_PAL8 | RASTER_FORMAT_PAL4)))
+        format = RASTER_FORMAT_8888;
     return format;
 }
 
@@ -141,6 +145,7 @@ void RasterDestroy(Raster* raster)
 {
     if (!raster)
         return;
+    ForgetRasterTexture(raster);
     if (Camera* camera = raster->owner) {
         raster->owner = nullptr;
         if (camera->frameBuffer == raster)

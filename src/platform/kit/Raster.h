@@ -93,7 +93,7 @@ int RasterFormatDepth(uint32_t format);
 // Levels of a full mipmap chain of that size.
 int RasterFullChainLength(int width, int height);
 // The format our device really uses for a raster of `type` asked for with `requested`: the
-// device keeps every pixel format it is given, so this is the request's pixel and palette bits.
+// device keeps every pixel format it is given, and draws palette textures as 8888.
 uint32_t RasterFormatChosen(uint32_t type, uint32_t requested);
 
 // ---- images -----------------------------------------------------------------------------------

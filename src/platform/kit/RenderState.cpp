@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "platform/kit/RasterTexture.h"
+
 namespace kit {
 
 namespace {
@@ -74,6 +76,26 @@ uint32_t RenderStateGet(RenderState state)
 void RenderStateSetTexture(const DeviceTexture* texture)
 {
     gStates.texture = texture;
+    gStates.raster = nullptr;
+}
+
+void RenderStateSetRaster(Raster* raster)
+{
+    gStates.texture = RasterDeviceTexture(raster);
+    gStates.raster = gStates.texture ? raster : nullptr;
+}
+
+Raster* RenderStateGetRaster()
+{
+    return gStates.raster;
+}
+
+void RefreshRasterTexture()
+{
+    if (Raster* raster = gStates.raster) {
+        gStates.texture = RasterDeviceTexture(raster);
+        gStates.raster = gStates.texture ? raster : nullptr;
+    }
 }
 
 const DeviceTexture* RenderStateGetTexture()

@@ -8,6 +8,7 @@
 namespace kit {
 
 struct DeviceTexture;
+struct Raster;
 
 enum class RenderState : uint8_t
 {
@@ -47,8 +48,10 @@ enum : uint32_t
     SHADE_GOURAUD = 2,
 };
 
+// Texture filter modes (textures also take FILTER_NONE, which leaves the render state's own).
 enum : uint32_t
 {
+    FILTER_NONE = 0,
     FILTER_NEAREST = 1,
     FILTER_LINEAR = 2,
     FILTER_MIP_NEAREST = 3,
@@ -100,7 +103,8 @@ enum : uint32_t
 struct RenderStates
 {
     uint32_t values[static_cast<int>(RenderState::Count)] = {};
-    const DeviceTexture* texture = nullptr;  // the texture raster; null draws untextured
+    const DeviceTexture* texture = nullptr;  // what is sampled; null draws untextured
+    Raster* raster = nullptr;                // the texture raster it stands for, or null
 
     uint32_t operator[](RenderState state) const { return values[static_cast<int>(state)]; }
 };
@@ -108,7 +112,11 @@ struct RenderStates
 // Sets one state. False (and nothing changes) for a value the state does not take.
 bool RenderStateSet(RenderState state, uint32_t value);
 uint32_t RenderStateGet(RenderState state);
-// The texture the next drawings sample (the texture raster state); null for none.
+// The texture raster the next drawings sample (null: none). The device draws from the raster's
+// pixels as they are at each drawing.
+void RenderStateSetRaster(Raster* raster);
+Raster* RenderStateGetRaster();
+// A device texture to sample directly, in place of a raster (null: none).
 void RenderStateSetTexture(const DeviceTexture* texture);
 const DeviceTexture* RenderStateGetTexture();
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/kit/Plugin.h"
+#include "platform/kit/RenderState.h"
 
 namespace kit {
 
@@ -19,17 +20,6 @@ struct Raster;
 struct TexDictionary;
 
 constexpr size_t kTextureNameSize = 32;  // 31 characters and the terminator
-
-enum : uint8_t
-{
-    FILTER_NONE = 0,
-    FILTER_NEAREST = 1,
-    FILTER_LINEAR = 2,
-    FILTER_MIP_NEAREST = 3,
-    FILTER_MIP_LINEAR = 4,
-    FILTER_LINEAR_MIP_NEAREST = 5,
-    FILTER_LINEAR_MIP_LINEAR = 6,
-};
 
 enum : uint8_t
 {

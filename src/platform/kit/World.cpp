@@ -1,5 +1,7 @@
 #include "platform/kit/World.h"
 
+#include "platform/kit/Camera.h"
+
 #include <algorithm>
 
 #include "platform/kit/Kit.h"
@@ -92,6 +94,8 @@ void WorldDestroy(World* world)
         return;
     for (Light* light : world->lights)
         light->world = nullptr;
+    for (Camera* camera : world->cameras)
+        camera->world = nullptr;
     DestroyExtension(ObjectType::World, world, nullptr);
     delete world;
 }
@@ -101,13 +105,17 @@ bool WorldAddCamera(World* world, Camera* camera)
     if (!world || !camera || Contains(world->cameras, camera))
         return false;
     world->cameras.push_back(camera);
+    camera->world = world;
     return true;
 }
 
 void WorldRemoveCamera(World* world, Camera* camera)
 {
-    if (world)
-        Erase(world->cameras, camera);
+    if (!world || !camera)
+        return;
+    Erase(world->cameras, camera);
+    if (camera->world == world)
+        camera->world = nullptr;
 }
 
 bool WorldAddLight(World* world, Light* light)
