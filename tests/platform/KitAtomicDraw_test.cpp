@@ -291,7 +291,11 @@ TEST_F(NullAtomicScene, LitGeometryTakesTheLightsOfTheCamerasWorld)
     kit::AtomicRender(atomic);
     EXPECT_EQ(Meshes()[0].directionalLights, 0);
 
-    // A camera in no world lights nothing.
+    // A camera in no world lights nothing; a destroyed camera leaves its world.
+    kit::Camera* other = kit::CameraCreate(8, 8, false);
+    ASSERT_TRUE(kit::WorldAddCamera(mWorld, other));
+    kit::CameraDestroy(other);
+    EXPECT_EQ(mWorld->cameras.size(), 1u);
     kit::WorldRemoveCamera(mWorld, mCamera);
     kit::ClearNullDeviceDraws();
     kit::AtomicRender(atomic);

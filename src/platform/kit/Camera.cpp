@@ -5,6 +5,7 @@
 #include "platform/kit/KitDevice.h"
 #include "platform/kit/PluginRegistry.h"
 #include "platform/kit/Raster.h"
+#include "platform/kit/World.h"
 
 namespace kit {
 
@@ -113,6 +114,9 @@ void CameraDestroy(Camera* camera)
         return;
     if (gUpdatingCamera == camera)
         CameraEndUpdate(camera);
+    // A destroyed camera leaves its world, which would otherwise keep pointing at it.
+    if (camera->world)
+        WorldRemoveCamera(camera->world, camera);
     FrameDetachObject(camera);
     CameraSetRaster(camera, nullptr);
     CameraSetZRaster(camera, nullptr);
