@@ -428,6 +428,33 @@ TEST_F(NullAtomicScene, RastersBecomeDeviceTexturesInTheDevicesFormats)
     EXPECT_EQ(kit::DeviceTextureLiveCount(), 0);
 }
 
+TEST_F(NullAtomicScene, WithMipmappingOffOnlyTheFirstLevelIsKept)
+{
+    kit::Raster* raster =
+        kit::RasterCreate(8, 8, 0, kit::RASTER_TEXTURE | kit::RASTER_FORMAT_8888 | kit::RASTER_FORMAT_MIPMAP);
+    ASSERT_EQ(kit::RasterLevelCount(raster), 4);
+    ASSERT_NE(kit::RasterDeviceTexture(raster), nullptr);
+    EXPECT_EQ(kit::DeviceTextureLevelCount(kit::RasterDeviceTexture(raster)), 4);
+    kit::RasterDestroy(raster);
+
+    kit::SetTextureMipmapping(false);
+    raster = kit::RasterCreate(8, 8, 0, kit::RASTER_TEXTURE | kit::RASTER_FORMAT_8888 | kit::RASTER_FORMAT_MIPMAP);
+    EXPECT_EQ(kit::DeviceTextureLevelCount(kit::RasterDeviceTexture(raster)), 1);
+    kit::SetTextureMipmapping(true);
+    kit::RasterDestroy(raster);
+}
+
+TEST_F(NullAtomicScene, AMeshWhoseIndicesRunPastTheVerticesIsNotDrawn)
+{
+    kit::Geometry* geometry = MakeSquare({255, 0, 0, 255}, {0, 255, 0, 255});
+    geometry->meshes.meshes[1].indices[2] = 4;  // one past the four vertices
+    kit::Atomic* atomic = MakeAtomic(geometry, {0, 0, 5});
+    kit::AtomicRender(atomic);
+    ASSERT_EQ(Meshes().size(), 1u);
+    EXPECT_EQ(Meshes()[0].materialColour.red, 255);
+    DestroyAtomic(atomic);
+}
+
 TEST_F(NullAtomicScene, ABlockCompressedRasterIsDecoded)
 {
     // One 4 x 4 block of type 1: colour 0 pure red (0xF800), colour 1 pure blue (0x001F), the

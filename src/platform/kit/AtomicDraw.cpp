@@ -88,6 +88,12 @@ void EnvironmentBasis(Frame* frame, const Camera* camera, float out[9])
     }
 }
 
+bool IndicesFit(const Mesh& mesh, int vertexCount)
+{
+    return std::all_of(mesh.indices.begin(), mesh.indices.end(),
+                       [vertexCount](uint32_t index) { return index < uint32_t(vertexCount); });
+}
+
 bool HasTranslucentPrelit(const Geometry& geometry)
 {
     return std::any_of(geometry.prelit.begin(), geometry.prelit.end(), [](const Rgba& c) { return c.alpha < 255; });
@@ -140,7 +146,8 @@ Atomic* AtomicDefaultRender(Atomic* atomic)
     const bool prelitBlends = call.prelit && HasTranslucentPrelit(*geometry);
     const bool effects = AtomicMaterialEffectsEnabled(atomic);
     for (const Mesh& mesh : geometry->meshes.meshes) {
-        if (mesh.materialIndex >= geometry->materials.materials.size() || mesh.indices.empty())
+        if (mesh.materialIndex >= geometry->materials.materials.size() || mesh.indices.empty() ||
+            !IndicesFit(mesh, geometry->vertexCount))
             continue;
         const Material* material = geometry->materials.materials[mesh.materialIndex];
         const Rgba colour = modulate ? material->colour : Rgba{255, 255, 255, 255};

@@ -7,6 +7,7 @@
 #include "platform/kit/KitDevice.h"
 #include "platform/kit/Raster.h"
 #include "platform/kit/RenderState.h"
+#include "platform/kit/Texture.h"
 
 namespace kit {
 
@@ -199,7 +200,8 @@ const DeviceTexture* RasterDeviceTexture(Raster* raster)
     bool expand = false;
     if (!DeviceFormatOf(*raster, format, expand))
         return nullptr;
-    const int levels = RasterLevelCount(raster);
+    // With mipmapping switched off the device keeps only the full-size level.
+    const int levels = TextureMipmapping() ? RasterLevelCount(raster) : 1;
     DeviceTexture* texture = found != gHeld.end() ? found->second.texture : nullptr;
     if (!texture || texture->width != raster->width || texture->height != raster->height || texture->format != format ||
         DeviceTextureLevelCount(texture) != levels) {

@@ -1,6 +1,8 @@
 // Texture rasters as the device draws them: each raster the kit draws with gets a device texture
 // holding its pixels in a format the device takes (palettes and block-compressed levels are
-// expanded to 32 bits), made again whenever the raster's pixels changed.
+// expanded to 32 bits), made again whenever the raster's pixels changed. While texture
+// mipmapping is switched off (SetTextureMipmapping) a texture is made of the raster's first
+// level alone.
 #pragma once
 
 #include "platform/kit/DeviceTexture.h"
