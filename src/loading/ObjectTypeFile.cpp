@@ -30,7 +30,7 @@
 #include "world/CollisionTests.h"
 
 // One word of a line; its buffer holds a whole line, so no word can be longer.
-#define WORD "%255s"
+#define LINE_WORD "%255s"
 
 namespace {
 
@@ -154,7 +154,7 @@ struct ObjectLine
 // False for a line with fewer than its four leading fields or an atomic count outside 1..3.
 bool ParseObjectLine(const char* line, bool timed, ObjectLine& out)
 {
-    if (std::sscanf(line, "%d " WORD " " WORD " %d", &out.id, out.name, out.dictionary, &out.numAtomics) < 4)
+    if (std::sscanf(line, "%d " LINE_WORD " " LINE_WORD " %d", &out.id, out.name, out.dictionary, &out.numAtomics) < 4)
         return false;
     int32_t skip = 0;
     float* d = out.distances;
@@ -457,7 +457,7 @@ int32_t CDataFileLoader::LoadCompositeHeader(const char* line)
     char name[kWordSize] = {};
     int32_t id = -1;
     float distance = 0.0f;
-    if (std::sscanf(line, WORD " " WORD " %d %f", word, name, &id, &distance) < 3 || !IsModelId(id))
+    if (std::sscanf(line, LINE_WORD " " LINE_WORD " %d %f", word, name, &id, &distance) < 3 || !IsModelId(id))
         return -1;
     CCompositeModelInfo* model = CModelInfoStore::AddCompositeModel(id);
     if (!model)
@@ -481,8 +481,8 @@ void CDataFileLoader::LoadCompositeInstance(int32_t compositeId, const char* lin
     int32_t modelId = -1;
     char name[kWordSize] = {};
     float px = 0, py = 0, pz = 0, sx = 1, sy = 1, sz = 1, ax = 0, ay = 0, az = 0, w = 1;
-    std::sscanf(line, "%d " WORD " %f %f %f %f %f %f %f %f %f %f", &modelId, name, &px, &py, &pz, &sx, &sy, &sz, &ax,
-                &ay, &az, &w);
+    std::sscanf(line, "%d " LINE_WORD " %f %f %f %f %f %f %f %f %f %f", &modelId, name, &px, &py, &pz, &sx, &sy, &sz,
+                &ax, &ay, &az, &w);
     // The angle of the quaternion, 2 acos(w); a w outside -1..1 is taken as the nearest end.
     const float sine = 1.0f - w * w > 0.0f ? std::sqrt(1.0f - w * w) : 0.0f;
     const float angle = (0.5f * kPi - std::atan2(w, sine)) * 2.0f;
@@ -506,7 +506,7 @@ void CDataFileLoader::LoadHierarchyObject(const char* line)
     int32_t id = -1;
     char name[kWordSize] = {};
     char dictionary[kWordSize] = {};
-    if (std::sscanf(line, "%d " WORD " " WORD, &id, name, dictionary) < 3 || !IsModelId(id))
+    if (std::sscanf(line, "%d " LINE_WORD " " LINE_WORD, &id, name, dictionary) < 3 || !IsModelId(id))
         return;
     CHierarchyModelInfo* model = CModelInfoStore::AddHierarchyModel(id);
     if (!model)
@@ -523,8 +523,10 @@ void CDataFileLoader::LoadVehicleObject(const char* line)
     float wheelScale = 1.0f;
     char name[kWordSize] = {}, dictionary[kWordSize] = {}, type[kWordSize] = {}, handling[kWordSize] = {};
     char gameName[kWordSize] = {}, vehicleClass[kWordSize] = {};
-    if (std::sscanf(line, "%d " WORD " " WORD " " WORD " " WORD " " WORD " " WORD " %d %d %x %d %f", &id, name,
-                    dictionary, type, handling, gameName, vehicleClass, &frequency, &level, &rules, &wheelId,
+    if (std::sscanf(line,
+                    "%d " LINE_WORD " " LINE_WORD " " LINE_WORD " " LINE_WORD " " LINE_WORD " " LINE_WORD
+                    " %d %d %x %d %f",
+                    &id, name, dictionary, type, handling, gameName, vehicleClass, &frequency, &level, &rules, &wheelId,
                     &wheelScale) < 1 ||
         !IsModelId(id))
         return;
@@ -583,8 +585,8 @@ void CDataFileLoader::LoadPedObject(const char* line)
     unsigned int carClassMask = 0;
     char name[kWordSize] = {}, dictionary[kWordSize] = {}, pedType[kWordSize] = {}, stats[kWordSize] = {};
     char clipGroup[kWordSize] = {};
-    if (std::sscanf(line, "%d " WORD " " WORD " " WORD " " WORD " " WORD " %x", &id, name, dictionary, pedType, stats,
-                    clipGroup, &carClassMask) < 7 ||
+    if (std::sscanf(line, "%d " LINE_WORD " " LINE_WORD " " LINE_WORD " " LINE_WORD " " LINE_WORD " %x", &id, name,
+                    dictionary, pedType, stats, clipGroup, &carClassMask) < 7 ||
         !IsModelId(id))
         return;
     CPedModelInfo* model = CModelInfoStore::AddPedModel(id);
@@ -616,7 +618,7 @@ int32_t CDataFileLoader::ReadPathHeader(const char* line, char* kindWord)
 {
     int32_t id = -1;
     kindWord[0] = '\0';
-    if (std::sscanf(line, WORD " %d", kindWord, &id) < 2)
+    if (std::sscanf(line, LINE_WORD " %d", kindWord, &id) < 2)
         return -1;
     return id;
 }

@@ -500,6 +500,35 @@ TEST_F(ObjectTypeFileTest, MalformedLinesAreSkippedAndLoadingGoesOn)
     EXPECT_TRUE(traces.HasTrace("Model id -1 outside the model table; line skipped"));
 }
 
+TEST_F(ObjectTypeFileTest, EffectTextureNamesAreCutAtTheirField)
+{
+    const std::string kept(31, 'c');
+    MakeParticleDictionary({kept.c_str()});
+    CDataFileLoader::LoadAtomicObject("1200 streetlight street 1 100 0");
+    const std::string line = "1200 0 0 5 255 255 255 255 0 \"" + kept + "toolong\" \"noshadow\" 50 8 1 2 40 0 0 0 4";
+    CDataFileLoader::Load2dEffect(line.c_str());
+    ASSERT_EQ(Atomic(1200)->num2dEffects, 1);
+    const C2dEffect::Light& light = Atomic(1200)->Get2dEffect(0)->light;
+    ASSERT_NE(light.corona, nullptr);
+    EXPECT_EQ(std::string(light.corona->name), kept);
+    EXPECT_EQ(light.shadow, nullptr) << "the current dictionary has no such texture";
+    EXPECT_FLOAT_EQ(light.coronaFarDistance, 50.0f);
+    EXPECT_EQ(light.flags, 4);
+    ReleaseLightTextures();
+}
+
+TEST_F(ObjectTypeFileTest, PathKindWordsAreComparedExactly)
+{
+    std::string text = "path\nPED 1300 upper\n2 -1 1 16 0 0 1\n";
+    for (int i = 1; i < 12; i++)
+        text += "0 -1 0 0 0 0 1\n";
+    text += "ped 1301 lower\n2 -1 1 16 0 0 1\nend\n";
+    Load(text);
+    EXPECT_EQ(CPathGraph::GetPedPathEntry(1300, 0)->type, 0);
+    EXPECT_EQ(CPathGraph::GetCarPathEntry(1300, 0)->type, 0);
+    EXPECT_EQ(CPathGraph::GetPedPathEntry(1301, 0)->type, 2);
+}
+
 TEST_F(ObjectTypeFileTest, ALineLongerThanTheBufferComesBackInTwoParts)
 {
     // The first 255 bytes are a comment; the rest, "end", is a line of its own and leaves "objs",
