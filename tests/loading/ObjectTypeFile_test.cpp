@@ -60,20 +60,6 @@ protected:
         }
         kit::TexDictionarySetCurrent(previous);
     }
-
-    // The references the light effects took on their textures.
-    static void ReleaseLightTextures()
-    {
-        CModelInfoStore::EffectStore& store = CModelInfoStore::Get2dEffectStore();
-        for (int32_t i = 0; i < store.count; i++) {
-            C2dEffect& effect = store.records[i];
-            if (effect.type != EFFECT_LIGHT)
-                continue;
-            kit::TextureDestroy(effect.light.corona);
-            kit::TextureDestroy(effect.light.shadow);
-            effect.light.corona = effect.light.shadow = nullptr;
-        }
-    }
 };
 
 // One line of every section kind, read the same with either line end.
@@ -248,7 +234,6 @@ TEST_P(ObjectTypeEveryKindTest, EverySectionDeclaresItsRecords)
 
     EXPECT_TRUE(traces.HasTrace("Loading object types from DATA\\MAPS\\TEST.IDE..."));
     EXPECT_TRUE(traces.Errors().empty());
-    ReleaseLightTextures();
 }
 
 INSTANTIATE_TEST_SUITE_P(LineEnds, ObjectTypeEveryKindTest, ::testing::Values(LineEnd::Lf, LineEnd::CrLf),
@@ -514,7 +499,6 @@ TEST_F(ObjectTypeFileTest, EffectTextureNamesAreCutAtTheirField)
     EXPECT_EQ(light.shadow, nullptr) << "the current dictionary has no such texture";
     EXPECT_FLOAT_EQ(light.coronaFarDistance, 50.0f);
     EXPECT_EQ(light.flags, 4);
-    ReleaseLightTextures();
 }
 
 TEST_F(ObjectTypeFileTest, PathKindWordsAreComparedExactly)
