@@ -3,6 +3,9 @@
 #include "frontend/FrontendMenu.h"
 
 CCamera TheCamera;
+uint8_t fadeRed = 0;
+uint8_t fadeGreen = 0;
+uint8_t fadeBlue = 0;
 
 bool CCameraView::IsTargetLocked() const
 {
@@ -19,4 +22,50 @@ void CCamera::SetRenderCamera(kit::Camera* camera)
 }
 
 void CCamera::Process()
+{}
+
+// No fade is ever started yet: the screen stays clear.
+void CCamera::StartFade(float, int16_t)
+{}
+
+void CCamera::ProcessScreenFade()
+{}
+
+void CCamera::ProcessMusicFade()
+{}
+
+void CCamera::SetFadeColour(uint8_t red, uint8_t green, uint8_t blue)
+{
+    fadeRed = red;
+    fadeGreen = green;
+    fadeBlue = blue;
+    fadeToBlack = red == 0 && green == 0 && blue == 0;
+}
+
+int32_t CCamera::GetScreenFadeState() const
+{
+    if (fadeAlpha <= 0.0f)
+        return 0;
+    return fadeAlpha >= 255.0f ? 2 : 1;
+}
+
+void CCamera::SetMotionBlur(int32_t red, int32_t green, int32_t blue, int32_t alpha, int32_t type)
+{
+    blurRed = red;
+    blurGreen = green;
+    blurBlue = blue;
+    blurAlpha = alpha;
+    blurType = type;
+}
+
+void CCamera::SetMotionBlurAlpha(int32_t alpha)
+{
+    blurExtraAlpha = alpha;
+}
+
+// The blur raster does not exist yet, and no view shows the letterbox yet.
+void CCamera::RenderMotionBlur()
+{}
+
+void CCamera::DrawLetterboxBars()
 {}

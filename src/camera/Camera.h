@@ -32,6 +32,16 @@ public:
     CCameraView views[3];
     float lodDistanceScale = 1.0f;        // every model draw distance is multiplied by it
     kit::Camera* renderCamera = nullptr;  // the kit camera the game renders with
+    float fadeAlpha = 0.0f;               // screen fade, 0 clear .. 255 fully faded
+    uint8_t fadeToBlack = 1;              // the fade colour is black
+    uint8_t letterboxOn = 0;
+    float letterboxSize = 0.0f;  // percentage of half the screen height each bar covers
+    int32_t blurRed = 0;         // the motion-blur colour filter
+    int32_t blurGreen = 0;
+    int32_t blurBlue = 0;
+    int32_t blurAlpha = 0;
+    int32_t blurType = 0;  // 0 no blur
+    int32_t blurExtraAlpha = 0;
 
     // Resets the camera to its defaults; level load, re-initialise and saved-game load.
     void Init();
@@ -40,9 +50,28 @@ public:
     // The per-frame camera update.
     void Process();
 
+    // ---- screen effects ----------------------------------------------------------------------------
+    // Starts a screen fade in (direction 1) or out (0) over the seconds, with the music fade.
+    void StartFade(float seconds, int16_t direction);
+    void ProcessScreenFade();
+    void ProcessMusicFade();
+    // Stores the fade colour; black is remembered in fadeToBlack.
+    void SetFadeColour(uint8_t red, uint8_t green, uint8_t blue);
+    // 0 clear, 1 fading, 2 fully faded, from fadeAlpha.
+    int32_t GetScreenFadeState() const;
+    void SetMotionBlur(int32_t red, int32_t green, int32_t blue, int32_t alpha, int32_t type);
+    void SetMotionBlurAlpha(int32_t alpha);
+    // Draws the colour filter when a blur type is set.
+    void RenderMotionBlur();
+    // Draws the two black letterbox bars.
+    void DrawLetterboxBars();
+
     const CVector& GetPosition() const { return matrix.GetPosition(); }
     // The view record selected by activeView.
     const CCameraView& GetActiveView() const { return views[activeView < 2 ? activeView : 0]; }
 };
 
 extern CCamera TheCamera;
+extern uint8_t fadeRed;  // the fade colour
+extern uint8_t fadeGreen;
+extern uint8_t fadeBlue;

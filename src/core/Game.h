@@ -54,7 +54,7 @@ public:
     static void ReloadMap();
 
     // ---- one frame ----------------------------------------------------------------------------------
-    // Every game system's per-frame step, in order.
+    // Every game system's per-frame step, in order; the world stops here while the game is paused.
     static void Process();
 };
 

@@ -1,34 +1,497 @@
 #include "core/GameFrame.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "audio/GameAudio.h"
+#include "audio/MusicManager.h"
+#include "camera/Camera.h"
+#include "core/Clock.h"
+#include "core/FileAccess.h"
 #include "core/Game.h"
 #include "core/Pad.h"
 #include "core/Random.h"
 #include "core/Timer.h"
+#include "frontend/Credits.h"
+#include "frontend/Font.h"
 #include "frontend/FrontendMenu.h"
+#include "frontend/Hud.h"
+#include "frontend/Messages.h"
+#include "frontend/OnScreenInfo.h"
+#include "frontend/ScreenCountdown.h"
+#include "frontend/TimedTextList.h"
+#include "gameplay/Cranes.h"
+#include "gameplay/DeliveryRun.h"
+#include "gameplay/EventList.h"
+#include "gameplay/Fires.h"
+#include "gameplay/Garages.h"
+#include "gameplay/KillFrenzy.h"
+#include "gameplay/PayPhones.h"
+#include "gameplay/Pickups.h"
+#include "gameplay/PlayerRespawn.h"
+#include "gameplay/RoadBlocks.h"
+#include "gameplay/WaterCannons.h"
+#include "gameplay/Weapon.h"
+#include "gameplay/WeaponEffects.h"
+#include "loading/ModelStreamer.h"
 #include "loading/TexDictionaryStore.h"
+#include "peds/InjuredPeds.h"
+#include "peds/PlayerPed.h"
+#include "peds/PlayerState.h"
+#include "peds/Population.h"
+#include "platform/kit/Camera.h"
 #include "platform/kit/Kit.h"
+#include "platform/kit/RenderState.h"
+#include "render/BreakableGlass.h"
+#include "render/Clouds.h"
+#include "render/Coronas.h"
+#include "render/KitHelpers.h"
+#include "render/Litter.h"
+#include "render/Particle.h"
+#include "render/PointLights.h"
+#include "render/RenderPlugins.h"
+#include "render/Ropes.h"
+#include "render/SceneLights.h"
+#include "render/ScreenSprite.h"
+#include "render/Shadows.h"
+#include "render/SignBoards.h"
+#include "render/Skidmarks.h"
+#include "render/SpecialEffects.h"
+#include "render/TimeCycle.h"
+#include "render/WaterLevels.h"
+#include "render/Weather.h"
+#include "render/WorldRenderer.h"
+#include "save/ChaseRecording.h"
+#include "save/InputRecording.h"
+#include "save/Replay.h"
+#include "script/CutsceneDirector.h"
+#include "script/MovieEditor.h"
+#include "script/TheScripts.h"
 #include "shell/AppEvents.h"
 #include "shell/AppGlobals.h"
+#include "shell/Platform.h"
+#include "vehicles/CarGenerator.h"
+#include "vehicles/Helicopter.h"
+#include "vehicles/Plane.h"
+#include "vehicles/Traffic.h"
+#include "vehicles/Train.h"
+#include "world/CollisionTests.h"
+#include "world/CullZoneSet.h"
+#include "world/LiftBridge.h"
+#include "world/World.h"
+#include "world/ZoneSet.h"
+
+bool StartFadeTimerRequest = false;
+bool PostLoadFadeFlag = false;
 
 namespace {
 
-// ---- loading screen ---------------------------------------------------------------------------------
+// ---- the splash and the loading screen --------------------------------------------------------------
+
+CScreenSprite gSplashSprite;
+int32_t gSplashSlot = -1;     // the "splash" texture dictionary slot, once used
+char gSplashTextureName[32];  // the texture the splash slot was last loaded for
 
 float gLoadingBarProgress = 0.0f;  // steps drawn since the last reset
+// The loading bar is full after this many steps: a level load and the data files it reads.
+constexpr float kLoadingBarSteps = 73.0f;
 
 // The splash numbers the picker cycles through: one row per pick, a random column of the row.
 constexpr uint8_t kSplashTable[6][4] = {
     {25, 22, 4, 13}, {1, 21, 14, 16}, {10, 12, 5, 9}, {11, 18, 3, 2}, {19, 23, 7, 17}, {15, 6, 8, 20},
 };
 int gSplashRow = 0;
-char gSplashName[16] = "";
+char gPickedSplashName[16] = "";
 
-int32_t gSplashSlot = -1;  // the "splash" texture dictionary slot, once used
+uint32_t gFadeRequestTime = 0;  // game time at which the start fade timer request was taken
+
+// The 2D layout is designed for 640 x 448 and scaled to the screen.
+float ScaleX()
+{
+    return static_cast<float>(gAppGlobals.screenWidth) / 640.0f;
+}
+
+float ScaleY()
+{
+    return static_cast<float>(gAppGlobals.screenHeight) / 448.0f;
+}
+
+CRect FullScreen()
+{
+    return CRect(0.0f, 0.0f, static_cast<float>(gAppGlobals.screenWidth), static_cast<float>(gAppGlobals.screenHeight));
+}
+
+float ViewWindowFromFieldOfView()
+{
+    return std::tan(GetFieldOfView() * 0.5f * 3.14159265f / 180.0f);
+}
+
+// Readies the render camera for a frame with nothing but a cleared depth buffer under it.
+bool PrepareCameraOnly()
+{
+    kit::Camera* camera = CGame::renderCamera;
+    ResizeCameraRasters(camera, nullptr, ViewWindowFromFieldOfView(), 4.0f / 3.0f);
+    CRenderPlugins::SetRenderCamera(camera);
+    if (!camera || !BeginCameraUpdate(camera))
+        return false;
+    kit::CameraClear(camera, kit::Rgba{}, kit::CAMERA_CLEAR_Z);
+    return true;
+}
+
+// Begins a frame: the camera readied with the menu's aspect, the depth buffer cleared.
+bool BeginCameraFrame()
+{
+    kit::Camera* camera = CGame::renderCamera;
+    ResizeCameraRasters(camera, nullptr, ViewWindowFromFieldOfView(),
+                        CFrontendMenu::wideScreen ? 16.0f / 9.0f : 4.0f / 3.0f);
+    CRenderPlugins::SetRenderCamera(camera);
+    if (!camera || !BeginCameraUpdate(camera))
+        return false;
+    kit::CameraClear(camera, kit::Rgba{}, kit::CAMERA_CLEAR_Z);
+    return true;
+}
+
+CRGBA Colour(int r, int g, int b, int a)
+{
+    return CRGBA(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), static_cast<uint8_t>(a));
+}
+
+// ---- drawing passes -----------------------------------------------------------------------------------
+
+void RenderScene()
+{
+    CClouds::Render();
+    CClouds::RenderHorizon();
+    CWorldRenderer::DrawRoads();
+    CCoronas::RenderReflections();
+    kit::RenderStateSet(kit::RenderState::FogEnable, 1);
+    CWorldRenderer::DrawVisibleEntities();
+    CWorldRenderer::DrawSortedBoats();
+    SetDefaultRenderStates();
+    CWaterLevels::RenderWater();
+    CWorldRenderer::DrawPluginAlphaList();
+    CWeather::RenderNearItems();
+}
+
+void RenderDebugLines()
+{
+    CTheScripts::DrawDebugLines();
+}
+
+void RenderEffects()
+{
+    CBreakableGlass::Render();
+    CWaterCannons::Render();
+    CSpecialEffects::Render();
+    CShadows::RenderStaticShadows();
+    CShadows::RenderFrameShadows();
+    CSkidmarks::Render();
+    CRopes::Render();
+    CLitter::Render();
+    CCoronas::Render();
+    CParticle::Render();
+    CDeliveryRun::Render();
+    CWeaponEffects::Render();
+    CPointLights::Render();
+    CSignBoards::Render();
+    CWorldRenderer::DrawSpecialEntity();
+}
+
+constexpr int32_t kWeaponSniperRifle = 7;
+constexpr int32_t kWeaponRocketLauncher = 8;
+
+// The black bars around a weapon's scope while the player looks through it.
+void RenderScopeBars()
+{
+    const CPlayerPed* player = GetPlayerPed();
+    if (!player || player->m_nCurrentWeaponSlot < 0 || player->m_nCurrentWeaponSlot >= CPed::kWeaponSlots)
+        return;
+    const int32_t weapon = player->m_aWeapons[player->m_nCurrentWeaponSlot].type;
+    if (weapon != kWeaponSniperRifle && weapon != kWeaponRocketLauncher)
+        return;
+    const int16_t mode = TheCamera.GetActiveView().mode;
+    if (mode != 7 && mode != 8 && mode != 38 && mode != 39)
+        return;
+
+    const float width = static_cast<float>(gAppGlobals.screenWidth);
+    const float height = static_cast<float>(gAppGlobals.screenHeight);
+    const float halfWidth = static_cast<float>(gAppGlobals.screenWidth / 2);
+    const float halfHeight = static_cast<float>(gAppGlobals.screenHeight / 2);
+    const float top = weapon == kWeaponRocketLauncher ? 180.0f : 210.0f;
+    const float bottom = weapon == kWeaponRocketLauncher ? 170.0f : 210.0f;
+    const CRGBA black(0, 0, 0, 255);
+    CScreenSprite::DrawUntexturedRect(CRect(0.0f, 0.0f, width, halfHeight - top * ScaleY()), black);
+    CScreenSprite::DrawUntexturedRect(CRect(0.0f, halfHeight + bottom * ScaleY(), width, height), black);
+    CScreenSprite::DrawUntexturedRect(CRect(0.0f, 0.0f, halfWidth - 210.0f * ScaleX(), height), black);
+    CScreenSprite::DrawUntexturedRect(CRect(halfWidth + 210.0f * ScaleX(), 0.0f, width, height), black);
+}
+
+void Render2dOverlays()
+{
+    kit::RenderStateSet(kit::RenderState::ZTestEnable, 0);
+    kit::RenderStateSet(kit::RenderState::ZWriteEnable, 0);
+    kit::RenderStateSet(kit::RenderState::VertexAlphaEnable, 1);
+    kit::RenderStateSet(kit::RenderState::SrcBlend, kit::BLEND_SRC_ALPHA);
+    kit::RenderStateSet(kit::RenderState::DestBlend, kit::BLEND_INV_SRC_ALPHA);
+    kit::RenderStateSet(kit::RenderState::CullMode, kit::CULL_NONE);
+
+    CReplay::Display();
+    CPickups::DrawPickupTexts();
+    if (TheCamera.letterboxOn)
+        TheCamera.DrawLetterboxBars();
+    RenderScopeBars();
+    CMusicManager::DrawStationName();
+    CTimedTextList::Draw();
+    if (CMovieEditor::active)
+        CMovieEditor::Draw();
+    else
+        CHud::Draw();
+    CScreenCountdown::PrepareDisplay();
+    CMessages::Display();
+    CKillFrenzy::Draw();
+    CGarages::PrintMessages();
+    CPad::DrawControllerNotice();
+    CFont::FlushBatches();
+}
+
+void RenderMenus()
+{
+    if (CFrontendMenu::visible)
+        CFrontendMenu::Render();
+}
+
+void RenderFadesAndSplash()
+{
+    if (CTimer::userPause || CTimer::discErrorPause)
+        return;
+    if (StartFadeTimerRequest) {
+        StartFadeTimerRequest = false;
+        gFadeRequestTime = CTimer::timeInMilliseconds;
+    }
+    if (PostLoadFadeFlag) {
+        if (CTimer::timeInMilliseconds - gFadeRequestTime > 1750) {
+            PostLoadFadeFlag = false;
+            TheCamera.StartFade(3.0f, 1);
+        } else {
+            // The screen stays black until the loaded scene has had time to settle.
+            TheCamera.SetFadeColour(0, 0, 0);
+            TheCamera.StartFade(0.0f, 0);
+        }
+        TheCamera.ProcessScreenFade();
+        TheCamera.ProcessMusicFade();
+    }
+
+    const int fade = static_cast<int>(TheCamera.fadeAlpha);
+    const int brightness = CFrontendMenu::brightness;
+    if (fade == 0 && brightness >= 256)
+        return;
+
+    int level = brightness > 256 ? 256 : (brightness < 50 ? 50 : brightness);
+    if (CFrontendMenu::visible)
+        level = 256;
+    // A fade to black is carried by the splash overlay below; the rectangle only darkens.
+    const int colourFade = TheCamera.fadeToBlack ? 0 : fade;
+    const int d = 256 - level + colourFade;
+    CRGBA colour(0, 0, 0, 0);
+    if (d != 0) {
+        const int alpha = 255 - ((256 - colourFade) * level) / 256;
+        colour = Colour(fadeRed * colourFade / d, fadeGreen * colourFade / d, fadeBlue * colourFade / d,
+                        alpha > 0 ? alpha : 0);
+    }
+
+    CRect rect = FullScreen();
+    if (TheCamera.letterboxOn) {
+        // The band between the bars, each edge moved 8 pixels towards the middle.
+        const float bar = static_cast<float>(gAppGlobals.screenHeight / 2) * TheCamera.letterboxSize * 0.01f;
+        rect.top = bar + 8.0f;
+        rect.bottom = static_cast<float>(gAppGlobals.screenHeight) - bar - 8.0f;
+    }
+    CScreenSprite::DrawUntexturedRect(rect, colour);
+
+    if (fade != 0 && TheCamera.fadeToBlack) {
+        const CRGBA white = Colour(255, 255, 255, fade);
+        gSplashSprite.DrawRectFourColours(FullScreen(), white, white, white, white);
+    }
+}
+
+void RenderLateHud()
+{
+    CHud::DrawAfterFade();
+    CFont::FlushBatches();
+}
 
 }  // namespace
+
+// ---- game processing ----------------------------------------------------------------------------------
+
+void CGame::Process()
+{
+    CPad::UpdatePads();
+    TheCamera.SetMotionBlurAlpha(0);
+    if (TheCamera.blurType == 0 || TheCamera.blurType == 1 || TheCamera.blurType == 2)
+        TheCamera.SetMotionBlur(0, 0, 0, 0, 0);
+    CCutsceneDirector::Update();
+    if (!CCutsceneDirector::loaded && !CTimer::discErrorPause)
+        CFrontendMenu::Process();
+    CModelStreamer::Update();
+    if (CTimer::userPause || CTimer::discErrorPause)
+        return;
+
+    CZoneSet::Update();
+    CScreenSprite::UpdateRecipNearClip();
+    CScreenSprite::ResetBatches();
+    CFont::BeginFrame();
+    CInputRecording::Update();
+    CChaseRecording::RecordUpdate();
+    CPad::ForIndex(0)->ServiceShake();
+    CClock::Update();
+    CWeather::Update();
+    CTheScripts::Process();
+    CCollisionTests::Update();
+    CTrain::UpdateTrackDistances();
+    CPlane::UpdatePathDistances();
+    CHelicopter::UpdateHelis();
+    CKillFrenzy::Update();
+    CSkidmarks::Update();
+    CRopes::Update();
+    CBreakableGlass::Update();
+    CMovieEditor::Process();
+    CEventList::Update();
+    CParticle::Update();
+    CFires::Update();
+    CPopulation::Update();
+    CWeapon::UpdateWeapons();
+    if (!CCutsceneDirector::running)
+        CCarGenerator::ProcessAll();
+    if (CReplay::Mode != CReplay::MODE_PLAYBACK)
+        CCranes::Update();
+    CClouds::Update();
+    CSignBoards::Update();
+    CWaterCannons::Update();
+    COnScreenInfo::Process();
+    CReplay::Update();
+    CWorld::UpdateEntities();
+    CInjuredPeds::Update();
+    CDeliveryRun::Update();
+    CPickups::Update();
+    CGarages::Update();
+    CLitter::Update();
+    CSpecialEffects::Update();
+    CTimeCycle::Update();
+    if (CReplay::ShouldStandardCameraBeProcessed())
+        TheCamera.Process();
+    CCullZoneSet::Update();
+    if (CReplay::Mode != CReplay::MODE_PLAYBACK)
+        CPlayerRespawn::Update();
+    CLiftBridge::Update();
+    CCoronas::RegisterSun();
+    CCoronas::Update();
+    CShadows::UpdateStaticShadows();
+    CShadows::UpdatePermanentShadows();
+    CPayPhones::Update();
+    if (CReplay::Mode != CReplay::MODE_PLAYBACK) {
+        CTraffic::SpawnTraffic();
+        CRoadBlocks::Update();
+        CTraffic::RemoveDistantVehicles();
+    }
+}
+
+// ---- frames -------------------------------------------------------------------------------------------
+
+void RunGameFrame(bool draw)
+{
+    CTimer::Update();
+    CScreenSprite::ResetBatches();
+    CFont::BeginFrame();
+    CPointLights::numLights = 0;
+
+    CGame::Process();
+    CGameAudio::RunFrame();
+    if (gShell.leaveLoop || CFrontendMenu::savedGamePending)
+        return;
+    CSceneLights::SetFromTimeCycle();
+    if (!draw)
+        return;
+
+    if (CFrontendMenu::visible || TheCamera.GetScreenFadeState() == 2) {
+        if (!PrepareCameraOnly())
+            return;
+    } else {
+        CWorldRenderer::BuildRenderLists();
+        CWorldRenderer::PrepareListed();
+        const bool flash = CWeather::lightningFlash && !CCullZoneSet::RainBlockedAtCamera();
+        const bool begun = flash ? BeginSkyRenderFrame(255, 255, 255, 255, 255, 255, 255)
+                                 : BeginSkyRenderFrame(CTimeCycle::skyTopRed, CTimeCycle::skyTopGreen,
+                                                       CTimeCycle::skyTopBlue, CTimeCycle::skyBottomRed,
+                                                       CTimeCycle::skyBottomGreen, CTimeCycle::skyBottomBlue, 255);
+        if (!begun)
+            return;
+        SetDefaultRenderStates();
+        kit::CameraSetFarClipPlane(CGame::renderCamera, CTimeCycle::farClip);
+        kit::CameraSetFogDistance(CGame::renderCamera, CTimeCycle::fogStart);
+        RenderScene();
+        RenderDebugLines();
+        RenderEffects();
+        if ((TheCamera.blurType == 0 || TheCamera.blurType == 2) && TheCamera.letterboxSize > 0.0f)
+            TheCamera.SetMotionBlurAlpha(150);
+        TheCamera.RenderMotionBlur();
+        Render2dOverlays();
+    }
+    RenderMenus();
+    RenderFadesAndSplash();
+    RenderLateHud();
+    CCredits::Render();
+    EndRenderFrame();
+}
+
+void RunMenuFrame()
+{
+    CTimer::Update();
+    CScreenSprite::UpdateRecipNearClip();
+    CScreenSprite::ResetBatches();
+    CFont::BeginFrame();
+    CPad::UpdatePads();
+    CFrontendMenu::Process();
+    if (gAppGlobals.quit)
+        return;
+    if (!PrepareCameraOnly())
+        return;
+    SetDefaultRenderStates();
+    RenderMenus();
+    RenderFadesAndSplash();
+    RenderLateHud();
+    CFont::FlushBatches();
+    EndRenderFrame();
+}
+
+bool BeginRenderFrame(int r1, int g1, int b1, int r2, int g2, int b2, int a)
+{
+    if (!BeginCameraFrame())
+        return false;
+    if (a == 0)
+        return true;
+    const CRGBA top = Colour(r1, g1, b1, a);
+    const CRGBA bottom = Colour(r2, g2, b2, a);
+    CScreenSprite::DrawOpaqueGradientRect(FullScreen(), bottom, bottom, top, top);
+    return true;
+}
+
+bool BeginSkyRenderFrame(int r1, int g1, int b1, int r2, int g2, int b2, int a)
+{
+    if (!BeginCameraFrame())
+        return false;
+    CClouds::RenderBackground(r1, g1, b1, r2, g2, b2, a);
+    return true;
+}
+
+void EndRenderFrame()
+{
+    kit::CameraEndUpdate(CGame::renderCamera);
+    ShowCameraRaster(CGame::renderCamera);
+}
+
+// ---- loading screen -------------------------------------------------------------------------------------
 
 void ResetLoadingBar()
 {
@@ -45,8 +508,8 @@ const char* PickLoadingSplashName()
     const int column = static_cast<int>(static_cast<float>(GetRandomNumber() & 0xFFFF) / 32768.0f * 3.0f);
     const int number = kSplashTable[gSplashRow][column];
     gSplashRow = (gSplashRow + 1) % 6;
-    std::snprintf(gSplashName, sizeof(gSplashName), "loadsc%d", number);
-    return gSplashName;
+    std::snprintf(gPickedSplashName, sizeof(gPickedSplashName), "loadsc%d", number);
+    return gPickedSplashName;
 }
 
 const char* GetLevelSplashName(int level)
@@ -65,91 +528,71 @@ const char* GetLevelSplashName(int level)
 
 void ShowLoadingScreen(const char* label, const char*, const char*)
 {
+    LoadSplashTexture(frenchGame || germanGame || !gGoreEnabled ? "mainsc2" : "mainsc1");
     if (gAppGlobals.quit)
         return;
     if (!BeginRenderFrame(0, 0, 0, 0, 0, 0, 255))
         return;
-    if (label)
+    CScreenSprite::ResetBatches();
+    CFont::BeginFrame();
+    SetDefaultRenderStates();
+
+    kit::RenderStateSet(kit::RenderState::TextureAddress, kit::TEXTURE_ADDRESS_CLAMP);
+    gSplashSprite.DrawRect(FullScreen(), CRGBA(255, 255, 255, 255));
+
+    if (label) {
         gLoadingBarProgress += 1.0f;
+        // The bar is not held at its end: more steps than planned draw past the back bar.
+        const float fraction = gLoadingBarProgress / kLoadingBarSteps;
+        const float kx = ScaleX();
+        const float ky = ScaleY();
+        const float width = static_cast<float>(gAppGlobals.screenWidth);
+        const float height = static_cast<float>(gAppGlobals.screenHeight);
+        const float top = height - 13.0f * ky;
+        const float bottom = height - 6.0f * ky;
+        CScreenSprite::DrawUntexturedRect(CRect(40.0f * kx, top, width - 60.0f * kx, bottom), CRGBA(40, 53, 68, 255));
+        CScreenSprite::DrawUntexturedRect(CRect(40.0f * kx, top, 40.0f * kx + (width - 100.0f * kx) * fraction, bottom),
+                                          CRGBA(81, 106, 137, 255));
+    }
+    CFont::FlushBatches();
     EndRenderFrame();
 }
 
-void LoadSplashTexture(const char*)
-{}
+void LoadSplashTexture(const char* name)
+{
+    if (!name)
+        return;
+    if (gSplashSlot < 0) {
+        gSplashSlot = CTexDictionaryStore::AddSlot("splash");
+        gSplashTextureName[0] = '\0';
+        if (gSplashSlot < 0)
+            return;  // no dictionary slot to read the splash into
+    }
+    // The slot already holds the dictionary of this splash.
+    if (std::strcmp(gSplashTextureName, name) == 0)
+        return;
+
+    CFileAccess::SetDir("TXD\\");
+    gSplashSprite.ReleaseTexture();
+    CTexDictionaryStore::DestroyDictionary(gSplashSlot);
+    char fileName[48];
+    std::snprintf(fileName, sizeof(fileName), "%s.txd", name);
+    CTexDictionaryStore::LoadFromFile(gSplashSlot, fileName);
+    CTexDictionaryStore::AddRef(gSplashSlot);
+    CTexDictionaryStore::PushCurrent();
+    CTexDictionaryStore::MakeCurrent(gSplashSlot);
+    gSplashSprite.SetTexture(name);
+    CTexDictionaryStore::PopCurrent();
+    CFileAccess::SetDir("");
+    std::snprintf(gSplashTextureName, sizeof(gSplashTextureName), "%s", name);
+}
 
 void ReleaseSplashTexture()
 {
+    gSplashSprite.ReleaseTexture();
     if (gSplashSlot >= 0) {
         CTexDictionaryStore::RemoveSlot(gSplashSlot);
         gSplashSlot = -1;
     }
-}
-
-// ---- frames -------------------------------------------------------------------------------------------
-
-namespace {
-
-// Begins the camera's update with the depth buffer cleared, as every menu-only frame does.
-bool PrepareCamera()
-{
-    if (!BeginCameraUpdate(CGame::renderCamera))
-        return false;
-    kit::CameraClear(CGame::renderCamera, kit::Rgba{0, 0, 0, 255}, kit::CAMERA_CLEAR_IMAGE | kit::CAMERA_CLEAR_Z);
-    return true;
-}
-
-void RenderMenus()
-{
-    if (CFrontendMenu::visible)
-        CFrontendMenu::Render();
-}
-
-}  // namespace
-
-void CGame::Process()
-{
-    CPad::UpdatePads();
-    CFrontendMenu::Process();
-}
-
-void RunGameFrame(bool draw)
-{
-    CTimer::Update();
-    CGame::Process();
-    CGameAudio::RunFrame();
-    if (gShell.leaveLoop || CFrontendMenu::savedGamePending || !draw)
-        return;
-    if (!PrepareCamera())
-        return;
-    RenderMenus();
-    EndRenderFrame();
-}
-
-void RunMenuFrame()
-{
-    CTimer::Update();
-    CPad::UpdatePads();
-    CFrontendMenu::Process();
-    if (gAppGlobals.quit)
-        return;
-    if (!PrepareCamera())
-        return;
-    RenderMenus();
-    EndRenderFrame();
-}
-
-bool BeginRenderFrame(int r1, int g1, int b1, int, int, int, int a)
-{
-    if (!BeginCameraUpdate(CGame::renderCamera))
-        return false;
-    const kit::Rgba top{static_cast<uint8_t>(r1), static_cast<uint8_t>(g1), static_cast<uint8_t>(b1),
-                        static_cast<uint8_t>(a)};
-    kit::CameraClear(CGame::renderCamera, top, a ? kit::CAMERA_CLEAR_IMAGE | kit::CAMERA_CLEAR_Z : kit::CAMERA_CLEAR_Z);
-    return true;
-}
-
-void EndRenderFrame()
-{
-    kit::CameraEndUpdate(CGame::renderCamera);
-    ShowCameraRaster(CGame::renderCamera);
+    gSplashTextureName[0] = '\0';
 }

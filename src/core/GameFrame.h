@@ -2,6 +2,11 @@
 // the beginning and end of a drawn frame, and the loading screen with its splash and progress bar.
 #pragma once
 
+// Set by the saved-game reader: the fade after a load starts timing from the next drawn frame, and
+// the screen stays black for a while before it fades in.
+extern bool StartFadeTimerRequest;
+extern bool PostLoadFadeFlag;
+
 // ---- frames ----------------------------------------------------------------------------------------
 // One game frame: timer, processing, audio, and the drawing when `draw` is set.
 void RunGameFrame(bool draw);
@@ -11,6 +16,8 @@ void RunMenuFrame();
 // filled with a gradient from the top colour to the bottom colour. False when the camera cannot
 // begin an update (nothing is drawn then).
 bool BeginRenderFrame(int r1, int g1, int b1, int r2, int g2, int b2, int a);
+// BeginRenderFrame up to the camera update, then the sky background from the seven values.
+bool BeginSkyRenderFrame(int r1, int g1, int b1, int r2, int g2, int b2, int a);
 // Ends the camera update and shows the frame.
 void EndRenderFrame();
 

@@ -6,4 +6,6 @@ class CCredits
 public:
     // Credits not running; level load.
     static void Init();
+    // Draws it; while they run.
+    static void Render();
 };

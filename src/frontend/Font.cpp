@@ -39,3 +39,9 @@ void CFont::Initialise()
 
 void CFont::Shutdown()
 {}
+
+void CFont::BeginFrame()
+{}
+
+void CFont::FlushBatches()
+{}

@@ -14,4 +14,8 @@ public:
     static void Initialise();
     // Releases the font sprites; end of the render side.
     static void Shutdown();
+    // Opens the font sprite batches of a 2D pass.
+    static void BeginFrame();
+    // Draws the waiting font sprite batches.
+    static void FlushBatches();
 };

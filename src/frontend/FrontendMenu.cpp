@@ -24,6 +24,8 @@ int32_t CFrontendMenu::speakerSetting = 0;
 uint8_t CFrontendMenu::reverbOn = 1;
 int32_t CFrontendMenu::musicVolume = 102;
 int32_t CFrontendMenu::effectsVolume = 102;
+uint8_t CFrontendMenu::wideScreen = 0;
+int32_t CFrontendMenu::brightness = 256;
 char CFrontendMenu::skinName[256] = "$$\"\"";  // the built-in player picture
 
 namespace {

@@ -29,6 +29,8 @@ public:
     static uint8_t reverbOn;
     static int32_t musicVolume;    // 0..127
     static int32_t effectsVolume;  // 0..127
+    static uint8_t wideScreen;     // 16:9 view window
+    static int32_t brightness;     // 256 normal; below darkens the screen, above raises the lights
     static char skinName[256];     // the player's skin: a ".bmp" of the folder "skins", no extension
 
     // Writes "krv3.set" in the user files folder: to a temporary file first, which replaces the

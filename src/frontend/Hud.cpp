@@ -9,3 +9,9 @@ void CHud::Shutdown()
 
 void CHud::ReInitialise()
 {}
+
+void CHud::Draw()
+{}
+
+void CHud::DrawAfterFade()
+{}

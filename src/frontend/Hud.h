@@ -10,4 +10,8 @@ public:
     static void Shutdown();
     // Clears every HUD text and timer; re-initialise.
     static void ReInitialise();
+    // Draws the HUD; 2D pass.
+    static void Draw();
+    // Draws the HUD texts that go over the fades.
+    static void DrawAfterFade();
 };

@@ -33,3 +33,6 @@ void CMessages::Init()
 
 void CMessages::ResetAfterTextReload()
 {}
+
+void CMessages::Display()
+{}

@@ -20,4 +20,6 @@ public:
     static void Init();
     // Clears what points into the text table; level load.
     static void ResetAfterTextReload();
+    // Hands the current messages to the HUD; 2D pass.
+    static void Display();
 };

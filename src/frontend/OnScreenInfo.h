@@ -6,4 +6,6 @@ class COnScreenInfo
 public:
     // Clears the displays; level load and re-initialise.
     static void Init();
+    // Per-frame update of the displays.
+    static void Process();
 };

@@ -6,4 +6,6 @@ class CCranes
 public:
     // Finds the cranes; level load, map reload and re-initialise.
     static void InitCranes();
+    // Per-frame update.
+    static void Update();
 };

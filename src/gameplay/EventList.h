@@ -6,4 +6,6 @@ class CEventList
 public:
     // Clears every event; level load and re-initialise.
     static void Initialise();
+    // Per-frame update; frees expired events.
+    static void Update();
 };

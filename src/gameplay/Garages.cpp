@@ -9,3 +9,9 @@ void CGarages::Shutdown()
 
 void CGarages::RestoreDoorPositions()
 {}
+
+void CGarages::Update()
+{}
+
+void CGarages::PrintMessages()
+{}

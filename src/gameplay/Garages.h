@@ -10,4 +10,8 @@ public:
     static void Shutdown();
     // Puts every garage door back at its stored height; restart shutdown.
     static void RestoreDoorPositions();
+    // Per-frame update.
+    static void Update();
+    // Draws the garage messages; 2D pass.
+    static void PrintMessages();
 };

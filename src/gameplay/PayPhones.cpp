@@ -6,3 +6,6 @@ void CPayPhones::Initialise()
 
 void CPayPhones::Shutdown()
 {}
+
+void CPayPhones::Update()
+{}

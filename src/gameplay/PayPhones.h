@@ -8,4 +8,6 @@ public:
     static void Initialise();
     // Empties the phone list; game shutdown.
     static void Shutdown();
+    // Per-frame update.
+    static void Update();
 };

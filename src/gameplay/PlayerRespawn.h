@@ -6,4 +6,6 @@ class CPlayerRespawn
 public:
     // Sets the start-of-game flag; level load and re-initialise.
     static void InitAtStartOfGame();
+    // Per-frame update; a wasted or busted player.
+    static void Update();
 };

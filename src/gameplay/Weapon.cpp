@@ -6,3 +6,6 @@ void CWeapon::InitialiseWeapons()
 
 void CWeapon::ShutdownWeapons()
 {}
+
+void CWeapon::UpdateWeapons()
+{}

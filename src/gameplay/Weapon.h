@@ -11,6 +11,8 @@ public:
     static void InitialiseWeapons();
     // Shuts the same tables down; game shutdown.
     static void ShutdownWeapons();
+    // Runs bullets, explosions, projectiles and shots; per frame.
+    static void UpdateWeapons();
 
     int32_t type = 0;   // eWeaponType
     int32_t state = 0;  // eWeaponState: 0 ready, 1 firing, 2 reloading, 3 out of ammunition, 4 melee hit

@@ -6,3 +6,6 @@ void CWeaponEffects::Init()
 
 void CWeaponEffects::Shutdown()
 {}
+
+void CWeaponEffects::Render()
+{}

@@ -8,4 +8,6 @@ public:
     static void Init();
     // Releases the marker sprite; game shutdown.
     static void Shutdown();
+    // Draws it; the crosshair marker; effects pass.
+    static void Render();
 };

@@ -45,3 +45,6 @@ void CModelStreamer::FlushModelRequests()
 
 void CModelStreamer::ReplaceModelByName(int32_t, const char*, int32_t)
 {}
+
+void CModelStreamer::Update()
+{}

@@ -19,6 +19,9 @@ public:
     // Writes the texture archive converted for this video card; true on success.
     static bool RebuildTextureArchive();
 
+    // Per-frame streaming: the reads that finished, the requests of the area around the camera.
+    static void Update();
+
     // ---- level requests ----------------------------------------------------------------------------
     static void RequestStartupVehicleModels();
     static void RequestStartupPedModels();

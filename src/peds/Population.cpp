@@ -20,3 +20,6 @@ void CPopulation::ConvertObjectToDummy(CObject* object)
 // No ped groups are read yet, so the population creates no peds.
 void CPopulation::Initialise()
 {}
+
+void CPopulation::Update()
+{}

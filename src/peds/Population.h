@@ -9,6 +9,8 @@ class CPopulation
 public:
     // Resets the population manager and reads its ped groups; level load and re-initialise.
     static void Initialise();
+    // The per-frame population work.
+    static void Update();
     // Replaces a live object by a dormant object at the object's placement matrix: the object is
     // removed from the world and deleted, the dormant object added to the world. When the Dummys
     // pool is full the object is still removed, and no dormant object is made.

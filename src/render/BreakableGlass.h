@@ -6,4 +6,8 @@ class CBreakableGlass
 public:
     // Resets it; level load and re-initialise.
     static void Init();
+    // Per-frame update.
+    static void Update();
+    // Draws it; effects pass.
+    static void Render();
 };

@@ -6,3 +6,15 @@ void CClouds::Init()
 
 void CClouds::Shutdown()
 {}
+
+void CClouds::Update()
+{}
+
+void CClouds::Render()
+{}
+
+void CClouds::RenderHorizon()
+{}
+
+void CClouds::RenderBackground(int, int, int, int, int, int, int)
+{}

@@ -6,3 +6,15 @@ void CCoronas::Init()
 
 void CCoronas::Shutdown()
 {}
+
+void CCoronas::RegisterSun()
+{}
+
+void CCoronas::Update()
+{}
+
+void CCoronas::RenderReflections()
+{}
+
+void CCoronas::Render()
+{}

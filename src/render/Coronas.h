@@ -8,4 +8,12 @@ public:
     static void Init();
     // Releases what it holds; game shutdown.
     static void Shutdown();
+    // Registers the sun's corona; per frame.
+    static void RegisterSun();
+    // Per-frame update.
+    static void Update();
+    // Draws the corona reflections on wet roads; scene pass.
+    static void RenderReflections();
+    // Draws it; effects pass.
+    static void Render();
 };

@@ -6,3 +6,9 @@ void CLitter::Init()
 
 void CLitter::Shutdown()
 {}
+
+void CLitter::Update()
+{}
+
+void CLitter::Render()
+{}

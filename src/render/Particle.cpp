@@ -9,3 +9,9 @@ void CParticle::ResetPool()
 
 void CParticle::Shutdown()
 {}
+
+void CParticle::Update()
+{}
+
+void CParticle::Render()
+{}

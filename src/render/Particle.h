@@ -10,4 +10,8 @@ public:
     static void ResetPool();
     // Releases the particle textures; game shutdown.
     static void Shutdown();
+    // Per-frame update; the emitter objects, then every live particle.
+    static void Update();
+    // Draws it; every live particle; effects pass.
+    static void Render();
 };

@@ -6,3 +6,6 @@ void CRenderPlugins::InitLists()
 
 void CRenderPlugins::ShutdownLists()
 {}
+
+void CRenderPlugins::SetRenderCamera(kit::Camera*)
+{}

@@ -2,6 +2,10 @@
 // lists they fill while the scene is drawn.
 #pragma once
 
+namespace kit {
+struct Camera;
+}
+
 class CRenderPlugins
 {
 public:
@@ -9,4 +13,6 @@ public:
     static void InitLists();
     // Frees the see-through lists; end of the render side.
     static void ShutdownLists();
+    // Remembers the camera of the frame and computes the distance limits from it.
+    static void SetRenderCamera(kit::Camera* camera);
 };

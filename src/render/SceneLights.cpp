@@ -6,3 +6,6 @@ void CSceneLights::Create(kit::World*)
 
 void CSceneLights::Destroy(kit::World*)
 {}
+
+void CSceneLights::SetFromTimeCycle()
+{}

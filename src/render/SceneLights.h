@@ -12,4 +12,6 @@ public:
     static void Create(kit::World* world);
     // Takes the scene lights out of the render world and destroys them; end of the render side.
     static void Destroy(kit::World* world);
+    // Sets the scene lights from the time cycle; every drawn frame.
+    static void SetFromTimeCycle();
 };

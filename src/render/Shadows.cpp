@@ -6,3 +6,15 @@ void CShadows::Init()
 
 void CShadows::Shutdown()
 {}
+
+void CShadows::UpdateStaticShadows()
+{}
+
+void CShadows::UpdatePermanentShadows()
+{}
+
+void CShadows::RenderStaticShadows()
+{}
+
+void CShadows::RenderFrameShadows()
+{}

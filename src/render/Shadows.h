@@ -8,4 +8,12 @@ public:
     static void Init();
     // Releases what it holds; game shutdown.
     static void Shutdown();
+    // Per-frame ageing of the static shadows.
+    static void UpdateStaticShadows();
+    // Per-frame ageing of the permanent shadows.
+    static void UpdatePermanentShadows();
+    // Draws the static shadows; effects pass.
+    static void RenderStaticShadows();
+    // Draws the frame's shadows; effects pass.
+    static void RenderFrameShadows();
 };

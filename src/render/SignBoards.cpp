@@ -6,3 +6,9 @@ void CSignBoards::Init()
 
 void CSignBoards::Shutdown()
 {}
+
+void CSignBoards::Update()
+{}
+
+void CSignBoards::Render()
+{}

@@ -6,3 +6,9 @@ void CSkidmarks::Init()
 
 void CSkidmarks::Shutdown()
 {}
+
+void CSkidmarks::Update()
+{}
+
+void CSkidmarks::Render()
+{}

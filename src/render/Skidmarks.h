@@ -8,4 +8,8 @@ public:
     static void Init();
     // Releases what it holds; game shutdown.
     static void Shutdown();
+    // Per-frame update.
+    static void Update();
+    // Draws it; effects pass.
+    static void Render();
 };

@@ -6,3 +6,9 @@ void CSpecialEffects::Init()
 
 void CSpecialEffects::Shutdown()
 {}
+
+void CSpecialEffects::Update()
+{}
+
+void CSpecialEffects::Render()
+{}

@@ -6,3 +6,6 @@ void CWaterLevels::Initialise()
 
 void CWaterLevels::Shutdown()
 {}
+
+void CWaterLevels::RenderWater()
+{}

@@ -8,4 +8,6 @@ public:
     static void Initialise();
     // Frees the water levels; game shutdown.
     static void Shutdown();
+    // Draws the water surface; scene pass.
+    static void RenderWater();
 };

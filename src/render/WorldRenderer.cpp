@@ -9,3 +9,21 @@ void CWorldRenderer::Shutdown()
 
 void CWorldRenderer::BuildRenderLists()
 {}
+
+void CWorldRenderer::PrepareListed()
+{}
+
+void CWorldRenderer::DrawRoads()
+{}
+
+void CWorldRenderer::DrawVisibleEntities()
+{}
+
+void CWorldRenderer::DrawSortedBoats()
+{}
+
+void CWorldRenderer::DrawPluginAlphaList()
+{}
+
+void CWorldRenderer::DrawSpecialEntity()
+{}

@@ -10,4 +10,16 @@ public:
     static void Shutdown();
     // Builds the render lists from the camera; also after the map was read again.
     static void BuildRenderLists();
+    // Lets every listed entity prepare to draw; every drawn frame.
+    static void PrepareListed();
+    // Draws the roads.
+    static void DrawRoads();
+    // Draws the visible entities.
+    static void DrawVisibleEntities();
+    // Draws the boats from far to near.
+    static void DrawSortedBoats();
+    // Draws the distance-sorted see-through list.
+    static void DrawPluginAlphaList();
+    // Draws the entity kept for last (the player's vehicle in the in-vehicle view).
+    static void DrawSpecialEntity();
 };

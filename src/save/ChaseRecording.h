@@ -6,4 +6,6 @@ class CChaseRecording
 public:
     // Clears the chase-car slots and the state; level load.
     static void Init();
+    // Per-frame step while a chase is being recorded.
+    static void RecordUpdate();
 };

@@ -3,3 +3,6 @@
 // Neither recording file is looked for yet, so input is neither recorded nor played back.
 void CInputRecording::Init()
 {}
+
+void CInputRecording::Update()
+{}

@@ -6,4 +6,6 @@ class CInputRecording
 public:
     // Chooses playback, recording or neither; level load.
     static void Init();
+    // Per-frame update; writes or reads the frame's pad input.
+    static void Update();
 };

@@ -11,3 +11,14 @@ void CReplay::FinishPlayback()
 
 void CReplay::EmptyReplayBuffer()
 {}
+
+void CReplay::Update()
+{}
+
+void CReplay::Display()
+{}
+
+bool CReplay::ShouldStandardCameraBeProcessed()
+{
+    return true;
+}

@@ -19,4 +19,10 @@ public:
     static void FinishPlayback();
     // Unless a replay plays back, frees the buffers; restart shutdown.
     static void EmptyReplayBuffer();
+    // Per-frame recording or playback.
+    static void Update();
+    // Draws "REPLAY" while a replay plays back; 2D pass.
+    static void Display();
+    // False while a playback holds the camera.
+    static bool ShouldStandardCameraBeProcessed();
 };

@@ -7,9 +7,12 @@ class CCutsceneDirector
 {
 public:
     static uint8_t running;  // non-zero while a cutscene plays
+    static uint8_t loaded;   // non-zero while a cutscene is loaded
 
     // Reads the cutscene directory; level load.
     static void Init();
     // Frees the cutscene directory; game shutdown.
     static void Shutdown();
+    // The per-frame cutscene state.
+    static void Update();
 };

@@ -15,3 +15,6 @@ void CTheScripts::UndoBuildingModelSwaps()
 
 void CTheScripts::RestoreHiddenEntities()
 {}
+
+void CTheScripts::DrawDebugLines()
+{}

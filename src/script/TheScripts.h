@@ -14,4 +14,6 @@ public:
     static void UndoBuildingModelSwaps();
     // Makes hidden entities visible again; restart shutdown.
     static void RestoreHiddenEntities();
+    // Draws the script debug lines and empties the list.
+    static void DrawDebugLines();
 };

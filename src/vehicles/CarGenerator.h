@@ -6,4 +6,6 @@ class CCarGenerator
 public:
     // Clears every generator record and the counters; level load and re-initialise.
     static void InitAll();
+    // Runs a quarter of the generator records; per frame.
+    static void ProcessAll();
 };

@@ -6,4 +6,6 @@ class CHelicopter
 public:
     // Clears the helicopter slots; level load and re-initialise.
     static void InitHelis();
+    // Spawns and updates the helicopters; per frame.
+    static void UpdateHelis();
 };

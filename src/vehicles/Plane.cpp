@@ -6,3 +6,6 @@ void CPlane::InitPlanes()
 
 void CPlane::FreeFlightPaths()
 {}
+
+void CPlane::UpdatePathDistances()
+{}

@@ -8,4 +8,6 @@ public:
     static void InitPlanes();
     // Frees the flight path data; game shutdown.
     static void FreeFlightPaths();
+    // Moves the planes along their paths; per frame.
+    static void UpdatePathDistances();
 };

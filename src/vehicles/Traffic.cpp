@@ -26,3 +26,9 @@ void CTraffic::AddModelToClass(int32_t modelId, int32_t vehicleClass)
     }
     classModels[vehicleClass][count++] = static_cast<int16_t>(modelId);
 }
+
+void CTraffic::SpawnTraffic()
+{}
+
+void CTraffic::RemoveDistantVehicles()
+{}

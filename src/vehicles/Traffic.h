@@ -19,4 +19,8 @@ public:
     static void ReInit();
     // Appends the model to the class's list; a class outside 0..6 or a full list refuses (traced).
     static void AddModelToClass(int32_t modelId, int32_t vehicleClass);
+    // Creates random cars around the player; per frame.
+    static void SpawnTraffic();
+    // Removes far or stuck random vehicles; per frame.
+    static void RemoveDistantVehicles();
 };

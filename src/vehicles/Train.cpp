@@ -6,3 +6,6 @@ void CTrain::InitTrains()
 
 void CTrain::FreeTracks()
 {}
+
+void CTrain::UpdateTrackDistances()
+{}

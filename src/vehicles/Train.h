@@ -8,4 +8,6 @@ public:
     static void InitTrains();
     // Frees the track data; game shutdown.
     static void FreeTracks();
+    // Moves the trains along their tracks; per frame.
+    static void UpdateTrackDistances();
 };

@@ -6,3 +6,11 @@ void CCullZoneSet::Init()
 
 void CCullZoneSet::Load()
 {}
+
+void CCullZoneSet::Update()
+{}
+
+bool CCullZoneSet::RainBlockedAtCamera()
+{
+    return false;
+}

@@ -8,4 +8,8 @@ public:
     static void Init();
     // Reads the cull zone file; level load, re-initialise and map reload.
     static void Load();
+    // Per-frame update; the zone the camera is in.
+    static void Update();
+    // True when the camera stands where the cull zones keep rain out.
+    static bool RainBlockedAtCamera();
 };

@@ -3,3 +3,6 @@
 // The map has no bridge yet.
 void CLiftBridge::Init()
 {}
+
+void CLiftBridge::Update()
+{}

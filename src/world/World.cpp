@@ -13,6 +13,9 @@ void CWorld::ResetForRestart()
 void CWorld::ClearAllSectorLists()
 {}
 
+void CWorld::UpdateEntities()
+{}
+
 void CWorld::AddEffectsForMap()
 {}
 

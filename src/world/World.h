@@ -16,6 +16,9 @@ public:
     // Empties every sector list without deleting the entities; map reload.
     static void ClearAllSectorLists();
 
+    // Every moving entity's logic, the collision and separation passes, then the player; per frame.
+    static void UpdateEntities();
+
     // ---- map set-up --------------------------------------------------------------------------------
     // Adds the 2D effects of the placed map models to the world; level load.
     static void AddEffectsForMap();

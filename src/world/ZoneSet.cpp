@@ -6,3 +6,6 @@ void CZoneSet::Init()
 
 void CZoneSet::BuildTree()
 {}
+
+void CZoneSet::Update()
+{}

@@ -8,4 +8,6 @@ public:
     static void Init();
     // Builds the zone tree from the zones read with the map; level load.
     static void BuildTree();
+    // Per-frame update; the zone the player is in.
+    static void Update();
 };

@@ -1,0 +1,5 @@
+#include "audio/MusicManager.h"
+
+// No station ever plays yet.
+void CMusicManager::DrawStationName()
+{}

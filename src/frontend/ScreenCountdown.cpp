@@ -1,0 +1,5 @@
+#include "frontend/ScreenCountdown.h"
+
+// No countdown ever runs yet.
+void CScreenCountdown::PrepareDisplay()
+{}

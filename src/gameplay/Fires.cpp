@@ -1,0 +1,5 @@
+#include "gameplay/Fires.h"
+
+// Nothing of it is built yet, so it keeps no state and each call does nothing.
+void CFires::Update()
+{}

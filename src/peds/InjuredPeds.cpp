@@ -1,0 +1,5 @@
+#include "peds/InjuredPeds.h"
+
+// Nothing of it is built yet, so it keeps no state and each call does nothing.
+void CInjuredPeds::Update()
+{}
