@@ -278,10 +278,15 @@ TEST_F(NullAtomicScene, LitGeometryTakesTheLightsOfTheCamerasWorld)
     kit::Light* sun = AddLight(kit::LIGHT_DIRECTIONAL, {1, 1, 1, 1});
     kit::Light* unlit = AddLight(kit::LIGHT_DIRECTIONAL, {1, 0, 0, 1});
     kit::LightSetFlags(unlit, kit::LIGHT_LIGHTS_WORLD);  // lights no atomics
-    kit::Atomic* atomic = MakeAtomic(MakeSquare({255, 0, 0, 255}, {0, 255, 0, 255}), {0, 0, 5});
+    kit::Geometry* geometry = MakeSquare({255, 0, 0, 255}, {0, 255, 0, 255});
+    geometry->surface.diffuse = 0.5f;                           // as older models keep it
+    geometry->materials.materials[0]->surface.ambient = 0.25f;  // as newer ones do
+    kit::Atomic* atomic = MakeAtomic(geometry, {0, 0, 5});
     kit::AtomicRender(atomic);
     ASSERT_FALSE(Meshes().empty());
     EXPECT_TRUE(Meshes()[0].lit);
+    EXPECT_FLOAT_EQ(Meshes()[0].surfaceAmbient, 0.25f);
+    EXPECT_FLOAT_EQ(Meshes()[0].surfaceDiffuse, 0.5f);
     EXPECT_FLOAT_EQ(Meshes()[0].ambient[0], 0.5f);
     EXPECT_FLOAT_EQ(Meshes()[0].ambient[1], 0.5f);
     EXPECT_EQ(Meshes()[0].directionalLights, 1);

@@ -128,8 +128,6 @@ Atomic* AtomicDefaultRender(Atomic* atomic)
     call.lit = (geometry->flags & GEOMETRY_LIGHT) && hasNormals;
     if (call.lit)
         call.lights = GatherLights(camera);
-    call.surfaceAmbient = geometry->surface.ambient;
-    call.surfaceDiffuse = geometry->surface.diffuse;
     call.strip = geometry->meshes.flags == MESHES_TRIANGLE_STRIPS;
 
     std::vector<Matrix4> palette;
@@ -155,6 +153,10 @@ Atomic* AtomicDefaultRender(Atomic* atomic)
         call.materialColour[1] = colour.green / 255.0f;
         call.materialColour[2] = colour.blue / 255.0f;
         call.materialColour[3] = colour.alpha / 255.0f;
+        // Older models keep their lighting properties in the geometry, newer ones in the material;
+        // the other side stays at 1.
+        call.surfaceAmbient = geometry->surface.ambient * material->surface.ambient;
+        call.surfaceDiffuse = geometry->surface.diffuse * material->surface.diffuse;
         call.indices = mesh.indices.data();
         call.indexCount = static_cast<int>(mesh.indices.size());
 

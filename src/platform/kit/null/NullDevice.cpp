@@ -105,6 +105,8 @@ public:
         record.directionalLights = call.lights.directionalCount;
         for (int i = 0; i < 3; ++i)
             record.ambient[i] = call.lights.ambient[i];
+        record.surfaceAmbient = call.surfaceAmbient;
+        record.surfaceDiffuse = call.surfaceDiffuse;
         record.texture = call.texCoords ? call.texture : nullptr;
         record.environment = call.environment;
         record.environmentCoefficient = call.environmentCoefficient;

@@ -34,6 +34,8 @@ struct NullMeshRecord
     bool lit = false;
     int directionalLights = 0;
     float ambient[3] = {0, 0, 0};
+    float surfaceAmbient = 0.0f;
+    float surfaceDiffuse = 0.0f;
     const void* texture = nullptr;      // the device texture sampled, or null
     const void* environment = nullptr;  // the environment map, or null
     float environmentCoefficient = 0.0f;
