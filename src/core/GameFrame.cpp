@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "audio/GameAudio.h"
 #include "audio/MusicManager.h"
@@ -20,6 +21,7 @@
 #include "frontend/Messages.h"
 #include "frontend/OnScreenInfo.h"
 #include "frontend/ScreenCountdown.h"
+#include "frontend/TextTable.h"
 #include "frontend/TimedTextList.h"
 #include "gameplay/Cranes.h"
 #include "gameplay/DeliveryRun.h"
@@ -585,6 +587,38 @@ void LoadSplashTexture(const char* name)
     CTexDictionaryStore::PopCurrent();
     CFileAccess::SetDir("");
     std::snprintf(gSplashTextureName, sizeof(gSplashTextureName), "%s", name);
+}
+
+void ShowWelcomeScreen(const char* levelNameKey)
+{
+    // The text table hands out one buffer, so the name is kept before "WELCOME" is looked up.
+    char16_t levelName[128] = {};
+    const char16_t* text = CTextTable::Get(levelNameKey);
+    for (size_t i = 0; text && text[i] != u'\0' && i < std::size(levelName) - 1; ++i)
+        levelName[i] = text[i];
+
+    if (!BeginRenderFrame(0, 0, 0, 0, 0, 0, 255))
+        return;
+    CScreenSprite::ResetBatches();
+    CFont::BeginFrame();
+    SetDefaultRenderStates();
+    gSplashSprite.DrawRect(FullScreen(), CRGBA(255, 255, 255, 255));
+
+    const float width = static_cast<float>(gAppGlobals.screenWidth);
+    const float height = static_cast<float>(gAppGlobals.screenHeight);
+    CFont::SetBackgroundOff();
+    CFont::SetProportionalOn();
+    CFont::SetRightJustifyOn();
+    CFont::SetRightAlignLimit(150.0f);
+    CFont::SetFontStyle(2);
+    CFont::SetShadowColour(CRGBA(0, 0, 0, 255));
+    CFont::SetShadowOffset(3);
+    CFont::SetTextColour(CRGBA(243, 237, 71, 255));
+    CFont::SetTextScale(1.2f * ScaleX(), 1.2f * ScaleY());
+    CFont::DrawText(width - 20.0f, height - 110.0f * ScaleY(), CTextTable::Get("WELCOME"));
+    CFont::DrawText(width - 20.0f, height - 80.0f * ScaleY(), CTextTable::UpperCase(levelName));
+    CFont::FlushBatches();
+    EndRenderFrame();
 }
 
 void ReleaseSplashTexture()

@@ -37,3 +37,6 @@ const char* GetLevelSplashName(int level);
 void LoadSplashTexture(const char* name);
 // Deletes the splash texture and its dictionary slot.
 void ReleaseSplashTexture();
+// Draws the level's welcome screen over the current splash: "WELCOME" and the level's name (the
+// text of the key, upper-cased).
+void ShowWelcomeScreen(const char* levelNameKey);

@@ -45,3 +45,34 @@ void CFont::BeginFrame()
 
 void CFont::FlushBatches()
 {}
+
+// No font sprite is loaded yet, so the state is not kept and nothing is printed.
+void CFont::SetTextScale(float, float)
+{}
+
+void CFont::SetTextColour(const CRGBA&)
+{}
+
+void CFont::SetRightJustifyOn()
+{}
+
+void CFont::SetRightAlignLimit(float)
+{}
+
+void CFont::SetBackgroundOff()
+{}
+
+void CFont::SetProportionalOn()
+{}
+
+void CFont::SetFontStyle(int16_t)
+{}
+
+void CFont::SetShadowColour(const CRGBA&)
+{}
+
+void CFont::SetShadowOffset(int16_t)
+{}
+
+void CFont::DrawText(float, float, const char16_t*)
+{}

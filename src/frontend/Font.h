@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/RGBA.h"
+
 class CFont
 {
 public:
@@ -18,4 +20,17 @@ public:
     static void BeginFrame();
     // Draws the waiting font sprite batches.
     static void FlushBatches();
+
+    // ---- the state of the next DrawText ------------------------------------------------------------
+    static void SetTextScale(float x, float y);
+    static void SetTextColour(const CRGBA& colour);
+    static void SetRightJustifyOn();
+    static void SetRightAlignLimit(float limit);
+    static void SetBackgroundOff();
+    static void SetProportionalOn();
+    static void SetFontStyle(int16_t style);  // 0..2
+    static void SetShadowColour(const CRGBA& colour);
+    static void SetShadowOffset(int16_t offset);
+    // Prints a 16-bit text with the state set before; x is the right edge of right-justified text.
+    static void DrawText(float x, float y, const char16_t* text);
 };

@@ -22,3 +22,10 @@ void CTextTable::Load()
 
 void CTextTable::Unload()
 {}
+
+// Folding follows the language letter of the loaded table; with no table there is none, and the
+// text stays as it is.
+char16_t* CTextTable::UpperCase(char16_t* text)
+{
+    return text;
+}

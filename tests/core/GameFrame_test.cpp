@@ -367,6 +367,26 @@ TEST_F(LoadingScreenTest, NothingIsShownWhenQuittingOrWhenTheDeviceIsLost)
     EXPECT_FLOAT_EQ(back.top, 600.0f - 13.0f * 600.0f / 448.0f);
 }
 
+TEST_F(LoadingScreenTest, TheWelcomeScreenShowsTheSplashOverBlackAndLeavesTheBarAlone)
+{
+    ASSERT_TRUE(CGame::InitialiseRenderSide());
+    ResetLoadingBar();
+    ShowLoadingScreen("Loading the Game", nullptr, nullptr);
+    kit::ClearNullDeviceDraws();
+    const int presents = kit::GetNullDeviceLog().presents;
+    ShowWelcomeScreen("IND_ZON");
+    ASSERT_EQ(kit::GetNullDeviceLog().draws.size(), 2u);
+    EXPECT_EQ(kit::GetNullDeviceLog().draws[0].colours[0], 0xFF000000u);
+    EXPECT_EQ(kit::GetNullDeviceLog().draws[1].colours[0], 0xFFFFFFFFu);
+    EXPECT_EQ(kit::GetNullDeviceLog().presents, presents + 1);
+    EXPECT_EQ(GetLoadingBarProgress(), 1.0f);
+
+    kit::SetNullDeviceLost(true);
+    ShowWelcomeScreen("IND_ZON");
+    kit::SetNullDeviceLost(false);
+    EXPECT_EQ(kit::GetNullDeviceLog().presents, presents + 1);
+}
+
 TEST(LoadingSplash, ThePickerWalksItsRowsAndNeverTakesTheLastColumn)
 {
     const std::vector<std::set<std::string>> rows = {
