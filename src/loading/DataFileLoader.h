@@ -23,8 +23,10 @@
 class CColModel;
 
 namespace kit {
+class Stream;
+struct Clump;
 struct TexDictionary;
-}
+}  // namespace kit
 namespace os {
 struct File;
 }
@@ -58,10 +60,6 @@ public:
     static kit::TexDictionary* LoadTexDictionaryFile(const char* path);
     // Moves every texture of `source` into `target`.
     static void MergeTexDictionary(kit::TexDictionary* target, kit::TexDictionary* source);
-
-    // ---- model files ---------------------------------------------------------------------------
-    static void LoadAtomicFile(const char* path);
-    static void LoadClumpFile(const char* path);
 
     // ---- object-type files ---------------------------------------------------------------------
     static constexpr int32_t kPathGroupNodes = 12;   // node lines after each path group header
@@ -109,4 +107,30 @@ public:
     // unchanged, when the counts, arrays or face indices do not fit the body or the model's
     // limits, or when its arrays cannot be allocated.
     static bool ReadCollisionModel(const uint8_t* body, uint32_t size, CColModel& colModel, const char* name);
+
+    // ---- model files (the kit's stream format) -------------------------------------------------
+    // A frame name "base_L<number>" (or "_l"; the last such suffix counts) names level of detail
+    // <number> of the model "base"; any other name is level 0 of the model of that name.
+    // `baseOut` receives at most 23 characters and a terminator.
+    static void SplitLodSuffix(const char* name, char* baseOut, int32_t* indexOut);
+    // "MODELFILE": the atomics of the file's clump go to the atomic models their frames name, each
+    // at its level of detail; the rest is destroyed with the clump.
+    static void LoadAtomicFile(const char* path);
+    // "HIERFILE": every clump of the file goes to the model its root frame names, or is destroyed.
+    static void LoadClumpFile(const char* path);
+    // The first clump of the file, or null.
+    static kit::Clump* ReadClumpFromFile(const char* path);
+    // The atomics of the stream's clump go to the atomic model `id` by their level of detail.
+    // False when `id` is no atomic model or there is no readable clump.
+    static bool LoadStreamedAtomicModel(kit::Stream& stream, int32_t id);
+    // The stream's clump goes to the clump model `id`; a ped model other than id 0 also takes a
+    // second clump that follows as its low-detail atomics. False when `id` is no clump model or
+    // there is no readable clump.
+    static bool LoadStreamedClumpModel(kit::Stream& stream, int32_t id);
+    // Step 1 of reading a big clump for model `id` (CClumpReader). False, after "FAILED" on the
+    // standard output, when the stream has no clump.
+    static bool StartBigClump(kit::Stream& stream, int32_t id);
+    // Step 2 on a stream over the same bytes: the clump goes to the model. False, after "FAILED",
+    // when it cannot be read.
+    static bool FinishBigClump(kit::Stream& stream, int32_t id);
 };

@@ -1,17 +1,73 @@
 #include "loading/HierarchyModelInfo.h"
 
+#include <cstring>
+#include <strings.h>
+
 #include "core/Debug.h"
 #include "loading/AtomicModelInfo.h"
+#include "loading/FrameNames.h"
 #include "loading/ModelInfoStore.h"
 #include "platform/kit/Clump.h"
 #include "platform/kit/Frame.h"
+#include "render/RenderPlugins.h"
 #include "world/ColModel.h"
 
 namespace {
 
 bool UseDefaultRender(kit::Atomic* atomic, void*)
 {
-    kit::AtomicSetRenderCallback(atomic, nullptr);
+    CRenderPlugins::SetAtomicRenderCallback(atomic, nullptr);
+    return true;
+}
+
+bool UsePlayerSkin(kit::Atomic* atomic, void*)
+{
+    CRenderPlugins::SetAtomicRenderCallback(atomic, CRenderPlugins::RenderWithPlayerSkin);
+    return true;
+}
+
+kit::Frame* FindInSubtree(kit::Frame* frame, CHierarchyModelInfo::FrameTest test, const void* data)
+{
+    for (; frame; frame = frame->next) {
+        if (test(frame, data))
+            return frame;
+        if (kit::Frame* found = FindInSubtree(frame->child, test, data))
+            return found;
+    }
+    return nullptr;
+}
+
+bool HasId(const kit::Frame* frame, const void* data)
+{
+    return CRenderPlugins::GetFrameModelInfo(frame) == CRenderPlugins::Word(*static_cast<const int32_t*>(data));
+}
+
+// Not yet given an id, and named as the row says.
+bool IsUnassignedNamed(const kit::Frame* frame, const void* data)
+{
+    const char* name = CFrameNames::GetName(frame);
+    return CRenderPlugins::GetFrameModelInfo(frame) == 0 && name &&
+           strcasecmp(name, static_cast<const char*>(data)) == 0;
+}
+
+struct ComponentCollection
+{
+    kit::Frame** array;
+    int32_t capacity;
+};
+
+bool CollectComponent(kit::Frame* frame, void* data)
+{
+    auto& collection = *static_cast<ComponentCollection*>(data);
+    const CRenderPlugins::Word id = CRenderPlugins::GetFrameModelInfo(frame);
+    if (id > 0 && id < CRenderPlugins::Word(collection.capacity))
+        collection.array[id] = frame;
+    return true;
+}
+
+bool CollectBelow(kit::Frame* child, void* data)
+{
+    kit::FrameForAllInHierarchy(child, CollectComponent, data);
     return true;
 }
 
@@ -70,9 +126,42 @@ kit::Object* CHierarchyModelInfo::GetRenderObject()
 void CHierarchyModelInfo::SetClump(kit::Clump* newClump)
 {
     clump = newClump;
+    CRenderPlugins::SetClumpModelInfo(clump, this);
     AddTexDictionaryRef();
-    if (clump)
-        kit::ClumpForAllAtomics(clump, UseDefaultRender, nullptr);
+    if (!clump)
+        return;
+    const bool player = std::strcmp(name, "playerh") == 0;
+    kit::ClumpForAllAtomics(clump, player ? UsePlayerSkin : UseDefaultRender, nullptr);
+}
+
+kit::Frame* CHierarchyModelInfo::FindFrameBelow(kit::Frame* root, FrameTest test, const void* data)
+{
+    return root ? FindInSubtree(root->child, test, data) : nullptr;
+}
+
+kit::Frame* CHierarchyModelInfo::FindFrameById(int32_t id) const
+{
+    return FindFrameBelow(kit::ClumpGetFrame(clump), HasId, &id);
+}
+
+void CHierarchyModelInfo::CollectComponentFrames(kit::Frame** array, int32_t capacity) const
+{
+    kit::Frame* root = kit::ClumpGetFrame(clump);
+    if (!root || !array)
+        return;
+    ComponentCollection collection{array, capacity};
+    kit::FrameForAllChildren(root, CollectBelow, &collection);
+}
+
+void CHierarchyModelInfo::AssignFrameIds(const CFrameIdRow* table)
+{
+    kit::Frame* root = kit::ClumpGetFrame(clump);
+    for (const CFrameIdRow* row = table; row && row->name; row++) {
+        if (row->flags & CFrameIdRow::kNotById)
+            continue;
+        if (kit::Frame* frame = FindFrameBelow(root, IsUnassignedNamed, row->name))
+            CRenderPlugins::SetFrameModelInfo(frame, CRenderPlugins::Word(row->id));
+    }
 }
 
 void CCompositeModelInfo::BuildClumpFromInstances()
@@ -106,15 +195,10 @@ void CCompositeModelInfo::BuildClumpFromInstances()
             TraceMessage("Failed to allocate memory while creating template MLO.");
     }
 
-    if (kit::ClumpCountAtomics(built) > 0)
+    if (kit::ClumpCountAtomics(built) > 0) {
         clump = built;
-    else
+        CRenderPlugins::SetClumpModelInfo(clump, this);
+    } else
         kit::ClumpDestroy(built);
 }
 
-void CPedModelInfo::DeleteRenderObject()
-{
-    CHierarchyModelInfo::DeleteRenderObject();
-    delete hitColModel;
-    hitColModel = nullptr;
-}

@@ -8,9 +8,21 @@
 #include "loading/ModelInfo.h"
 
 namespace kit {
+struct Atomic;
 struct Clump;
 struct Frame;
 }  // namespace kit
+
+// A row of a table that names frames of a model's hierarchy (component and bone tables): the
+// frame's name, its id, and component flags. A table ends with a row without a name.
+struct CFrameIdRow
+{
+    static constexpr uint32_t kNotById = 0x0001;  // the row's frame is not given the id
+
+    const char* name;
+    int32_t id;
+    uint32_t flags;
+};
 
 class CHierarchyModelInfo : public CModelInfo
 {
@@ -24,8 +36,24 @@ public:
     kit::Object* CreateInstance() override;
     kit::Object* CreateInstance(const kit::Matrix& matrix) override;
     kit::Object* GetRenderObject() override;
-    // Holds the clump with one more reference of the dictionary; its atomics draw the default way.
+    // Holds the clump with one more reference of the dictionary and marks its root frame with
+    // this model; its atomics draw the default way ("playerh" with the player's skin).
     virtual void SetClump(kit::Clump* newClump);
+
+    // ---- frames by id --------------------------------------------------------------------------
+    // The first frame below the clump's root, depth first, whose frame id is `id`; null when none.
+    kit::Frame* FindFrameById(int32_t id) const;
+    // array[id] = the frame, for every frame below the root with an id in 1..capacity-1; a later
+    // frame of the same id wins. The caller clears the array.
+    void CollectComponentFrames(kit::Frame** array, int32_t capacity) const;
+    // For each row without kNotById: the first frame below the root (depth first) that has no id
+    // yet and whose name equals the row's without regard to case gets the row's id.
+    void AssignFrameIds(const CFrameIdRow* table);
+
+    // The first frame below `root` (not `root` itself), depth first with each frame before its
+    // children, for which `test` is true; null when none.
+    using FrameTest = bool (*)(const kit::Frame* frame, const void* data);
+    static kit::Frame* FindFrameBelow(kit::Frame* root, FrameTest test, const void* data);
 
 protected:
     explicit CHierarchyModelInfo(CModelKind kind_) : CModelInfo(kind_) {}
@@ -49,6 +77,10 @@ class CPedModelInfo : public CHierarchyModelInfo
 {
 public:
     static constexpr int32_t kNoClipGroup = 25;
+    static constexpr int32_t kMaxLowDetailAtomics = 16;
+    static constexpr int32_t kNumHitSpheres = 8;
+    // Frame names of the ped bones and their ids (the table ends with a row without a name).
+    static const CFrameIdRow kPedBoneTable[];
 
     int32_t clipGroup = kNoClipGroup;  // 0..24
     int32_t pedType = 0;               // ePedType
@@ -60,6 +92,17 @@ public:
 
     // As the hierarchy kind, then the hit collision model goes too.
     void DeleteRenderObject() override;
+    // As the hierarchy kind, then the bones get their ids and, when the model has none yet, the
+    // hit collision model is built; "player" draws with the player's skin.
+    void SetClump(kit::Clump* newClump) override;
+    // Moves the atomics of a low-detail clump onto the frames of the model's clump whose names
+    // match theirs from the second character on (without regard to case); the model's atomics
+    // draw near, the moved ones far. Atomics that find no frame, and any past the sixteenth,
+    // stay in `lowClump`, which the caller destroys.
+    void SetLowDetailClump(kit::Clump* lowClump);
+    // Builds the hit collision model (eight spheres on the ped's bones) from the clump; a sphere
+    // whose frame is missing keeps radius 0 at the origin.
+    void CreateHitColModel();
 };
 
 // A record that never has a render object.

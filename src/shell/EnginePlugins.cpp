@@ -2,37 +2,16 @@
 
 #include <cstdio>
 
+#include "anim/ClumpClipData.h"
+#include "loading/FrameNames.h"
 #include "platform/kit/Hierarchy.h"
 #include "platform/kit/MaterialEffects.h"
 #include "platform/kit/Plugin.h"
 #include "platform/kit/Skin.h"
 #include "platform/kit/World.h"
+#include "render/RenderPlugins.h"
 
 namespace {
-
-// The game's own plug-ins hold nothing yet: their owners register the data they hang on the
-// kit's objects when they are built; until then each is an empty registration under its id.
-bool AttachEmptyPlugin(kit::ObjectType type, uint32_t id)
-{
-    return kit::RegisterPlugin(type, 0, id, nullptr, nullptr, nullptr) >= 0;
-}
-
-bool AttachFrameNames()
-{
-    return AttachEmptyPlugin(kit::ObjectType::Frame, kFrameNamesPluginId);
-}
-
-bool AttachVisibilityPlugins()
-{
-    return AttachEmptyPlugin(kit::ObjectType::Atomic, kVisibilityAtomicPluginId) &&
-           AttachEmptyPlugin(kit::ObjectType::Clump, kVisibilityClumpPluginId) &&
-           AttachEmptyPlugin(kit::ObjectType::Frame, kVisibilityFramePluginId);
-}
-
-bool AttachAnimBlend()
-{
-    return AttachEmptyPlugin(kit::ObjectType::Clump, kAnimBlendPluginId);
-}
 
 struct PluginAttachment
 {
@@ -44,9 +23,9 @@ constexpr PluginAttachment kPlugins[] = {
     {kit::AttachWorldPlugin, "Couldn't attach world plugin\n"},
     {kit::AttachSkinPlugin, "Couldn't attach RpSkin plugin\n"},
     {kit::AttachHierarchyPlugin, "Couldn't attach RpHAnim plugin\n"},
-    {AttachFrameNames, "Couldn't attach node name plugin\n"},
-    {AttachVisibilityPlugins, "Couldn't attach visibility plugins\n"},
-    {AttachAnimBlend, "Couldn't attach RpAnimBlend plugin\n"},
+    {CFrameNames::AttachPlugin, "Couldn't attach node name plugin\n"},
+    {CRenderPlugins::Register, "Couldn't attach visibility plugins\n"},
+    {AttachAnimBlendPlugin, "Couldn't attach RpAnimBlend plugin\n"},
     {kit::AttachMaterialEffectsPlugin, "Couldn't attach RpMatFX plugin\n"},
 };
 
