@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/kit/Stream.h"
+#include "shell/EnginePlugins.h"
 
 namespace test {
 
@@ -372,6 +373,48 @@ FixtureClump MakeFixtureClump(int frameCount, int atomicCount)
         clump.geometries.push_back(geometry);
         clump.atomics.push_back(FixtureAtomic{frameCount > 0 ? i % frameCount : 0, i, 0x05, false});
     }
+    return clump;
+}
+
+const uint32_t kFrameNameChunkId = kFrameNamesPluginId;
+
+FixtureClump MakePedFixtureClump()
+{
+    struct PedFrame
+    {
+        const char* name;
+        int parent;
+        float x, y, z;
+    };
+    // Each frame placed relative to its parent.
+    const PedFrame frames[kPedFrameCount] = {
+        {"ped", -1, 5.0f, 6.0f, 7.0f},
+        {"Smid", kPedFrameRoot, 0.0f, 0.0f, 0.5f},
+        {"Storso", kPedFrameMid, 0.0f, 0.1f, 0.3f},
+        {"Shead", kPedFrameTorso, 0.0f, 0.0f, 0.4f},
+        {"Supperarml", kPedFrameTorso, 0.2f, 0.0f, 0.2f},
+        {"Supperarmr", kPedFrameTorso, -0.2f, 0.0f, 0.2f},
+        {"Supperlegl", kPedFrameMid, 0.1f, 0.0f, -0.2f},
+        {"Slowerlegl", kPedFrameUpperLegL, 0.0f, 0.05f, -0.4f},
+        {"Supperlegr", kPedFrameMid, -0.1f, 0.0f, -0.2f},
+        {"Slowerlegr", kPedFrameUpperLegR, 0.0f, -0.05f, -0.4f},
+    };
+    FixtureClump clump;
+    clump.frameNameChunkId = kFrameNameChunkId;
+    for (const PedFrame& frame : frames) {
+        FixtureFrame out;
+        out.name = frame.name;
+        out.parent = frame.parent;
+        out.position[0] = frame.x;
+        out.position[1] = frame.y;
+        out.position[2] = frame.z;
+        clump.frames.push_back(out);
+    }
+    FixtureGeometry head;
+    head.vertices = 6;
+    head.triangles = 2;
+    clump.geometries = {head, FixtureGeometry{}};
+    clump.atomics = {FixtureAtomic{kPedFrameHead, 0, 0x05, false}, FixtureAtomic{kPedFrameTorso, 1, 0x05, false}};
     return clump;
 }
 

@@ -84,11 +84,33 @@ struct FixtureClump
     bool geometriesInAtomics = false;  // an empty geometry list; each atomic holds its geometry
 };
 
+// The chunk id under which the game's frame-name plug-in stores names.
+extern const uint32_t kFrameNameChunkId;
+
 // A clump of `frameCount` frames (frame 0 the root, the others its children, named "frame%d")
 // and `atomicCount` atomics, each on frame i % frameCount with a geometry of its own.
 FixtureClump MakeFixtureClump(int frameCount, int atomicCount);
 // Two frames ("root" and "bone", the bone with a one-bone skeleton) and one skinned atomic.
 FixtureClump MakeSkinnedFixtureClump();
+// A small ped, its frames named through the frame-name plug-in: the root "ped"; "Smid" below it;
+// "Storso" and the legs below "Smid"; "Shead" and the upper arms below "Storso"; the lower legs
+// below the upper ones (frame indices as kPedFrame*). One atomic hangs on the head and one on the
+// torso, each with a geometry of its own.
+enum
+{
+    kPedFrameRoot,
+    kPedFrameMid,
+    kPedFrameTorso,
+    kPedFrameHead,
+    kPedFrameUpperArmL,
+    kPedFrameUpperArmR,
+    kPedFrameUpperLegL,
+    kPedFrameLowerLegL,
+    kPedFrameUpperLegR,
+    kPedFrameLowerLegR,
+    kPedFrameCount,
+};
+FixtureClump MakePedFixtureClump();
 
 // The whole clump chunk (16).
 std::vector<uint8_t> WriteClump(const FixtureClump& clump);
