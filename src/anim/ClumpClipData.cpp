@@ -22,8 +22,7 @@ int32_t ClipDataOffset()
 CClumpClipData** ClipDataSlot(const kit::Clump* clump)
 {
     // The slot is the clump's own data even when reached through a const clump.
-    return static_cast<CClumpClipData**>(
-        kit::PluginData(const_cast<kit::Clump*>(clump), ClipDataOffset()));
+    return static_cast<CClumpClipData**>(kit::PluginData(const_cast<kit::Clump*>(clump), ClipDataOffset()));
 }
 
 CClumpBone* AllocateBones(int32_t count)
@@ -72,7 +71,8 @@ void DestructClipData(void*, void* data, int32_t)
 }
 
 // A copied clump starts without clip data: the constructor already said so.
-void CopyClipData(void*, void*, const void*, const void*, int32_t) {}
+void CopyClipData(void*, void*, const void*, const void*, int32_t)
+{}
 
 struct BoneFill
 {
@@ -101,8 +101,8 @@ bool FillChildBones(kit::Frame* child, void* data)
 
 bool AttachAnimBlendPlugin()
 {
-    return kit::RegisterPlugin(kit::ObjectType::Clump, sizeof(CClumpClipData*), kAnimBlendPluginId,
-                               ConstructClipData, DestructClipData, CopyClipData) >= 0;
+    return kit::RegisterPlugin(kit::ObjectType::Clump, sizeof(CClumpClipData*), kAnimBlendPluginId, ConstructClipData,
+                               DestructClipData, CopyClipData) >= 0;
 }
 
 CClumpClipData* GetClumpClipData(const kit::Clump* clump)

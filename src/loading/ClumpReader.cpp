@@ -18,9 +18,9 @@ struct BigClumpState
     kit::FrameList frames;
     kit::GeometryList geometries;  // count entries, those not read yet null
     int32_t firstStepGeometries = 0;
-    size_t position = 0;           // where step 1 stopped
-    size_t geometryListEnd = 0;    // end of the geometry list's payload
-    size_t clumpEnd = 0;           // end of the clump's payload
+    size_t position = 0;         // where step 1 stopped
+    size_t geometryListEnd = 0;  // end of the geometry list's payload
+    size_t clumpEnd = 0;         // end of the clump's payload
 };
 
 BigClumpState gState;
@@ -88,8 +88,8 @@ bool ReadFirstStep(kit::Stream& stream)
     gState.atomicCount = counts[0];
 
     kit::ChunkHeader header;
-    if (!stream.FindChunk(kit::CHUNK_FRAME_LIST, &header) ||
-        !kit::FrameListStreamRead(stream, header, gState.frames) || !OneHierarchy(gState.frames))
+    if (!stream.FindChunk(kit::CHUNK_FRAME_LIST, &header) || !kit::FrameListStreamRead(stream, header, gState.frames) ||
+        !OneHierarchy(gState.frames))
         return false;
 
     if (!stream.FindChunk(kit::CHUNK_GEOMETRY_LIST, &header) || !stream.PushLimit(header.size))

@@ -51,9 +51,9 @@ bool IsAtomicKind(const CModelInfo* model)
 
 bool IsClumpKind(const CModelInfo* model)
 {
-    return model && (model->kind == MODEL_KIND_HIERARCHY || model->kind == MODEL_KIND_COMPOSITE ||
-                     model->kind == MODEL_KIND_VEHICLE || model->kind == MODEL_KIND_PED ||
-                     model->kind == MODEL_KIND_NULL_CLUMP);
+    return model &&
+           (model->kind == MODEL_KIND_HIERARCHY || model->kind == MODEL_KIND_COMPOSITE ||
+            model->kind == MODEL_KIND_VEHICLE || model->kind == MODEL_KIND_PED || model->kind == MODEL_KIND_NULL_CLUMP);
 }
 
 // The model takes the atomic at level of detail `index`, on a frame of its own, and draws it the

@@ -33,8 +33,8 @@ bool ReadName(kit::Stream& stream, int32_t length, void*, void* data, int32_t)
     if (length < 0)
         return false;
     char* name = static_cast<char*>(data);
-    const size_t kept = size_t(length) < size_t(CFrameNames::kMaxNameLength) ? size_t(length)
-                                                                              : size_t(CFrameNames::kMaxNameLength);
+    const size_t kept =
+        size_t(length) < size_t(CFrameNames::kMaxNameLength) ? size_t(length) : size_t(CFrameNames::kMaxNameLength);
     if (!stream.Read(name, kept) || !stream.Skip(size_t(length) - kept)) {
         name[0] = '\0';
         return false;

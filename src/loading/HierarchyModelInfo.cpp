@@ -201,4 +201,3 @@ void CCompositeModelInfo::BuildClumpFromInstances()
     } else
         kit::ClumpDestroy(built);
 }
-

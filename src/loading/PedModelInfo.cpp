@@ -13,9 +13,9 @@
 #include "world/ColModel.h"
 
 const CFrameIdRow CPedModelInfo::kPedBoneTable[] = {
-    {"Smid", 1, 0},       {"Shead", 2, 0},      {"Supperarml", 3, 0}, {"Supperarmr", 4, 0},
-    {"SLhand", 5, 0},     {"SRhand", 6, 0},     {"Supperlegl", 7, 0}, {"Supperlegr", 8, 0},
-    {"Sfootl", 9, 0},     {"Sfootr", 10, 0},    {"Slowerlegr", 11, 0}, {nullptr, 0, 0},
+    {"Smid", 1, 0},   {"Shead", 2, 0},   {"Supperarml", 3, 0},  {"Supperarmr", 4, 0},
+    {"SLhand", 5, 0}, {"SRhand", 6, 0},  {"Supperlegl", 7, 0},  {"Supperlegr", 8, 0},
+    {"Sfootl", 9, 0}, {"Sfootr", 10, 0}, {"Slowerlegr", 11, 0}, {nullptr, 0, 0},
 };
 
 namespace {
@@ -153,8 +153,7 @@ void CPedModelInfo::CreateHitColModel()
     kit::Frame* root = kit::ClumpGetFrame(clump);
     for (int32_t i = 0; i < kNumHitSpheres; i++) {
         const HitSphereRow& row = kHitSpheres[i];
-        kit::Frame* frame = row.frameName ? FindFrameBelow(root, HasName, row.frameName)
-                                          : FindFrameById(row.boneId);
+        kit::Frame* frame = row.frameName ? FindFrameBelow(root, HasName, row.frameName) : FindFrameById(row.boneId);
         if (!frame) {
             spheres[i].Set(0.0f, CVector(0.0f, 0.0f, 0.0f), kHitSurface, row.piece);
             continue;

@@ -48,8 +48,8 @@ bool CRenderPlugins::Register()
     constexpr int32_t kWordSize = sizeof(Word);
     return kit::RegisterPlugin(kit::ObjectType::Atomic, kWordSize, kVisibilityAtomicPluginId, ZeroWord, nullptr,
                                CopyData) >= 0 &&
-           kit::RegisterPlugin(kit::ObjectType::Clump, sizeof(int32_t), kVisibilityClumpPluginId, OpaqueAlpha,
-                               nullptr, CopyData) >= 0 &&
+           kit::RegisterPlugin(kit::ObjectType::Clump, sizeof(int32_t), kVisibilityClumpPluginId, OpaqueAlpha, nullptr,
+                               CopyData) >= 0 &&
            kit::RegisterPlugin(kit::ObjectType::Frame, kWordSize, kVisibilityFramePluginId, ZeroWord, nullptr,
                                CopyData) >= 0;
 }

@@ -77,7 +77,7 @@ TEST(LodSuffix, SplitsAtTheLastSuffix)
     };
     const Case cases[] = {
         {"lamppost_L1", "lamppost", 1}, {"lamppost_l2", "lamppost", 2}, {"road_L0_L2", "road_L0", 2},
-        {"building", "building", 0},    {"wall_L", "wall", 0},           {"", "", 0},
+        {"building", "building", 0},    {"wall_L", "wall", 0},          {"", "", 0},
         {"a_Lb_l12", "a_Lb", 12},
     };
     for (const Case& c : cases) {
@@ -175,7 +175,8 @@ TEST_F(ModelFiles, APedModelMergesTheLowDetailClumpThatFollowsExceptForModelZero
 {
     test::FixtureClump low = AtomicsNamed({"Lhead", "Lnowhere"});
     low.frames[0].name = "ped_lo";
-    const std::vector<uint8_t> bytes = test::Joined({test::WriteClump(test::MakePedFixtureClump()), test::WriteClump(low)});
+    const std::vector<uint8_t> bytes =
+        test::Joined({test::WriteClump(test::MakePedFixtureClump()), test::WriteClump(low)});
 
     for (int32_t id : {0, 7}) {
         CPedModelInfo* model = Named(CModelInfoStore::AddPedModel(id), "civilian");
