@@ -38,20 +38,11 @@ void ReleaseState()
     gState = BigClumpState();
 }
 
-// Reads the struct chunk that the next struct header starts: `count` int32 values.
-bool ReadStructInts(kit::Stream& stream, int32_t* values, int count, uint32_t* version = nullptr)
+// Finds the next struct chunk and limits reads to it; the caller reads its fields and leaves it
+// with PopLimit(true).
+bool EnterStruct(kit::Stream& stream, kit::ChunkHeader& header)
 {
-    kit::ChunkHeader header;
-    if (!stream.FindChunk(kit::CHUNK_STRUCT, &header) || !stream.PushLimit(header.size))
-        return false;
-    if (version)
-        *version = header.version;
-    bool read = stream.ReadI32(values[0]);
-    if (read && version && header.version >= kClumpCountsFrom)
-        read = stream.ReadI32(values[1]) && stream.ReadI32(values[2]);
-    for (int i = 1; read && !version && i < count; i++)
-        read = stream.ReadI32(values[i]);
-    return stream.PopLimit(true) && read;
+    return stream.FindChunk(kit::CHUNK_STRUCT, &header) && stream.PushLimit(header.size);
 }
 
 // Geometries [first, end) of the list, each from its own chunk.
@@ -80,14 +71,19 @@ bool OneHierarchy(const kit::FrameList& list)
 
 bool ReadFirstStep(kit::Stream& stream)
 {
-    int32_t counts[3] = {0, 0, 0};
-    uint32_t version = 0;
-    if (!ReadStructInts(stream, counts, 3, &version) || counts[0] < 0 ||
-        size_t(counts[0]) > stream.Remaining() / kit::kChunkHeaderSize)
-        return false;
-    gState.atomicCount = counts[0];
-
+    // The atomic count; later versions add light and camera counts, which are not used.
     kit::ChunkHeader header;
+    int32_t atomicCount = 0, lightCount = 0, cameraCount = 0;
+    if (!EnterStruct(stream, header))
+        return false;
+    const bool counted = stream.ReadI32(atomicCount) && (header.version < kClumpCountsFrom ||
+                                                         (stream.ReadI32(lightCount) && stream.ReadI32(cameraCount)));
+    // Every atomic needs at least its chunk header, which bounds the count by the clump's size.
+    if (!stream.PopLimit(true) || !counted || atomicCount < 0 ||
+        size_t(atomicCount) > stream.Remaining() / kit::kChunkHeaderSize)
+        return false;
+    gState.atomicCount = atomicCount;
+
     if (!stream.FindChunk(kit::CHUNK_FRAME_LIST, &header) || !kit::FrameListStreamRead(stream, header, gState.frames) ||
         !OneHierarchy(gState.frames))
         return false;
@@ -96,9 +92,13 @@ bool ReadFirstStep(kit::Stream& stream)
         return false;
     gState.geometryListEnd = stream.Position() + header.size;
     int32_t geometryCount = 0;
+    bool read = EnterStruct(stream, header);
+    if (read) {
+        read = stream.ReadI32(geometryCount);
+        read = stream.PopLimit(true) && read;
+    }
     // Every geometry needs at least its chunk header, which bounds the count by the list's size.
-    bool read = ReadStructInts(stream, &geometryCount, 1) &&
-                (geometryCount <= 0 || size_t(geometryCount) <= stream.Remaining() / kit::kChunkHeaderSize);
+    read = read && (geometryCount <= 0 || size_t(geometryCount) <= stream.Remaining() / kit::kChunkHeaderSize);
     if (read && geometryCount > 0) {
         gState.geometries.geometries.assign(size_t(geometryCount), nullptr);
         gState.firstStepGeometries = geometryCount / 2;

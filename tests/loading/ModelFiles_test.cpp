@@ -246,6 +246,7 @@ TEST_F(ModelFiles, ACancelledBigClumpLeavesNothingBehind)
 TEST_F(ModelFiles, AClumpStreamCutAnywhereFailsWithoutLeaking)
 {
     Named(CModelInfoStore::AddHierarchyModel(40), "cut");
+    AtomicModel(42, "cut_atomic", 3);
     const std::vector<uint8_t> bytes = test::WriteClump(test::NamedClump(3, 3));
     for (size_t length = 0; length < bytes.size(); length++) {
         const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(length));
@@ -254,6 +255,8 @@ TEST_F(ModelFiles, AClumpStreamCutAnywhereFailsWithoutLeaking)
         {
             test::ReadStream stream(cut);
             EXPECT_FALSE(CDataFileLoader::LoadStreamedClumpModel(*stream, 40)) << length;
+            test::ReadStream again(cut);
+            EXPECT_FALSE(CDataFileLoader::LoadStreamedAtomicModel(*again, 42)) << length;
         }
         StdoutOf([&] {
             test::ReadStream stream(cut);
@@ -266,6 +269,41 @@ TEST_F(ModelFiles, AClumpStreamCutAnywhereFailsWithoutLeaking)
         });
         EXPECT_EQ(kit::LiveObjectCount(kit::ObjectType::Frame), frames) << length;
         EXPECT_EQ(kit::LiveObjectCount(kit::ObjectType::Geometry), geometries) << length;
+    }
+}
+
+TEST_F(ModelFiles, CountsBeyondWhatTheStreamHoldsFailTheBigClump)
+{
+    Named(CModelInfoStore::AddHierarchyModel(43), "counted");
+    const std::vector<uint8_t> bytes = test::WriteClump(test::NamedClump(2, 2));
+    auto patch = [](std::vector<uint8_t> data, size_t at, uint32_t value) {
+        for (int i = 0; i < 4; i++)
+            data[at + size_t(i)] = uint8_t(value >> (8 * i));
+        return data;
+    };
+    auto word = [&](size_t at) {
+        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+               uint32_t(bytes[at + 3]) << 24;
+    };
+    // The geometry list's header, then its struct header of 4 bytes and the count.
+    size_t list = 0;
+    for (size_t at = 0; at + 28 <= bytes.size() && !list; at += 4)
+        if (word(at) == kit::CHUNK_GEOMETRY_LIST && word(at + 12) == kit::CHUNK_STRUCT && word(at + 16) == 4)
+            list = at;
+    ASSERT_NE(list, 0u);
+    const std::vector<uint8_t> damaged[] = {
+        patch(bytes, 24, 1000),               // atomics
+        patch(bytes, list + 24, 0x7FFFFFFF),  // geometries
+    };
+    const int geometries = kit::LiveObjectCount(kit::ObjectType::Geometry);
+    for (const std::vector<uint8_t>& data : damaged) {
+        StdoutOf([&] {
+            test::ReadStream first(data), second(data);
+            EXPECT_FALSE(CDataFileLoader::StartBigClump(*first, 43) && CDataFileLoader::FinishBigClump(*second, 43));
+        });
+        test::ReadStream stream(data);
+        EXPECT_FALSE(CDataFileLoader::LoadStreamedClumpModel(*stream, 43));
+        EXPECT_EQ(kit::LiveObjectCount(kit::ObjectType::Geometry), geometries);
     }
 }
 

@@ -403,7 +403,7 @@ TEST_F(ModelInfoTest, PedModelsLoseTheirHitModelWithTheClump)
 {
     CPedModelInfo* ped = CModelInfoStore::AddPedModel(1020);
     ped->SetClump(LoadedClump(1));
-    ped->hitColModel = new CColModel;
+    ASSERT_NE(ped->hitColModel, nullptr);  // built from the clump
     ped->DeleteRenderObject();
     EXPECT_EQ(ped->clump, nullptr);
     EXPECT_EQ(ped->hitColModel, nullptr);
