@@ -448,7 +448,7 @@ bool CGame::LoadLevel(const char* levelFile)
 
     LoadingStage("Setup game variables");
     CPopulation::Initialise();
-    gPlayerFocus = 0;
+    FocusPlayerIndex = 0;
     CCoronas::Init();
     CShadows::Init();
     CWeaponEffects::Init();
@@ -521,7 +521,7 @@ void CGame::ReinitialiseAfterLoad()
     CWeapon::InitialiseWeapons();
     CPopulation::Initialise();
     gPlayers[0].Clear();
-    gPlayerFocus = 0;
+    FocusPlayerIndex = 0;
     CRopes::Init();
     CBreakableGlass::Init();
     CPayPhones::Initialise();

@@ -359,7 +359,7 @@ void CPools::MakeObjectSlotFree(int32_t slot)
         delete object;
         return;
     }
-    if (CProjectileInfo::RemoveIfProjectile(object))
+    if (CProjectileInfo::RemoveIfThisIsAProjectile(object))
         return;
     CObject* moved = new CObject(object->modelIndex, false);
     if (!moved)
@@ -627,7 +627,7 @@ bool CPools::LoadPedPool(const uint8_t* buffer, uint32_t length)
             player->m_aTargetObjects[i] = GetI32(record + kPlayerTargetObjectsAt + 4 * i);
         GetPedRecord(record, *player);
         player->m_nWeaponAccuracy = 100;
-        gPlayers[gPlayerFocus].ped = player;
+        gPlayers[FocusPlayerIndex].ped = player;
         CWorld::AddEntity(player);
     }
     return true;

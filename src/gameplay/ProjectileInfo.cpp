@@ -1,7 +1,7 @@
 #include "gameplay/ProjectileInfo.h"
 
 // No weapon fires projectiles yet, so no object ever carries one.
-bool CProjectileInfo::RemoveIfProjectile(CObject*)
+bool CProjectileInfo::RemoveIfThisIsAProjectile(CObject*)
 {
     return false;
 }

@@ -8,7 +8,7 @@ class CProjectileInfo
 public:
     // Ends the projectile that `object` carries (object removed and deleted); false when the object
     // carries none.
-    static bool RemoveIfProjectile(CObject* object);
+    static bool RemoveIfThisIsAProjectile(CObject* object);
     // Ends every live projectile.
     static void RemoveAllProjectiles();
 };

@@ -6,7 +6,7 @@
 #include "vehicles/Vehicle.h"
 
 CPlayerState gPlayers[CPlayerState::kPlayerCount];
-uint8_t gPlayerFocus = 0;
+uint8_t FocusPlayerIndex = 0;
 
 void CPlayerState::Clear()
 {
@@ -29,7 +29,7 @@ void CPlayerState::DeleteSkin()
 
 CPlayerPed* GetPlayerPed()
 {
-    return gPlayers[gPlayerFocus].ped;
+    return gPlayers[FocusPlayerIndex].ped;
 }
 
 CVehicle* GetPlayerVehicle()

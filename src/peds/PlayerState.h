@@ -27,7 +27,7 @@ public:
 };
 
 extern CPlayerState gPlayers[CPlayerState::kPlayerCount];
-extern uint8_t gPlayerFocus;  // index of the record in use
+extern uint8_t FocusPlayerIndex;  // index of the record in use
 
 // The ped of the player in focus, or null.
 CPlayerPed* GetPlayerPed();

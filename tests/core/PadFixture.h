@@ -35,7 +35,7 @@ inline void ResetInputWorld()
     CReplay::Mode = CReplay::MODE_RECORD;
     TheCamera = CCamera();
     gPlayers[0].ped = nullptr;
-    gPlayerFocus = 0;
+    FocusPlayerIndex = 0;
     CInputBindings::ClearAll();
     CInputBindings::SetDefaultKeyboard();
     CInputBindings::joystickVendorId = 0;

@@ -23,7 +23,7 @@ protected:
             CPools::Shutdown();
         CWantedLevel::MaximumWantedLevel = 6;
         CWantedLevel::MaximumChaos = 6400;
-        gPlayers[gPlayerFocus].ped = nullptr;
+        gPlayers[FocusPlayerIndex].ped = nullptr;
     }
 
     // A fresh set of pools, as after the next level load.

@@ -30,6 +30,9 @@ bool WriteFramePng(const char* path)
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
+    // The frame buffer's alpha says nothing about what the window shows, so the picture is opaque.
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
     for (int y = 0; y < height; ++y)
         png_write_row(png, &rgba[size_t(y) * width * 4]);
     png_write_end(png, nullptr);
