@@ -43,6 +43,9 @@ void CModelStreamer::QueueModelLoad(int32_t, int32_t)
 void CModelStreamer::FlushModelRequests()
 {}
 
+void CModelStreamer::UnloadModel(int32_t)
+{}
+
 void CModelStreamer::ReplaceModelByName(int32_t, const char*, int32_t)
 {}
 

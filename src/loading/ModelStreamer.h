@@ -40,6 +40,8 @@ public:
     static void QueueModelLoad(int32_t id, int32_t flags);
     // Loads every requested id at once.
     static void FlushModelRequests();
+    // Takes a model or dictionary id out of memory, or cancels its request.
+    static void UnloadModel(int32_t id);
     // Gives model `id` the 24-byte name `name` and requests it.
     static void ReplaceModelByName(int32_t id, const char* name, int32_t flags);
 };

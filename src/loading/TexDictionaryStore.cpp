@@ -2,22 +2,113 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "core/Pool.h"
+#include "loading/ModelStreamer.h"
+#include "platform/kit/Stream.h"
 #include "platform/kit/Texture.h"
+#include "platform/os/Files.h"
 
 namespace {
 
 CPool<TexDictionarySlot>* gSlots = nullptr;
+kit::TexDictionary* gSavedCurrent = nullptr;  // PushCurrent's one remembered dictionary
+
+// Where the first step of a two-step read stopped: the slot, the textures still to read, the
+// stream position of the next one and the end of the dictionary chunk.
+struct PendingRead
+{
+    int32_t slot = -1;
+    uint32_t remaining = 0;
+    size_t position = 0;
+    size_t end = 0;
+};
+PendingRead gPending;
 
 TexDictionarySlot* UsedSlot(int32_t slot)
 {
     return gSlots ? gSlots->GetSlot(slot) : nullptr;
 }
 
+// Destroys the slot's dictionary. A dictionary that PushCurrent remembered is forgotten with it,
+// so that PopCurrent never makes a destroyed dictionary current.
+void DestroySlotDictionary(int32_t slot, TexDictionarySlot& record)
+{
+    if (record.dictionary && record.dictionary == gSavedCurrent)
+        gSavedCurrent = nullptr;
+    kit::TexDictionaryDestroy(record.dictionary);
+    record.dictionary = nullptr;
+    if (gPending.slot == slot)
+        gPending = PendingRead{};
+}
+
+// Stores a dictionary just read in the slot, in place of any it held.
+void StoreDictionary(int32_t slot, TexDictionarySlot& record, kit::TexDictionary* dictionary)
+{
+    if (record.dictionary != dictionary)
+        DestroySlotDictionary(slot, record);
+    record.dictionary = dictionary;
+}
+
+// Finds the dictionary chunk and limits reading to it; false (after printing the message) when
+// the stream holds none. The caller pops the limit.
+bool EnterDictionaryChunk(kit::Stream& stream, size_t& end)
+{
+    kit::ChunkHeader header;
+    if (!stream.FindChunk(kit::CHUNK_TEX_DICTIONARY, &header)) {
+        std::fputs("Failed to load TXD\n", stdout);
+        return false;
+    }
+    end = stream.Position() + header.size;
+    return stream.PushLimit(header.size);
+}
+
+// The texture count from the dictionary's struct chunk, the stream left after that chunk.
+bool ReadTextureCount(kit::Stream& stream, uint32_t& count)
+{
+    kit::ChunkHeader header;
+    if (!stream.FindChunk(kit::CHUNK_STRUCT, &header) || header.size < 4)
+        return false;
+    const size_t end = stream.Position() + header.size;
+    return stream.ReadU32(count) && stream.Skip(end - stream.Position());
+}
+
+// Reads `count` native textures into the dictionary; false at the first that cannot be read.
+bool ReadTextures(kit::Stream& stream, kit::TexDictionary* dictionary, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        kit::Texture* texture = CTexDictionaryStore::ReadNativeTexture(stream);
+        if (!texture)
+            return false;
+        kit::TexDictionaryAddTexture(dictionary, texture);
+    }
+    return true;
+}
+
+// Reads the dictionary chunk's count and its textures into a new dictionary, all of them or, with
+// `holdBackHalf`, the first n - n/2 of n, keeping the number left for later in `left`; null when
+// anything cannot be read. Reading is limited to the dictionary chunk meanwhile.
+kit::TexDictionary* ReadFirstTextures(kit::Stream& stream, bool holdBackHalf, uint32_t& left)
+{
+    uint32_t count = 0;
+    if (!ReadTextureCount(stream, count))
+        return nullptr;
+    left = holdBackHalf ? count / 2 : 0;
+    kit::TexDictionary* dictionary = kit::TexDictionaryCreate();
+    if (!ReadTextures(stream, dictionary, count - left)) {
+        kit::TexDictionaryDestroy(dictionary);
+        return nullptr;
+    }
+    return dictionary;
+}
+
 }  // namespace
+
+// ---- lifecycle ----------------------------------------------------------------------------------
 
 void CTexDictionaryStore::Init()
 {
@@ -29,13 +120,27 @@ void CTexDictionaryStore::Shutdown()
 {
     if (!gSlots)
         return;
-    for (int32_t i = 0; i < gSlots->GetSize(); i++) {
-        if (TexDictionarySlot* slot = gSlots->GetSlot(i))
-            kit::TexDictionaryDestroy(slot->dictionary);
-    }
+    for (int32_t i = 0; i < gSlots->GetSize(); i++)
+        if (TexDictionarySlot* record = gSlots->GetSlot(i))
+            DestroySlotDictionary(i, *record);
     delete gSlots;
     gSlots = nullptr;
+    gSavedCurrent = nullptr;
+    gPending = PendingRead{};
 }
+
+void CTexDictionaryStore::RemoveUnreferenced()
+{
+    if (!gSlots)
+        return;
+    for (int32_t i = 0; i < gSlots->GetSize(); i++) {
+        const TexDictionarySlot* record = gSlots->GetSlot(i);
+        if (record && record->refCount == 0)
+            RemoveSlot(i);
+    }
+}
+
+// ---- slots --------------------------------------------------------------------------------------
 
 int32_t CTexDictionaryStore::AddSlot(const char* name)
 {
@@ -45,15 +150,25 @@ int32_t CTexDictionaryStore::AddSlot(const char* name)
     if (!storage)
         return -1;
     TexDictionarySlot* slot = new (storage) TexDictionarySlot;
-    std::strncpy(slot->name, name, TexDictionarySlot::kNameSize - 1);
+    std::strncpy(slot->name, name ? name : "", TexDictionarySlot::kNameSize - 1);
     slot->name[TexDictionarySlot::kNameSize - 1] = '\0';
     return gSlots->GetIndex(slot);
+}
+
+void CTexDictionaryStore::RemoveSlot(int32_t slot)
+{
+    TexDictionarySlot* record = UsedSlot(slot);
+    if (!record)
+        return;
+    DestroySlotDictionary(slot, *record);
+    record->~TexDictionarySlot();
+    gSlots->Delete(record);
 }
 
 // Names are compared as far as a slot keeps them, so a long name finds the slot it made.
 int32_t CTexDictionaryStore::FindSlot(const char* name)
 {
-    if (!gSlots)
+    if (!gSlots || !name)
         return -1;
     for (int32_t i = 0; i < gSlots->GetSize(); i++) {
         const TexDictionarySlot* slot = gSlots->GetSlot(i);
@@ -69,6 +184,126 @@ const char* CTexDictionaryStore::GetSlotName(int32_t slot)
     return record ? record->name : nullptr;
 }
 
+kit::TexDictionary* CTexDictionaryStore::GetDictionary(int32_t slot)
+{
+    const TexDictionarySlot* record = UsedSlot(slot);
+    return record ? record->dictionary : nullptr;
+}
+
+// ---- reading dictionaries -----------------------------------------------------------------------
+
+// Our kit's native textures keep the pixel format they were stored in (the device takes every
+// format), so there is no conversion on reading to switch on before the file is read.
+bool CTexDictionaryStore::LoadFromFile(int32_t slot, const char* path)
+{
+    if (!path)
+        return false;
+    kit::Stream* stream = kit::Stream::OpenFile(os::ResolvePath(path).c_str(), kit::StreamAccess::Read);
+    if (!stream)
+        return false;
+    const bool read = ReadDictionary(slot, *stream);
+    kit::Stream::Close(stream);
+    return read;
+}
+
+bool CTexDictionaryStore::ReadDictionary(int32_t slot, kit::Stream& stream)
+{
+    TexDictionarySlot* record = UsedSlot(slot);
+    if (!record)
+        return false;
+    size_t end = 0;
+    if (!EnterDictionaryChunk(stream, end))
+        return false;
+    uint32_t left = 0;
+    kit::TexDictionary* dictionary = ReadFirstTextures(stream, false, left);
+    stream.PopLimit(true);
+    if (!dictionary)
+        return false;
+    StoreDictionary(slot, *record, dictionary);
+    return true;
+}
+
+bool CTexDictionaryStore::StartReadDictionary(int32_t slot, kit::Stream& stream)
+{
+    TexDictionarySlot* record = UsedSlot(slot);
+    if (!record)
+        return false;
+    size_t end = 0;
+    if (!EnterDictionaryChunk(stream, end))
+        return false;
+    uint32_t left = 0;
+    kit::TexDictionary* dictionary = ReadFirstTextures(stream, true, left);
+    const size_t position = stream.Position();
+    stream.PopLimit(false);
+    if (!dictionary)
+        return false;
+    StoreDictionary(slot, *record, dictionary);
+    gPending = PendingRead{slot, left, position, end};
+    return true;
+}
+
+// The second step reads only for the slot whose first step succeeded last, and only while that
+// slot still holds the partial dictionary.
+bool CTexDictionaryStore::FinishReadDictionary(int32_t slot, kit::Stream& stream)
+{
+    TexDictionarySlot* record = UsedSlot(slot);
+    if (!record || gPending.slot != slot || !record->dictionary)
+        return false;
+    const PendingRead pending = gPending;
+    gPending = PendingRead{};
+    bool read = pending.position >= stream.Position() && stream.Skip(pending.position - stream.Position()) &&
+                stream.PushLimit(pending.end - pending.position);
+    if (read) {
+        read = ReadTextures(stream, record->dictionary, pending.remaining);
+        stream.PopLimit(true);
+    }
+    if (!read)
+        DestroySlotDictionary(slot, *record);
+    return read;
+}
+
+kit::Texture* CTexDictionaryStore::ReadNativeTexture(kit::Stream& stream)
+{
+    kit::ChunkHeader header;
+    if (!stream.FindChunk(kit::CHUNK_NATIVE_TEXTURE, &header))
+        return nullptr;
+    return kit::NativeTextureStreamRead(stream, header);
+}
+
+// ---- dictionaries of the slots ------------------------------------------------------------------
+
+void CTexDictionaryStore::CreateEmptyDictionary(int32_t slot)
+{
+    if (TexDictionarySlot* record = UsedSlot(slot))
+        StoreDictionary(slot, *record, kit::TexDictionaryCreate());
+}
+
+void CTexDictionaryStore::DestroyDictionary(int32_t slot)
+{
+    if (TexDictionarySlot* record = UsedSlot(slot))
+        DestroySlotDictionary(slot, *record);
+}
+
+// ---- the current dictionary ---------------------------------------------------------------------
+
+void CTexDictionaryStore::MakeCurrent(int32_t slot)
+{
+    kit::TexDictionarySetCurrent(GetDictionary(slot));
+}
+
+void CTexDictionaryStore::PushCurrent()
+{
+    gSavedCurrent = kit::TexDictionaryGetCurrent();
+}
+
+void CTexDictionaryStore::PopCurrent()
+{
+    kit::TexDictionarySetCurrent(gSavedCurrent);
+    gSavedCurrent = nullptr;
+}
+
+// ---- references ---------------------------------------------------------------------------------
+
 void CTexDictionaryStore::AddRef(int32_t slot)
 {
     if (TexDictionarySlot* record = UsedSlot(slot))
@@ -76,6 +311,15 @@ void CTexDictionaryStore::AddRef(int32_t slot)
 }
 
 void CTexDictionaryStore::Release(int32_t slot)
+{
+    TexDictionarySlot* record = UsedSlot(slot);
+    if (!record)
+        return;
+    if (--record->refCount <= 0)
+        CModelStreamer::UnloadModel(kFirstStreamingId + slot);
+}
+
+void CTexDictionaryStore::ReleaseNoUnload(int32_t slot)
 {
     if (TexDictionarySlot* record = UsedSlot(slot))
         record->refCount--;
@@ -86,60 +330,3 @@ int32_t CTexDictionaryStore::GetRefCount(int32_t slot)
     const TexDictionarySlot* record = UsedSlot(slot);
     return record ? record->refCount : 0;
 }
-
-void CTexDictionaryStore::CreateEmptyDictionary(int32_t slot)
-{
-    TexDictionarySlot* record = UsedSlot(slot);
-    if (!record)
-        return;
-    kit::TexDictionaryDestroy(record->dictionary);
-    record->dictionary = kit::TexDictionaryCreate();
-}
-
-// Dictionaries are not read from files yet.
-
-bool CTexDictionaryStore::LoadFromFile(int32_t, const char*)
-{
-    return false;
-}
-
-void CTexDictionaryStore::DestroyDictionary(int32_t slot)
-{
-    if (TexDictionarySlot* record = UsedSlot(slot)) {
-        kit::TexDictionaryDestroy(record->dictionary);
-        record->dictionary = nullptr;
-    }
-}
-
-void CTexDictionaryStore::RemoveSlot(int32_t slot)
-{
-    if (TexDictionarySlot* record = UsedSlot(slot)) {
-        DestroyDictionary(slot);
-        gSlots->Delete(record);
-    }
-}
-
-void CTexDictionaryStore::RemoveUnreferenced()
-{
-    if (!gSlots)
-        return;
-    for (int32_t i = 0; i < gSlots->GetSize(); i++) {
-        const TexDictionarySlot* record = gSlots->GetSlot(i);
-        if (record && record->refCount == 0)
-            RemoveSlot(i);
-    }
-}
-
-void CTexDictionaryStore::MakeCurrent(int32_t slot)
-{
-    const TexDictionarySlot* record = UsedSlot(slot);
-    kit::TexDictionarySetCurrent(record ? record->dictionary : nullptr);
-}
-
-// The current dictionary is not remembered yet.
-
-void CTexDictionaryStore::PushCurrent()
-{}
-
-void CTexDictionaryStore::PopCurrent()
-{}

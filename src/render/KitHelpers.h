@@ -1,24 +1,55 @@
-// Helpers over the render kit: cameras with their rasters, the field of view and the default
-// render states.
+// Small services around the render kit: the game's default render states, finders of the first
+// object of a kit container, aligned memory blocks, the render camera with its two rasters and
+// the field of view.
 #pragma once
 
+#include <cstddef>
+
 namespace kit {
+struct Atomic;
 struct Camera;
-}
+struct Clump;
+struct Frame;
+struct FrameObject;
+struct TexDictionary;
+struct Texture;
+}  // namespace kit
 class CRect;
 
-// A camera with a frame-buffer raster of width x height (and a z raster when `withZ`); null when
-// it cannot be made.
-kit::Camera* CreateCameraWithRasters(int width, int height, bool withZ);
-// Fits the camera's view window to its rasters (the rectangle's size when one is given) from
-// `viewWindow` and the aspect ratio, and stores the raster size as the screen size of the 2D
-// drawing. Nothing for a null camera.
-void ResizeCameraRasters(kit::Camera* camera, const CRect* rect, float viewWindow, float aspect);
-// Destroys the camera with its rasters; nothing for null.
-void DestroyCamera(kit::Camera* camera);
-// Stores the field of view in degrees.
-void SetFieldOfView(float degrees);
-// The stored field of view in degrees.
-float GetFieldOfView();
-// The render states every pass hands back to.
+// ---- render states ----
+// The render states every pass hands back to, set in a fixed order: wrap addressing,
+// perspective on, z test and write on, Gouraud shading, linear filter, vertex alpha off, source
+// alpha / inverse source alpha blending, alpha primitive buffer off, opaque black border, fog
+// off in the time cycle's fog colour and linear, no culling, alpha test "greater" than 2.
 void SetDefaultRenderStates();
+
+// ---- finders (null when the container is null or empty) ----
+kit::Atomic* GetFirstAtomic(kit::Clump* clump);
+kit::FrameObject* GetFirstFrameObject(kit::Frame* frame);
+kit::Frame* GetFirstChildFrame(kit::Frame* frame);
+kit::Texture* GetFirstTexture(kit::TexDictionary* dictionary);
+
+// ---- aligned memory ----
+// `size` bytes at a multiple of `alignment`, freed with AlignedFree; null when the memory is not
+// there or the alignment is 0.
+void* AlignedAlloc(size_t size, size_t alignment);
+// Null does nothing.
+void AlignedFree(void* block);
+
+// ---- the render camera ----
+// A camera on a new frame with a camera raster of width x height as its frame buffer and, when
+// `withZ`, a z raster of the same size; null (and nothing left over) when any of them cannot be
+// made.
+kit::Camera* CreateCameraWithRasters(int width, int height, bool withZ);
+// Gives the camera rasters of the rectangle's size (null: the full-screen mode's size, or in a
+// window the present size), going back to the previous size when the new one cannot be made;
+// then sets the view window from `viewWindow` and the aspect ratio and stores the raster size as
+// the screen size of the 2D drawing. Nothing for a null camera.
+void ResizeCameraRasters(kit::Camera* camera, const CRect* rect, float viewWindow, float aspect);
+// Destroys the camera's frame, its frame-buffer and z rasters and the camera; nothing for null.
+void DestroyCamera(kit::Camera* camera);
+
+// ---- field of view ----
+// In degrees; 45 until set.
+void SetFieldOfView(float degrees);
+float GetFieldOfView();

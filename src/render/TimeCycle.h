@@ -1,4 +1,7 @@
-// CTimeCycle: the time-of-day and weather table (colours, fog, far clip) and its values for the current hour.
+// CTimeCycle: the time-of-day and weather table (colours, fog, far clip) and its values for the
+// current hour.
+//
+// So far the table is not read and nothing is blended: the current values keep their defaults.
 #pragma once
 
 #include <cstdint>
@@ -19,4 +22,10 @@ public:
     static void Initialise();
     // Blends the current values from the table for the game time and weather; per frame.
     static void Update();
+
+    // The fog colour of the present hour and weather: (2 x sky bottom + sky top) / 3 per
+    // channel, 0..255.
+    static int32_t fogRed;
+    static int32_t fogGreen;
+    static int32_t fogBlue;
 };

@@ -136,5 +136,7 @@ bool KeepingShownFrames();
 void ForgetDeviceTextureCopies();
 // The camera whose update is open, or null.
 Camera* UpdatingCamera();
+// Adds a render state the table accepted to the null device's log.
+void NullDeviceRecordRenderState(RenderState state, uint32_t value);
 
 }  // namespace kit

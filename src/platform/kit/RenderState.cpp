@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "platform/kit/KitDevice.h"
 #include "platform/kit/RasterTexture.h"
 
 namespace kit {
@@ -62,6 +63,8 @@ bool RenderStateSet(RenderState state, uint32_t value)
         gStates.values[static_cast<int>(RenderState::TextureAddressU)] = value;
         gStates.values[static_cast<int>(RenderState::TextureAddressV)] = value;
     }
+    if (CurrentDeviceObject() && CurrentDevice() == DeviceKind::Null)
+        NullDeviceRecordRenderState(state, value);
     return true;
 }
 

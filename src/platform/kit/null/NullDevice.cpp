@@ -165,6 +165,12 @@ void ClearNullDeviceDraws()
     gLog.textureUploadBytes = 0;
     gLog.textureReleases = 0;
     gLog.frameCopies = 0;
+    gLog.renderStateSets.clear();
+}
+
+void NullDeviceRecordRenderState(RenderState state, uint32_t value)
+{
+    gLog.renderStateSets.push_back({state, value});
 }
 
 void SetNullDeviceLost(bool lost)

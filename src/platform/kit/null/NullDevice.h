@@ -45,6 +45,13 @@ struct NullMeshRecord
     std::vector<V3d> positions;  // every vertex placed in the world (by its bones when skinned)
 };
 
+// One render state the kit's table accepted.
+struct NullRenderStateSet
+{
+    RenderState state = RenderState::Count;
+    uint32_t value = 0;
+};
+
 struct NullDeviceLog
 {
     int opens = 0;
@@ -61,12 +68,13 @@ struct NullDeviceLog
     int textureUploads = 0;  // textures (all their levels) taken on after a change
     uint64_t textureUploadBytes = 0;
     int textureReleases = 0;
-    int frameCopies = 0;  // frame pixels copied into textures
+    int frameCopies = 0;                              // frame pixels copied into textures
+    std::vector<NullRenderStateSet> renderStateSets;  // every state set while the device is open, in order
 };
 
 // The log of the null device (reset each time a null device opens).
 const NullDeviceLog& GetNullDeviceLog();
-// Empties the record of drawings and uploads.
+// Empties the record of drawings, uploads and render states set.
 void ClearNullDeviceDraws();
 // A lost device refuses camera updates until it is found again.
 void SetNullDeviceLost(bool lost);
