@@ -123,7 +123,7 @@ kit::Texture* GetFirstTexture(kit::TexDictionary* dictionary)
 // alignment never puts the word before the block's start.
 void* AlignedAlloc(size_t size, size_t alignment)
 {
-    if (alignment == 0 || size > SIZE_MAX - alignment - sizeof(void*))
+    if (alignment == 0 || alignment > SIZE_MAX / 2 || size > SIZE_MAX - alignment - sizeof(void*))
         return nullptr;
     void* raw = std::malloc(size + alignment + sizeof(void*));
     if (!raw)

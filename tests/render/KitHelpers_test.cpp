@@ -153,6 +153,7 @@ TEST(AlignedAlloc, GivesBlocksAtMultiplesOfTheAlignment)
     }
     EXPECT_EQ(AlignedAlloc(16, 0), nullptr);
     EXPECT_EQ(AlignedAlloc(SIZE_MAX - 8, 2048), nullptr);
+    EXPECT_EQ(AlignedAlloc(16, SIZE_MAX), nullptr);
     AlignedFree(nullptr);
 }
 
