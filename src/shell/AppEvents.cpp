@@ -7,9 +7,11 @@
 #include "camera/Camera.h"
 #include "core/Game.h"
 #include "core/InputBindings.h"
+#include "core/Rect.h"
 #include "frontend/FrontendMenu.h"
 #include "platform/kit/Kit.h"
 #include "platform/kit/Texture.h"
+#include "render/KitHelpers.h"
 #include "shell/EnginePlugins.h"
 #include "shell/Platform.h"
 
@@ -20,17 +22,17 @@ int32_t IntParameter(void* parameter)
     return parameter ? *static_cast<int32_t*>(parameter) : 0;
 }
 
-// Resizes the render camera's rasters to the rectangle; the 2D layout follows the camera.
+// Resizes the render camera's rasters to the rectangle; the 2D layout follows the camera (or,
+// without one, the rectangle).
 int32_t ResizeRenderCamera(const AppRect* rect)
 {
     if (!rect || rect->w <= 0 || rect->h <= 0)
         return AppEventFailed;
     if (CGame::renderCamera) {
-        kit::Camera* resized = kit::CameraCreate(rect->w, rect->h, true);
-        if (!resized)
-            return AppEventFailed;
-        kit::CameraDestroy(CGame::renderCamera);
-        CGame::renderCamera = resized;
+        const CRect area(float(rect->x), float(rect->y), float(rect->x + rect->w), float(rect->y + rect->h));
+        ResizeCameraRasters(CGame::renderCamera, &area, std::tan(GetFieldOfView() * 0.5f * 3.1415927f / 180.0f),
+                            4.0f / 3.0f);
+        return AppEventHandled;
     }
     gAppGlobals.screenWidth = rect->w;
     gAppGlobals.screenHeight = rect->h;
