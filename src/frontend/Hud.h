@@ -14,4 +14,10 @@ public:
     static void Draw();
     // Draws the HUD texts that go over the fades.
     static void DrawAfterFade();
+
+    // ---- texts ---------------------------------------------------------------------------------
+    // Shows the text as the current brief (kept as a copy, cut to the brief's length).
+    static void ShowBrief(const char16_t* text);
+    // The current brief; empty when none is shown.
+    static const char16_t* GetBrief();
 };

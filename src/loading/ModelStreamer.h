@@ -1,28 +1,164 @@
-// CModelStreamer: loads models and texture dictionaries out of the image archives on request.
+// CModelStreamer: brings models and texture dictionaries into memory out of the image archives
+// on request, and takes them out again. Every streaming id has one CStreamingRecord: model ids
+// 0..5499 and dictionary ids 5500 + slot (slots 0..849). Callers request ids with keep flags;
+// the streamer reads up to four neighbouring archive entries at a time on one of two channels of
+// the disc stream reader and converts the bytes into the model's render data or a dictionary.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "loading/StreamingRecord.h"
+
+class CImageDirectory;
 class CVector;
+
+namespace kit {
+class Stream;
+}
+
+// One of the two read channels: the entries of the read it carries and how that read goes.
+struct StreamChannel
+{
+    static constexpr int32_t kMaxEntries = 4;
+
+    // Channel states.
+    static constexpr int32_t kIdle = 0;
+    static constexpr int32_t kReading = 1;
+    static constexpr int32_t kBigEntryWaiting = 2;  // a big entry waits for its second step
+    static constexpr int32_t kReadError = 3;
+
+    int32_t ids[kMaxEntries] = {-1, -1, -1, -1};  // streaming ids of the read, -1 empty place
+    int32_t offsets[kMaxEntries] = {};            // sector offset of each id in the half buffer
+    int32_t state = kIdle;
+    int32_t position = 0;       // position code of the read
+    int32_t sizeInSectors = 0;  // sectors read
+    int32_t retries = 0;        // failed attempts of this read
+    int32_t lastStatus = 0;     // status of the last failed attempt
+};
+
+// The model loaders the conversion hands read bytes to, each given a stream over the entry and
+// the model id: true when the model's render data were made. The game's own read clumps from the
+// kit stream; unset loaders fail.
+struct CStreamingLoaders
+{
+    bool (*loadAtomicModel)(kit::Stream& stream, int32_t id) = nullptr;
+    bool (*loadClumpModel)(kit::Stream& stream, int32_t id) = nullptr;
+    bool (*startBigClump)(kit::Stream& stream, int32_t id) = nullptr;
+    bool (*finishBigClump)(kit::Stream& stream, int32_t id) = nullptr;
+    void (*cancelBigClump)() = nullptr;  // drops a big clump between its two steps
+};
 
 class CModelStreamer
 {
 public:
-    static uint32_t memoryInUse;          // bytes of the loaded entries
+    static constexpr int32_t kNumModelIds = 5500;
+    static constexpr int32_t kNumDictionaryIds = 850;
+    static constexpr int32_t kFirstDictionaryId = kNumModelIds;  // id of dictionary slot 0
+    static constexpr int32_t kNumRecords = kNumModelIds + kNumDictionaryIds;
+    static constexpr int32_t kNumChannels = 2;
+    static constexpr int32_t kSideDirectoryCapacity = 128;
+    static constexpr int32_t kLargeDictionarySectors = 200;  // larger ones convert in two steps
+    static constexpr int32_t kMaxReadTries = 3;              // failed reads before the player is told
+    static constexpr int32_t kFirstSpecialCharacter = 26;    // model id of special character slot 0
+    static constexpr int32_t kSavedModelFlags = 200;         // bytes of the model flags save block
+    static constexpr int32_t kSlowConversionMs = 5;          // conversions longer than this are traced
+
+    static CStreamingRecord records[kNumRecords];
+    static StreamChannel channels[kNumChannels];
+    static int32_t requestedCount;
+    static int32_t priorityCount;
+    static uint32_t memoryInUse;  // bytes; each loaded entry counts sizeInSectors * 2048
+    static int32_t largestEntrySectors;
+    static int32_t firstImageSectors;       // size of archive 0 in sectors
+    static int32_t bufferSectors;           // the streaming buffer, in sectors (an even number)
+    static int32_t halfBufferSectors;       // one channel's half
+    static int32_t failedChannel;           // -1, or the channel whose read failed
+    static bool bigReadPending;             // an entry larger than a half buffer is read on channel 0
+    static int32_t pumpChannel;             // the channel the per-frame pump works on
+    static CImageDirectory* sideDirectory;  // ".dff" entries that matched no model
+    static bool streamingOff;               // the script's switch; cleared at start-up
+    static bool otherLevelsRemoved;
+    static int32_t carModelLimit;         // vehicle models the car-model ring may hold
+    static int32_t ringCount;             // vehicle models in the car-model ring
     static uint8_t missionModelsPending;  // a mission's models are still being requested
 
     // ---- lifetime ------------------------------------------------------------------------------
-    // Reads the archive directories and sets up the records; level load.
+    // Resets every record, takes in what was built before streaming started, reads the archive
+    // directories and allocates the streaming buffer; level load.
     static void Init();
-    // Frees every loaded entry and the records; game shutdown.
+    // Frees the streaming buffer and the side directory.
     static void Shutdown();
     // Writes the texture archive converted for this video card; true on success.
     static bool RebuildTextureArchive();
-
+    // The model loaders in use, and the game's own.
+    static void SetLoaders(const CStreamingLoaders& loaders);
+    static CStreamingLoaders GetGameLoaders();
     // Per-frame streaming: the reads that finished, the requests of the area around the camera.
     static void Update();
 
-    // ---- level requests ----------------------------------------------------------------------------
+    // ---- the archive directories ---------------------------------------------------------------
+    // Fills the records from the directory of every open archive, the last-opened first, so that
+    // its entries win over same-named entries of earlier archives.
+    static void ReadImageDirectories();
+    // Fills the records from one directory file of archive `image`; a file that cannot be opened
+    // gives nothing.
+    static void ReadImageDirectory(const char* dirPath, int32_t image);
+
+    // ---- requests and releases -----------------------------------------------------------------
+    // Requests an id with the flags (STREAMFLAGS_...); a model's dictionary is requested too.
+    // Ids outside 0..6349 are ignored.
+    static void QueueModelLoad(int32_t id, int32_t flags);
+    // Takes an id out of memory or cancels its request; the flags stay.
+    static void UnloadModel(int32_t id);
+    static void ReleaseModelKeep(int32_t id);
+    static void ReleaseModelDictionaryKeep(int32_t modelId);
+    static void ReleaseMissionModelKeep(int32_t id);
+    static bool HasImagePosition(int32_t id);
+    // False (outputs unchanged) for an id without an archive entry.
+    static bool GetImagePosition(int32_t id, int32_t& outPosition, int32_t& outSize);
+    static void SetImagePosition(int32_t id, int32_t position, int32_t size);
+    static int32_t GetSizeInSectors(int32_t id);
+    // True when a requested model, or a model in either channel's read, uses the dictionary.
+    static bool IsDictionaryNeeded(int32_t slot);
+    static bool IsLoaded(int32_t id);
+    static int32_t GetLoadState(int32_t id);
+
+    // ---- reading -------------------------------------------------------------------------------
+    // One per-frame step of the two-channel pipeline.
+    static void PumpChannels();
+    static void StartChannelRead(int32_t channel);
+    // True when the channel's read has ended (and its entries were converted).
+    static bool ProcessChannel(int32_t channel);
+    // The requested id to read next from headPosition on: the nearest at or above it, else the
+    // smallest position; -1 when nothing can be read.
+    static int32_t PickNextRequest(int32_t headPosition, bool priorityOnly);
+    // Reads and converts every requested entry now. An entry that cannot be read or converted
+    // after three tries is given up (traced, left not loaded), so the flush always ends.
+    static void FlushModelRequests(bool priorityOnly = false);
+    static void FinishChannelReads();
+    static void CancelAllRequests();
+    // Conversion of an entry's bytes in the buffer; true on success.
+    static bool ConvertReadBuffer(uint8_t* buffer, int32_t id);
+    static bool FinishBigEntry(uint8_t* buffer, int32_t id);
+    // Per-frame handling of a failed read while failedChannel is set.
+    static void HandleReadFailure(int32_t channel);
+    // Hooks around level switches, cutscenes, scene loads and reads outside the channels.
+    static void PrepareForBulkLoad() {}
+    static void BeginDirectRead() {}
+    static void EndDirectRead() {}
+    // The start of channel's half of the streaming buffer; null when there is no buffer.
+    static uint8_t* GetChannelBuffer(int32_t channel);
+
+    // ---- memory budget and the car-model ring --------------------------------------------------
+    // Makes room in the budget for an entry of `bytes` before it is converted.
+    static void MakeRoomFor(uint32_t bytes);
+    // Takes a vehicle model into the car-model ring; false refuses it.
+    static bool AddToCarModelRing(int32_t id);
+    // Unloads the oldest unused vehicle model of the ring; false when there is none.
+    static bool RemoveOldestRingCarModel();
+
+    // ---- level requests ------------------------------------------------------------------------
     static void RequestStartupVehicleModels();
     static void RequestStartupPedModels();
     // Requests the big buildings of the level (0 shared, 1 to 3).
@@ -30,18 +166,23 @@ public:
     // Loads at once the models around the point; loading a saved game.
     static void PreloadAroundPoint(const CVector& point);
 
-    // ---- restart -----------------------------------------------------------------------------------
-    static void CancelAllRequests();
+    // ---- restart -------------------------------------------------------------------------------
     static void DeleteAllSectorRenderObjects();
     static void RemoveGameKeptModels();
 
-    // Requests a model or dictionary id with the request flags (0x01 game, 0x02 mission,
-    // 0x04 kept until served, 0x08 priority, 0x10 no fade-in).
-    static void QueueModelLoad(int32_t id, int32_t flags);
-    // Loads every requested id at once.
-    static void FlushModelRequests();
-    // Takes a model or dictionary id out of memory, or cancels its request.
-    static void UnloadModel(int32_t id);
-    // Gives model `id` the 24-byte name `name` and requests it.
+    // ---- special model slots -------------------------------------------------------------------
+    // Gives model `id` the name (cut to 23 characters and a terminator) and its side-directory
+    // entry, then requests it.
     static void ReplaceModelByName(int32_t id, const char* name, int32_t flags);
+    static void RequestSpecialCharacter(int32_t slot, const char* name, int32_t flags);
+    static bool IsSpecialCharacterLoaded(int32_t slot);
+    static void ReleaseSpecialCharacter(int32_t slot);
+
+    // ---- saves ---------------------------------------------------------------------------------
+    // 200 bytes, one per model id 0..199: its flags when loaded, else 255. `buffer` holds at
+    // least 200 bytes; outSize becomes 200.
+    static void SaveModelFlags(uint8_t* buffer, uint32_t& outSize);
+    // Takes the flags of the loaded ids among the first min(size, 200) bytes; 255 leaves an id's
+    // flags as they are.
+    static void LoadModelFlags(const uint8_t* buffer, uint32_t size);
 };

@@ -25,6 +25,7 @@ const std::vector<StagedTrace> kTimerTraces = {{"Initialising CTimer...", 0}, {"
 // What a level load traces, at the loading bar step each trace falls in: the streaming set-up is
 // the sixth stage and the clock starts in the thirteenth, after the scripts were loaded.
 const std::vector<StagedTrace> kLevelLoadTraces = {
+    {"Streaming buffer size is 0 sectors", 6},
     {"Streaming uses 0K of its memory", 6},
     {"Initialising CClock...", 13},
     {"CClock ready", 13},

@@ -1,0 +1,42 @@
+// What the streamer's source files share: its lists, its buffer, its loaders and small look-ups
+// of the ids. Only the streamer's own sources include this.
+#pragma once
+
+#include <cstdint>
+
+#include "loading/ModelStreamer.h"
+
+class CModelInfo;
+
+namespace streaming {
+
+// Sentinels of the requested list and the loaded list (most recently used after the head).
+extern CStreamingRecord requestedHead;
+extern CStreamingRecord requestedTail;
+extern CStreamingRecord loadedHead;
+extern CStreamingRecord loadedTail;
+extern uint8_t* buffer;  // bufferSectors * 2048 bytes, 2048-aligned; null when there is none
+extern CStreamingLoaders loaders;
+
+bool IsValidId(int32_t id);
+bool IsModelId(int32_t id);
+bool IsDictionaryId(int32_t id);
+int32_t IdOf(const CStreamingRecord* record);
+// The model information of a model id; null for other ids and undeclared models.
+CModelInfo* ModelOf(int32_t id);
+// The model kind, 0 for other ids and undeclared models.
+int32_t KindOf(int32_t id);
+// Atomic or timed: the kinds that fade in.
+bool IsAtomicKind(int32_t id);
+void SetAlpha(int32_t id, uint8_t alpha);
+// The streaming id of a model's dictionary; -1 when it has none.
+int32_t DictionaryIdOf(int32_t modelId);
+// A model's name or a dictionary slot's name; "" when there is none.
+const char* NameOf(int32_t id);
+
+void InsertAfter(CStreamingRecord& head, CStreamingRecord& record);
+void Unlink(CStreamingRecord& record);
+// Off the requested list, with the counters and the priority flag.
+void TakeOffRequestedList(CStreamingRecord& record);
+
+}  // namespace streaming
