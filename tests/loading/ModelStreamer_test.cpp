@@ -3,6 +3,7 @@
 // and the model flags save block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -145,6 +146,8 @@ protected:
             model = CModelInfoStore::AddVehicleModel(id);
         else if (kind == MODEL_KIND_HIERARCHY)
             model = CModelInfoStore::AddHierarchyModel(id);
+        else if (kind == MODEL_KIND_PED)
+            model = CModelInfoStore::AddPedModel(id);
         else
             model = CModelInfoStore::AddAtomicModel(id);
         ASSERT_NE(model, nullptr);
@@ -409,6 +412,10 @@ TEST_F(ModelStreamerTest, TheGameLoadersGiveTheModelsTheirRenderObjects)
     EXPECT_NE(tree->GetRenderObject(), nullptr);
     EXPECT_NE(CModelInfoStore::GetModelInfo(kCar)->GetRenderObject(), nullptr);
     EXPECT_EQ(CModelInfoStore::GetModelInfo(kCar)->refCount, 0);
+    // The references the conversions held are given back, the dictionary staying in memory.
+    int32_t trees = DictionaryId("trees");
+    EXPECT_EQ(State(trees), STREAMSTATE_LOADED);
+    EXPECT_EQ(CTexDictionaryStore::GetRefCount(trees - CModelStreamer::kFirstDictionaryId), 2);
 
     CModelStreamer::UnloadModel(kTree);
     CModelStreamer::UnloadModel(kCar);
@@ -452,6 +459,37 @@ TEST_F(ModelStreamerTest, NeighbouringEntriesAreReadTogetherOnOneChannel)
     EXPECT_EQ(State(kRock), STREAMSTATE_LOADED);
 }
 
+TEST_F(ModelStreamerTest, AReadCarriesAtMostOnePedModel)
+{
+    archive.Add("peds.txd", DictionaryBytes(1));
+    archive.Add("cop.dff", ClumpBytes());
+    archive.Add("medic.dff", ClumpBytes());
+    archive.Add("bush.dff", ClumpBytes());
+    archive.Add("big.dff", ClumpBytes() + std::string(10000, '\0'));  // 5 sectors: 3 per half buffer
+    Declare(1, "cop", "peds", MODEL_KIND_PED);
+    Declare(2, "medic", "peds", MODEL_KIND_PED);
+    Declare(kBush, "bush", "peds");
+    Start();
+    ASSERT_EQ(CModelStreamer::halfBufferSectors, 3);
+    CModelStreamer::QueueModelLoad(DictionaryId("peds"), STREAMFLAGS_KEEP_REQUEST);
+    CModelStreamer::FlushModelRequests();
+    CModelStreamer::QueueModelLoad(1, 0);
+    CModelStreamer::QueueModelLoad(2, 0);
+    CModelStreamer::QueueModelLoad(kBush, 0);
+    CModelStreamer::StartChannelRead(0);
+    EXPECT_EQ(CModelStreamer::channels[0].ids[0], 1);
+    EXPECT_EQ(CModelStreamer::channels[0].ids[1], -1) << "the second ped waits for a read of its own";
+    CModelStreamer::StartChannelRead(1);
+    EXPECT_EQ(CModelStreamer::channels[1].ids[0], 2);
+    EXPECT_EQ(CModelStreamer::channels[1].ids[1], kBush);
+    CModelStreamer::FinishChannelReads();
+    for (int32_t id : {1, 2, static_cast<int>(kBush)})
+        EXPECT_EQ(State(id), STREAMSTATE_LOADED) << id;
+    // Ped models stay off the loaded list; the atomic model is on it.
+    EXPECT_FALSE(CModelStreamer::records[1].IsOnList());
+    EXPECT_TRUE(CModelStreamer::records[kBush].IsOnList());
+}
+
 TEST_F(ModelStreamerTest, ABigClumpIsConvertedOverTwoUpdates)
 {
     WriteUsualArchive();
@@ -478,6 +516,30 @@ TEST_F(ModelStreamerTest, ABigClumpIsConvertedOverTwoUpdates)
     EXPECT_EQ(CModelInfoStore::GetModelInfo(kCar)->refCount, 0);
     // Vehicle models stay off the loaded list.
     EXPECT_FALSE(CModelStreamer::records[kCar].IsOnList());
+}
+
+TEST_F(ModelStreamerTest, ABigClumpDroppedBetweenItsStepsGivesEverythingBack)
+{
+    WriteUsualArchive();
+    Start();
+    int32_t carTxd = DictionaryId("car");
+    CModelStreamer::QueueModelLoad(carTxd, STREAMFLAGS_KEEP_REQUEST);
+    CModelStreamer::FlushModelRequests();
+    CModelStreamer::QueueModelLoad(kCar, 0);
+    CModelStreamer::StartChannelRead(0);
+    CdStream::WaitRead(0);
+    ASSERT_TRUE(CModelStreamer::ProcessChannel(0));
+    ASSERT_EQ(State(kCar), STREAMSTATE_FIRST_PART);
+
+    CModelStreamer::UnloadModel(kCar);
+    EXPECT_EQ(gLoaderCalls.back(), "cancel");
+    EXPECT_EQ(State(kCar), STREAMSTATE_NOT_LOADED);
+    // The waiting channel's second step finds the model gone and only drops its reference.
+    EXPECT_TRUE(CModelStreamer::ProcessChannel(0));
+    EXPECT_EQ(CModelInfoStore::GetModelInfo(kCar)->refCount, 0);
+    EXPECT_EQ(CModelStreamer::channels[0].state, StreamChannel::kIdle);
+    EXPECT_EQ(CModelStreamer::memoryInUse, 2048u) << "only the car's dictionary";
+    EXPECT_EQ(std::count(gLoaderCalls.begin(), gLoaderCalls.end(), "finish 400"), 0);
 }
 
 TEST_F(ModelStreamerTest, AnEntryLongerThanAHalfBufferIsReadAloneOnChannelZero)
