@@ -523,6 +523,9 @@ void CModelStreamer::ReleaseSpecialCharacter(int32_t slot)
 
 void CModelStreamer::SaveModelFlags(uint8_t* out, uint32_t& outSize)
 {
+    outSize = 0;
+    if (!out)
+        return;
     for (int32_t id = 0; id < kSavedModelFlags; id++)
         out[id] = records[id].loadState == STREAMSTATE_LOADED ? records[id].flags : 255;
     outSize = kSavedModelFlags;
@@ -530,6 +533,8 @@ void CModelStreamer::SaveModelFlags(uint8_t* out, uint32_t& outSize)
 
 void CModelStreamer::LoadModelFlags(const uint8_t* in, uint32_t size)
 {
+    if (!in)
+        return;
     uint32_t count = size < static_cast<uint32_t>(kSavedModelFlags) ? size : kSavedModelFlags;
     for (uint32_t id = 0; id < count; id++)
         if (records[id].loadState == STREAMSTATE_LOADED && in[id] != 255)

@@ -59,10 +59,10 @@ public:
     static constexpr int32_t kNumChannels = 2;
     static constexpr int32_t kSideDirectoryCapacity = 128;
     static constexpr int32_t kLargeDictionarySectors = 200;  // larger ones convert in two steps
-    static constexpr int32_t kMaxReadTries = 3;              // failed reads before the player is told
-    static constexpr int32_t kFirstSpecialCharacter = 26;    // model id of special character slot 0
-    static constexpr int32_t kSavedModelFlags = 200;         // bytes of the model flags save block
-    static constexpr int32_t kSlowConversionMs = 5;          // conversions longer than this are traced
+    static constexpr int32_t kMaxReadTries = 3;            // failed tries before the player is told or a flush gives up
+    static constexpr int32_t kFirstSpecialCharacter = 26;  // model id of special character slot 0
+    static constexpr int32_t kSavedModelFlags = 200;       // bytes of the model flags save block
+    static constexpr int32_t kSlowConversionMs = 5;        // conversions longer than this are traced
 
     static CStreamingRecord records[kNumRecords];
     static StreamChannel channels[kNumChannels];
