@@ -459,6 +459,31 @@ TEST_F(ModelStreamerTest, NeighbouringEntriesAreReadTogetherOnOneChannel)
     EXPECT_EQ(State(kRock), STREAMSTATE_LOADED);
 }
 
+TEST_F(ModelStreamerTest, ADictionaryNoModelNeedsIsDroppedInsteadOfRead)
+{
+    WriteUsualArchive();
+    Start();
+    int32_t trees = DictionaryId("trees");
+    CModelStreamer::QueueModelLoad(trees, 0);
+    EXPECT_FALSE(CModelStreamer::IsDictionaryNeeded(trees - CModelStreamer::kFirstDictionaryId));
+    CModelStreamer::StartChannelRead(0);
+    EXPECT_EQ(State(trees), STREAMSTATE_NOT_LOADED);
+    EXPECT_EQ(CModelStreamer::channels[0].state, StreamChannel::kIdle);
+    EXPECT_EQ(CModelStreamer::requestedCount, 0);
+
+    // Asked for until served, it is read.
+    CModelStreamer::QueueModelLoad(trees, STREAMFLAGS_KEEP_REQUEST);
+    CModelStreamer::StartChannelRead(0);
+    EXPECT_EQ(CModelStreamer::channels[0].ids[0], trees);
+    CModelStreamer::FinishChannelReads();
+    EXPECT_EQ(State(trees), STREAMSTATE_LOADED);
+    CModelStreamer::UnloadModel(trees);
+
+    // A requested model makes its dictionary needed.
+    CModelStreamer::QueueModelLoad(kTree, 0);
+    EXPECT_TRUE(CModelStreamer::IsDictionaryNeeded(trees - CModelStreamer::kFirstDictionaryId));
+}
+
 TEST_F(ModelStreamerTest, AReadCarriesAtMostOnePedModel)
 {
     archive.Add("peds.txd", DictionaryBytes(1));
