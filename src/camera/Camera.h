@@ -9,15 +9,16 @@ namespace kit {
 struct Camera;
 }
 
-enum : int16_t
+// The view modes of a camera view record (its `mode` field).
+enum CameraMode : int16_t
 {
-    CAMERA_MODE_PED_FOLLOW = 4,  // following the ped on foot, the view at start
+    PedFollow = 4,  // following the ped on foot, the view at start
 };
 
 class CCameraView
 {
 public:
-    int16_t mode = CAMERA_MODE_PED_FOLLOW;  // the CameraMode
+    int16_t mode = PedFollow;  // a CameraMode
 
     // True when the view is locked on its target: with mouse look on, the on-foot follow view
     // always is. (The garage views lock too; there are none yet.)

@@ -32,27 +32,27 @@ public:
 
     // Every slot starts free with generation 0; the search index starts at slot 0, so the first
     // New hands out slot 1.
-    explicit CPool(int32_t size) : mSize(size > 0 ? size : 0)
+    explicit CPool(int32_t capacity) : size(capacity > 0 ? capacity : 0)
     {
-        if (mSize == 0)
+        if (size == 0)
             return;
-        mRecords = static_cast<uint8_t*>(::operator new(kSlotSize* mSize, std::align_val_t(kAlign)));
-        mFlags = new uint8_t[mSize];
-        for (int32_t i = 0; i < mSize; i++)
-            mFlags[i] = kFree;
+        records = static_cast<uint8_t*>(::operator new(kSlotSize* size, std::align_val_t(kAlign)));
+        flags = new uint8_t[size];
+        for (int32_t i = 0; i < size; i++)
+            flags[i] = kFree;
     }
     // Frees the storage. Records still in use are not destroyed: the pools go away after every
     // system that used them has shut down.
     ~CPool()
     {
-        if (mSize > 0) {
-            ::operator delete(mRecords, std::align_val_t(kAlign));
-            delete[] mFlags;
+        if (size > 0) {
+            ::operator delete(records, std::align_val_t(kAlign));
+            delete[] flags;
         }
-        mRecords = nullptr;
-        mFlags = nullptr;
-        mSize = 0;
-        mLastIndex = 0;
+        records = nullptr;
+        flags = nullptr;
+        size = 0;
+        lastIndex = 0;
     }
     CPool(const CPool&) = delete;
     CPool& operator=(const CPool&) = delete;
@@ -64,19 +64,19 @@ public:
     {
         bool wrapped = false;
         do {
-            if (++mLastIndex >= mSize) {
+            if (++lastIndex >= size) {
                 if (wrapped) {
                     // Keep the search index inside the table so that a further New on the
                     // still-full pool searches the slots again instead of reading past them.
-                    mLastIndex = mSize - 1;
+                    lastIndex = size - 1;
                     return nullptr;
                 }
                 wrapped = true;
-                mLastIndex = 0;
+                lastIndex = 0;
             }
-        } while ((mFlags[mLastIndex] & kFree) == 0);
-        mFlags[mLastIndex] = static_cast<uint8_t>((mFlags[mLastIndex] + 1) & kGenerationMask);
-        return Slot(mLastIndex);
+        } while ((flags[lastIndex] & kFree) == 0);
+        flags[lastIndex] = static_cast<uint8_t>((flags[lastIndex] + 1) & kGenerationMask);
+        return Slot(lastIndex);
     }
     // Storage in the slot of `handle`, marked used with the handle's generation; used when a saved
     // game recreates records where they were. The search index moves to the lowest free slot (the
@@ -84,13 +84,13 @@ public:
     T* NewAt(PoolHandle handle)
     {
         int32_t slot = PoolHandleSlot(handle);
-        if (slot < 0 || slot >= mSize)
+        if (slot < 0 || slot >= size)
             return nullptr;
-        mFlags[slot] = static_cast<uint8_t>(handle & kGenerationMask);
-        mLastIndex = mSize - 1;
-        for (int32_t i = 0; i < mSize; i++) {
-            if (mFlags[i] & kFree) {
-                mLastIndex = i;
+        flags[slot] = static_cast<uint8_t>(handle & kGenerationMask);
+        lastIndex = size - 1;
+        for (int32_t i = 0; i < size; i++) {
+            if (flags[i] & kFree) {
+                lastIndex = i;
                 break;
             }
         }
@@ -101,29 +101,29 @@ public:
     void Delete(T* record)
     {
         int32_t slot = GetIndex(record);
-        mFlags[slot] |= kFree;
-        if (slot < mLastIndex)
-            mLastIndex = slot;
+        flags[slot] |= kFree;
+        if (slot < lastIndex)
+            lastIndex = slot;
     }
 
     // ---- records and handles ------------------------------------------------------------------
     int32_t GetIndex(const T* record) const
     {
-        return static_cast<int32_t>((reinterpret_cast<const uint8_t*>(record) - mRecords) / kSlotSize);
+        return static_cast<int32_t>((reinterpret_cast<const uint8_t*>(record) - records) / kSlotSize);
     }
     PoolHandle GetHandle(const T* record) const
     {
         int32_t slot = GetIndex(record);
-        return static_cast<PoolHandle>(slot) << 8 | mFlags[slot];
+        return static_cast<PoolHandle>(slot) << 8 | flags[slot];
     }
     // The record of `handle` while its slot is used and still holds the handle's generation;
     // otherwise (freed, reused, outside the pool, bit 7 of the handle set) null.
     T* GetAt(PoolHandle handle) const
     {
         int32_t slot = PoolHandleSlot(handle);
-        if (slot < 0 || slot >= mSize)
+        if (slot < 0 || slot >= size)
             return nullptr;
-        uint8_t flag = mFlags[slot];
+        uint8_t flag = flags[slot];
         if ((flag & kFree) != 0 || flag != (handle & 0xFF))
             return nullptr;
         return Slot(slot);
@@ -132,34 +132,31 @@ public:
     // the pool.
     T* GetSlot(int32_t index) const
     {
-        if (index < 0 || index >= mSize || (mFlags[index] & kFree) != 0)
+        if (index < 0 || index >= size || (flags[index] & kFree) != 0)
             return nullptr;
         return Slot(index);
     }
-    bool IsFreeSlot(int32_t index) const { return (mFlags[index] & kFree) != 0; }
+    bool IsFreeSlot(int32_t index) const { return (flags[index] & kFree) != 0; }
 
     // ---- counts -------------------------------------------------------------------------------
-    int32_t GetSize() const { return mSize; }
-    int32_t GetLastIndex() const { return mLastIndex; }
-    uint8_t GetFlag(int32_t index) const { return mFlags[index]; }
+    int32_t GetSize() const { return size; }
+    int32_t GetLastIndex() const { return lastIndex; }
+    uint8_t GetFlag(int32_t index) const { return flags[index]; }
     int32_t GetNoOfUsedSpaces() const
     {
         int32_t used = 0;
-        for (int32_t i = 0; i < mSize; i++) {
-            if ((mFlags[i] & kFree) == 0)
+        for (int32_t i = 0; i < size; i++) {
+            if ((flags[i] & kFree) == 0)
                 used++;
         }
         return used;
     }
 
 private:
-    T* Slot(int32_t index) const
-    {
-        return reinterpret_cast<T*>(mRecords + static_cast<std::size_t>(index) * kSlotSize);
-    }
+    T* Slot(int32_t index) const { return reinterpret_cast<T*>(records + static_cast<std::size_t>(index) * kSlotSize); }
 
-    uint8_t* mRecords = nullptr;  // storage for mSize records, one allocation
-    uint8_t* mFlags = nullptr;    // one flag byte per slot
-    int32_t mSize = 0;            // capacity
-    int32_t mLastIndex = 0;       // slot of the last allocation
+    uint8_t* records = nullptr;  // storage for size records, one allocation
+    uint8_t* flags = nullptr;    // one flag byte per slot
+    int32_t size = 0;            // capacity
+    int32_t lastIndex = 0;       // slot of the last allocation
 };
