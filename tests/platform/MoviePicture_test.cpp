@@ -150,14 +150,14 @@ int Channel(double value)
 TEST(MovieWindowBackend, ADecodedPictureFillsTheWindow)
 {
     test::TempFolder folder;
-    test::MpegFixtureSpec spec;
-    spec.width = 96;
-    spec.height = 64;
-    spec.frames = 3;
-    spec.oneColour = true;
-    spec.colour = test::YuvColour{110, 100, 170};
+    test::MpegFixtureShape shape;
+    shape.width = 96;
+    shape.height = 64;
+    shape.frames = 3;
+    shape.oneColour = true;
+    shape.colour = test::YuvColour{110, 100, 170};
     std::string error;
-    ASSERT_TRUE(test::WriteMpegMovie(folder.Path("colour.mpg"), spec, &error)) << error;
+    ASSERT_TRUE(test::WriteMpegMovie(folder.Path("colour.mpg"), shape, &error)) << error;
 
     KitOnWindow kit("gl", os::BackendKind::Sdl);
     WindowSink sink;

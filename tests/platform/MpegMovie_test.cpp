@@ -71,12 +71,12 @@ Demuxed Demux(std::string bytes, size_t chunk = 1 << 20)
     return out;
 }
 
-std::string MakeMovie(const test::TempFolder& folder, const char* name, const test::MpegFixtureSpec& spec,
+std::string MakeMovie(const test::TempFolder& folder, const char* name, const test::MpegFixtureShape& shape,
                       test::MpegFixtureStreams* streams = nullptr)
 {
     const std::string path = folder.Path(name);
     std::string error;
-    EXPECT_TRUE(test::WriteMpegMovie(path, spec, &error, streams)) << error;
+    EXPECT_TRUE(test::WriteMpegMovie(path, shape, &error, streams)) << error;
     return path;
 }
 
@@ -177,10 +177,10 @@ uint8_t Expected(uint8_t y)
 TEST(MovieProgramStream, GivesBackTheStreamsTheMovieWasMadeOf)
 {
     test::TempFolder folder;
-    test::MpegFixtureSpec spec;
-    spec.audio = true;
+    test::MpegFixtureShape shape;
+    shape.audio = true;
     test::MpegFixtureStreams streams;
-    const std::string path = MakeMovie(folder, "av.mpg", spec, &streams);
+    const std::string path = MakeMovie(folder, "av.mpg", shape, &streams);
     ASSERT_FALSE(streams.video.empty());
     ASSERT_FALSE(streams.audio.empty());
     // Read in small pieces too, so packets straddle the reader's refills.
@@ -194,8 +194,8 @@ TEST(MovieProgramStream, GivesBackTheStreamsTheMovieWasMadeOf)
         EXPECT_GT(out.audioPackets, 0);
         EXPECT_EQ(out.announcedAudio, 1);
     }
-    spec.audio = false;
-    MakeMovie(folder, "v.mpg", spec, &streams);
+    shape.audio = false;
+    MakeMovie(folder, "v.mpg", shape, &streams);
     const Demuxed out = Demux(folder.ReadFile("v.mpg"));
     EXPECT_EQ(out.video, streams.video);
     EXPECT_EQ(out.audioPackets, 0);
@@ -291,10 +291,10 @@ TEST(MovieProgramStream, RefusesDataThatIsNoProgramStream)
 TEST(MovieProgramStream, EveryCutOfARealMovieReadsSafely)
 {
     test::TempFolder folder;
-    test::MpegFixtureSpec spec;
-    spec.audio = true;
+    test::MpegFixtureShape shape;
+    shape.audio = true;
     test::MpegFixtureStreams streams;
-    MakeMovie(folder, "av.mpg", spec, &streams);
+    MakeMovie(folder, "av.mpg", shape, &streams);
     const std::string whole = folder.ReadFile("av.mpg");
     ASSERT_GT(whole.size(), 3000u);
     for (size_t length = 0; length < whole.size(); length += length < 3000 ? 1 : 997) {
@@ -311,8 +311,8 @@ TEST(MovieProgramStream, EveryCutOfARealMovieReadsSafely)
 TEST(MoviePlayer, ShowsEveryPictureAtTheStreamRateAndEndsOnce)
 {
     test::TempFolder folder;
-    test::MpegFixtureSpec spec;  // 12 grey pictures at 25 a second
-    Harness h(MakeMovie(folder, "grey.mpg", spec));
+    test::MpegFixtureShape shape;  // 12 grey pictures at 25 a second
+    Harness h(MakeMovie(folder, "grey.mpg", shape));
     ASSERT_NE(h.movie, nullptr);
     EXPECT_EQ(h.movie->Width(), 64);
     EXPECT_EQ(h.movie->Height(), 48);
@@ -352,9 +352,9 @@ TEST(MoviePlayer, ShowsEveryPictureAtTheStreamRateAndEndsOnce)
 TEST(MoviePlayer, GivesOutTheLastPicturesOfAStreamWithoutItsEndCode)
 {
     test::TempFolder folder;
-    test::MpegFixtureSpec spec;
+    test::MpegFixtureShape shape;
     test::MpegFixtureStreams streams;
-    MakeMovie(folder, "grey.mpg", spec, &streams);
+    MakeMovie(folder, "grey.mpg", shape, &streams);
     // The video stream again, without its sequence end code, in packets of our own.
     std::string video = streams.video;
     ASSERT_EQ(video.substr(video.size() - 4), Bytes({0, 0, 1, 0xB7}));
@@ -382,9 +382,9 @@ TEST(MoviePlayer, GivesOutTheLastPicturesOfAStreamWithoutItsEndCode)
 TEST(MoviePlayer, TheEndComesWhenTheLastPictureHasHadItsTime)
 {
     test::TempFolder folder;
-    test::MpegFixtureSpec spec;
-    spec.frames = 5;
-    Harness h(MakeMovie(folder, "five.mpg", spec));
+    test::MpegFixtureShape shape;
+    shape.frames = 5;
+    Harness h(MakeMovie(folder, "five.mpg", shape));
     ASSERT_NE(h.movie, nullptr);
     h.movie->Run();
     h.Step(0);
@@ -407,10 +407,10 @@ TEST(MoviePlayer, FollowsTheFrameRateOfTheStream)
     };
     for (const Case c : {Case{25, 40000}, Case{30, 33333}, Case{24, 41666}, Case{50, 20000}}) {
         test::TempFolder folder;
-        test::MpegFixtureSpec spec;
-        spec.frameRate = c.rate;
-        spec.frames = 10;
-        Harness h(MakeMovie(folder, "rate.mpg", spec));
+        test::MpegFixtureShape shape;
+        shape.frameRate = c.rate;
+        shape.frames = 10;
+        Harness h(MakeMovie(folder, "rate.mpg", shape));
         ASSERT_NE(h.movie, nullptr);
         EXPECT_EQ(h.movie->FramePeriodMicroseconds(), c.periodUs) << c.rate;
         h.movie->Run();
@@ -429,8 +429,8 @@ TEST(MoviePlayer, FollowsTheFrameRateOfTheStream)
 TEST(MoviePlayer, ALateServiceShowsOnlyThePictureNowDue)
 {
     test::TempFolder folder;
-    test::MpegFixtureSpec spec;
-    Harness h(MakeMovie(folder, "grey.mpg", spec));
+    test::MpegFixtureShape shape;
+    Harness h(MakeMovie(folder, "grey.mpg", shape));
     ASSERT_NE(h.movie, nullptr);
     h.movie->Run();
     h.Step(210);  // pictures 0..5 are due; only 5 is worth showing
@@ -447,8 +447,8 @@ TEST(MoviePlayer, PauseAndStopHoldTheMovieAndRunGoesOn)
 {
     for (const bool stop : {false, true}) {
         test::TempFolder folder;
-        test::MpegFixtureSpec spec;
-        Harness h(MakeMovie(folder, "grey.mpg", spec));
+        test::MpegFixtureShape shape;
+        Harness h(MakeMovie(folder, "grey.mpg", shape));
         ASSERT_NE(h.movie, nullptr);
         h.movie->Run();
         h.Step(0);
@@ -477,11 +477,11 @@ TEST(MoviePlayer, PauseAndStopHoldTheMovieAndRunGoesOn)
 TEST(MoviePlayer, PlaysItsSoundInStepWithThePicture)
 {
     test::TempFolder folder;
-    test::MpegFixtureSpec spec;
-    spec.audio = true;
-    spec.audioMs = 1000;
-    spec.frames = 25;
-    Harness h(MakeMovie(folder, "av.mpg", spec));
+    test::MpegFixtureShape shape;
+    shape.audio = true;
+    shape.audioMs = 1000;
+    shape.frames = 25;
+    Harness h(MakeMovie(folder, "av.mpg", shape));
     ASSERT_NE(h.movie, nullptr);
     h.Step(100);
     EXPECT_TRUE(h.audio.samples.empty());  // nothing sounds before Run
@@ -531,9 +531,9 @@ TEST(MoviePlayer, PlaysItsSoundInStepWithThePicture)
 TEST(MoviePlayer, PauseSilencesTheSound)
 {
     test::TempFolder folder;
-    test::MpegFixtureSpec spec;
-    spec.audio = true;
-    Harness h(MakeMovie(folder, "av.mpg", spec));
+    test::MpegFixtureShape shape;
+    shape.audio = true;
+    Harness h(MakeMovie(folder, "av.mpg", shape));
     ASSERT_NE(h.movie, nullptr);
     h.movie->Run();
     h.Step(100);
@@ -548,10 +548,10 @@ TEST(MoviePlayer, PauseSilencesTheSound)
 TEST(MoviePlayer, PlaysWithoutSoundWhenTheOutputWillNotOpen)
 {
     test::TempFolder folder;
-    test::MpegFixtureSpec spec;
-    spec.audio = true;
-    spec.audioMs = 2000;  // longer than the 12 pictures
-    const std::string path = MakeMovie(folder, "av.mpg", spec);
+    test::MpegFixtureShape shape;
+    shape.audio = true;
+    shape.audioMs = 2000;  // longer than the 12 pictures
+    const std::string path = MakeMovie(folder, "av.mpg", shape);
     for (const bool withSink : {true, false}) {
         std::unique_ptr<Harness> h = std::make_unique<Harness>(path);
         if (!withSink) {
@@ -574,9 +574,9 @@ TEST(MoviePlayer, PlaysWithoutSoundWhenTheOutputWillNotOpen)
 TEST(MoviePlayer, RefusesFilesItCannotPlay)
 {
     test::TempFolder folder;
-    test::MpegFixtureSpec spec;
+    test::MpegFixtureShape shape;
     test::MpegFixtureStreams streams;
-    MakeMovie(folder, "good.mpg", spec, &streams);
+    MakeMovie(folder, "good.mpg", shape, &streams);
     const std::string good = folder.ReadFile("good.mpg");
     ASSERT_GT(good.size(), 200u);
     std::string noise;
@@ -613,11 +613,11 @@ TEST(MoviePlayer, RefusesFilesItCannotPlay)
 TEST(MoviePlayer, AMovieCutShortEndsAtTheCut)
 {
     test::TempFolder folder;
-    test::MpegFixtureSpec spec;
-    spec.audio = true;
-    spec.frames = 25;
-    spec.audioMs = 1000;
-    MakeMovie(folder, "av.mpg", spec);
+    test::MpegFixtureShape shape;
+    shape.audio = true;
+    shape.frames = 25;
+    shape.audioMs = 1000;
+    MakeMovie(folder, "av.mpg", shape);
     const std::string whole = folder.ReadFile("av.mpg");
     uint32_t lastShown = 0;
     for (const size_t percent : {20, 50, 80, 99}) {
@@ -640,9 +640,9 @@ TEST(MoviePlayer, AMovieCutShortEndsAtTheCut)
 TEST(MoviePlayer, DamagedBytesNeverKeepTheMovieFromEnding)
 {
     test::TempFolder folder;
-    test::MpegFixtureSpec spec;
-    spec.audio = true;
-    MakeMovie(folder, "av.mpg", spec);
+    test::MpegFixtureShape shape;
+    shape.audio = true;
+    MakeMovie(folder, "av.mpg", shape);
     const std::string whole = folder.ReadFile("av.mpg");
     uint32_t state = 7;
     auto next = [&state] {
@@ -671,9 +671,9 @@ TEST(MoviePlayer, OpensThePathTheGameGives)
 {
     test::TempFolder folder;
     folder.MakeFolder("Movies");
-    test::MpegFixtureSpec spec;
-    spec.frames = 2;
-    MakeMovie(folder, "Movies/logo.MPG", spec);
+    test::MpegFixtureShape shape;
+    shape.frames = 2;
+    MakeMovie(folder, "Movies/logo.MPG", shape);
     const std::string old = std::filesystem::current_path().string();
     std::filesystem::current_path(folder.Path());
     Harness h("movies\\Logo.mpg");
@@ -686,11 +686,11 @@ TEST(MoviePlayer, OpensThePathTheGameGives)
 TEST(MovieAudioBackend, PlaysAMovieThroughTheAudioDevice)
 {
     test::TempFolder folder;
-    test::MpegFixtureSpec spec;
-    spec.audio = true;
-    spec.frames = 5;
-    spec.audioMs = 300;
-    const std::string path = MakeMovie(folder, "av.mpg", spec);
+    test::MpegFixtureShape shape;
+    shape.audio = true;
+    shape.frames = 5;
+    shape.audioMs = 300;
+    const std::string path = MakeMovie(folder, "av.mpg", shape);
     std::unique_ptr<os::MovieAudioSink> device = os::CreateDeviceAudioSink();
     ASSERT_TRUE(device->Open(44100, 2));
     device->Close();

@@ -28,11 +28,11 @@ protected:
     void SetUp() override
     {
         folder.MakeFolder("movies");
-        test::MpegFixtureSpec logo;
+        test::MpegFixtureShape logo;
         logo.frames = 5;  // 200 ms
         std::string error;
         ASSERT_TRUE(test::WriteMpegMovie(folder.Path("movies/logo.mpg"), logo, &error)) << error;
-        test::MpegFixtureSpec titles;
+        test::MpegFixtureShape titles;
         titles.frames = 10;  // 400 ms
         ASSERT_TRUE(test::WriteMpegMovie(folder.Path("movies/KRVTITLES.MPG"), titles, &error)) << error;
         std::filesystem::current_path(folder.Path());

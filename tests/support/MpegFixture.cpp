@@ -30,14 +30,14 @@ std::string ReadBytes(const std::string& path)
 }
 
 // Uncompressed pictures in the YUV4MPEG2 form the encoder reads.
-std::string Pictures(const MpegFixtureSpec& spec)
+std::string Pictures(const MpegFixtureShape& shape)
 {
-    std::string out = "YUV4MPEG2 W" + std::to_string(spec.width) + " H" + std::to_string(spec.height) + " F" +
-                      std::to_string(spec.frameRate) + ":1 Ip A1:1 C420jpeg\n";
-    const size_t luma = size_t(spec.width) * size_t(spec.height);
-    const size_t chroma = size_t((spec.width + 1) / 2) * size_t((spec.height + 1) / 2);
-    for (int n = 0; n < spec.frames; ++n) {
-        const YuvColour colour = spec.oneColour ? spec.colour : PictureColour(n);
+    std::string out = "YUV4MPEG2 W" + std::to_string(shape.width) + " H" + std::to_string(shape.height) + " F" +
+                      std::to_string(shape.frameRate) + ":1 Ip A1:1 C420jpeg\n";
+    const size_t luma = size_t(shape.width) * size_t(shape.height);
+    const size_t chroma = size_t((shape.width + 1) / 2) * size_t((shape.height + 1) / 2);
+    for (int n = 0; n < shape.frames; ++n) {
+        const YuvColour colour = shape.oneColour ? shape.colour : PictureColour(n);
         out += "FRAME\n";
         out.append(luma, static_cast<char>(colour.y));
         out.append(chroma, static_cast<char>(colour.u));
@@ -46,9 +46,9 @@ std::string Pictures(const MpegFixtureSpec& spec)
     return out;
 }
 
-std::string Tone(const MpegFixtureSpec& spec)
+std::string Tone(const MpegFixtureShape& shape)
 {
-    const uint32_t frames = uint32_t(int64_t(spec.audioRate) * spec.audioMs / 1000);
+    const uint32_t frames = uint32_t(int64_t(shape.audioRate) * shape.audioMs / 1000);
     const uint32_t dataBytes = frames * 4;
     std::string out = "RIFF";
     PutLe(out, 36 + dataBytes, 4);
@@ -56,14 +56,14 @@ std::string Tone(const MpegFixtureSpec& spec)
     PutLe(out, 16, 4);
     PutLe(out, 1, 2);  // PCM
     PutLe(out, 2, 2);  // stereo
-    PutLe(out, uint32_t(spec.audioRate), 4);
-    PutLe(out, uint32_t(spec.audioRate) * 4, 4);
+    PutLe(out, uint32_t(shape.audioRate), 4);
+    PutLe(out, uint32_t(shape.audioRate) * 4, 4);
     PutLe(out, 4, 2);
     PutLe(out, 16, 2);
     out += "data";
     PutLe(out, dataBytes, 4);
     for (uint32_t i = 0; i < frames; ++i) {
-        const double phase = 2.0 * 3.14159265358979 * 440.0 * i / spec.audioRate;
+        const double phase = 2.0 * 3.14159265358979 * 440.0 * i / shape.audioRate;
         const auto sample = static_cast<uint32_t>(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(phase))));
         PutLe(out, sample, 2);
         PutLe(out, sample, 2);
@@ -87,27 +87,27 @@ YuvColour PictureColour(int n)
     return YuvColour{static_cast<uint8_t>(32 + (n * 16) % 192), 128, 128};
 }
 
-bool WriteMpegMovie(const std::string& path, const MpegFixtureSpec& spec, std::string* error,
+bool WriteMpegMovie(const std::string& path, const MpegFixtureShape& shape, std::string* error,
                     MpegFixtureStreams* streams)
 {
     const std::string pictures = path + ".y4m";
     const std::string video = path + ".m1v";
     const std::string tone = path + ".wav";
     const std::string sound = path + ".mp2";
-    bool ok = WriteBytes(pictures, Pictures(spec));
+    bool ok = WriteBytes(pictures, Pictures(shape));
     if (!ok && error)
         *error = "cannot write " + pictures;
     // -f 0: a plain MPEG-1 video stream, at the pictures' own size and rate.
     ok = ok && Run("mpeg2enc -v 0 -f 0 -o '" + video + "' < '" + pictures + "'", "mpeg2enc", error);
-    if (ok && spec.audio) {
-        ok = WriteBytes(tone, Tone(spec));
+    if (ok && shape.audio) {
+        ok = WriteBytes(tone, Tone(shape));
         ok = ok && Run("twolame --quiet -b 128 '" + tone + "' '" + sound + "'", "twolame", error);
     }
-    ok = ok && Run("mplex -v 0 -f 0 -o '" + path + "' '" + video + "'" + (spec.audio ? " '" + sound + "'" : ""),
+    ok = ok && Run("mplex -v 0 -f 0 -o '" + path + "' '" + video + "'" + (shape.audio ? " '" + sound + "'" : ""),
                    "mplex", error);
     if (ok && streams) {
         streams->video = ReadBytes(video);
-        streams->audio = spec.audio ? ReadBytes(sound) : std::string();
+        streams->audio = shape.audio ? ReadBytes(sound) : std::string();
     }
     std::error_code ignored;
     for (const std::string& scratch : {pictures, video, tone, sound})

@@ -15,7 +15,7 @@ struct YuvColour
     uint8_t v = 128;
 };
 
-struct MpegFixtureSpec
+struct MpegFixtureShape
 {
     int width = 64;
     int height = 48;
@@ -40,7 +40,7 @@ YuvColour PictureColour(int n);
 
 // Writes the movie to `path` (its folder must exist). False, with what failed in `error`, when a
 // tool is missing or failed.
-bool WriteMpegMovie(const std::string& path, const MpegFixtureSpec& spec, std::string* error = nullptr,
+bool WriteMpegMovie(const std::string& path, const MpegFixtureShape& shape, std::string* error = nullptr,
                     MpegFixtureStreams* streams = nullptr);
 
 }  // namespace test
