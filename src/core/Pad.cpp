@@ -357,6 +357,37 @@ CPad::Field CPad::ByMode(Field mode0, Field mode1, Field mode2, Field mode3) con
     }
 }
 
+// The buttons of the actions that have both a held (or value) query and a just-down query.
+
+CPad::Field CPad::HornButton() const
+{
+    return ByMode(&CPadState::LeftStickPress, &CPadState::LeftShoulder1, &CPadState::RightShoulder1,
+                  &CPadState::LeftStickPress);
+}
+
+CPad::Field CPad::WeaponButton() const
+{
+    return ByMode(&CPadState::FaceButton4, &CPadState::FaceButton4, &CPadState::FaceButton4,
+                  &CPadState::RightShoulder1);
+}
+
+CPad::Field CPad::ExitVehicleButton() const
+{
+    return ByMode(&CPadState::FaceButton2, &CPadState::FaceButton2, &CPadState::LeftShoulder1, &CPadState::FaceButton2);
+}
+
+CPad::Field CPad::TargetButton() const
+{
+    return ByMode(&CPadState::RightShoulder1, &CPadState::RightShoulder1, &CPadState::RightShoulder1,
+                  &CPadState::LeftShoulder1);
+}
+
+CPad::Field CPad::ShootButton() const
+{
+    return ByMode(&CPadState::FaceButton4, &CPadState::FaceButton4, &CPadState::FaceButton3,
+                  &CPadState::RightShoulder1);
+}
+
 int16_t CPad::GetSteeringLeftRight() const
 {
     if (IsDisabled()) {
@@ -507,8 +538,7 @@ int32_t CPad::GetShoot() const
     if (IsDisabled()) {
         return 0;
     }
-    const Field f =
-        ByMode(&CPadState::FaceButton4, &CPadState::FaceButton4, &CPadState::FaceButton3, &CPadState::RightShoulder1);
+    const Field f = ShootButton();
     return f != nullptr ? NewState.*f : 0;
 }
 
@@ -559,26 +589,22 @@ bool CPad::GetLookBehindForPed() const
 
 bool CPad::GetHorn() const
 {
-    return !IsDisabled() && Held(ByMode(&CPadState::LeftStickPress, &CPadState::LeftShoulder1,
-                                        &CPadState::RightShoulder1, &CPadState::LeftStickPress));
+    return !IsDisabled() && Held(HornButton());
 }
 
 bool CPad::GetWeapon() const
 {
-    return !IsDisabled() && Held(ByMode(&CPadState::FaceButton4, &CPadState::FaceButton4, &CPadState::FaceButton4,
-                                        &CPadState::RightShoulder1));
+    return !IsDisabled() && Held(WeaponButton());
 }
 
 bool CPad::GetExitVehicle() const
 {
-    return !IsDisabled() && Held(ByMode(&CPadState::FaceButton2, &CPadState::FaceButton2, &CPadState::LeftShoulder1,
-                                        &CPadState::FaceButton2));
+    return !IsDisabled() && Held(ExitVehicleButton());
 }
 
 bool CPad::GetTarget() const
 {
-    return !IsDisabled() && Held(ByMode(&CPadState::RightShoulder1, &CPadState::RightShoulder1,
-                                        &CPadState::RightShoulder1, &CPadState::LeftShoulder1));
+    return !IsDisabled() && Held(TargetButton());
 }
 
 bool CPad::GetSprint() const
@@ -613,14 +639,12 @@ bool CPad::SniperZoomOut() const
 
 bool CPad::HornJustDown() const
 {
-    return !IsDisabled() && WentDown(ByMode(&CPadState::LeftStickPress, &CPadState::LeftShoulder1,
-                                            &CPadState::RightShoulder1, &CPadState::LeftStickPress));
+    return !IsDisabled() && WentDown(HornButton());
 }
 
 bool CPad::WeaponJustDown() const
 {
-    return !IsDisabled() && WentDown(ByMode(&CPadState::FaceButton4, &CPadState::FaceButton4, &CPadState::FaceButton4,
-                                            &CPadState::RightShoulder1));
+    return !IsDisabled() && WentDown(WeaponButton());
 }
 
 bool CPad::VehicleFireJustDown() const
@@ -630,14 +654,12 @@ bool CPad::VehicleFireJustDown() const
 
 bool CPad::ExitVehicleJustDown() const
 {
-    return !IsDisabled() && WentDown(ByMode(&CPadState::FaceButton2, &CPadState::FaceButton2, &CPadState::LeftShoulder1,
-                                            &CPadState::FaceButton2));
+    return !IsDisabled() && WentDown(ExitVehicleButton());
 }
 
 bool CPad::ShootJustDown() const
 {
-    return !IsDisabled() && WentDown(ByMode(&CPadState::FaceButton4, &CPadState::FaceButton4, &CPadState::FaceButton3,
-                                            &CPadState::RightShoulder1));
+    return !IsDisabled() && WentDown(ShootButton());
 }
 
 bool CPad::CycleCameraModeJustDown() const
@@ -678,8 +700,7 @@ bool CPad::CycleTargetRightJustDown() const
 
 bool CPad::TargetJustDown() const
 {
-    return !IsDisabled() && WentDown(ByMode(&CPadState::RightShoulder1, &CPadState::RightShoulder1,
-                                            &CPadState::RightShoulder1, &CPadState::LeftShoulder1));
+    return !IsDisabled() && WentDown(TargetButton());
 }
 
 bool CPad::JumpJustDown() const

@@ -197,4 +197,10 @@ private:
     bool Held(Field f) const;
     bool WentDown(Field f) const;
     Field ByMode(Field mode0, Field mode1, Field mode2, Field mode3) const;
+    // One button per action in the pad's mode, shared by its held and just-down queries.
+    Field HornButton() const;
+    Field WeaponButton() const;
+    Field ExitVehicleButton() const;
+    Field TargetButton() const;
+    Field ShootButton() const;
 };

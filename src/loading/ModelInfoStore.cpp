@@ -62,12 +62,9 @@ template <typename Store> void ShutdownRecords(Store& store)
         store.records[i].Shutdown();
 }
 
-}  // namespace
-
-void CModelInfoStore::Init()
+// Every store empty again; the records themselves are reset as they are taken.
+void ClearStores()
 {
-    for (CModelInfo*& model : gModels)
-        model = nullptr;
     gAtomicModels.Clear();
     gCompositeModels.Clear();
     gTimedModels.Clear();
@@ -77,6 +74,15 @@ void CModelInfoStore::Init()
     gNullClumpModels.Clear();
     gInstances.Clear();
     g2dEffects.Clear();
+}
+
+}  // namespace
+
+void CModelInfoStore::Init()
+{
+    for (CModelInfo*& model : gModels)
+        model = nullptr;
+    ClearStores();
 
     for (int32_t i = 0; i < CCollisionTests::kNumGenericModels; i++) {
         const int32_t id = CCollisionTests::kFirstGenericModelId + i;
@@ -114,15 +120,7 @@ void CModelInfoStore::Shutdown()
         effect.light.shadow = nullptr;
     }
 
-    gAtomicModels.Clear();
-    gCompositeModels.Clear();
-    gTimedModels.Clear();
-    gHierarchyModels.Clear();
-    gVehicleModels.Clear();
-    gPedModels.Clear();
-    gNullClumpModels.Clear();
-    gInstances.Clear();
-    g2dEffects.Clear();
+    ClearStores();
 }
 
 CAtomicModelInfo* CModelInfoStore::AddAtomicModel(int32_t id)

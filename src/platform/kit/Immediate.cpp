@@ -42,6 +42,35 @@ bool Submit(DrawCall& call)
     return true;
 }
 
+// Screen vertices, drawn textured; in order when indices is null.
+bool Submit2D(PrimitiveType type, const Im2DVertex* vertices, int vertexCount, const uint16_t* indices, int indexCount)
+{
+    DrawCall call;
+    call.primitive = type;
+    call.kind = VertexKind::Screen;
+    call.vertices = vertices;
+    call.vertexCount = vertexCount;
+    call.indices = indices;
+    call.indexCount = indexCount;
+    call.textured = true;
+    return Submit(call);
+}
+
+// The open batch of world vertices, textured when they carry texture coordinates; in order when
+// indices is null.
+bool Submit3D(PrimitiveType type, const uint16_t* indices, int indexCount)
+{
+    DrawCall call;
+    call.primitive = type;
+    call.kind = VertexKind::World;
+    call.vertexCount = gIm3D.vertexCount;
+    call.indices = indices;
+    call.indexCount = indexCount;
+    call.world = gIm3D.world;
+    call.textured = (gIm3D.flags & IM3D_VERTEX_UV) != 0;
+    return Submit(call);
+}
+
 }  // namespace
 
 int PrimitiveCount(PrimitiveType type, int count)
@@ -68,13 +97,7 @@ bool Im2DRenderPrimitive(PrimitiveType type, const Im2DVertex* vertices, int ver
 {
     if (!vertices || vertexCount <= 0)
         return false;
-    DrawCall call;
-    call.primitive = type;
-    call.kind = VertexKind::Screen;
-    call.vertices = vertices;
-    call.vertexCount = vertexCount;
-    call.textured = true;
-    return Submit(call);
+    return Submit2D(type, vertices, vertexCount, nullptr, 0);
 }
 
 bool Im2DRenderIndexedPrimitive(PrimitiveType type, const Im2DVertex* vertices, int vertexCount,
@@ -82,15 +105,7 @@ bool Im2DRenderIndexedPrimitive(PrimitiveType type, const Im2DVertex* vertices, 
 {
     if (!vertices || vertexCount <= 0 || !IndicesFit(indices, indexCount, vertexCount))
         return false;
-    DrawCall call;
-    call.primitive = type;
-    call.kind = VertexKind::Screen;
-    call.vertices = vertices;
-    call.vertexCount = vertexCount;
-    call.indices = indices;
-    call.indexCount = indexCount;
-    call.textured = true;
-    return Submit(call);
+    return Submit2D(type, vertices, vertexCount, indices, indexCount);
 }
 
 bool Im2DRenderLine(const Im2DVertex* vertices, int vertexCount, int first, int second)
@@ -131,28 +146,14 @@ bool Im3DRenderPrimitive(PrimitiveType type)
 {
     if (!gIm3D.open)
         return false;
-    DrawCall call;
-    call.primitive = type;
-    call.kind = VertexKind::World;
-    call.vertexCount = gIm3D.vertexCount;
-    call.world = gIm3D.world;
-    call.textured = (gIm3D.flags & IM3D_VERTEX_UV) != 0;
-    return Submit(call);
+    return Submit3D(type, nullptr, 0);
 }
 
 bool Im3DRenderIndexedPrimitive(PrimitiveType type, const uint16_t* indices, int indexCount)
 {
     if (!gIm3D.open || !IndicesFit(indices, indexCount, gIm3D.vertexCount))
         return false;
-    DrawCall call;
-    call.primitive = type;
-    call.kind = VertexKind::World;
-    call.vertexCount = gIm3D.vertexCount;
-    call.indices = indices;
-    call.indexCount = indexCount;
-    call.world = gIm3D.world;
-    call.textured = (gIm3D.flags & IM3D_VERTEX_UV) != 0;
-    return Submit(call);
+    return Submit3D(type, indices, indexCount);
 }
 
 bool Im3DRenderLine(int first, int second)
