@@ -16,6 +16,7 @@
 #include "platform/os/Files.h"
 #include "platform/os/Os.h"
 #include "shell/AppGlobals.h"
+#include "support/KitOnWindow.h"
 #include "support/TempFolder.h"
 #include "support/VersionStamp.h"
 
@@ -51,13 +52,9 @@ class GameFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setenv("KRV3_KIT_DEVICE", "null", 1);
-        ASSERT_TRUE(os::StartupWith(os::BackendKind::Null));
-        window = os::CreateWindow("game", 640, 448);
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(kit::EngineInit(0));
-        ASSERT_TRUE(kit::EngineOpen(window));
-        ASSERT_TRUE(kit::EngineStart());
+        std::string error;
+        ASSERT_TRUE(StartKitOnWindow("null", os::BackendKind::Null, "game", 640, 448, 0, window, nullptr, &error))
+            << error;
         gAppGlobals.screenWidth = 640;
         gAppGlobals.screenHeight = 448;
         gAppGlobals.quit = 0;
@@ -75,12 +72,7 @@ protected:
         SetTraceSink(oldTrace);
         if (CGame::renderCamera)
             CGame::ShutdownRenderSide();
-        kit::EngineStop();
-        kit::EngineClose();
-        kit::EngineTerm();
-        os::DestroyWindow(window);
-        os::Shutdown();
-        unsetenv("KRV3_KIT_DEVICE");
+        StopKitOnWindow(window);
     }
 
     // The traces sent since the last call, with their progress.

@@ -17,6 +17,7 @@
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
 #include "platform/kit/null/NullDevice.h"
+#include "support/KitOnWindow.h"
 
 namespace {
 
@@ -441,13 +442,10 @@ void ExpectPixel(const Pixel& pixel, int r, int g, int b)
 TEST(LoadingScreenBackend, TheCapturedFrameShowsTheSplashAndTheProgressBar)
 {
     test::TempFolder folder;
-    setenv("KRV3_KIT_DEVICE", "gl", 1);
-    ASSERT_TRUE(os::StartupWith(os::BackendKind::Sdl));
-    os::Window* window = os::CreateWindow("loading", 640, 448);
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(kit::EngineInit(0));
-    ASSERT_TRUE(kit::EngineOpen(window));
-    ASSERT_TRUE(kit::EngineStart());
+    os::Window* window = nullptr;
+    std::string error;
+    ASSERT_TRUE(test::StartKitOnWindow("gl", os::BackendKind::Sdl, "loading", 640, 448, 0, window, nullptr, &error))
+        << error;
     kit::KeepShownFrames(true);
     gAppGlobals.screenWidth = 640;
     gAppGlobals.screenHeight = 448;
@@ -473,10 +471,5 @@ TEST(LoadingScreenBackend, TheCapturedFrameShowsTheSplashAndTheProgressBar)
     ExpectPixel(PixelAt(rgba, width, 320, 445), 255, 255, 255);    // below the bar
 
     CGame::ShutdownRenderSide();
-    kit::EngineStop();
-    kit::EngineClose();
-    kit::EngineTerm();
-    os::DestroyWindow(window);
-    os::Shutdown();
-    unsetenv("KRV3_KIT_DEVICE");
+    test::StopKitOnWindow(window);
 }

@@ -25,6 +25,7 @@
 #include "platform/kit/World.h"
 #include "platform/kit/null/NullDevice.h"
 #include "platform/os/Os.h"
+#include "support/KitOnWindow.h"
 
 namespace {
 
@@ -38,16 +39,14 @@ class AtomicScene : public ::testing::Test
 protected:
     void Start(const char* device, os::BackendKind backend)
     {
-        setenv("KRV3_KIT_DEVICE", device, 1);
-        ASSERT_TRUE(os::StartupWith(backend));
-        mWindow = os::CreateWindow("kit", kWidth, kHeight);
-        ASSERT_TRUE(kit::EngineInit(0x100000));
-        ASSERT_TRUE(kit::AttachWorldPlugin());
-        ASSERT_TRUE(kit::AttachSkinPlugin());
-        ASSERT_TRUE(kit::AttachHierarchyPlugin());
-        ASSERT_TRUE(kit::AttachMaterialEffectsPlugin());
-        ASSERT_TRUE(kit::EngineOpen(mWindow));
-        ASSERT_TRUE(kit::EngineStart());
+        const auto attachPlugins = [] {
+            return kit::AttachWorldPlugin() && kit::AttachSkinPlugin() && kit::AttachHierarchyPlugin() &&
+                   kit::AttachMaterialEffectsPlugin();
+        };
+        std::string error;
+        ASSERT_TRUE(
+            test::StartKitOnWindow(device, backend, "kit", kWidth, kHeight, 0x100000, mWindow, attachPlugins, &error))
+            << error;
         kit::KeepShownFrames(true);
         mCamera = kit::CameraCreate(kWidth, kHeight, true);
         ASSERT_NE(mCamera, nullptr);
@@ -71,12 +70,7 @@ protected:
         kit::WorldDestroy(mWorld);
         kit::CameraDestroy(mCamera);
         kit::KeepShownFrames(false);
-        kit::EngineStop();
-        kit::EngineClose();
-        kit::EngineTerm();
-        os::DestroyWindow(mWindow);
-        os::Shutdown();
-        unsetenv("KRV3_KIT_DEVICE");
+        test::StopKitOnWindow(mWindow);
     }
 
     kit::Light* AddLight(uint8_t kind, const kit::ColourF& colour, const kit::V3d& along = {0, 0, 1})

@@ -14,6 +14,7 @@
 #include "platform/kit/VideoModes.h"
 #include "platform/kit/null/NullDevice.h"
 #include "platform/os/Os.h"
+#include "support/KitOnWindow.h"
 
 namespace {
 
@@ -23,12 +24,10 @@ class NullKit : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setenv("KRV3_KIT_DEVICE", "null", 1);
-        ASSERT_TRUE(os::StartupWith(os::BackendKind::Null));
-        mWindow = os::CreateWindow("kit", 64, 48);
-        ASSERT_TRUE(kit::EngineInit(0x100000));
-        ASSERT_TRUE(kit::EngineOpen(mWindow));
-        ASSERT_TRUE(kit::EngineStart());
+        std::string error;
+        ASSERT_TRUE(
+            test::StartKitOnWindow("null", os::BackendKind::Null, "kit", 64, 48, 0x100000, mWindow, nullptr, &error))
+            << error;
         mCamera = kit::CameraCreate(64, 48, true);
         ASSERT_TRUE(kit::CameraBeginUpdate(mCamera));
     }
@@ -37,12 +36,7 @@ protected:
     {
         kit::CameraEndUpdate(mCamera);
         kit::CameraDestroy(mCamera);
-        kit::EngineStop();
-        kit::EngineClose();
-        kit::EngineTerm();
-        os::DestroyWindow(mWindow);
-        os::Shutdown();
-        unsetenv("KRV3_KIT_DEVICE");
+        test::StopKitOnWindow(mWindow);
     }
 
     static const std::vector<kit::NullDrawRecord>& Draws() { return kit::GetNullDeviceLog().draws; }

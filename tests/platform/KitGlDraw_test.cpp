@@ -10,6 +10,7 @@
 #include "platform/kit/Kit.h"
 #include "platform/kit/RenderState.h"
 #include "platform/os/Os.h"
+#include "support/KitOnWindow.h"
 
 namespace {
 
@@ -22,13 +23,10 @@ class KitGlDrawBackend : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setenv("KRV3_KIT_DEVICE", "gl", 1);
-        ASSERT_TRUE(os::StartupWith(os::BackendKind::Sdl));
-        mWindow = os::CreateWindow("kit", kWidth, kHeight);
-        ASSERT_NE(mWindow, nullptr);
-        ASSERT_TRUE(kit::EngineInit(0x100000));
-        ASSERT_TRUE(kit::EngineOpen(mWindow));
-        ASSERT_TRUE(kit::EngineStart());
+        std::string error;
+        ASSERT_TRUE(test::StartKitOnWindow("gl", os::BackendKind::Sdl, "kit", kWidth, kHeight, 0x100000, mWindow,
+                                           nullptr, &error))
+            << error;
         kit::KeepShownFrames(true);
         mCamera = kit::CameraCreate(kWidth, kHeight, true);
         ASSERT_TRUE(kit::CameraSetFarClipPlane(mCamera, 100.0f));
@@ -39,12 +37,7 @@ protected:
     {
         kit::CameraDestroy(mCamera);
         kit::KeepShownFrames(false);
-        kit::EngineStop();
-        kit::EngineClose();
-        kit::EngineTerm();
-        os::DestroyWindow(mWindow);
-        os::Shutdown();
-        unsetenv("KRV3_KIT_DEVICE");
+        test::StopKitOnWindow(mWindow);
     }
 
     // Opens the update and clears to `background`.

@@ -14,6 +14,7 @@
 #include "platform/kit/null/NullDevice.h"
 #include "platform/os/MpegMovie.h"
 #include "platform/os/Os.h"
+#include "support/KitOnWindow.h"
 #include "support/MpegFixture.h"
 #include "support/TempFolder.h"
 
@@ -25,25 +26,16 @@ class KitOnWindow
 public:
     KitOnWindow(const char* device, os::BackendKind backend)
     {
-        setenv("KRV3_KIT_DEVICE", device, 1);
-        EXPECT_TRUE(os::StartupWith(backend));
-        mWindow = os::CreateWindow("movie", 64, 48);
-        EXPECT_NE(mWindow, nullptr);
-        EXPECT_TRUE(kit::EngineInit(0x100000));
-        EXPECT_TRUE(kit::EngineOpen(mWindow));
-        EXPECT_TRUE(kit::EngineStart());
+        std::string error;
+        EXPECT_TRUE(test::StartKitOnWindow(device, backend, "movie", 64, 48, 0x100000, mWindow, nullptr, &error))
+            << error;
         kit::KeepShownFrames(true);
     }
     ~KitOnWindow()
     {
         kit::ReleaseMoviePicture();
         kit::KeepShownFrames(false);
-        kit::EngineStop();
-        kit::EngineClose();
-        kit::EngineTerm();
-        os::DestroyWindow(mWindow);
-        os::Shutdown();
-        unsetenv("KRV3_KIT_DEVICE");
+        test::StopKitOnWindow(mWindow);
     }
 
 private:

@@ -1,0 +1,44 @@
+#include "support/KitOnWindow.h"
+
+#include <cstdlib>
+
+#include "platform/kit/Kit.h"
+
+namespace test {
+
+bool StartKitOnWindow(const char* device, os::BackendKind backend, const char* title, int width, int height,
+                      size_t arenaSize, os::Window*& window, bool (*attachPlugins)(), std::string* error)
+{
+    const auto fail = [error](const char* step) {
+        if (error)
+            *error = step;
+        return false;
+    };
+    setenv("KRV3_KIT_DEVICE", device, 1);
+    if (!os::StartupWith(backend))
+        return fail("os::StartupWith");
+    window = os::CreateWindow(title, width, height);
+    if (!window)
+        return fail("os::CreateWindow");
+    if (!kit::EngineInit(arenaSize))
+        return fail("kit::EngineInit");
+    if (attachPlugins && !attachPlugins())
+        return fail("attaching the plug-ins");
+    if (!kit::EngineOpen(window))
+        return fail("kit::EngineOpen");
+    if (!kit::EngineStart())
+        return fail("kit::EngineStart");
+    return true;
+}
+
+void StopKitOnWindow(os::Window* window)
+{
+    kit::EngineStop();
+    kit::EngineClose();
+    kit::EngineTerm();
+    os::DestroyWindow(window);
+    os::Shutdown();
+    unsetenv("KRV3_KIT_DEVICE");
+}
+
+}  // namespace test
