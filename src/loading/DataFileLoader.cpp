@@ -77,6 +77,14 @@ public:
         const float y = F32();
         return CVector(x, y, F32());
     }
+    // The surface and piece bytes that end a sphere, box or face record, and its two padding
+    // bytes.
+    void SurfaceAndPiece(uint8_t& surface, uint8_t& piece)
+    {
+        surface = U8();
+        piece = U8();
+        Skip(2);
+    }
 
 private:
     const uint8_t* mData;
@@ -243,9 +251,8 @@ bool CDataFileLoader::ReadCollisionModel(const uint8_t* body, uint32_t size, CCo
     for (int32_t i = 0; i < layout.numSpheres; i++) {
         const float r = sphereReader.F32();
         const CVector c = sphereReader.Vector();
-        const uint8_t surface = sphereReader.U8();
-        const uint8_t piece = sphereReader.U8();
-        sphereReader.Skip(2);
+        uint8_t surface, piece;
+        sphereReader.SurfaceAndPiece(surface, piece);
         spheres[i].Set(r, c, surface, piece);
     }
     CBoundedReader lineReader(body + layout.linesAt, size - layout.linesAt);
@@ -257,9 +264,8 @@ bool CDataFileLoader::ReadCollisionModel(const uint8_t* body, uint32_t size, CCo
     for (int32_t i = 0; i < layout.numBoxes; i++) {
         const CVector min = boxReader.Vector();
         const CVector max = boxReader.Vector();
-        const uint8_t surface = boxReader.U8();
-        const uint8_t piece = boxReader.U8();
-        boxReader.Skip(2);
+        uint8_t surface, piece;
+        boxReader.SurfaceAndPiece(surface, piece);
         boxes[i].Set(min, max, surface, piece);
     }
     CBoundedReader vertexReader(body + layout.verticesAt, size - layout.verticesAt);
@@ -275,9 +281,8 @@ bool CDataFileLoader::ReadCollisionModel(const uint8_t* body, uint32_t size, CCo
         const int32_t a = faceReader.I32();
         const int32_t b = faceReader.I32();
         const int32_t c = faceReader.I32();
-        const uint8_t surface = faceReader.U8();
-        const uint8_t piece = faceReader.U8();
-        faceReader.Skip(2);
+        uint8_t surface, piece;
+        faceReader.SurfaceAndPiece(surface, piece);
         triangles[i].Set(vertices, a, b, c, surface, piece);
     }
 

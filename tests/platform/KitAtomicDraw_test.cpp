@@ -162,6 +162,35 @@ kit::Atomic* MakeAtomic(kit::Geometry* geometry, const kit::V3d& position)
     return atomic;
 }
 
+// Two bones, a root (bone id 1) and its child (id 2), with a hierarchy attached to their frames.
+void MakeTwoBoneSkeleton(kit::Frame*& root, kit::Frame*& child, kit::Hierarchy*& attached)
+{
+    root = kit::FrameCreate();
+    child = kit::FrameCreate();
+    kit::FrameAddChild(root, child);
+    ASSERT_TRUE(kit::FrameSetBoneId(root, 1));
+    ASSERT_TRUE(kit::FrameSetBoneId(child, 2));
+    kit::Hierarchy hierarchy;
+    hierarchy.bones = {{1, 0, 0, nullptr}, {2, 1, 0, nullptr}};
+    ASSERT_TRUE(kit::FrameSetHierarchy(root, hierarchy));
+    attached = kit::FrameGetHierarchy(root);
+    ASSERT_EQ(kit::HierarchyAttachFrames(attached, root), 2);
+}
+
+// The skin of MakeSquare's square over that skeleton: vertices 0 and 3 follow the first bone,
+// 1 and 2 the second, each wholly; both inverse binds are the identity.
+kit::SkinData TwoBoneSquareSkin()
+{
+    kit::SkinData skin;
+    skin.boneCount = 2;
+    skin.mostWeightsPerVertex = 1;
+    skin.usedBones = {0, 1};
+    skin.boneIndices = {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    skin.weights = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    skin.inverseBindMatrices.assign(2, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    return skin;
+}
+
 void DestroyAtomic(kit::Atomic* atomic)
 {
     kit::Frame* frame = kit::AtomicGetFrame(atomic);
@@ -306,27 +335,15 @@ TEST_F(NullAtomicScene, SkinnedAtomicIsPlacedByItsBonePalette)
 {
     // Two bones: the root at the origin and a child 10 ahead; vertices 1 and 2 follow the child,
     // whose bind pose is at x = 1, so its inverse bind moves them back by 1 first.
-    kit::Frame* root = kit::FrameCreate();
-    kit::Frame* child = kit::FrameCreate();
-    kit::FrameAddChild(root, child);
-    ASSERT_TRUE(kit::FrameSetBoneId(root, 1));
-    ASSERT_TRUE(kit::FrameSetBoneId(child, 2));
-    kit::Hierarchy hierarchy;
-    hierarchy.bones = {{1, 0, 0, nullptr}, {2, 1, 0, nullptr}};
-    ASSERT_TRUE(kit::FrameSetHierarchy(root, hierarchy));
-    kit::Hierarchy* attached = kit::FrameGetHierarchy(root);
-    ASSERT_EQ(kit::HierarchyAttachFrames(attached, root), 2);
+    kit::Frame* root = nullptr;
+    kit::Frame* child = nullptr;
+    kit::Hierarchy* attached = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeTwoBoneSkeleton(root, child, attached));
     kit::FrameGetMatrix(child)->pos = {0, 0, 10};
     kit::FrameUpdateObjects(child);
 
     kit::Geometry* geometry = MakeSquare({255, 255, 255, 255}, {255, 255, 255, 255});
-    kit::SkinData skin;
-    skin.boneCount = 2;
-    skin.mostWeightsPerVertex = 1;
-    skin.usedBones = {0, 1};
-    skin.boneIndices = {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
-    skin.weights = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
-    skin.inverseBindMatrices.assign(2, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    kit::SkinData skin = TwoBoneSquareSkin();
     skin.inverseBindMatrices[1][12] = -1.0f;  // rows first: the position row
     ASSERT_TRUE(kit::GeometrySetSkin(geometry, skin));
     kit::Atomic* atomic = MakeAtomic(geometry, {50, 50, 50});  // a skinned atomic's frame does not place it
@@ -541,29 +558,17 @@ TEST_F(KitAtomicDrawBackend, SkinnedLitAtomicIsDrawnWhereItsBonesPlaceIt)
     // The square 10 ahead covers x / z -0.1..0.1 (world x = -1 is at the screen's 0.1, world x
     // growing to the left): a child bone moves vertices 1 and 2 from world x = 1 to -5, so the
     // square reaches from the screen's 0.1 (pixel 35.2) to 0.5 (pixel 48).
-    kit::Frame* root = kit::FrameCreate();
-    kit::Frame* child = kit::FrameCreate();
-    kit::FrameAddChild(root, child);
-    ASSERT_TRUE(kit::FrameSetBoneId(root, 1));
-    ASSERT_TRUE(kit::FrameSetBoneId(child, 2));
-    kit::Hierarchy hierarchy;
-    hierarchy.bones = {{1, 0, 0, nullptr}, {2, 1, 0, nullptr}};
-    ASSERT_TRUE(kit::FrameSetHierarchy(root, hierarchy));
-    kit::Hierarchy* attached = kit::FrameGetHierarchy(root);
-    ASSERT_EQ(kit::HierarchyAttachFrames(attached, root), 2);
+    kit::Frame* root = nullptr;
+    kit::Frame* child = nullptr;
+    kit::Hierarchy* attached = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeTwoBoneSkeleton(root, child, attached));
     kit::FrameGetMatrix(root)->pos = {0, 0, 10};
     kit::FrameGetMatrix(child)->pos = {-6, 0, 0};  // world x grows to the screen's left
     kit::FrameUpdateObjects(root);
     kit::FrameUpdateObjects(child);
 
     kit::Geometry* geometry = MakeSquare({255, 255, 255, 255}, {255, 255, 255, 255});
-    kit::SkinData skin;
-    skin.boneCount = 2;
-    skin.mostWeightsPerVertex = 1;
-    skin.usedBones = {0, 1};
-    skin.boneIndices = {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
-    skin.weights = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
-    skin.inverseBindMatrices.assign(2, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    kit::SkinData skin = TwoBoneSquareSkin();
     ASSERT_TRUE(kit::GeometrySetSkin(geometry, skin));
     kit::Atomic* atomic = MakeAtomic(geometry, {0, 0, 0});
     kit::AtomicSetSkinHierarchy(atomic, attached);
