@@ -29,9 +29,14 @@ enum eKeyCode : int32_t
     KEY_NUM_MINUS = 1026,
     KEY_NUM_POINT = 1027,
     KEY_NUM_1 = 1028,  // numeric 1..5 are 1028..1032
+    KEY_NUM_2 = 1029,
+    KEY_NUM_3 = 1030,
+    KEY_NUM_4 = 1031,
     KEY_NUM_5 = 1032,
     KEY_NUMLOCK = 1033,
     KEY_NUM_6 = 1034,  // numeric 6..9 are 1034..1037
+    KEY_NUM_7 = 1035,
+    KEY_NUM_8 = 1036,
     KEY_NUM_9 = 1037,
     KEY_NUM_0 = 1038,
     KEY_NUM_ENTER = 1039,

@@ -12,13 +12,6 @@
 
 namespace {
 
-// The numeric-pad digits that have no name of their own.
-constexpr int32_t kKeyNum2 = KEY_NUM_1 + 1;
-constexpr int32_t kKeyNum3 = KEY_NUM_1 + 2;
-constexpr int32_t kKeyNum4 = KEY_NUM_1 + 3;
-constexpr int32_t kKeyNum7 = KEY_NUM_6 + 1;
-constexpr int32_t kKeyNum8 = KEY_NUM_6 + 2;
-
 // The key codes of the keys that have one of their own; 0 for a key that goes through the
 // character translation.
 int32_t TableCode(uint64_t virtualKey, bool extended)
@@ -45,19 +38,19 @@ int32_t TableCode(uint64_t virtualKey, bool extended)
     case os::VK_PRIOR:
         return extended ? KEY_PAGEUP : KEY_NUM_9;
     case os::VK_NEXT:
-        return extended ? KEY_PAGEDOWN : kKeyNum3;
+        return extended ? KEY_PAGEDOWN : KEY_NUM_3;
     case os::VK_END:
         return extended ? KEY_END : KEY_NUM_1;
     case os::VK_HOME:
-        return extended ? KEY_HOME : kKeyNum7;
+        return extended ? KEY_HOME : KEY_NUM_7;
     case os::VK_LEFT:
-        return extended ? KEY_LEFT : kKeyNum4;
+        return extended ? KEY_LEFT : KEY_NUM_4;
     case os::VK_UP:
-        return extended ? KEY_UP : kKeyNum8;
+        return extended ? KEY_UP : KEY_NUM_8;
     case os::VK_RIGHT:
         return extended ? KEY_RIGHT : KEY_NUM_6;
     case os::VK_DOWN:
-        return extended ? KEY_DOWN : kKeyNum2;
+        return extended ? KEY_DOWN : KEY_NUM_2;
     case os::VK_INSERT:
         return extended ? KEY_INSERT : KEY_NUM_0;
     case os::VK_DELETE:

@@ -13,13 +13,6 @@
 
 namespace {
 
-// The numeric-pad digits that have no name of their own.
-constexpr int32_t kKeyNum2 = KEY_NUM_1 + 1;
-constexpr int32_t kKeyNum3 = KEY_NUM_1 + 2;
-constexpr int32_t kKeyNum4 = KEY_NUM_1 + 3;
-constexpr int32_t kKeyNum7 = KEY_NUM_6 + 1;
-constexpr int32_t kKeyNum8 = KEY_NUM_6 + 2;
-
 std::vector<std::pair<int32_t, int32_t>> gKeyEvents;
 
 int32_t RecordKey(int32_t event, void* parameter)
@@ -73,21 +66,21 @@ TEST(KeyTranslation, TableOfVirtualKeys)
     const Case cases[] = {
         // The cursor block (extended) against the numeric pad with Num Lock off (not extended).
         {os::VK_HOME, true, KEY_HOME},
-        {os::VK_HOME, false, kKeyNum7},
+        {os::VK_HOME, false, KEY_NUM_7},
         {os::VK_PRIOR, true, KEY_PAGEUP},
         {os::VK_PRIOR, false, KEY_NUM_9},
         {os::VK_NEXT, true, KEY_PAGEDOWN},
-        {os::VK_NEXT, false, kKeyNum3},
+        {os::VK_NEXT, false, KEY_NUM_3},
         {os::VK_END, true, KEY_END},
         {os::VK_END, false, KEY_NUM_1},
         {os::VK_LEFT, true, KEY_LEFT},
-        {os::VK_LEFT, false, kKeyNum4},
+        {os::VK_LEFT, false, KEY_NUM_4},
         {os::VK_UP, true, KEY_UP},
-        {os::VK_UP, false, kKeyNum8},
+        {os::VK_UP, false, KEY_NUM_8},
         {os::VK_RIGHT, true, KEY_RIGHT},
         {os::VK_RIGHT, false, KEY_NUM_6},
         {os::VK_DOWN, true, KEY_DOWN},
-        {os::VK_DOWN, false, kKeyNum2},
+        {os::VK_DOWN, false, KEY_NUM_2},
         {os::VK_INSERT, true, KEY_INSERT},
         {os::VK_INSERT, false, KEY_NUM_0},
         {os::VK_DELETE, true, KEY_DELETE},
@@ -192,11 +185,11 @@ TEST_F(WindowProcTest, KeyboardHandlerWritesThePadsKeyboardRecord)
     RegisterInputHandler(InputDeviceKeyboard, KeyboardHandler);
     Key(os::VK_HOME, true);  // numeric 7 with Num Lock off
     Key(os::VK_UP, true, true);
-    EXPECT_EQ(CPad::keyboardTemp.Get(kKeyNum7), 255);
+    EXPECT_EQ(CPad::keyboardTemp.Get(KEY_NUM_7), 255);
     EXPECT_EQ(CPad::keyboardTemp.Get(KEY_UP), 255);
     EXPECT_EQ(CPad::keyboardTemp.Get(KEY_HOME), 0);
     Key(os::VK_HOME, false);
-    EXPECT_EQ(CPad::keyboardTemp.Get(kKeyNum7), 0);
+    EXPECT_EQ(CPad::keyboardTemp.Get(KEY_NUM_7), 0);
     // Codes with no entry are ignored.
     KeyDown(KEY_NONE);
     KeyDown(255);
