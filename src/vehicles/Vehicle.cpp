@@ -7,12 +7,12 @@ CVehicle::CVehicle(uint8_t creationType) : m_nCreationType(creationType)
     type = ENTITY_TYPE_VEHICLE;
 }
 
-void* CVehicle::operator new(std::size_t) noexcept
+void* CVehicle::AllocateFromPool()
 {
     return CPools::GetVehiclePool()->New();
 }
 
-void CVehicle::operator delete(void* vehicle)
+void CVehicle::FreeToPool(void* vehicle)
 {
     CPools::GetVehiclePool()->Delete(static_cast<CVehicle*>(vehicle));
 }

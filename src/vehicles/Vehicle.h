@@ -43,11 +43,15 @@ public:
     // Type vehicle with the given creation type.
     explicit CVehicle(uint8_t creationType);
 
+    // ---- records from the vehicle pool --------------------------------------------------------
     // A slot of the vehicle pool, or null when the pool is full.
-    static void* operator new(std::size_t size) noexcept;
-    // Construction in a slot already taken (see AllocateAtHandle).
-    static void* operator new(std::size_t, void* slot) noexcept { return slot; }
-    static void operator delete(void* vehicle);
+    static void* AllocateFromPool();
     // The slot of a saved handle, marked used; null when the slot lies outside the pool.
     static void* AllocateAtHandle(PoolHandle handle);
+    static void FreeToPool(void* vehicle);
+
+    static void* operator new(std::size_t) noexcept { return AllocateFromPool(); }
+    // Construction in a slot already taken (see AllocateAtHandle).
+    static void* operator new(std::size_t, void* slot) noexcept { return slot; }
+    static void operator delete(void* vehicle) { FreeToPool(vehicle); }
 };
