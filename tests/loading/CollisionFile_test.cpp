@@ -8,6 +8,7 @@
 #include "loading/AtomicModelInfo.h"
 #include "loading/DataFileLoader.h"
 #include "loading/ModelInfoStore.h"
+#include "loading/ModelStoresFixture.h"
 #include "loading/TexDictionaryStore.h"
 #include "platform/os/Files.h"
 #include "support/ColFileWriter.h"
@@ -29,14 +30,11 @@ protected:
         temp.MakeFolder("game/models/coll");
         ASSERT_TRUE(os::SetCurrentFolder(temp.Path("game").c_str()));
         CFileAccess::Initialise();
-        CCollisionTests::BuildBuiltInModels();
-        CTexDictionaryStore::Init();
-        CModelInfoStore::Init();
+        test::StartModelStores();
     }
     void TearDown() override
     {
-        CModelInfoStore::Shutdown();
-        CTexDictionaryStore::Shutdown();
+        test::StopModelStores();
         CGame::currentLevel = 0;
     }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "loading/ModelInfoStore.h"
+#include "loading/ModelStoresFixture.h"
 #include "loading/TexDictionaryStore.h"
 #include "platform/KitTestFixture.h"
 #include "shell/EnginePlugins.h"
@@ -22,14 +23,11 @@ protected:
     {
         KitTest::SetUp();
         ASSERT_TRUE(AttachEnginePlugins());
-        CCollisionTests::BuildBuiltInModels();
-        CTexDictionaryStore::Init();
-        CModelInfoStore::Init();
+        StartModelStores();
     }
     void TearDown() override
     {
-        CModelInfoStore::Shutdown();
-        CTexDictionaryStore::Shutdown();
+        StopModelStores();
         KitTest::TearDown();
     }
 };

@@ -7,6 +7,7 @@
 #include "loading/AtomicModelInfo.h"
 #include "loading/HierarchyModelInfo.h"
 #include "loading/ModelInfoStore.h"
+#include "loading/ModelStoresFixture.h"
 #include "loading/TexDictionaryStore.h"
 #include "loading/VehicleModelInfo.h"
 #include "loading/WellKnownModels.h"
@@ -20,17 +21,8 @@ namespace {
 class ModelInfoStoreTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        CCollisionTests::BuildBuiltInModels();
-        CTexDictionaryStore::Init();
-        CModelInfoStore::Init();
-    }
-    void TearDown() override
-    {
-        CModelInfoStore::Shutdown();
-        CTexDictionaryStore::Shutdown();
-    }
+    void SetUp() override { test::StartModelStores(); }
+    void TearDown() override { test::StopModelStores(); }
 };
 
 TEST_F(ModelInfoStoreTest, InitMakesOnlyTheGenericModels)

@@ -5,6 +5,7 @@
 #include "loading/AtomicModelInfo.h"
 #include "loading/HierarchyModelInfo.h"
 #include "loading/ModelInfoStore.h"
+#include "loading/ModelStoresFixture.h"
 #include "loading/TexDictionaryStore.h"
 #include "platform/KitTestFixture.h"
 #include "platform/kit/Clump.h"
@@ -21,15 +22,12 @@ protected:
     void SetUp() override
     {
         test::KitTest::SetUp();
-        CCollisionTests::BuildBuiltInModels();
-        CTexDictionaryStore::Init();
-        CModelInfoStore::Init();
+        test::StartModelStores();
     }
     void TearDown() override
     {
         TheCamera.lodDistanceScale = 1.0f;
-        CModelInfoStore::Shutdown();
-        CTexDictionaryStore::Shutdown();
+        test::StopModelStores();
         test::KitTest::TearDown();
     }
 
