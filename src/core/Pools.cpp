@@ -1,5 +1,6 @@
 #include "core/Pools.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -8,6 +9,8 @@
 #include "core/Debug.h"
 #include "gameplay/ProjectileInfo.h"
 #include "gameplay/WantedLevel.h"
+#include "loading/ModelInfo.h"
+#include "loading/ModelInfoStore.h"
 #include "loading/ModelStreamer.h"
 #include "peds/PlayerState.h"
 #include "peds/Population.h"
@@ -579,8 +582,12 @@ bool CPools::SavePedPool(uint8_t* buffer, uint32_t capacity, uint32_t& length)
         PutPedRecord(out + kPedEntryRecordAt, *ped);
         PutI32(out + kPedEntryMaxWantedAt, CWantedLevel::MaximumWantedLevel);
         PutI32(out + kPedEntryMaxChaosAt, CWantedLevel::MaximumChaos);
-        // The model information keeps no names yet, so the name is left empty.
+        // The model information's 24-byte name, so the load can give the model slot that name.
         std::memset(out + kPedEntryModelNameAt, 0, kModelNameBytes);
+        if (const CModelInfo* info = CModelInfoStore::GetModelInfo(ped->modelIndex)) {
+            const char* name = info->GetName();
+            std::memcpy(out + kPedEntryModelNameAt, name, std::min<size_t>(std::strlen(name), kModelNameBytes - 1));
+        }
         out += kPedEntryBytes;
     }
     length = total;

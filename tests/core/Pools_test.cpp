@@ -8,6 +8,9 @@
 
 #include "core/Pools.h"
 #include "gameplay/WantedLevel.h"
+#include "loading/HierarchyModelInfo.h"
+#include "loading/ModelInfoStore.h"
+#include "loading/ModelStoresFixture.h"
 #include "peds/PlayerState.h"
 #include "support/TraceCapture.h"
 
@@ -578,6 +581,21 @@ TEST_F(PoolsTest, PedBlockRoundTripsThePlayersPedOnFoot)
     EXPECT_EQ(loaded->m_aTargetObjects[3], 0x1202);
     EXPECT_EQ(CWantedLevel::MaximumWantedLevel, 2);
     EXPECT_EQ(CWantedLevel::MaximumChaos, 300);
+}
+
+TEST_F(PoolsTest, PedBlockCarriesTheNameOfThePlayersModel)
+{
+    test::StartModelStores();
+    CModelInfoStore::AddPedModel(0)->SetName("player");
+    new CPlayerPed();
+
+    uint32_t length = 0;
+    std::vector<uint8_t> block = SavePeds(length);
+    ASSERT_EQ(length, 1562u + 4u);
+    const char* name = reinterpret_cast<const char*>(block.data() + 4 + 1538);
+    EXPECT_STREQ(name, "player");
+    EXPECT_EQ(block[4 + 1538 + 23], 0);
+    test::StopModelStores();
 }
 
 TEST_F(PoolsTest, PedBlocksThatDoNotFitAreRefusedAndOtherPedTypesPassedOver)
