@@ -1,5 +1,6 @@
 #include "core/Clock.h"
 
+#include "core/BoundedBytes.h"
 #include "core/Debug.h"
 #include "core/Timer.h"
 
@@ -19,17 +20,6 @@ namespace {
 
 constexpr uint32_t kMinutesPerDay = 24 * 60;
 constexpr uint8_t kFastForwardMinutes = 8;
-
-void WriteU32(uint8_t* at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint32_t ReadU32(const uint8_t* at)
-{
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
 
 }  // namespace
 
@@ -121,25 +111,29 @@ bool CClock::Save(uint8_t* buffer, uint32_t size)
 {
     if (!buffer || size < SaveBlockSize)
         return false;
-    WriteU32(buffer + 0, msPerGameMinute);
-    WriteU32(buffer + 4, lastMinuteTime);
-    WriteU32(buffer + 8, gameHours);
-    WriteU32(buffer + 12, gameMinutes);
-    return true;
+    CBoundedWriter out(buffer, SaveBlockSize);
+    out.U32(msPerGameMinute);
+    out.U32(lastMinuteTime);
+    out.U32(gameHours);
+    out.U32(gameMinutes);
+    return !out.Failed();
 }
 
 bool CClock::Load(const uint8_t* buffer, uint32_t size)
 {
     if (!buffer || size < SaveBlockSize)
         return false;
-    const uint32_t minuteLength = ReadU32(buffer + 0);
-    const uint8_t hours = buffer[8];
-    const uint8_t minutes = buffer[12];
+    CBoundedReader in(buffer, SaveBlockSize);
+    const uint32_t minuteLength = in.U32();
+    const uint32_t minuteTime = in.U32();
+    // The hour and the minute are the low bytes of their words.
+    const uint8_t hours = static_cast<uint8_t>(in.U32());
+    const uint8_t minutes = static_cast<uint8_t>(in.U32());
     // The minute length divides in Update, and the hour indexes the day's tables elsewhere.
-    if (minuteLength == 0 || hours >= 24 || minutes >= 60)
+    if (in.Failed() || minuteLength == 0 || hours >= 24 || minutes >= 60)
         return false;
     msPerGameMinute = minuteLength;
-    lastMinuteTime = ReadU32(buffer + 4);
+    lastMinuteTime = minuteTime;
     gameHours = hours;
     gameMinutes = minutes;
     return true;

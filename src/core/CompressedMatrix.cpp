@@ -1,7 +1,6 @@
 #include "core/CompressedMatrix.h"
 
-#include <cstring>
-
+#include "core/BoundedBytes.h"
 #include "core/Matrix.h"
 
 namespace {
@@ -9,22 +8,6 @@ namespace {
 int8_t Pack(float value)
 {
     return static_cast<int8_t>(static_cast<int>(127.0f * value));
-}
-
-void WriteFloat(uint8_t* out, float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
-
-float ReadFloat(const uint8_t* in)
-{
-    const uint32_t bits = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
 }
 
 }  // namespace
@@ -50,22 +33,20 @@ void CCompressedMatrix::Decompress(CMatrix& matrix) const
     matrix.Reorthogonalise();
 }
 
-void CCompressedMatrix::Write(uint8_t* out) const
+void CCompressedMatrix::Write(CBoundedWriter& out) const
 {
-    WriteFloat(out + 0, position.x);
-    WriteFloat(out + 4, position.y);
-    WriteFloat(out + 8, position.z);
-    for (int i = 0; i < 3; ++i) {
-        out[12 + i] = static_cast<uint8_t>(right[i]);
-        out[15 + i] = static_cast<uint8_t>(forward[i]);
-    }
+    out.Vector(position);
+    for (int8_t value : right)
+        out.I8(value);
+    for (int8_t value : forward)
+        out.I8(value);
 }
 
-void CCompressedMatrix::Read(const uint8_t* in)
+void CCompressedMatrix::Read(CBoundedReader& in)
 {
-    position = CVector(ReadFloat(in + 0), ReadFloat(in + 4), ReadFloat(in + 8));
-    for (int i = 0; i < 3; ++i) {
-        right[i] = static_cast<int8_t>(in[12 + i]);
-        forward[i] = static_cast<int8_t>(in[15 + i]);
-    }
+    position = in.Vector();
+    for (int8_t& value : right)
+        value = in.I8();
+    for (int8_t& value : forward)
+        value = in.I8();
 }

@@ -6,6 +6,8 @@
 
 #include "core/Vector.h"
 
+class CBoundedReader;
+class CBoundedWriter;
 class CMatrix;
 
 class CCompressedMatrix
@@ -22,7 +24,8 @@ public:
     // reorthogonalises it. Nothing is written through to an attached kit matrix.
     void Decompress(CMatrix& matrix) const;
 
-    // The 18-byte little-endian record, as save blocks hold it.
-    void Write(uint8_t* out) const;
-    void Read(const uint8_t* in);
+    // The 18-byte record, as save blocks hold it, at the writer's or reader's position. A short
+    // reader leaves it zero (and the reader failed).
+    void Write(CBoundedWriter& out) const;
+    void Read(CBoundedReader& in);
 };

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "camera/Camera.h"
+#include "core/BoundedBytes.h"
 #include "core/FileAccess.h"
 #include "core/Pad.h"
 #include "frontend/Font.h"
@@ -324,27 +325,6 @@ const char16_t* KeyCodeText(char16_t* out, int32_t code)
         return KeyTableText(out, kSpecialKeyTexts[code - KEY_INSERT], -1);
     }
     return nullptr;  // Escape, no key, or not a key
-}
-
-// ---- the settings block -----------------------------------------------------------------------
-
-void WriteInt32(uint8_t* out, int32_t value)
-{
-    const uint32_t v = uint32_t(value);
-    out[0] = uint8_t(v);
-    out[1] = uint8_t(v >> 8);
-    out[2] = uint8_t(v >> 16);
-    out[3] = uint8_t(v >> 24);
-}
-
-int32_t ReadInt32(const uint8_t* in)
-{
-    return int32_t(uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24);
-}
-
-size_t BlockOffset(int kind, int action)
-{
-    return (size_t(kind) * MAX_CONTROLLER_ACTIONS + size_t(action)) * 8;
 }
 
 }  // namespace
@@ -979,11 +959,11 @@ int CInputBindings::FirstJoystickButtonJustDown()
 
 void CInputBindings::WriteBlock(uint8_t (&block)[BLOCK_SIZE])
 {
+    CBoundedWriter out(block, BLOCK_SIZE);
     for (int kind = 0; kind < NUM_BINDING_KINDS; ++kind) {
         for (int action = 0; action < MAX_CONTROLLER_ACTIONS; ++action) {
-            uint8_t* out = block + BlockOffset(kind, action);
-            WriteInt32(out, bindings[action][kind].input);
-            WriteInt32(out + 4, bindings[action][kind].order);
+            out.I32(bindings[action][kind].input);
+            out.I32(bindings[action][kind].order);
         }
     }
 }
@@ -994,14 +974,14 @@ bool CInputBindings::ReadBlock(const uint8_t* data, size_t size)
         return false;
     }
     // Every value is checked before any is taken: inputs index the device snapshots.
+    CBoundedReader in(data, BLOCK_SIZE);
     Binding read[MAX_CONTROLLER_ACTIONS][NUM_BINDING_KINDS];
     for (int kind = 0; kind < NUM_BINDING_KINDS; ++kind) {
         for (int action = 0; action < MAX_CONTROLLER_ACTIONS; ++action) {
-            const uint8_t* in = data + BlockOffset(kind, action);
             Binding& b = read[action][kind];
-            b.input = ReadInt32(in);
-            b.order = ReadInt32(in + 4);
-            if (!InputInRange(b.input, kind) || b.order < 0 || b.order > NUM_BINDING_KINDS) {
+            b.input = in.I32();
+            b.order = in.I32();
+            if (in.Failed() || !InputInRange(b.input, kind) || b.order < 0 || b.order > NUM_BINDING_KINDS) {
                 return false;
             }
         }

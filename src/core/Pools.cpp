@@ -1,10 +1,8 @@
 #include "core/Pools.h"
 
-#include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
 
+#include "core/BoundedBytes.h"
 #include "core/CompressedMatrix.h"
 #include "core/Debug.h"
 #include "gameplay/ProjectileInfo.h"
@@ -31,71 +29,11 @@ namespace {
 // Model ids are 0..5499; a saved record naming any other model is refused.
 constexpr int32_t kModelIdCount = 5500;
 
-// ---- little-endian fields ----------------------------------------------------------------------
-
-void PutU8(uint8_t* out, uint8_t v)
-{
-    out[0] = v;
-}
-void PutU16(uint8_t* out, uint16_t v)
-{
-    out[0] = static_cast<uint8_t>(v);
-    out[1] = static_cast<uint8_t>(v >> 8);
-}
-void PutU32(uint8_t* out, uint32_t v)
-{
-    for (int i = 0; i < 4; i++)
-        out[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void PutI16(uint8_t* out, int16_t v)
-{
-    PutU16(out, static_cast<uint16_t>(v));
-}
-void PutI32(uint8_t* out, int32_t v)
-{
-    PutU32(out, static_cast<uint32_t>(v));
-}
-void PutFloat(uint8_t* out, float v)
-{
-    PutU32(out, std::bit_cast<uint32_t>(v));
-}
-
-uint16_t GetU16(const uint8_t* in)
-{
-    return static_cast<uint16_t>(in[0] | in[1] << 8);
-}
-uint32_t GetU32(const uint8_t* in)
-{
-    return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 | static_cast<uint32_t>(in[2]) << 16 |
-           static_cast<uint32_t>(in[3]) << 24;
-}
-int16_t GetI16(const uint8_t* in)
-{
-    return static_cast<int16_t>(GetU16(in));
-}
-int32_t GetI32(const uint8_t* in)
-{
-    return static_cast<int32_t>(GetU32(in));
-}
-float GetFloat(const uint8_t* in)
-{
-    return std::bit_cast<float>(GetU32(in));
-}
-CVector GetVector(const uint8_t* in)
-{
-    return CVector(GetFloat(in), GetFloat(in + 4), GetFloat(in + 8));
-}
-void PutVector(uint8_t* out, const CVector& v)
-{
-    PutFloat(out, v.x);
-    PutFloat(out + 4, v.y);
-    PutFloat(out + 8, v.z);
-}
-
 // ---- the entity part of a record -----------------------------------------------------------------
 // Every entity record starts with the same fields: the matrix rows (each with its spare word) at 4,
 // the type-and-status byte with flag bytes 1..3 as one word at 80, flag bytes 4 and 5 and the visit
-// mark as one word at 84.
+// mark as one word at 84. Records are written at `at`, a byte of the whole block, and read from a
+// reader over the record alone.
 constexpr uint32_t kMatrixAt = 4;
 constexpr uint32_t kPositionAt = kMatrixAt + 48;
 constexpr uint32_t kEntityWordsAt = 80;
@@ -125,37 +63,67 @@ void SetEntityWords(CEntity& e, uint32_t a, uint32_t b)
     e.visitMark = static_cast<uint16_t>(b >> 16);
 }
 
-void PutMatrixRows(uint8_t* out, const CMatrix& m)
+// The two entity words at the present position.
+void PutEntityWords(CBoundedWriter& out, const CEntity& e)
 {
-    PutVector(out, m.right);
-    PutU32(out + 12, m.rightSpare);
-    PutVector(out + 16, m.forward);
-    PutU32(out + 28, m.forwardSpare);
-    PutVector(out + 32, m.up);
-    PutU32(out + 44, m.upSpare);
-    PutVector(out + 48, m.position);
-    PutU32(out + 60, m.positionSpare);
+    out.U32(EntityWordA(e));
+    out.U32(EntityWordB(e));
 }
 
-void GetMatrixRows(const uint8_t* in, CMatrix& m)
+void GetEntityWords(CBoundedReader& in, CEntity& e)
 {
-    m.right = GetVector(in);
-    m.rightSpare = GetU32(in + 12);
-    m.forward = GetVector(in + 16);
-    m.forwardSpare = GetU32(in + 28);
-    m.up = GetVector(in + 32);
-    m.upSpare = GetU32(in + 44);
-    m.position = GetVector(in + 48);
-    m.positionSpare = GetU32(in + 60);
+    const uint32_t a = in.U32();
+    const uint32_t b = in.U32();
+    SetEntityWords(e, a, b);
 }
 
-// Zeroes `bytes` bytes of record and writes the entity part.
-void PutEntityRecord(uint8_t* record, uint32_t bytes, const CEntity& e)
+void PutMatrixRows(CBoundedWriter& out, size_t at, const CMatrix& m)
 {
-    std::memset(record, 0, bytes);
-    PutMatrixRows(record + kMatrixAt, e.matrix);
-    PutU32(record + kEntityWordsAt, EntityWordA(e));
-    PutU32(record + kEntityWordsAt + 4, EntityWordB(e));
+    out.Seek(at);
+    out.Vector(m.right);
+    out.U32(m.rightSpare);
+    out.Vector(m.forward);
+    out.U32(m.forwardSpare);
+    out.Vector(m.up);
+    out.U32(m.upSpare);
+    out.Vector(m.position);
+    out.U32(m.positionSpare);
+}
+
+void GetMatrixRows(CBoundedReader& in, size_t at, CMatrix& m)
+{
+    in.Seek(at);
+    m.right = in.Vector();
+    m.rightSpare = in.U32();
+    m.forward = in.Vector();
+    m.forwardSpare = in.U32();
+    m.up = in.Vector();
+    m.upSpare = in.U32();
+    m.position = in.Vector();
+    m.positionSpare = in.U32();
+}
+
+// Zeroes `bytes` bytes of record at `at` and writes the entity part.
+void PutEntityRecord(CBoundedWriter& out, size_t at, uint32_t bytes, const CEntity& e)
+{
+    out.Seek(at);
+    out.Zeros(bytes);
+    PutMatrixRows(out, at + kMatrixAt, e.matrix);
+    out.Seek(at + kEntityWordsAt);
+    PutEntityWords(out, e);
+}
+
+// Writes one value at byte `at`.
+void PutU8At(CBoundedWriter& out, size_t at, uint8_t value)
+{
+    out.Seek(at);
+    out.U8(value);
+}
+
+void PutF32At(CBoundedWriter& out, size_t at, float value)
+{
+    out.Seek(at);
+    out.F32(value);
 }
 
 // ---- checks on stored values --------------------------------------------------------------------
@@ -187,17 +155,19 @@ bool IsSavedVehicle(const CVehicle& v)
            (v.m_nVehicleKind == VEHICLE_KIND_CAR || v.m_nVehicleKind == VEHICLE_KIND_BOAT);
 }
 
-void PutVehicleRecord(uint8_t* record, uint32_t bytes, const CVehicle& v)
+void PutVehicleRecord(CBoundedWriter& out, size_t at, uint32_t bytes, const CVehicle& v)
 {
-    PutEntityRecord(record, bytes, v);
-    PutU8(record + kVehicleCreationTypeAt, v.m_nCreationType);
+    PutEntityRecord(out, at, bytes, v);
+    PutU8At(out, at + kVehicleCreationTypeAt, v.m_nCreationType);
 }
 
-void GetVehicleRecord(const uint8_t* record, CVehicle& v)
+void GetVehicleRecord(CBoundedReader& record, CVehicle& v)
 {
-    GetMatrixRows(record + kMatrixAt, v.matrix);
-    v.m_nCreationType = record[kVehicleCreationTypeAt];
-    SetEntityWords(v, GetU32(record + kEntityWordsAt), GetU32(record + kEntityWordsAt + 4));
+    GetMatrixRows(record, kMatrixAt, v.matrix);
+    record.Seek(kVehicleCreationTypeAt);
+    v.m_nCreationType = record.U8();
+    record.Seek(kEntityWordsAt);
+    GetEntityWords(record, v);
 }
 
 // ---- ped records ---------------------------------------------------------------------------------
@@ -225,69 +195,77 @@ bool IsSavedPed(const CPed& ped)
     return ped.m_bInVehicle == 0 && ped.m_nPedType == PEDTYPE_PLAYER1;
 }
 
-void PutPedRecord(uint8_t* record, const CPed& ped)
+void PutPedRecord(CBoundedWriter& out, size_t at, const CPed& ped)
 {
-    PutEntityRecord(record, CPools::kPedRecordBytes, ped);
-    PutU8(record + kPedCreatorAt, ped.m_nCreator);
-    PutFloat(record + kPedHealthAt, ped.m_fHealth);
-    PutFloat(record + kPedArmourAt, ped.m_fArmour);
+    PutEntityRecord(out, at, CPools::kPedRecordBytes, ped);
+    PutU8At(out, at + kPedCreatorAt, ped.m_nCreator);
+    PutF32At(out, at + kPedHealthAt, ped.m_fHealth);
+    PutF32At(out, at + kPedArmourAt, ped.m_fArmour);
     for (int i = 0; i < CPed::kWeaponSlots; i++) {
         const CWeapon& w = ped.m_aWeapons[i];
-        uint8_t* out = record + kPedWeaponsAt + i * kPedWeaponBytes;
-        PutI32(out, w.type);
-        PutI32(out + 4, w.state);
-        PutI32(out + 8, w.ammoInClip);
-        PutI32(out + 12, w.ammoTotal);
-        PutU32(out + 16, w.timer);
-        PutU8(out + 20, w.forwardFirePoint);
+        out.Seek(at + kPedWeaponsAt + i * kPedWeaponBytes);
+        out.I32(w.type);
+        out.I32(w.state);
+        out.I32(w.ammoInClip);
+        out.I32(w.ammoTotal);
+        out.U32(w.timer);
+        out.U8(w.forwardFirePoint);
     }
-    PutU8(record + kPedCurrentWeaponSlotAt, static_cast<uint8_t>(ped.m_nCurrentWeaponSlot));
-    PutU8(record + kPedWeaponCountAt, ped.m_nWeaponCount);
-    PutU8(record + kPedWeaponAccuracyAt, ped.m_nWeaponAccuracy);
+    out.Seek(at + kPedCurrentWeaponSlotAt);
+    out.U8(static_cast<uint8_t>(ped.m_nCurrentWeaponSlot));
+    out.U8(ped.m_nWeaponCount);
+    PutU8At(out, at + kPedWeaponAccuracyAt, ped.m_nWeaponAccuracy);
     if (ped.m_nPedType == PEDTYPE_PLAYER1) {
         const CPlayerPed& player = static_cast<const CPlayerPed&>(ped);
-        PutFloat(record + kPlayerMaxStaminaAt, player.m_fMaxStamina);
+        PutF32At(out, at + kPlayerMaxStaminaAt, player.m_fMaxStamina);
+        out.Seek(at + kPlayerTargetObjectsAt);
         for (int i = 0; i < CPlayerPed::kTargetObjects; i++)
-            PutI32(record + kPlayerTargetObjectsAt + 4 * i, player.m_aTargetObjects[i]);
+            out.I32(player.m_aTargetObjects[i]);
     }
 }
 
 // The fields every loaded ped takes from its record.
-void GetPedRecord(const uint8_t* record, CPed& ped)
+void GetPedRecord(CBoundedReader& record, CPed& ped)
 {
-    ped.matrix.position = GetVector(record + kPositionAt);
-    ped.m_fHealth = GetFloat(record + kPedHealthAt);
-    ped.m_fArmour = GetFloat(record + kPedArmourAt);
-    ped.m_nCreator = record[kPedCreatorAt];
+    record.Seek(kPositionAt);
+    ped.matrix.position = record.Vector();
+    record.Seek(kPedHealthAt);
+    ped.m_fHealth = record.F32();
+    ped.m_fArmour = record.F32();
+    record.Seek(kPedCreatorAt);
+    ped.m_nCreator = record.U8();
     ped.m_nCurrentWeaponSlot = 0;
-    ped.m_nWeaponCount = record[kPedWeaponCountAt];
+    record.Seek(kPedWeaponCountAt);
+    ped.m_nWeaponCount = record.U8();
     for (int i = 0; i < CPed::kWeaponSlots; i++) {
         CWeapon& w = ped.m_aWeapons[i];
-        const uint8_t* in = record + kPedWeaponsAt + i * kPedWeaponBytes;
-        w.type = GetI32(in);
-        w.state = GetI32(in + 4);
-        w.ammoInClip = GetI32(in + 8);
-        w.ammoTotal = GetI32(in + 12);
-        w.timer = GetU32(in + 16);
-        w.forwardFirePoint = in[20];
+        record.Seek(kPedWeaponsAt + i * kPedWeaponBytes);
+        w.type = record.I32();
+        w.state = record.I32();
+        w.ammoInClip = record.I32();
+        w.ammoTotal = record.I32();
+        w.timer = record.U32();
+        w.forwardFirePoint = record.U8();
     }
 }
 
 // ---- object entries ------------------------------------------------------------------------------
 constexpr uint32_t kObjectObjectFlagBits = 6;
+constexpr uint32_t kCompressedFieldBytes = 24;  // the packed matrix and its padding
 
-void PutCompressed(uint8_t* out, const CMatrix& m)
+void PutCompressed(CBoundedWriter& out, const CMatrix& m)
 {
     CCompressedMatrix packed;
     packed.Compress(m);
     packed.Write(out);
-    std::memset(out + CCompressedMatrix::kSize, 0, 24 - CCompressedMatrix::kSize);
+    out.Zeros(kCompressedFieldBytes - CCompressedMatrix::kSize);
 }
 
-CMatrix GetCompressed(const uint8_t* in)
+CMatrix GetCompressed(CBoundedReader& in)
 {
     CCompressedMatrix packed;
     packed.Read(in);
+    in.Skip(kCompressedFieldBytes - CCompressedMatrix::kSize);
     CMatrix m;
     packed.Decompress(m);
     return m;
@@ -398,32 +376,34 @@ bool CPools::SaveVehiclePool(uint8_t* buffer, uint32_t capacity, uint32_t& lengt
     uint32_t total = cars * kCarEntryBytes + boats * kBoatEntryBytes + kVehicleBlockHeaderBytes;
     if (total > capacity)
         return false;
-    PutU32(buffer, cars);
-    PutU32(buffer + 4, boats);
-    uint8_t* out = buffer + kVehicleBlockHeaderBytes;
+    CBoundedWriter out(buffer, capacity);
+    out.U32(cars);
+    out.U32(boats);
     for (int32_t i = 0; i < ms_pVehiclePool->GetSize(); i++) {
         const CVehicle* v = ms_pVehiclePool->GetSlot(i);
         if (!v || !IsSavedVehicle(*v))
             continue;
         bool isCar = v->m_nVehicleKind == VEHICLE_KIND_CAR;
-        PutU32(out, static_cast<uint32_t>(v->m_nVehicleKind));
-        PutI16(out + 4, v->modelIndex);
-        PutU32(out + 6, ms_pVehiclePool->GetHandle(v));
+        out.U32(static_cast<uint32_t>(v->m_nVehicleKind));
+        out.I16(v->modelIndex);
+        out.U32(ms_pVehiclePool->GetHandle(v));
         uint32_t recordBytes = isCar ? kCarRecordBytes : kBoatRecordBytes;
-        PutVehicleRecord(out + kVehicleEntryHeaderBytes, recordBytes, *v);
-        out += kVehicleEntryHeaderBytes + recordBytes;
+        const size_t recordAt = out.Position();
+        PutVehicleRecord(out, recordAt, recordBytes, *v);
+        out.Seek(recordAt + recordBytes);
     }
+    if (out.Failed())
+        return false;
     length = total;
     return true;
 }
 
 bool CPools::LoadVehiclePool(const uint8_t* buffer, uint32_t length)
 {
-    if (length < kVehicleBlockHeaderBytes)
-        return false;
-    uint64_t cars = GetU32(buffer);
-    uint64_t boats = GetU32(buffer + 4);
-    if (cars * kCarEntryBytes + boats * kBoatEntryBytes + kVehicleBlockHeaderBytes > length)
+    CBoundedReader in(buffer, length);
+    uint64_t cars = in.U32();
+    uint64_t boats = in.U32();
+    if (in.Failed() || cars * kCarEntryBytes + boats * kBoatEntryBytes + kVehicleBlockHeaderBytes > length)
         return false;
 
     // Check every entry before creating anything: kinds that add up to the counts, handles inside
@@ -431,9 +411,9 @@ bool CPools::LoadVehiclePool(const uint8_t* buffer, uint32_t length)
     std::array<bool, kVehicles> taken{};
     uint64_t carsSeen = 0;
     uint64_t boatsSeen = 0;
-    uint32_t at = kVehicleBlockHeaderBytes;
     for (uint64_t n = 0; n < cars + boats; n++) {
-        uint32_t kind = GetU32(buffer + at);
+        CBoundedReader entry = in.Sub(kVehicleEntryHeaderBytes);
+        uint32_t kind = entry.U32();
         if (kind == VEHICLE_KIND_CAR)
             carsSeen++;
         else if (kind == VEHICLE_KIND_BOAT)
@@ -442,20 +422,22 @@ bool CPools::LoadVehiclePool(const uint8_t* buffer, uint32_t length)
             return false;
         if (carsSeen > cars || boatsSeen > boats)
             return false;
-        int32_t slot = StoredSlot(GetI32(buffer + at + 6), kVehicles);
-        if (slot < 0 || taken[slot] || !IsModelId(GetI16(buffer + at + 4)))
+        const int16_t model = entry.I16();
+        int32_t slot = StoredSlot(entry.I32(), kVehicles);
+        if (entry.Failed() || slot < 0 || taken[slot] || !IsModelId(model))
             return false;
         taken[slot] = true;
-        at += kind == VEHICLE_KIND_CAR ? kCarEntryBytes : kBoatEntryBytes;
+        if (!in.Skip(kind == VEHICLE_KIND_CAR ? kCarRecordBytes : kBoatRecordBytes))
+            return false;
     }
 
-    at = kVehicleBlockHeaderBytes;
+    in.Seek(kVehicleBlockHeaderBytes);
     for (uint64_t n = 0; n < cars + boats; n++) {
-        const uint8_t* entry = buffer + at;
-        bool isCar = GetU32(entry) == VEHICLE_KIND_CAR;
-        int16_t model = GetI16(entry + 4);
-        PoolHandle handle = GetU32(entry + 6);
-        const uint8_t* record = entry + kVehicleEntryHeaderBytes;
+        CBoundedReader entry = in.Sub(kVehicleEntryHeaderBytes);
+        bool isCar = entry.U32() == VEHICLE_KIND_CAR;
+        int16_t model = entry.I16();
+        PoolHandle handle = entry.U32();
+        CBoundedReader record = in.Sub(isCar ? kCarRecordBytes : kBoatRecordBytes);
         CModelStreamer::QueueModelLoad(model, 4);
         CModelStreamer::FlushModelRequests();
         if (isCar) {
@@ -467,7 +449,6 @@ bool CPools::LoadVehiclePool(const uint8_t* buffer, uint32_t length)
                                   : static_cast<CVehicle*>(new (slot) CBoat(model, VEHICLE_CREATION_TRAFFIC));
         GetVehicleRecord(record, *vehicle);
         CWorld::AddEntity(vehicle);
-        at += isCar ? kCarEntryBytes : kBoatEntryBytes;
     }
     return true;
 }
@@ -487,70 +468,77 @@ bool CPools::SaveObjectPool(uint8_t* buffer, uint32_t capacity, uint32_t& length
     uint32_t total = count * kObjectEntryBytes + 4;
     if (total > capacity)
         return false;
-    PutU32(buffer, count);
-    uint8_t* out = buffer + 4;
+    CBoundedWriter out(buffer, capacity);
+    out.U32(count);
     for (int32_t i = 0; i < ms_pObjectPool->GetSize(); i++) {
         const CObject* object = ms_pObjectPool->GetSlot(i);
         if (!object || object->creationKind != OBJECT_KIND_MISSION)
             continue;
-        PutI16(out, object->modelIndex);
-        PutU32(out + 2, ms_pObjectPool->GetHandle(object));
-        PutCompressed(out + 6, object->matrix);
-        PutFloat(out + 30, object->uprootLimit);
-        PutCompressed(out + 34, object->placementMatrix);
-        PutU8(out + 58, object->creationKind);
+        // The entry's fields follow one another: 0 model, 2 handle, 6 matrix, 30 uproot limit,
+        // 34 placement matrix, 58 creation kind, 59 the object flag bits one byte each, 65 had
+        // collision, 66 damage multiplier, 70 damage effect, 71 collision kind, 72 removal time,
+        // 76 and 80 the entity words.
+        out.I16(object->modelIndex);
+        out.U32(ms_pObjectPool->GetHandle(object));
+        PutCompressed(out, object->matrix);
+        out.F32(object->uprootLimit);
+        PutCompressed(out, object->placementMatrix);
+        out.U8(object->creationKind);
         for (uint32_t bit = 0; bit < kObjectObjectFlagBits; bit++)
-            PutU8(out + 59 + bit, (object->objectFlags >> bit) & 1);
-        PutU8(out + 65, object->flags.hadCollision ? 1 : 0);
-        PutFloat(out + 66, object->damageMultiplier);
-        PutU8(out + 70, object->damageEffect);
-        PutU8(out + 71, object->collisionKind);
-        PutU32(out + 72, object->removalTime);
-        PutU32(out + 76, EntityWordA(*object));
-        PutU32(out + 80, EntityWordB(*object));
-        out += kObjectEntryBytes;
+            out.U8((object->objectFlags >> bit) & 1);
+        out.U8(object->flags.hadCollision ? 1 : 0);
+        out.F32(object->damageMultiplier);
+        out.U8(object->damageEffect);
+        out.U8(object->collisionKind);
+        out.U32(object->removalTime);
+        PutEntityWords(out, *object);
     }
+    if (out.Failed())
+        return false;
     length = total;
     return true;
 }
 
 bool CPools::LoadObjectPool(const uint8_t* buffer, uint32_t length)
 {
-    if (length < 4)
-        return false;
-    uint64_t count = GetU32(buffer);
-    if (count * kObjectEntryBytes + 4 > length)
+    CBoundedReader in(buffer, length);
+    uint64_t count = in.U32();
+    if (in.Failed() || count * kObjectEntryBytes + 4 > length)
         return false;
     for (uint64_t n = 0; n < count; n++) {
-        const uint8_t* entry = buffer + 4 + n * kObjectEntryBytes;
-        if (StoredSlot(GetI32(entry + 2), kObjects) < 0 || !IsModelId(GetI16(entry)))
+        CBoundedReader entry = in.Sub(kObjectEntryBytes);
+        const int16_t model = entry.I16();
+        if (StoredSlot(entry.I32(), kObjects) < 0 || !IsModelId(model))
             return false;
     }
 
+    in.Seek(4);
     for (uint64_t n = 0; n < count; n++) {
-        const uint8_t* entry = buffer + 4 + n * kObjectEntryBytes;
-        int16_t model = GetI16(entry);
-        PoolHandle handle = GetU32(entry + 2);
-        CMatrix matrix = GetCompressed(entry + 6);
-        CMatrix placement = GetCompressed(entry + 34);
+        CBoundedReader entry = in.Sub(kObjectEntryBytes);
+        int16_t model = entry.I16();
+        PoolHandle handle = entry.U32();
+        CMatrix matrix = GetCompressed(entry);
+        const float uprootLimit = entry.F32();
+        CMatrix placement = GetCompressed(entry);
         if (CObject* occupant = ms_pObjectPool->GetSlot(PoolHandleSlot(handle)))
             CPopulation::ConvertObjectToDummy(occupant);
         CObject* object = new (handle) CObject(model, false);
         object->matrix.Assign(matrix);
-        object->uprootLimit = GetFloat(entry + 30);
+        object->uprootLimit = uprootLimit;
         object->placementMatrix.Assign(placement);
-        object->creationKind = entry[58];
+        object->creationKind = entry.U8();
         uint8_t objectFlags = object->objectFlags & ~((1u << kObjectObjectFlagBits) - 1);
         for (uint32_t bit = 0; bit < kObjectObjectFlagBits; bit++) {
-            if (entry[59 + bit])
+            if (entry.U8())
                 objectFlags |= 1u << bit;
         }
         object->objectFlags = objectFlags;
-        object->damageMultiplier = GetFloat(entry + 66);
-        object->damageEffect = entry[70];
-        object->collisionKind = entry[71];
-        object->removalTime = GetU32(entry + 72);
-        SetEntityWords(*object, GetU32(entry + 76), GetU32(entry + 80));
+        entry.Skip(1);  // had collision: a loaded object starts without one
+        object->damageMultiplier = entry.F32();
+        object->damageEffect = entry.U8();
+        object->collisionKind = entry.U8();
+        object->removalTime = entry.U32();
+        GetEntityWords(entry, *object);
         object->flags.hadCollision = false;
         CWorld::AddEntity(object);
     }
@@ -570,68 +558,73 @@ bool CPools::SavePedPool(uint8_t* buffer, uint32_t capacity, uint32_t& length)
     uint32_t total = count * kPedEntryBytes + 4;
     if (total > capacity)
         return false;
-    PutU32(buffer, count);
-    uint8_t* out = buffer + 4;
+    CBoundedWriter out(buffer, capacity);
+    out.U32(count);
     for (int32_t i = 0; i < ms_pPedPool->GetSize(); i++) {
         const CPed* ped = ms_pPedPool->GetSlot(i);
         if (!ped || !IsSavedPed(*ped))
             continue;
-        PutU32(out, static_cast<uint32_t>(ped->m_nPedType));
-        PutI16(out + 4, ped->modelIndex);
-        PutU32(out + 6, ms_pPedPool->GetHandle(ped));
-        PutPedRecord(out + kPedEntryRecordAt, *ped);
-        PutI32(out + kPedEntryMaxWantedAt, CWantedLevel::MaximumWantedLevel);
-        PutI32(out + kPedEntryMaxChaosAt, CWantedLevel::MaximumChaos);
-        // The model information's 24-byte name, so the load can give the model slot that name.
-        std::memset(out + kPedEntryModelNameAt, 0, kModelNameBytes);
-        if (const CModelInfo* info = CModelInfoStore::GetModelInfo(ped->modelIndex)) {
-            const char* name = info->GetName();
-            std::memcpy(out + kPedEntryModelNameAt, name, std::min<size_t>(std::strlen(name), kModelNameBytes - 1));
-        }
-        out += kPedEntryBytes;
+        const size_t entryAt = out.Position();
+        out.U32(static_cast<uint32_t>(ped->m_nPedType));
+        out.I16(ped->modelIndex);
+        out.U32(ms_pPedPool->GetHandle(ped));
+        PutPedRecord(out, entryAt + kPedEntryRecordAt, *ped);
+        out.Seek(entryAt + kPedEntryMaxWantedAt);
+        out.I32(CWantedLevel::MaximumWantedLevel);
+        out.I32(CWantedLevel::MaximumChaos);
+        // The model information's 24-byte name, so the load can give the model slot that name:
+        // at most 23 characters, so that it always ends in a terminator.
+        const CModelInfo* info = CModelInfoStore::GetModelInfo(ped->modelIndex);
+        out.Name(info ? info->GetName() : "", kModelNameBytes - 1);
+        out.U8(0);
     }
+    if (out.Failed())
+        return false;
     length = total;
     return true;
 }
 
 bool CPools::LoadPedPool(const uint8_t* buffer, uint32_t length)
 {
-    if (length < 4)
-        return false;
-    uint64_t count = GetU32(buffer);
-    if (count * kPedEntryBytes + 4 > length)
+    CBoundedReader in(buffer, length);
+    uint64_t count = in.U32();
+    if (in.Failed() || count * kPedEntryBytes + 4 > length)
         return false;
     std::array<bool, kPeds> taken{};
     for (uint64_t n = 0; n < count; n++) {
-        const uint8_t* entry = buffer + 4 + n * kPedEntryBytes;
-        if (GetU32(entry) != PEDTYPE_PLAYER1)
+        CBoundedReader entry = in.Sub(kPedEntryBytes);
+        if (entry.U32() != PEDTYPE_PLAYER1)
             continue;
-        int32_t slot = StoredSlot(GetI32(entry + 6), kPeds);
-        if (slot < 0 || taken[slot] || !IsModelId(GetI16(entry + 4)))
+        const int16_t model = entry.I16();
+        int32_t slot = StoredSlot(entry.I32(), kPeds);
+        if (slot < 0 || taken[slot] || !IsModelId(model))
             return false;
         taken[slot] = true;
     }
 
+    in.Seek(4);
     for (uint64_t n = 0; n < count; n++) {
-        const uint8_t* entry = buffer + 4 + n * kPedEntryBytes;
+        CBoundedReader entry = in.Sub(kPedEntryBytes);
         // Only the player's ped is ever saved; an entry of any other ped type is passed over.
-        if (GetU32(entry) != PEDTYPE_PLAYER1)
+        if (entry.U32() != PEDTYPE_PLAYER1)
             continue;
-        int16_t model = GetI16(entry + 4);
-        PoolHandle handle = GetU32(entry + 6);
-        const uint8_t* record = entry + kPedEntryRecordAt;
-        CWantedLevel::MaximumWantedLevel = GetI32(entry + kPedEntryMaxWantedAt);
-        CWantedLevel::MaximumChaos = GetI32(entry + kPedEntryMaxChaosAt);
+        int16_t model = entry.I16();
+        PoolHandle handle = entry.U32();
+        CBoundedReader record = entry.Sub(kPedRecordBytes);
+        CWantedLevel::MaximumWantedLevel = entry.I32();
+        CWantedLevel::MaximumChaos = entry.I32();
         // The stored name need not end in a terminator.
         char modelName[kModelNameBytes + 1] = {};
-        std::memcpy(modelName, entry + kPedEntryModelNameAt, kModelNameBytes);
+        entry.Name(modelName, sizeof(modelName), kModelNameBytes);
         CModelStreamer::ReplaceModelByName(model, modelName, 1);
         CModelStreamer::FlushModelRequests();
 
         CPlayerPed* player = new (CPed::PoolNewAtIndex(handle)) CPlayerPed();
-        player->m_fMaxStamina = GetFloat(record + kPlayerMaxStaminaAt);
+        record.Seek(kPlayerMaxStaminaAt);
+        player->m_fMaxStamina = record.F32();
+        record.Seek(kPlayerTargetObjectsAt);
         for (int i = 0; i < CPlayerPed::kTargetObjects; i++)
-            player->m_aTargetObjects[i] = GetI32(record + kPlayerTargetObjectsAt + 4 * i);
+            player->m_aTargetObjects[i] = record.I32();
         GetPedRecord(record, *player);
         player->m_nWeaponAccuracy = 100;
         gPlayers[FocusPlayerIndex].ped = player;

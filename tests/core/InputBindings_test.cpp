@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PadFixture.h"
+#include "core/BoundedBytes.h"
 #include "shell/Platform.h"
 
 namespace {
@@ -492,14 +493,12 @@ TEST_F(Bindings, ComboActionsHaveFixedTexts)
 
 int32_t ReadLE(const uint8_t* p)
 {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    return CBoundedReader(p, 4).I32();
 }
 
 void WriteLE(uint8_t* p, int32_t value)
 {
-    for (int i = 0; i < 4; ++i) {
-        p[i] = uint8_t(uint32_t(value) >> (8 * i));
-    }
+    CBoundedWriter(p, 4).I32(value);
 }
 
 TEST_F(Bindings, BlockIsKindMajorLittleEndianAndReadsBack)

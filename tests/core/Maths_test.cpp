@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/BoundedBytes.h"
 #include "core/CompressedMatrix.h"
 #include "core/Matrix.h"
 #include "core/Quaternion.h"
@@ -242,9 +243,14 @@ TEST(CompressedMatrix, IdentityRoundTripsExactly)
     EXPECT_EQ(packed.forward[1], 127);
 
     uint8_t bytes[CCompressedMatrix::kSize];
-    packed.Write(bytes);
+    CBoundedWriter writer(bytes, sizeof(bytes));
+    packed.Write(writer);
+    ASSERT_FALSE(writer.Failed());
+    EXPECT_EQ(writer.Position(), sizeof(bytes));
     CCompressedMatrix reread;
-    reread.Read(bytes);
+    CBoundedReader reader(bytes, sizeof(bytes));
+    reread.Read(reader);
+    EXPECT_EQ(reader.Remaining(), 0u);
 
     CMatrix out;
     reread.Decompress(out);

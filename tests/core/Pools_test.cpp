@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/BoundedBytes.h"
 #include "core/Pools.h"
 #include "gameplay/WantedLevel.h"
 #include "loading/HierarchyModelInfo.h"
@@ -37,27 +37,38 @@ protected:
     }
 };
 
+// One field of a written block, read or replaced in place.
+CBoundedReader FieldAt(const std::vector<uint8_t>& b, size_t at)
+{
+    CBoundedReader reader(b.data(), b.size());
+    reader.Seek(at);
+    return reader;
+}
+CBoundedWriter FieldAt(std::vector<uint8_t>& b, size_t at)
+{
+    CBoundedWriter writer(b.data(), b.size());
+    writer.Seek(at);
+    return writer;
+}
 uint32_t U32At(const std::vector<uint8_t>& b, size_t at)
 {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+    return FieldAt(b, at).U32();
 }
 int16_t I16At(const std::vector<uint8_t>& b, size_t at)
 {
-    return static_cast<int16_t>(b[at] | b[at + 1] << 8);
+    return FieldAt(b, at).I16();
 }
 float FloatAt(const std::vector<uint8_t>& b, size_t at)
 {
-    return std::bit_cast<float>(U32At(b, at));
+    return FieldAt(b, at).F32();
 }
 void SetU32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; i++)
-        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    FieldAt(b, at).U32(v);
 }
 void SetI16(std::vector<uint8_t>& b, size_t at, int16_t v)
 {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+    FieldAt(b, at).I16(v);
 }
 
 // A matrix turned a quarter turn about z, so that the packed axes come back exactly.
