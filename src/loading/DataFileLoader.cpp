@@ -1,9 +1,9 @@
 #include "loading/DataFileLoader.h"
 
 #include <cmath>
-#include <cstring>
 #include <new>
 
+#include "core/BoundedBytes.h"
 #include "core/Debug.h"
 #include "core/FileAccess.h"
 #include "loading/ModelInfo.h"
@@ -25,84 +25,24 @@ constexpr float kLargestCoordinate = 256.0f;
 
 uint8_t gRecordBuffer[CDataFileLoader::kMaxCollisionRecordSize];
 
-// Reads little-endian fields from a buffer of known size; a read past the end fails, sets the
-// failed flag and yields zero.
-class CBoundedReader
+// The surface and piece bytes that end a sphere, box or face record, and its two padding bytes.
+void SurfaceAndPiece(CBoundedReader& reader, uint8_t& surface, uint8_t& piece)
 {
-public:
-    CBoundedReader(const uint8_t* data, uint32_t size) : mData(data), mSize(size) {}
-
-    bool Failed() const { return mFailed; }
-    uint32_t Remaining() const { return mSize - mAt; }
-    uint32_t Position() const { return mAt; }
-
-    bool Skip(uint64_t count)
-    {
-        if (mFailed || count > Remaining()) {
-            mFailed = true;
-            return false;
-        }
-        mAt += static_cast<uint32_t>(count);
-        return true;
-    }
-    uint32_t U32()
-    {
-        if (mFailed || Remaining() < 4) {
-            mFailed = true;
-            return 0;
-        }
-        const uint8_t* p = mData + mAt;
-        mAt += 4;
-        return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-    }
-    int32_t I32() { return static_cast<int32_t>(U32()); }
-    float F32()
-    {
-        const uint32_t bits = U32();
-        float value;
-        std::memcpy(&value, &bits, sizeof(value));
-        return value;
-    }
-    uint8_t U8()
-    {
-        if (mFailed || Remaining() < 1) {
-            mFailed = true;
-            return 0;
-        }
-        return mData[mAt++];
-    }
-    CVector Vector()
-    {
-        const float x = F32();
-        const float y = F32();
-        return CVector(x, y, F32());
-    }
-    // The surface and piece bytes that end a sphere, box or face record, and its two padding
-    // bytes.
-    void SurfaceAndPiece(uint8_t& surface, uint8_t& piece)
-    {
-        surface = U8();
-        piece = U8();
-        Skip(2);
-    }
-
-private:
-    const uint8_t* mData;
-    uint32_t mSize;
-    uint32_t mAt = 0;
-    bool mFailed = false;
-};
+    surface = reader.U8();
+    piece = reader.U8();
+    reader.Skip(2);
+}
 
 // Where each array of a record body starts and how many records it has, once the whole body has
 // been checked: every array lies inside the body and every face names a vertex of the record.
 struct RecordLayout
 {
-    uint32_t spheresAt = 0, linesAt = 0, boxesAt = 0, verticesAt = 0, facesAt = 0;
+    size_t spheresAt = 0, linesAt = 0, boxesAt = 0, verticesAt = 0, facesAt = 0;
     int32_t numSpheres = 0, numLines = 0, numBoxes = 0, numVertices = 0, numFaces = 0;
 };
 
 // Reads one count and steps over its array. A count of 0 or less means an empty array.
-bool ReadArray(CBoundedReader& reader, uint32_t stride, uint32_t& at, int32_t& count)
+bool ReadArray(CBoundedReader& reader, uint32_t stride, size_t& at, int32_t& count)
 {
     const int32_t stored = reader.I32();
     if (reader.Failed() || stored > kMaxCount)
@@ -123,7 +63,8 @@ bool CheckRecord(const uint8_t* body, uint32_t size, RecordLayout& layout)
         !ReadArray(reader, kFaceSize, layout.facesAt, layout.numFaces))
         return false;
 
-    CBoundedReader faces(body + layout.facesAt, static_cast<uint32_t>(layout.numFaces) * kFaceSize);
+    reader.Seek(layout.facesAt);
+    CBoundedReader faces = reader.Sub(static_cast<uint64_t>(layout.numFaces) * kFaceSize);
     for (int32_t i = 0; i < layout.numFaces; i++) {
         for (int32_t corner = 0; corner < 3; corner++) {
             const int32_t index = faces.I32();
@@ -157,20 +98,22 @@ bool ReadRecordHeader(os::File* file, uint32_t& size)
     return true;
 }
 
-// Fills the collision model of the named model from a record body, making one when it has none.
+// Fills the collision model of the named model from a record (its name, then the body), making
+// one when it has none.
 void LoadCollisionRecord(const uint8_t* record, uint32_t size)
 {
+    CBoundedReader reader(record, size);
     char name[CDataFileLoader::kCollisionNameSize + 1];
-    std::memcpy(name, record, CDataFileLoader::kCollisionNameSize);
-    name[CDataFileLoader::kCollisionNameSize] = '\0';
+    if (!reader.Name(name, sizeof(name), CDataFileLoader::kCollisionNameSize))
+        return;
 
     CModelInfo* model = CModelInfoStore::FindByName(name);
     if (!model) {
         TraceMessage("colmodel %s can't find a modelinfo", name);
         return;
     }
-    const uint8_t* body = record + CDataFileLoader::kCollisionNameSize;
-    const uint32_t bodySize = size - CDataFileLoader::kCollisionNameSize;
+    const uint8_t* body = reader.Here();
+    const uint32_t bodySize = static_cast<uint32_t>(reader.Remaining());
     if (model->colModel) {
         if (!CDataFileLoader::ReadCollisionModel(body, bodySize, *model->colModel, name))
             TraceMessage("colmodel %s does not fit its record; skipped", name);
@@ -247,42 +190,42 @@ bool CDataFileLoader::ReadCollisionModel(const uint8_t* body, uint32_t size, CCo
     const CVector boxMax = reader.Vector();
     colModel.boundingBox.Set(boxMin, boxMax, 0, 0);
 
-    CBoundedReader sphereReader(body + layout.spheresAt, size - layout.spheresAt);
+    reader.Seek(layout.spheresAt);
     for (int32_t i = 0; i < layout.numSpheres; i++) {
-        const float r = sphereReader.F32();
-        const CVector c = sphereReader.Vector();
+        const float r = reader.F32();
+        const CVector c = reader.Vector();
         uint8_t surface, piece;
-        sphereReader.SurfaceAndPiece(surface, piece);
+        SurfaceAndPiece(reader, surface, piece);
         spheres[i].Set(r, c, surface, piece);
     }
-    CBoundedReader lineReader(body + layout.linesAt, size - layout.linesAt);
+    reader.Seek(layout.linesAt);
     for (int32_t i = 0; i < layout.numLines; i++) {
-        const CVector p0 = lineReader.Vector();
-        lines[i].Set(p0, lineReader.Vector());
+        const CVector p0 = reader.Vector();
+        lines[i].Set(p0, reader.Vector());
     }
-    CBoundedReader boxReader(body + layout.boxesAt, size - layout.boxesAt);
+    reader.Seek(layout.boxesAt);
     for (int32_t i = 0; i < layout.numBoxes; i++) {
-        const CVector min = boxReader.Vector();
-        const CVector max = boxReader.Vector();
+        const CVector min = reader.Vector();
+        const CVector max = reader.Vector();
         uint8_t surface, piece;
-        boxReader.SurfaceAndPiece(surface, piece);
+        SurfaceAndPiece(reader, surface, piece);
         boxes[i].Set(min, max, surface, piece);
     }
-    CBoundedReader vertexReader(body + layout.verticesAt, size - layout.verticesAt);
+    reader.Seek(layout.verticesAt);
     for (int32_t i = 0; i < layout.numVertices; i++) {
-        vertices[i] = vertexReader.Vector();
+        vertices[i] = reader.Vector();
         for (float coordinate : {vertices[i].x, vertices[i].y, vertices[i].z}) {
             if (std::fabs(coordinate) >= kLargestCoordinate)
                 TraceMessage("%s:Collision volume too big", name);
         }
     }
-    CBoundedReader faceReader(body + layout.facesAt, size - layout.facesAt);
+    reader.Seek(layout.facesAt);
     for (int32_t i = 0; i < layout.numFaces; i++) {
-        const int32_t a = faceReader.I32();
-        const int32_t b = faceReader.I32();
-        const int32_t c = faceReader.I32();
+        const int32_t a = reader.I32();
+        const int32_t b = reader.I32();
+        const int32_t c = reader.I32();
         uint8_t surface, piece;
-        faceReader.SurfaceAndPiece(surface, piece);
+        SurfaceAndPiece(reader, surface, piece);
         triangles[i].Set(vertices, a, b, c, surface, piece);
     }
 

@@ -4,21 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "core/BoundedBytes.h"
 #include "core/FileAccess.h"
 
 namespace {
-
-uint32_t ReadUint32(const uint8_t* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-void WriteUint32(uint32_t value, uint8_t* bytes)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 char LowerAscii(char c)
 {
@@ -67,8 +56,9 @@ bool CImageDirectory::ReadFile(const char* path)
     uint8_t bytes[kEntrySize];
     CDirectoryEntry entry;
     while (count < capacity && CFileAccess::Read(file, bytes, kEntrySize) == kEntrySize) {
-        ReadEntry(bytes, entry);
-        AddEntry(entry);
+        CBoundedReader in(bytes, kEntrySize);
+        if (ReadEntry(in, entry))
+            AddEntry(entry);
     }
     CFileAccess::CloseFile(file);
     return true;
@@ -79,9 +69,11 @@ bool CImageDirectory::WriteFile(const char* path) const
     os::File* file = CFileAccess::OpenFileForWriting(path);
     if (!file)
         return false;
-    std::vector<uint8_t> bytes(static_cast<size_t>(count) * kEntrySize);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(count) * kEntrySize);
+    CBoundedWriter out(bytes);
     for (int32_t i = 0; i < count; ++i)
-        WriteEntry(entries[i], bytes.data() + static_cast<size_t>(i) * kEntrySize);
+        WriteEntry(entries[i], out);
     const uint32_t size = static_cast<uint32_t>(bytes.size());
     const bool written = CFileAccess::Write(file, bytes.data(), size) == size;
     const bool closed = CFileAccess::CloseFile(file) == 0;
@@ -108,16 +100,22 @@ const CDirectoryEntry* CImageDirectory::GetEntry(int32_t i) const
     return (i >= 0 && i < count) ? &entries[i] : nullptr;
 }
 
-void CImageDirectory::ReadEntry(const uint8_t* bytes, CDirectoryEntry& entry)
+bool CImageDirectory::ReadEntry(CBoundedReader& in, CDirectoryEntry& entry)
 {
-    entry.sector = ReadUint32(bytes + 0);
-    entry.sizeInSectors = ReadUint32(bytes + 4);
-    std::memcpy(entry.name, bytes + 8, CDirectoryEntry::kNameSize);
+    CBoundedReader fields = in.Sub(kEntrySize);
+    CDirectoryEntry read;
+    read.sector = fields.U32();
+    read.sizeInSectors = fields.U32();
+    fields.Bytes(read.name, CDirectoryEntry::kNameSize);
+    if (fields.Failed())
+        return false;
+    entry = read;
+    return true;
 }
 
-void CImageDirectory::WriteEntry(const CDirectoryEntry& entry, uint8_t* bytes)
+void CImageDirectory::WriteEntry(const CDirectoryEntry& entry, CBoundedWriter& out)
 {
-    WriteUint32(entry.sector, bytes + 0);
-    WriteUint32(entry.sizeInSectors, bytes + 4);
-    std::memcpy(bytes + 8, entry.name, CDirectoryEntry::kNameSize);
+    out.U32(entry.sector);
+    out.U32(entry.sizeInSectors);
+    out.Bytes(entry.name, CDirectoryEntry::kNameSize);
 }

@@ -11,6 +11,9 @@
 #include <memory>
 #include <string_view>
 
+class CBoundedReader;
+class CBoundedWriter;
+
 struct CDirectoryEntry
 {
     static constexpr int32_t kNameSize = 24;
@@ -53,9 +56,10 @@ public:
     // Entry i for i in [0, count); null outside.
     const CDirectoryEntry* GetEntry(int32_t i) const;
 
-    // The 32-byte file form of an entry, field by field.
-    static void ReadEntry(const uint8_t* bytes, CDirectoryEntry& entry);
-    static void WriteEntry(const CDirectoryEntry& entry, uint8_t* bytes);
+    // The 32-byte file form of an entry, field by field at the reader's or writer's position.
+    // False when fewer than 32 bytes remain (the reader then stays failed).
+    static bool ReadEntry(CBoundedReader& in, CDirectoryEntry& entry);
+    static void WriteEntry(const CDirectoryEntry& entry, CBoundedWriter& out);
 
 private:
     std::unique_ptr<CDirectoryEntry[]> entries;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/BoundedBytes.h"
 #include "core/Debug.h"
 #include "loading/AtomicModelInfo.h"
 #include "loading/CdStream.h"
@@ -526,17 +527,21 @@ void CModelStreamer::SaveModelFlags(uint8_t* out, uint32_t& outSize)
     outSize = 0;
     if (!out)
         return;
+    CBoundedWriter block(out, kSavedModelFlags);
     for (int32_t id = 0; id < kSavedModelFlags; id++)
-        out[id] = records[id].loadState == STREAMSTATE_LOADED ? records[id].flags : 255;
-    outSize = kSavedModelFlags;
+        block.U8(records[id].loadState == STREAMSTATE_LOADED ? records[id].flags : 255);
+    outSize = static_cast<uint32_t>(block.Position());
 }
 
 void CModelStreamer::LoadModelFlags(const uint8_t* in, uint32_t size)
 {
     if (!in)
         return;
-    uint32_t count = size < static_cast<uint32_t>(kSavedModelFlags) ? size : kSavedModelFlags;
-    for (uint32_t id = 0; id < count; id++)
-        if (records[id].loadState == STREAMSTATE_LOADED && in[id] != 255)
-            records[id].flags = in[id];
+    // The block holds the flags of the first 200 model ids; bytes past them are not read.
+    CBoundedReader block(in, size < static_cast<uint32_t>(kSavedModelFlags) ? size : kSavedModelFlags);
+    for (int32_t id = 0; block.Remaining() > 0; id++) {
+        const uint8_t flags = block.U8();
+        if (records[id].loadState == STREAMSTATE_LOADED && flags != 255)
+            records[id].flags = flags;
+    }
 }

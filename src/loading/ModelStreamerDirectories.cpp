@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/BoundedBytes.h"
 #include "core/Debug.h"
 #include "core/FileAccess.h"
 #include "loading/CdStream.h"
@@ -63,7 +64,9 @@ void CModelStreamer::ReadImageDirectory(const char* dirPath, int32_t image)
     uint8_t bytes[CImageDirectory::kEntrySize];
     while (CFileAccess::Read(file, bytes, sizeof(bytes)) == sizeof(bytes)) {
         CDirectoryEntry entry;
-        CImageDirectory::ReadEntry(bytes, entry);
+        CBoundedReader in(bytes, sizeof(bytes));
+        if (!CImageDirectory::ReadEntry(in, entry))
+            break;
         // The name ends at its first "." (or at the end of its field); the extension follows it.
         char name[CDirectoryEntry::kNameSize + 1] = {};
         std::string_view full = entry.GetName();

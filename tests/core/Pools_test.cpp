@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "core/BoundedBytes.h"
 #include "core/Pools.h"
 #include "gameplay/WantedLevel.h"
 #include "loading/HierarchyModelInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "loading/ModelStoresFixture.h"
 #include "peds/PlayerState.h"
+#include "support/ByteFields.h"
 #include "support/TraceCapture.h"
 
 namespace {
@@ -37,38 +37,25 @@ protected:
     }
 };
 
-// One field of a written block, read or replaced in place.
-CBoundedReader FieldAt(const std::vector<uint8_t>& b, size_t at)
-{
-    CBoundedReader reader(b.data(), b.size());
-    reader.Seek(at);
-    return reader;
-}
-CBoundedWriter FieldAt(std::vector<uint8_t>& b, size_t at)
-{
-    CBoundedWriter writer(b.data(), b.size());
-    writer.Seek(at);
-    return writer;
-}
 uint32_t U32At(const std::vector<uint8_t>& b, size_t at)
 {
-    return FieldAt(b, at).U32();
+    return test::ReadAt(b, at).U32();
 }
 int16_t I16At(const std::vector<uint8_t>& b, size_t at)
 {
-    return FieldAt(b, at).I16();
+    return test::ReadAt(b, at).I16();
 }
 float FloatAt(const std::vector<uint8_t>& b, size_t at)
 {
-    return FieldAt(b, at).F32();
+    return test::ReadAt(b, at).F32();
 }
 void SetU32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 {
-    FieldAt(b, at).U32(v);
+    test::WriteAt(b, at).U32(v);
 }
 void SetI16(std::vector<uint8_t>& b, size_t at, int16_t v)
 {
-    FieldAt(b, at).I16(v);
+    test::WriteAt(b, at).I16(v);
 }
 
 // A matrix turned a quarter turn about z, so that the packed axes come back exactly.

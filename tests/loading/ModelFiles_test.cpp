@@ -14,6 +14,7 @@
 #include "platform/kit/Frame.h"
 #include "platform/kit/Stream.h"
 #include "render/RenderPlugins.h"
+#include "support/ByteFields.h"
 #include "support/TempFolder.h"
 #include "support/TraceCapture.h"
 
@@ -277,14 +278,10 @@ TEST_F(ModelFiles, CountsBeyondWhatTheStreamHoldsFailTheBigClump)
     Named(CModelInfoStore::AddHierarchyModel(43), "counted");
     const std::vector<uint8_t> bytes = test::WriteClump(test::NamedClump(2, 2));
     auto patch = [](std::vector<uint8_t> data, size_t at, uint32_t value) {
-        for (int i = 0; i < 4; i++)
-            data[at + size_t(i)] = uint8_t(value >> (8 * i));
+        test::WriteAt(data, at).U32(value);
         return data;
     };
-    auto word = [&](size_t at) {
-        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-               uint32_t(bytes[at + 3]) << 24;
-    };
+    auto word = [&](size_t at) { return test::ReadAt(bytes, at).U32(); };
     // The geometry list's header, then its struct header of 4 bytes and the count.
     size_t list = 0;
     for (size_t at = 0; at + 28 <= bytes.size() && !list; at += 4)

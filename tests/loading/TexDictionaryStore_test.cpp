@@ -10,6 +10,7 @@
 #include "platform/KitTestFixture.h"
 #include "platform/kit/Stream.h"
 #include "platform/kit/Texture.h"
+#include "support/ByteFields.h"
 #include "support/KitStreamWriter.h"
 #include "support/TempFolder.h"
 
@@ -23,14 +24,12 @@ constexpr size_t kLevelSizeInTexture = 12 + 12 + 88;
 
 uint32_t ReadWord(const std::vector<uint8_t>& bytes, size_t at)
 {
-    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-           uint32_t(bytes[at + 3]) << 24;
+    return test::ReadAt(bytes, at).U32();
 }
 
 void WriteWord(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
-        bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
+    test::WriteAt(bytes, at).U32(value);
 }
 
 // Where native texture `index` of a fixture dictionary starts.
