@@ -9,7 +9,7 @@ uint8_t fadeBlue = 0;
 
 bool CCameraView::IsTargetLocked() const
 {
-    return CFrontendMenu::mouseLook && mode == PedFollow;
+    return CFrontendMenu::IsMouseLookOn() && mode == PedFollow;
 }
 
 // The camera keeps no views of its own yet beyond the start view.

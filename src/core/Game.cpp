@@ -305,27 +305,27 @@ bool CGame::InitialiseCore()
     CTimeCycle::Initialise();
 
     if (CGameAudio::GetProviderCount() == 0)
-        CFrontendMenu::provider3d = kProviderNone;
-    if (CFrontendMenu::provider3d == kProviderNotSaved || CFrontendMenu::provider3d == kProviderNotSavedOld) {
-        CFrontendMenu::speakerSetting = 0;
+        CFrontendMenu::SetProvider3d(kProviderNone);
+    if (CFrontendMenu::GetProvider3d() == kProviderNotSaved || CFrontendMenu::GetProvider3d() == kProviderNotSavedOld) {
+        CFrontendMenu::SetSpeakerSetting(0);
         const int count = CGameAudio::GetProviderCount();
         for (int i = 0; i < count; ++i) {
             const char* name = CGameAudio::GetProviderName(i);
             if (name && IsPreferredProvider(name)) {
-                CFrontendMenu::provider3d = static_cast<int8_t>(i);
+                CFrontendMenu::SetProvider3d(static_cast<int8_t>(i));
                 break;
             }
         }
     }
-    CGameAudio::SelectProvider(CFrontendMenu::provider3d);
-    CGameAudio::SetSpeakerType(CFrontendMenu::speakerSetting);
-    CGameAudio::SetReverbEnabled(CFrontendMenu::reverbOn != 0);
-    CGameAudio::SetMusicMasterVolume(CFrontendMenu::musicVolume);
-    CGameAudio::SetEffectsMasterVolume(CFrontendMenu::effectsVolume);
+    CGameAudio::SelectProvider(CFrontendMenu::GetProvider3d());
+    CGameAudio::SetSpeakerType(CFrontendMenu::GetSpeakerSetting());
+    CGameAudio::SetReverbEnabled(CFrontendMenu::GetReverbOn() != 0);
+    CGameAudio::SetMusicMasterVolume(CFrontendMenu::GetMusicVolume());
+    CGameAudio::SetEffectsMasterVolume(CFrontendMenu::GetEffectsVolume());
     CGameAudio::SetEffectsFadeVolume(127);
     CGameAudio::SetMusicFadeVolume(127);
 
-    gPlayers[0].SetSkinName(CFrontendMenu::skinName);
+    gPlayers[0].SetSkinName(CFrontendMenu::GetSkinName());
     return true;
 }
 
@@ -541,7 +541,7 @@ void CGame::ReinitialiseAfterLoad()
     CWaterCannons::Init();
     CParticle::ResetPool();
     CCullZoneSet::Load();
-    if (!CFrontendMenu::loadRequested) {
+    if (!CFrontendMenu::IsLoadRequested()) {
         // A new game: nothing will be read over the script and the cranes.
         CCranes::InitCranes();
         CTheScripts::StartMainScript();
@@ -621,15 +621,15 @@ void CGame::LoadSavedGame()
 {
     CTimer::Initialise();
     CScreenSprite::UpdateRecipNearClip();
-    CFrontendMenu::savedGamePending = false;
+    CFrontendMenu::SetSavedGamePending(false);
     TheCamera.Init();
 
-    if (CFrontendMenu::loadRequested) {
+    if (CFrontendMenu::IsLoadRequested()) {
         ReadSlotLevelAndCamera();
         CModelStreamer::PreloadAroundPoint(TheCamera.GetPosition());
     }
     ReinitialiseAfterLoad();
-    if (CFrontendMenu::loadRequested) {
+    if (CFrontendMenu::IsLoadRequested()) {
         if (ReadSaveGame()) {
             CGameAudio::RestartClocksAt(CTimer::timeInMilliseconds);
             CTrain::InitTrains();
@@ -643,7 +643,7 @@ void CGame::LoadSavedGame()
             ShutdownForRestart();
             CTimer::SyncPreviousTime();
             CTimer::Initialise();
-            CFrontendMenu::loadRequested = false;
+            CFrontendMenu::SetLoadRequested(false);
             ReinitialiseAfterLoad();
             currentLevel = 1;
             SwitchActiveLevel();

@@ -146,7 +146,7 @@ bool BeginCameraFrame()
 {
     kit::Camera* camera = CGame::renderCamera;
     ResizeCameraRasters(camera, nullptr, ViewWindowFromFieldOfView(),
-                        CFrontendMenu::wideScreen ? 16.0f / 9.0f : 4.0f / 3.0f);
+                        CFrontendMenu::GetWideScreen() ? 16.0f / 9.0f : 4.0f / 3.0f);
     CRenderPlugins::SetRenderCamera(camera);
     if (!camera || !BeginCameraUpdate(camera))
         return false;
@@ -259,7 +259,7 @@ void Render2dOverlays()
 
 void RenderMenus()
 {
-    if (CFrontendMenu::visible)
+    if (CFrontendMenu::IsVisible())
         CFrontendMenu::Render();
 }
 
@@ -285,12 +285,12 @@ void RenderFadesAndSplash()
     }
 
     const int fade = static_cast<int>(TheCamera.fadeAlpha);
-    const int brightness = CFrontendMenu::brightness;
+    const int brightness = CFrontendMenu::GetBrightness();
     if (fade == 0 && brightness >= 256)
         return;
 
     int level = brightness > 256 ? 256 : (brightness < 50 ? 50 : brightness);
-    if (CFrontendMenu::visible)
+    if (CFrontendMenu::IsVisible())
         level = 256;
     // A fade to black is carried by the splash overlay below; the rectangle only darkens.
     const int colourFade = TheCamera.fadeToBlack ? 0 : fade;
@@ -410,13 +410,13 @@ void RunGameFrame(bool draw)
 
     CGame::Process();
     CGameAudio::RunFrame();
-    if (gShell.leaveLoop || CFrontendMenu::savedGamePending)
+    if (gShell.leaveLoop || CFrontendMenu::IsSavedGamePending())
         return;
     CSceneLights::SetFromTimeCycle();
     if (!draw)
         return;
 
-    if (CFrontendMenu::visible || TheCamera.GetScreenFadeState() == 2) {
+    if (CFrontendMenu::IsVisible() || TheCamera.GetScreenFadeState() == 2) {
         if (!PrepareCameraOnly())
             return;
     } else {

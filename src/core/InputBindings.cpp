@@ -246,7 +246,7 @@ void WriteAction(int action, int kind, CPadState& source)
 
 void ApplyRows(int32_t input, int kind, CPadState& source, Situation situation)
 {
-    const bool classic = CFrontendMenu::controlMethod == 1;
+    const bool classic = CFrontendMenu::GetControlMethod() == 1;
     for (int action = 0; action < MAX_CONTROLLER_ACTIONS; ++action) {
         const ActionInfo& info = kActions[action];
         if (info.situation != situation || (info.classicOnly && !classic)) {
@@ -626,7 +626,7 @@ void CInputBindings::ClearConflicts(int action, int32_t input, int kind)
     if (!ValidAction(action) || !ValidKind(kind) || input == NoneOf(kind)) {
         return;
     }
-    const bool classic = CFrontendMenu::controlMethod == 1;
+    const bool classic = CFrontendMenu::GetControlMethod() == 1;
     const GroupSets& group = kGroupSets[GetActionGroup(action)];
     for (int s = 0; s < group.count; ++s) {
         const ActionList list = SetActions(group.sets[s], classic);
@@ -773,7 +773,7 @@ void CInputBindings::ApplyKeyboard()
         const int32_t k1 = bindings[action][BINDING_KEYBOARD2].input;
         const bool down0 = IsKeyDown(k0);
         const bool down1 = IsKeyDown(k1);
-        if (!CFrontendMenu::visible) {
+        if (!CFrontendMenu::IsVisible()) {
             if (down0) {
                 ApplyInput(k0, BINDING_KEYBOARD);
             }
@@ -794,7 +794,7 @@ void CInputBindings::ApplyMouse()
 {
     for (int action = 0; action < MAX_CONTROLLER_ACTIONS; ++action) {
         const int32_t button = bindings[action][BINDING_MOUSE].input;
-        if (!CFrontendMenu::visible && IsMouseButtonDown(button)) {
+        if (!CFrontendMenu::IsVisible() && IsMouseButtonDown(button)) {
             ApplyInput(button, BINDING_MOUSE);
         }
         if (IsMouseButtonUp(button)) {
@@ -840,7 +840,7 @@ void CInputBindings::ApplyInput(int32_t input, int kind)
 
 void CInputBindings::ReleaseInput(int32_t input, int kind)
 {
-    if (CFrontendMenu::visible || !ValidKind(kind) || !IsBoundInput(input, kind)) {
+    if (CFrontendMenu::IsVisible() || !ValidKind(kind) || !IsBoundInput(input, kind)) {
         return;
     }
     if (bindings[NETWORK_TALK][kind].input == input) {

@@ -26,7 +26,7 @@ CPadDeviceHooks gDeviceHooks;
 // Vibration is asked for only while the menu allows it and no cutscene or scene editor runs.
 bool MayShake()
 {
-    return CFrontendMenu::vibrationOn != 0 && CCutsceneDirector::running == 0 && !CMovieEditor::active;
+    return CFrontendMenu::GetVibrationOn() != 0 && CCutsceneDirector::running == 0 && !CMovieEditor::active;
 }
 
 // Half the difference of two opposite buttons, rounded toward zero: a pressed button gives 127.
@@ -135,7 +135,7 @@ void CPad::UpdateMouse()
     mouseTemp.WheelDown = device.z < 0 ? 1 : 0;
     mouseTemp.X = float(device.x);
     mouseTemp.Y = float(device.y);
-    if (CFrontendMenu::invertMouse != 0 && !CFrontendMenu::visible) {
+    if (CFrontendMenu::GetInvertMouse() != 0 && !CFrontendMenu::IsVisible()) {
         mouseTemp.Y = -mouseTemp.Y;
     }
     mouseOld = mouseNew;

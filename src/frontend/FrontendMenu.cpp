@@ -1,32 +1,12 @@
 #include "frontend/FrontendMenu.h"
 
+#include <cstdio>
+
 #include "core/FileAccess.h"
 #include "core/InputBindings.h"
 #include "platform/os/Files.h"
 
-bool CFrontendMenu::visible = false;
-uint8_t CFrontendMenu::invertMouse = 0;
-uint8_t CFrontendMenu::vibrationOn = 0;
-int32_t CFrontendMenu::controlMethod = 0;
-bool CFrontendMenu::mouseLook = false;
-
-bool CFrontendMenu::openRequested = false;
-bool CFrontendMenu::loadRequested = false;
-bool CFrontendMenu::savedGamePending = false;
-bool CFrontendMenu::texturesLoaded = false;
-int32_t CFrontendMenu::currentVideoMode = 0;
-int32_t CFrontendMenu::pendingVideoMode = 0;
-uint8_t CFrontendMenu::frameLimiter = 1;
-uint8_t CFrontendMenu::verticalSync = 0;
-int32_t CFrontendMenu::language = 0;
-int8_t CFrontendMenu::provider3d = -99;
-int32_t CFrontendMenu::speakerSetting = 0;
-uint8_t CFrontendMenu::reverbOn = 1;
-int32_t CFrontendMenu::musicVolume = 102;
-int32_t CFrontendMenu::effectsVolume = 102;
-uint8_t CFrontendMenu::wideScreen = 0;
-int32_t CFrontendMenu::brightness = 256;
-char CFrontendMenu::skinName[256] = "$$\"\"";  // the built-in player picture
+CFrontendMenu::State CFrontendMenu::sState;
 
 namespace {
 
@@ -53,10 +33,21 @@ bool CFrontendMenu::SaveSettings()
     return saved;
 }
 
+void CFrontendMenu::SetSkinName(const char* name)
+{
+    std::snprintf(sState.skinName, sizeof(sState.skinName), "%s", name ? name : "");
+}
+
+void CFrontendMenu::Reset()
+{
+    UnloadTextures();
+    sState = State{};
+}
+
 void CFrontendMenu::LoadSettings()
 {
     CFileAccess::SetDirToUserFiles();
-    invertMouse = 1;
+    sState.invertMouse = 1;
     os::File* file = CFileAccess::OpenFile(kSettingsFile, "rb");
     if (file != nullptr) {
         CInputBindings::LoadFromFile(file);
@@ -67,12 +58,12 @@ void CFrontendMenu::LoadSettings()
 
 void CFrontendMenu::LoadTextures()
 {
-    texturesLoaded = true;
+    sState.texturesLoaded = true;
 }
 
 void CFrontendMenu::UnloadTextures()
 {
-    texturesLoaded = false;
+    sState.texturesLoaded = false;
 }
 
 void CFrontendMenu::Process()
@@ -85,15 +76,15 @@ void CFrontendMenu::Render()
 
 void CFrontendMenu::RequestOpen()
 {
-    openRequested = true;
+    sState.openRequested = true;
 }
 
 void CFrontendMenu::UpdateOpenState()
 {
-    if (!openRequested)
+    if (!sState.openRequested)
         return;
-    openRequested = false;
-    visible = true;
+    sState.openRequested = false;
+    sState.visible = true;
 }
 
 // The menu draws nothing yet.

@@ -176,7 +176,7 @@ int32_t PadHandler(int32_t event, void* parameter)
 // otherwise.
 void PadButtonDown(int32_t pad)
 {
-    const bool frontEnd = CFrontendMenu::visible || pad == 1;
+    const bool frontEnd = CFrontendMenu::IsVisible() || pad == 1;
     for (int button = 1; button <= CInputBindings::NUM_JOYSTICK_BUTTONS; ++button) {
         const int input = (CInputBindings::joystickNew.buttons[button - 1] & 0x80) ? button : 0;
         if (frontEnd)
@@ -191,7 +191,7 @@ void PadButtonDown(int32_t pad)
 void PadButtonUp(int32_t pad)
 {
     const int16_t cameraMode = TheCamera.GetActiveView().mode;
-    const bool frontEnd = CFrontendMenu::visible || pad == 1 || cameraMode == 15 || cameraMode == 17;
+    const bool frontEnd = CFrontendMenu::IsVisible() || pad == 1 || cameraMode == 15 || cameraMode == 17;
     for (int button = 2; button <= CInputBindings::NUM_JOYSTICK_BUTTONS; ++button) {
         const int input = (CInputBindings::joystickNew.buttons[button - 1] & 0x80) ? 0 : button;
         if (frontEnd)
@@ -247,5 +247,5 @@ bool BeginCameraUpdate(kit::Camera* camera)
 
 void ShowCameraRaster(kit::Camera* camera)
 {
-    kit::CameraShowRaster(camera, CFrontendMenu::verticalSync != 0);
+    kit::CameraShowRaster(camera, CFrontendMenu::GetVerticalSync() != 0);
 }

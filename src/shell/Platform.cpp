@@ -145,7 +145,7 @@ void InitialiseLanguage()
         if ((id >> 10) == 3)
             gRegionalRestriction = true;
     }
-    CFrontendMenu::language = TextLanguage(ids[1] & 0x3FF);
+    CFrontendMenu::SetLanguage(TextLanguage(ids[1] & 0x3FF));
     gSystemLanguage = ids[0] & 0x3FF;
     CTextTable::Unload();
     CTextTable::Load();

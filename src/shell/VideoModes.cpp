@@ -128,10 +128,10 @@ bool SelectVideoMode()
 
         char** list = GetVideoModeList();
         const int32_t count = GetVideoModeCount();
-        const int32_t saved = CFrontendMenu::pendingVideoMode;
+        const int32_t saved = CFrontendMenu::GetPendingVideoMode();
         if (saved > 0 && saved < count && list[saved]) {
             gChosenMode = saved;
-            CFrontendMenu::currentVideoMode = saved;
+            CFrontendMenu::SetCurrentVideoMode(saved);
         } else {
             int32_t found = -1;
             for (int32_t index = std::max(gChosenMode, 0); index < count && found < 0; ++index) {

@@ -82,7 +82,7 @@ bool IsGameFrameDue()
     const float elapsed = static_cast<float>(CTimer::GetCurrentTimeInCycles()) / cyclesPerMillisecond;
     if (!gShell.engineReady)
         return false;
-    if (CFrontendMenu::frameLimiter && !(elapsed > 1000.0f / static_cast<float>(gAppGlobals.maxFps)))
+    if (CFrontendMenu::GetFrameLimiter() && !(elapsed > 1000.0f / static_cast<float>(gAppGlobals.maxFps)))
         return false;
     return true;
 }
@@ -120,7 +120,8 @@ void RunStartupStep()
         gShell.startedFromMenu = 1;
         CFrontendMenu::RequestOpen();
         if (GetFirstModeSearch()) {
-            CFrontendMenu::currentVideoMode = CFrontendMenu::pendingVideoMode = GetChosenVideoMode();
+            CFrontendMenu::SetPendingVideoMode(GetChosenVideoMode());
+            CFrontendMenu::SetCurrentVideoMode(CFrontendMenu::GetPendingVideoMode());
             ClearFirstModeSearch();
         }
         gShell.startupState = 7;
@@ -130,9 +131,9 @@ void RunStartupStep()
         if (os::GetWindowShowCommand(gPlatform.window) == os::SW_SHOWMINIMIZED)
             break;
         DispatchAppEvent(AppEventFrontEndIdle, nullptr);
-        if (CFrontendMenu::loadRequested)
+        if (CFrontendMenu::IsLoadRequested())
             StartGameFromMenu();
-        else if (!CFrontendMenu::visible)
+        else if (!CFrontendMenu::IsVisible())
             gShell.startupState = 8;
         break;
     case 8:
@@ -180,12 +181,12 @@ void RestartAfterLeavingLoop()
     CPad::StopPadZeroShake();
     CGameAudio::SetMusicMode(3);
     CTimer::SyncPreviousTime();
-    if (CFrontendMenu::loadRequested) {
+    if (CFrontendMenu::IsLoadRequested()) {
         CGame::ShutdownForRestart();
         CGame::LoadSavedGame();
         CGameAudio::SetMusicMode(1);
         LoadSplashTexture(GetLevelSplashName(CGame::currentLevel));
-        CFrontendMenu::loadRequested = false;
+        CFrontendMenu::SetLoadRequested(false);
     } else {
         if (gShell.startupState == 9)
             CGame::Shutdown();

@@ -62,11 +62,8 @@ protected:
     {
         GameFixture::SetUp();
         ASSERT_TRUE(CGame::InitialiseRenderSide());
-        CFrontendMenu::loadRequested = false;
+        CFrontendMenu::Reset();
         ASSERT_TRUE(CGame::LoadLevel("DATA\\KRV3.DAT"));
-        CFrontendMenu::visible = false;
-        CFrontendMenu::brightness = 256;
-        CFrontendMenu::savedGamePending = false;
         gShell.leaveLoop = 0;
         TheCamera = CCamera();
         kit::ClearNullDeviceDraws();
@@ -79,8 +76,7 @@ protected:
         CPad::SetDeviceHooks(CPadDeviceHooks());
         kit::SetNullDeviceLost(false);
         CTimer::userPause = 0;
-        CFrontendMenu::visible = false;
-        CFrontendMenu::brightness = 256;
+        CFrontendMenu::Reset();
         TheCamera = CCamera();
         CGame::Shutdown();
         GameFixture::TearDown();
@@ -151,10 +147,10 @@ TEST_F(GameFrameTest, TimerThenPadsThenClockAndThePauseStopsTheWorld)
     CTimer::userPause = 0;
 
     // The menu over a running game draws alone, but the game goes on under it.
-    CFrontendMenu::visible = true;
+    CFrontendMenu::SetVisible(true);
     RunGameFrame(true);
     EXPECT_EQ(TakeSteps(), (std::vector<std::string>{"timer", "pads", "clock"}));
-    CFrontendMenu::visible = false;
+    CFrontendMenu::SetVisible(false);
 
     // The front-end-only frame reads the pads for the menu and processes nothing of the game.
     RunMenuFrame();
@@ -166,7 +162,7 @@ TEST_F(GameFrameTest, ALostDeviceDrawsNothingButTheGameGoesOn)
     NoteSteps();
     kit::SetNullDeviceLost(true);
     const int presents = kit::GetNullDeviceLog().presents;
-    CFrontendMenu::brightness = 40;
+    CFrontendMenu::SetBrightness(40);
     RunGameFrame(true);
     RunMenuFrame();
     EXPECT_EQ(kit::GetNullDeviceLog().presents, presents);
@@ -178,9 +174,9 @@ TEST_F(GameFrameTest, NothingIsDrawnWhileLeavingTheLoopOrWithoutTheDrawFlag)
 {
     const int updates = kit::GetNullDeviceLog().updates;
     RunGameFrame(false);
-    CFrontendMenu::savedGamePending = true;
+    CFrontendMenu::SetSavedGamePending(true);
     RunGameFrame(true);
-    CFrontendMenu::savedGamePending = false;
+    CFrontendMenu::SetSavedGamePending(false);
     gShell.leaveLoop = 1;
     RunGameFrame(true);
     gShell.leaveLoop = 0;
@@ -213,7 +209,7 @@ TEST_F(GameFrameTest, ScopeBarsFrameTheSightOfTheScopedWeapons)
         SCOPED_TRACE(c.name);
         GivePlayerWeapon(c.weapon);
         TheCamera.views[0].mode = c.mode;
-        CFrontendMenu::visible = c.menu;
+        CFrontendMenu::SetVisible(c.menu);
         kit::ClearNullDeviceDraws();
         RunGameFrame(true);
         if (c.topEdge == 0.0f) {
@@ -251,8 +247,8 @@ TEST_F(GameFrameTest, BrightnessBelowNormalDarkensTheScreen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.brightness);
-        CFrontendMenu::brightness = c.brightness;
-        CFrontendMenu::visible = c.menu;
+        CFrontendMenu::SetBrightness(c.brightness);
+        CFrontendMenu::SetVisible(c.menu);
         kit::ClearNullDeviceDraws();
         RunGameFrame(true);
         if (c.alpha < 0) {

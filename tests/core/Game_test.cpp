@@ -62,7 +62,7 @@ protected:
     {
         GameFixture::SetUp();
         ASSERT_TRUE(CGame::InitialiseRenderSide());
-        CFrontendMenu::loadRequested = false;
+        CFrontendMenu::Reset();
         TakeTraces();
     }
 };
@@ -147,8 +147,8 @@ TEST_F(GameStartTest, AFailedSavedGameLoadLeavesANewGameOnLevelOne)
     ASSERT_TRUE(CGame::LoadLevel("DATA\\KRV3.DAT"));
     CGame::ShutdownForRestart();
     CGame::currentLevel = 3;
-    CFrontendMenu::loadRequested = true;
-    CFrontendMenu::savedGamePending = true;
+    CFrontendMenu::SetLoadRequested(true);
+    CFrontendMenu::SetSavedGamePending(true);
     TakeTraces();
 
     // No save file can be read yet, so every load fails.
@@ -160,8 +160,8 @@ TEST_F(GameStartTest, AFailedSavedGameLoadLeavesANewGameOnLevelOne)
     // The load's own timer start, the re-initialise for the save, the timer started afresh after
     // the failure and the re-initialise for the new game.
     EXPECT_EQ(TakeTraces(), Joined({timer, timer, clock, timer, timer, clock}));
-    EXPECT_FALSE(CFrontendMenu::loadRequested);
-    EXPECT_FALSE(CFrontendMenu::savedGamePending);
+    EXPECT_FALSE(CFrontendMenu::IsLoadRequested());
+    EXPECT_FALSE(CFrontendMenu::IsSavedGamePending());
     EXPECT_EQ(CGame::currentLevel, 1);
     EXPECT_EQ(CTimer::timeInMilliseconds, 0u);
     EXPECT_EQ(CTimer::frameCounter, 1u);

@@ -195,7 +195,7 @@ TEST_F(Bindings, ConflictsAreClearedInTheSetsOfTheAssignedGroup)
     // The classic on-foot actions are searched only under control method 1.
     CInputBindings::ClearConflicts(PED_JUMPING, '[', BINDING_KEYBOARD);
     EXPECT_EQ(B(PED_CYCLE_TARGET_LEFT, BINDING_KEYBOARD).input, '[');
-    CFrontendMenu::controlMethod = 1;
+    CFrontendMenu::SetControlMethod(1);
     CInputBindings::ClearConflicts(PED_JUMPING, '[', BINDING_KEYBOARD);
     EXPECT_EQ(B(PED_CYCLE_TARGET_LEFT, BINDING_KEYBOARD).input, KEY_NONE);
 
@@ -247,7 +247,7 @@ TEST_F(Bindings, OppositeKeysHeldTogetherGiveNeither)
     EXPECT_EQ(Pad0().NewState.DPadUp, 255);
 
     // A stick pair: look left and right.
-    CFrontendMenu::controlMethod = 1;
+    CFrontendMenu::SetControlMethod(1);
     Press(1031);  // numeric 4, look left
     Frames(2);
     EXPECT_EQ(Pad0().NewState.RightStickX, -128);
@@ -297,7 +297,7 @@ TEST_F(Bindings, KeysActByThePlayersSituation)
             TheCamera.views[0].mode = 7;
         }
         if (c.situation == 3) {
-            CFrontendMenu::controlMethod = 1;
+            CFrontendMenu::SetControlMethod(1);
         }
         Press(c.key);
         Frames(2);
@@ -322,13 +322,13 @@ TEST_F(Bindings, FrontEndKeepsKeyboardAndMouseBindingsIdle)
     OnFoot();
     CMouseCaps caps{true, true, false, false};
     CInputBindings::SetDefaultMouse(caps);
-    CFrontendMenu::visible = true;
+    CFrontendMenu::SetVisible(true);
     Press(KEY_UP);
     CPad::mouseNew.Left = 1;
     Frames(2);
     EXPECT_EQ(Pad0().NewState.DPadUp, 0);
     EXPECT_EQ(Pad0().NewState.FaceButton4, 0);
-    CFrontendMenu::visible = false;
+    CFrontendMenu::SetVisible(false);
     CPad::mouseNew.Left = 1;
     Frames(1);
     EXPECT_EQ(Pad0().NewState.DPadUp, 255);

@@ -25,11 +25,7 @@ inline void ResetInputWorld()
         pad.Mode = 0;
     }
     CPad::SetDeviceHooks(CPadDeviceHooks());
-    CFrontendMenu::visible = false;
-    CFrontendMenu::invertMouse = 0;
-    CFrontendMenu::vibrationOn = 0;
-    CFrontendMenu::controlMethod = 0;
-    CFrontendMenu::mouseLook = false;
+    CFrontendMenu::Reset();
     CCutsceneDirector::running = 0;
     CMovieEditor::active = false;
     CReplay::Mode = CReplay::MODE_RECORD;

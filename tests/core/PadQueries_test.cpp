@@ -255,7 +255,7 @@ TEST_F(PadQueries, LookAroundHasAnOuterDeadZone)
     }
 
     // Locked on a target, smaller inner dead zones at half the rate: 10 across, 40 up and down.
-    CFrontendMenu::mouseLook = true;
+    CFrontendMenu::SetMouseLook(true);
     struct
     {
         int16_t value;
@@ -271,7 +271,7 @@ TEST_F(PadQueries, LookAroundHasAnOuterDeadZone)
     Pad0().NewState.RightStickX = 40;
     TheCamera.views[0].mode = 16;
     EXPECT_EQ(Pad0().LookAroundLeftRight(), 0) << "only the on-foot follow view locks";
-    CFrontendMenu::mouseLook = false;
+    CFrontendMenu::SetMouseLook(false);
 
     Pad0().NewState.RightStickX = 120;
     Pad0().NewState.RightStickPress = 255;

@@ -171,13 +171,13 @@ TEST_F(PadWorld, MouseIsReadThroughThePlatformHook)
     EXPECT_FLOAT_EQ(CPad::mouseNew.X, 7.0f);
     EXPECT_FLOAT_EQ(CPad::mouseNew.Y, -3.0f);
 
-    CFrontendMenu::invertMouse = 1;
+    CFrontendMenu::SetInvertMouse(1);
     gMouse.z = -120;
     CPad::UpdateMouse();
     EXPECT_EQ(CPad::mouseOld.WheelUp, 1);
     EXPECT_EQ(CPad::mouseNew.WheelDown, 1);
     EXPECT_FLOAT_EQ(CPad::mouseNew.Y, 3.0f) << "inverted";
-    CFrontendMenu::visible = true;
+    CFrontendMenu::SetVisible(true);
     CPad::UpdateMouse();
     EXPECT_FLOAT_EQ(CPad::mouseNew.Y, -3.0f) << "the front end never inverts";
 
@@ -239,7 +239,7 @@ TEST_F(PadWorld, ShakeRequestsNeedTheSettingAndNoCutscene)
     CPad& pad = Pad0();
     pad.StartShake(300, 100);
     EXPECT_EQ(pad.ShakeDuration, 0) << "vibration switched off";
-    CFrontendMenu::vibrationOn = 1;
+    CFrontendMenu::SetVibrationOn(1);
     pad.StartShake(300, 100);
     EXPECT_EQ(pad.ShakeDuration, 300);
     EXPECT_EQ(pad.ShakeFrequency, 100);
@@ -264,7 +264,7 @@ TEST_F(PadWorld, ShakeRequestsNeedTheSettingAndNoCutscene)
 
 TEST_F(PadWorld, ShakeIfNearMeasuresFromTheCamera)
 {
-    CFrontendMenu::vibrationOn = 1;
+    CFrontendMenu::SetVibrationOn(1);
     CPad& pad = Pad0();
     TheCamera.matrix.GetPosition() = CVector(10.0f, 0.0f, 5.0f);
     pad.StartShakeIfNear(240, 128, 10.0f, 40.0f, 62.0f);  // about 69.6 away
@@ -276,7 +276,7 @@ TEST_F(PadWorld, ShakeIfNearMeasuresFromTheCamera)
 
 TEST_F(PadWorld, ShakeByDistanceFallsWithDistanceAndSkipsTrains)
 {
-    CFrontendMenu::vibrationOn = 1;
+    CFrontendMenu::SetVibrationOn(1);
     CPad& pad = Pad0();
     TheCamera.matrix.GetPosition() = CVector(0.0f, 0.0f, 500.0f);  // height does not count
     pad.StartShakeByDistance(12.0f, 16.0f);                        // 20 away

@@ -174,7 +174,7 @@ TEST_F(ProbeTest, LanguageFlagsFromTheLocales)
         EXPECT_EQ(germanGame, c.german) << c.system << " " << c.user;
         EXPECT_EQ(gGoreEnabled, c.gore) << c.system << " " << c.user;
         EXPECT_EQ(gRegionalRestriction, c.restriction) << c.system << " " << c.user;
-        EXPECT_EQ(CFrontendMenu::language, c.textLanguage) << c.user;
+        EXPECT_EQ(CFrontendMenu::GetLanguage(), c.textLanguage) << c.user;
         EXPECT_EQ(gSystemLanguage, c.systemLanguage) << c.system;
     }
 }

@@ -151,7 +151,7 @@ TEST_F(StartupTest, FrameLimiterComparesStrictly)
 
     // With the limiter off every pass is due, but never outside the loop.
     CTimer::Update();
-    CFrontendMenu::frameLimiter = 0;
+    CFrontendMenu::SetFrameLimiter(0);
     EXPECT_TRUE(IsGameFrameDue());
     gShell.engineReady = 0;
     EXPECT_FALSE(IsGameFrameDue());
@@ -233,8 +233,8 @@ TEST_F(StartupTest, LoadRequestInTheFrontEndStartsPlayInTheSamePass)
 {
     ASSERT_EQ(DispatchAppEvent(AppEventStartEngine, gPlatform.window), AppEventHandled);
     gShell.startupState = 7;
-    CFrontendMenu::visible = true;
-    CFrontendMenu::loadRequested = true;
+    CFrontendMenu::SetVisible(true);
+    CFrontendMenu::SetLoadRequested(true);
     RunStartupStep();
     EXPECT_EQ(gShell.startupState, 9);
     EXPECT_EQ(gShell.startedFromMenu, 0);
@@ -250,9 +250,9 @@ TEST_F(StartupTest, ClosedMenuStartsANewGameOnTheNextPass)
     EXPECT_EQ(gShell.startupState, 7);
     EXPECT_EQ(gShell.startedFromMenu, 1);
     RunStartupStep();
-    EXPECT_TRUE(CFrontendMenu::visible);
+    EXPECT_TRUE(CFrontendMenu::IsVisible());
     EXPECT_EQ(gShell.startupState, 7);
-    CFrontendMenu::visible = false;
+    CFrontendMenu::SetVisible(false);
     RunStartupStep();
     EXPECT_EQ(gShell.startupState, 8);
     RunStartupStep();
@@ -268,10 +268,10 @@ TEST_F(StartupTest, MinimisedWindowRunsNoMenuFrame)
     os::ShowWindow(gPlatform.window, os::SW_SHOWMINIMIZED);
     RunStartupStep();
     EXPECT_EQ(gShell.startupState, 7);
-    EXPECT_FALSE(CFrontendMenu::visible);
+    EXPECT_FALSE(CFrontendMenu::IsVisible());
     os::ShowWindow(gPlatform.window, os::SW_RESTORE);
     RunStartupStep();
-    EXPECT_TRUE(CFrontendMenu::visible);
+    EXPECT_TRUE(CFrontendMenu::IsVisible());
     DispatchAppEvent(AppEventStopEngine, nullptr);
 }
 
@@ -300,7 +300,7 @@ TEST(WinMainRun, RunsIntoTheFrontEndAndExitsOnWindowClose)
 
     EXPECT_EQ(result, 0);
     EXPECT_EQ(gShell.startupState, 7);
-    EXPECT_TRUE(CFrontendMenu::visible);
+    EXPECT_TRUE(CFrontendMenu::IsVisible());
     EXPECT_EQ(gShell.engineReady, 0);
     EXPECT_EQ(CInputBindings::GetBinding(PED_FIREWEAPON, BINDING_KEYBOARD), ' ');
     EXPECT_EQ(CInputBindings::GetBinding(GO_FORWARD, BINDING_KEYBOARD), KEY_NONE);
@@ -367,12 +367,12 @@ TEST_F(StartupTest, NewGameFromThePauseMenuReloadsTheLevelWithoutMovies)
     // A load request keeps the game running in state 9.
     gShell.startupState = 9;
     gShell.leaveLoop = 1;
-    CFrontendMenu::loadRequested = true;
-    CFrontendMenu::savedGamePending = true;
+    CFrontendMenu::SetLoadRequested(true);
+    CFrontendMenu::SetSavedGamePending(true);
     RestartAfterLeavingLoop();
     EXPECT_EQ(gShell.startupState, 9);
-    EXPECT_FALSE(CFrontendMenu::loadRequested);
-    EXPECT_FALSE(CFrontendMenu::savedGamePending);
+    EXPECT_FALSE(CFrontendMenu::IsLoadRequested());
+    EXPECT_FALSE(CFrontendMenu::IsSavedGamePending());
 }
 
 TEST_F(StartupTest, ActivationPausesAndRunsThePlayingMovie)
@@ -440,6 +440,6 @@ TEST(ShellSdlBackend, RunsHeadlessOnTheRealBackendsAndExitsOnWindowClose)
     setenv("KRV3_KIT_DEVICE", "null", 1);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(gShell.startupState, 7);
-    EXPECT_TRUE(CFrontendMenu::visible);
+    EXPECT_TRUE(CFrontendMenu::IsVisible());
     EXPECT_FALSE(kit::EngineStarted());
 }

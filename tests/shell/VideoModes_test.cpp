@@ -101,17 +101,17 @@ TEST_F(VideoModeTest, NoFirstStartModeIsRefused)
 
 TEST_F(VideoModeTest, SavedModeIsTakenWhenTheListOffersIt)
 {
-    CFrontendMenu::pendingVideoMode = 4;  // 800 x 600 x 32 in the stand-in's list
+    CFrontendMenu::SetPendingVideoMode(4);  // 800 x 600 x 32 in the stand-in's list
     ASSERT_TRUE(SelectVideoMode());
     EXPECT_EQ(GetChosenVideoMode(), 4);
-    EXPECT_EQ(CFrontendMenu::currentVideoMode, 4);
+    EXPECT_EQ(CFrontendMenu::GetCurrentVideoMode(), 4);
     EXPECT_EQ(gAppGlobals.screenWidth, 800);
 
     // A saved index the list does not offer is ignored.
     test::ShellReset again;
     ASSERT_TRUE(kit::EngineInit(0x100000));
     ASSERT_TRUE(kit::EngineOpen(nullptr));
-    CFrontendMenu::pendingVideoMode = 99;
+    CFrontendMenu::SetPendingVideoMode(99);
     ASSERT_TRUE(SelectVideoMode());
     EXPECT_EQ(GetChosenVideoMode(), 1);
 }
@@ -145,14 +145,14 @@ TEST(ChangeVideoModeRun, RestartsTheKitInTheNewMode)
     EXPECT_EQ(kit::GetCurrentVideoMode(), 6);
     EXPECT_EQ(gAppGlobals.screenWidth, 1024);
     EXPECT_EQ(gShell.engineReady, 1);
-    EXPECT_TRUE(CFrontendMenu::texturesLoaded);
+    EXPECT_TRUE(CFrontendMenu::AreTexturesLoaded());
     EXPECT_EQ(gAppGlobals.quit, 0);
 
     // A mode the kit refuses ends the game with a message.
     ChangeVideoMode(99);
     EXPECT_EQ(gAppGlobals.quit, 1);
     EXPECT_FALSE(kit::EngineStarted());
-    EXPECT_FALSE(CFrontendMenu::texturesLoaded);
+    EXPECT_FALSE(CFrontendMenu::AreTexturesLoaded());
     ASSERT_EQ(os::MessageBoxLog().size(), 1u);
     EXPECT_EQ(os::MessageBoxLog()[0].text, "WIN_RSZ missing");
 }

@@ -36,13 +36,7 @@ void Reset()
     gSystemLanguage = 9;
     frenchGame = germanGame = gRegionalRestriction = false;
     gGoreEnabled = true;
-    CFrontendMenu::visible = false;
-    CFrontendMenu::openRequested = false;
-    CFrontendMenu::loadRequested = false;
-    CFrontendMenu::savedGamePending = false;
-    CFrontendMenu::frameLimiter = 1;
-    CFrontendMenu::pendingVideoMode = 0;
-    CFrontendMenu::currentVideoMode = 0;
+    CFrontendMenu::Reset();
     CPad::ForIndex(0)->Clear(true);
     CPad::ForIndex(1)->Clear(true);
     CInputBindings::joystickOld = CJoystickState{};
