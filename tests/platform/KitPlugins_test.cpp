@@ -11,6 +11,7 @@
 #include "platform/kit/Texture.h"
 #include "platform/kit/World.h"
 #include "platform/os/Os.h"
+#include "support/ByteFields.h"
 #include "support/KitStreamWriter.h"
 
 namespace {
@@ -212,11 +213,7 @@ TEST_F(KitPlugins, StreamCallbacksCarryDataAndUnknownChunksAreSkipped)
     const size_t extensionAt = unknown.size() - 12;
     unknown.insert(unknown.end(), extra.Data().begin(), extra.Data().end());
     auto grow = [&](size_t at, uint32_t by) {
-        uint32_t size = uint32_t(unknown[at + 4]) | (uint32_t(unknown[at + 5]) << 8);
-        size += by;
-        unknown[at + 4] = uint8_t(size);
-        unknown[at + 5] = uint8_t(size >> 8);
-        unknown[at + 6] = uint8_t(size >> 16);
+        test::WriteAt(unknown, at + 4).U32(test::ReadAt(unknown, at + 4).U32() + by);
     };
     grow(0, uint32_t(extra.Data().size()));
     grow(extensionAt, uint32_t(extra.Data().size()));

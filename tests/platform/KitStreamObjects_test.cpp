@@ -11,6 +11,7 @@
 #include "platform/kit/Raster.h"
 #include "platform/kit/Skin.h"
 #include "platform/kit/Texture.h"
+#include "support/ByteFields.h"
 #include "support/KitStreamWriter.h"
 
 namespace {
@@ -455,9 +456,7 @@ TEST_F(KitStreamObjects, EveryTruncationOfASmallClumpFailsCleanly)
         if (length < 12)
             continue;
         std::vector<uint8_t> matched = cut;
-        const uint32_t size = uint32_t(length - 12);
-        for (int i = 0; i < 4; ++i)
-            matched[4 + size_t(i)] = uint8_t(size >> (8 * i));
+        test::WriteAt(matched, 4).U32(uint32_t(length - 12));
         EXPECT_EQ(ReadClump(matched), nullptr) << "cut at " << length << " with the clump's size matched";
     }
     kit::Clump* whole = ReadClump(bytes);
@@ -555,8 +554,7 @@ TEST_F(KitStreamObjects, OutOfRangeSizesCountsAndIndicesAreRefused)
     for (const Damage& damage : damages) {
         std::vector<uint8_t> damaged = bytes;
         const size_t at = damage.offset + (damage.inGeometry ? geometryData : 0);
-        for (int i = 0; i < 4; ++i)
-            damaged[at + size_t(i)] = uint8_t(damage.value >> (8 * i));
+        test::WriteAt(damaged, at).U32(damage.value);
         kit::Clump* clump = ReadClump(damaged);
         EXPECT_EQ(clump, nullptr) << damage.what;
         kit::ClumpDestroy(clump);

@@ -2,15 +2,11 @@
 
 #include <fstream>
 
+#include "core/BoundedBytes.h"
+
 namespace test {
 
 namespace {
-
-void PutUint32(std::string& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
 
 bool WriteWhole(const std::string& path, const std::string& bytes)
 {
@@ -40,11 +36,8 @@ void ArchiveWriter::AddDirectoryOnly(std::string_view name, uint32_t sector, uin
 std::string ArchiveWriter::DirectoryBytes() const
 {
     std::string out;
-    for (const Entry& entry : mEntries) {
-        std::string name = entry.name.substr(0, 24);
-        name.resize(24, '\0');
-        out += RawEntry(entry.sector, entry.sizeInSectors, name);
-    }
+    for (const Entry& entry : mEntries)
+        out += RawEntry(entry.sector, entry.sizeInSectors, entry.name);
     return out;
 }
 
@@ -64,11 +57,13 @@ std::string ArchiveWriter::Pattern(size_t count, uint32_t seed)
 std::string ArchiveWriter::RawEntry(uint32_t sector, uint32_t sizeInSectors, std::string_view name24)
 {
     std::string out;
-    PutUint32(out, sector);
-    PutUint32(out, sizeInSectors);
-    std::string name(name24.substr(0, 24));
-    name.resize(24, '\0');
-    return out + name;
+    CBoundedWriter writer(out);
+    writer.U32(sector);
+    writer.U32(sizeInSectors);
+    const std::string_view name = name24.substr(0, 24);
+    writer.Bytes(name.data(), name.size());
+    writer.Zeros(24 - name.size());
+    return out;
 }
 
 }  // namespace test

@@ -11,41 +11,6 @@ namespace test {
 
 // ---- bytes ------------------------------------------------------------------------------------
 
-void ChunkBytes::U8(uint8_t value)
-{
-    mData.push_back(value);
-}
-
-void ChunkBytes::U16(uint16_t value)
-{
-    U8(uint8_t(value));
-    U8(uint8_t(value >> 8));
-}
-
-void ChunkBytes::U32(uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        U8(uint8_t(value >> shift));
-}
-
-void ChunkBytes::F32(float value)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, 4);
-    U32(bits);
-}
-
-void ChunkBytes::Bytes(const void* data, size_t size)
-{
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    mData.insert(mData.end(), bytes, bytes + size);
-}
-
-void ChunkBytes::Zeros(size_t size)
-{
-    mData.insert(mData.end(), size, 0);
-}
-
 uint32_t ChunkBytes::Stamp() const
 {
     return kit::EncodeLibraryStamp(mVersion, 0xFFFF);
@@ -53,16 +18,14 @@ uint32_t ChunkBytes::Stamp() const
 
 size_t ChunkBytes::Begin(uint32_t type)
 {
-    const size_t at = mData.size();
+    const size_t at = mWriter.Position();
     Header(type, 0);
     return at;
 }
 
 void ChunkBytes::End(size_t headerAt)
 {
-    const uint32_t size = uint32_t(mData.size() - headerAt - 12);
-    for (int i = 0; i < 4; ++i)
-        mData[headerAt + 4 + size_t(i)] = uint8_t(size >> (8 * i));
+    mWriter.PatchU32(headerAt + 4, uint32_t(mWriter.Position() - headerAt - 12));
 }
 
 void ChunkBytes::Header(uint32_t type, uint32_t size)

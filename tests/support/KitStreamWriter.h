@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/BoundedBytes.h"
+
 namespace test {
 
 constexpr uint32_t kFixtureVersion = 0x33002;
@@ -17,15 +19,17 @@ constexpr uint32_t kFixtureVersion = 0x33002;
 class ChunkBytes
 {
 public:
-    explicit ChunkBytes(uint32_t version = kFixtureVersion) : mVersion(version) {}
+    explicit ChunkBytes(uint32_t version = kFixtureVersion) : mVersion(version), mWriter(mData) {}
+    ChunkBytes(const ChunkBytes&) = delete;
+    ChunkBytes& operator=(const ChunkBytes&) = delete;
 
-    void U8(uint8_t value);
-    void U16(uint16_t value);
-    void U32(uint32_t value);
-    void I32(int32_t value) { U32(uint32_t(value)); }
-    void F32(float value);
-    void Bytes(const void* data, size_t size);
-    void Zeros(size_t size);
+    void U8(uint8_t value) { mWriter.U8(value); }
+    void U16(uint16_t value) { mWriter.U16(value); }
+    void U32(uint32_t value) { mWriter.U32(value); }
+    void I32(int32_t value) { mWriter.I32(value); }
+    void F32(float value) { mWriter.F32(value); }
+    void Bytes(const void* data, size_t size) { mWriter.Bytes(data, size); }
+    void Zeros(size_t size) { mWriter.Zeros(size); }
     // A chunk header whose size End fills in.
     size_t Begin(uint32_t type);
     void End(size_t headerAt);
@@ -37,11 +41,12 @@ public:
     uint32_t Stamp() const;
     uint32_t Version() const { return mVersion; }
 
-    std::vector<uint8_t>& Data() { return mData; }
+    const std::vector<uint8_t>& Data() const { return mData; }
 
 private:
     uint32_t mVersion;
     std::vector<uint8_t> mData;
+    CBoundedWriter mWriter;  // appends to mData
 };
 
 struct FixtureFrame

@@ -6,15 +6,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/BoundedBytes.h"
+
 namespace test {
 
 namespace {
-
-void PutLe(std::string& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
 
 bool WriteBytes(const std::string& path, const std::string& bytes)
 {
@@ -50,25 +46,27 @@ std::string Tone(const MpegFixtureShape& shape)
 {
     const uint32_t frames = uint32_t(int64_t(shape.audioRate) * shape.audioMs / 1000);
     const uint32_t dataBytes = frames * 4;
-    std::string out = "RIFF";
-    PutLe(out, 36 + dataBytes, 4);
-    out += "WAVEfmt ";
-    PutLe(out, 16, 4);
-    PutLe(out, 1, 2);  // PCM
-    PutLe(out, 2, 2);  // stereo
-    PutLe(out, uint32_t(shape.audioRate), 4);
-    PutLe(out, uint32_t(shape.audioRate) * 4, 4);
-    PutLe(out, 4, 2);
-    PutLe(out, 16, 2);
-    out += "data";
-    PutLe(out, dataBytes, 4);
+    std::string bytes;
+    CBoundedWriter out(bytes);
+    out.Bytes("RIFF", 4);
+    out.U32(36 + dataBytes);
+    out.Bytes("WAVEfmt ", 8);
+    out.U32(16);
+    out.U16(1);  // PCM
+    out.U16(2);  // stereo
+    out.U32(uint32_t(shape.audioRate));
+    out.U32(uint32_t(shape.audioRate) * 4);
+    out.U16(4);
+    out.U16(16);
+    out.Bytes("data", 4);
+    out.U32(dataBytes);
     for (uint32_t i = 0; i < frames; ++i) {
         const double phase = 2.0 * 3.14159265358979 * 440.0 * i / shape.audioRate;
-        const auto sample = static_cast<uint32_t>(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(phase))));
-        PutLe(out, sample, 2);
-        PutLe(out, sample, 2);
+        const auto sample = static_cast<int16_t>(8000 * std::sin(phase));
+        out.I16(sample);
+        out.I16(sample);
     }
-    return out;
+    return bytes;
 }
 
 bool Run(const std::string& command, const char* what, std::string* error)

@@ -1,5 +1,6 @@
 #include "support/VersionStamp.h"
 
+#include "core/BoundedBytes.h"
 #include "support/TempFolder.h"
 
 namespace test {
@@ -17,10 +18,12 @@ std::string VersionStampFile(const std::string& text, bool terminated, size_t si
         characters.push_back('\0');
     const size_t needed = kOffset + kStride * characters.size() + 1;
     std::string bytes(size ? size : needed, '\x11');
+    CBoundedWriter out(bytes.data(), bytes.size());
     for (size_t i = 0; i < characters.size(); ++i) {
-        const size_t at = kOffset + kStride * i;
-        if (at < bytes.size())
-            bytes[at] = static_cast<char>(static_cast<unsigned char>(characters[i]) - kAddend);
+        // A file cut short keeps the characters that fit.
+        if (!out.Seek(kOffset + kStride * i))
+            break;
+        out.U8(static_cast<uint8_t>(static_cast<unsigned char>(characters[i]) - kAddend));
     }
     return bytes;
 }
