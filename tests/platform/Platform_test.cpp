@@ -2,13 +2,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/kit/Kit.h"
 #include "platform/kit/null/NullDevice.h"
 #include "platform/os/Os.h"
 #include "platform/sound/Sound.h"
+#include "support/KitOnWindow.h"
 
 namespace {
 
@@ -188,6 +191,47 @@ TEST(OsSdlBackend, WindowHasItsClientSize)
     EXPECT_EQ(h, 240);
     os::DestroyWindow(window);
     os::Shutdown();
+}
+
+TEST(OsSdlBackend, AResizedWindowIsDrawnAndReadBackWhole)
+{
+    os::Window* window = nullptr;
+    std::string error;
+    ASSERT_TRUE(test::StartKitOnWindow("gl", os::BackendKind::Sdl, "resized", 64, 48, 0, window, nullptr, &error))
+        << error;
+    kit::KeepShownFrames(true);
+
+    // Grown and shrunk with the kit open on the window: each time the whole new client area is
+    // cleared and read back, and the window's size message tells the new size.
+    for (const auto& [width, height] : {std::pair{96, 80}, std::pair{40, 30}}) {
+        ASSERT_TRUE(os::SetWindowPos(window, 0, 0, width, height, os::SWP_NOMOVE | os::SWP_NOZORDER));
+        int64_t sizeMessage = -1;
+        os::Message message;
+        while (os::PeekMessage(message, true)) {
+            if (message.message == os::WM_SIZE)
+                sizeMessage = message.lParam;
+        }
+        EXPECT_EQ(sizeMessage, (int64_t(height) << 16) | width);
+
+        kit::Camera* camera = kit::CameraCreate(width, height, true);
+        ASSERT_TRUE(kit::CameraBeginUpdate(camera));
+        kit::CameraClear(camera, kit::Rgba{40, 200, 90, 255}, kit::CAMERA_CLEAR_IMAGE | kit::CAMERA_CLEAR_Z);
+        kit::CameraEndUpdate(camera);
+        kit::CameraShowRaster(camera, false);
+        kit::CameraDestroy(camera);
+        std::vector<uint8_t> pixels;
+        int frameWidth = 0, frameHeight = 0;
+        ASSERT_TRUE(kit::ReadFrame(pixels, frameWidth, frameHeight));
+        ASSERT_EQ(frameWidth, width);
+        ASSERT_EQ(frameHeight, height);
+        int wrong = 0;
+        for (size_t at = 0; at < pixels.size(); at += 4)
+            wrong += pixels[at] != 40 || pixels[at + 1] != 200 || pixels[at + 2] != 90;
+        EXPECT_EQ(wrong, 0) << width << " x " << height;
+    }
+
+    kit::KeepShownFrames(false);
+    test::StopKitOnWindow(window);
 }
 
 TEST(SoundOpenAlBackend, DriverOpensOnTheNullOutput)

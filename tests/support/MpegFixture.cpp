@@ -1,5 +1,6 @@
 #include "support/MpegFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,30 @@ std::string ReadBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+uint8_t Level(double value)
+{
+    return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+}
+
+// One picture of the pattern as planes: luma, then each colour plane at half the size, a colour
+// sample taken at the centre of the four luma pixels it covers.
+std::string PatternPicture(int width, int height)
+{
+    std::string luma, blue, red;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            luma.push_back(static_cast<char>(PatternColour(x, y, width, height).y));
+    }
+    for (int y = 0; y < (height + 1) / 2; ++y) {
+        for (int x = 0; x < (width + 1) / 2; ++x) {
+            const YuvColour colour = PatternColour(2 * x + 0.5, 2 * y + 0.5, width, height);
+            blue.push_back(static_cast<char>(colour.u));
+            red.push_back(static_cast<char>(colour.v));
+        }
+    }
+    return luma + blue + red;
+}
+
 // Uncompressed pictures in the YUV4MPEG2 form the encoder reads.
 std::string Pictures(const MpegFixtureShape& shape)
 {
@@ -32,9 +57,14 @@ std::string Pictures(const MpegFixtureShape& shape)
                       std::to_string(shape.frameRate) + ":1 Ip A1:1 C420jpeg\n";
     const size_t luma = size_t(shape.width) * size_t(shape.height);
     const size_t chroma = size_t((shape.width + 1) / 2) * size_t((shape.height + 1) / 2);
+    const std::string patterned = shape.pattern ? PatternPicture(shape.width, shape.height) : std::string();
     for (int n = 0; n < shape.frames; ++n) {
-        const YuvColour colour = shape.oneColour ? shape.colour : PictureColour(n);
         out += "FRAME\n";
+        if (shape.pattern) {
+            out += patterned;
+            continue;
+        }
+        const YuvColour colour = shape.oneColour ? shape.colour : PictureColour(n);
         out.append(luma, static_cast<char>(colour.y));
         out.append(chroma, static_cast<char>(colour.u));
         out.append(chroma, static_cast<char>(colour.v));
@@ -83,6 +113,18 @@ bool Run(const std::string& command, const char* what, std::string* error)
 YuvColour PictureColour(int n)
 {
     return YuvColour{static_cast<uint8_t>(32 + (n * 16) % 192), 128, 128};
+}
+
+YuvColour PatternColour(double x, double y, int width, int height)
+{
+    // Kept inside the levels that turn into RGB without clipping.
+    constexpr double kTurn = 2.0 * 3.14159265358979;
+    const double across = width > 1 ? 2.0 * x / (width - 1) - 1.0 : 0.0;  // -1 left .. 1 right
+    const double down = height > 1 ? 2.0 * y / (height - 1) - 1.0 : 0.0;  // -1 top .. 1 bottom
+    const double luma = 125.0 + 40.0 * std::sin(kTurn * x / 70.0 + 0.5) * std::cos(kTurn * y / 52.0 + 0.3) + 20.0 * down;
+    const double blue = 128.0 + 15.0 * std::sin(kTurn * (x + y) / 150.0) + 10.0 * across;
+    const double red = 128.0 + 30.0 * std::cos(kTurn * (x - 2.0 * y) / 170.0);
+    return YuvColour{Level(luma), Level(blue), Level(red)};
 }
 
 bool WriteMpegMovie(const std::string& path, const MpegFixtureShape& shape, std::string* error,

@@ -1,6 +1,7 @@
 // Writes tiny MPEG-1 program streams for movie tests with the system's MPEG tools (mpeg2enc and
 // mplex from mjpegtools, twolame for an MPEG audio layer II track). Every picture is one flat
-// colour, so a test knows what each decoded picture must look like.
+// colour or a smooth pattern given by a formula, so a test knows what each decoded picture must
+// look like.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,7 @@ struct MpegFixtureShape
     int audioMs = 480;
     bool oneColour = false;  // every picture `colour`; otherwise grey levels PictureColour(n)
     YuvColour colour;
+    bool pattern = false;  // every picture PatternColour over the picture (before oneColour)
 };
 
 // The elementary streams the program stream was made of, for tests of the demultiplexer.
@@ -37,6 +39,12 @@ struct MpegFixtureStreams
 
 // The grey of picture n in a fixture without one colour: each picture lighter than the last.
 YuvColour PictureColour(int n);
+
+// The colour of the pattern at (x, y) of a picture of width x height, in pixels from the top left
+// corner: luma waves across and down over a slope from top to bottom, and slow colour waves. It
+// varies everywhere but smoothly enough to survive the encoder and scaling, so a picture that is
+// shifted, cropped, stretched or flipped no longer matches it. Pixel (i, j) shows it at (i, j).
+YuvColour PatternColour(double x, double y, int width, int height);
 
 // Writes the movie to `path` (its folder must exist). False, with what failed in `error`, when a
 // tool is missing or failed.

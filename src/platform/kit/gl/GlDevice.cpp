@@ -284,15 +284,14 @@ class GlDevice final : public Device
 public:
     bool Open(os::Window* window) override
     {
-        mWindow = static_cast<SDL_Window*>(os::NativeWindowHandle(window));
-        if (!mWindow)
+        mWindow = window;
+        if (!NativeWindow())
             return false;
+        // The window's surface (back buffer, depth buffer) came with the window; the context is ours.
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        mContext = SDL_GL_CreateContext(mWindow);
+        mContext = SDL_GL_CreateContext(NativeWindow());
         if (!mContext)
             return false;
         if (!LoadFunctions(mGl) || !CreateObjects()) {
@@ -305,7 +304,7 @@ public:
     void Close() override
     {
         if (mContext) {
-            SDL_GL_MakeCurrent(mWindow, mContext);
+            SDL_GL_MakeCurrent(NativeWindow(), mContext);
             for (auto& [key, program] : mPrograms)
                 mGl.DeleteProgram(program.name);
             for (GLuint name : mTextureNames)
@@ -336,7 +335,7 @@ public:
 
     bool BeginUpdate(const CameraSetup& setup) override
     {
-        if (!mContext || SDL_GL_MakeCurrent(mWindow, mContext) != 0)
+        if (!mContext || SDL_GL_MakeCurrent(NativeWindow(), mContext) != 0)
             return false;
         mSetup = setup;
         mGl.Viewport(0, 0, setup.width, setup.height);
@@ -450,7 +449,7 @@ public:
         if (keepFrame)
             CaptureBackBuffer();
         SDL_GL_SetSwapInterval(waitForVerticalRetrace ? 1 : 0);
-        SDL_GL_SwapWindow(mWindow);
+        SDL_GL_SwapWindow(NativeWindow());
     }
 
     bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) override
@@ -479,7 +478,7 @@ public:
     void ReleaseTexture(DeviceTexture& texture) override
     {
         if (texture.deviceName && mContext && mTextureNames.erase(texture.deviceName)) {
-            SDL_GL_MakeCurrent(mWindow, mContext);
+            SDL_GL_MakeCurrent(NativeWindow(), mContext);
             GLuint name = texture.deviceName;
             mGl.DeleteTextures(1, &name);
         }
@@ -488,6 +487,10 @@ public:
     }
 
 private:
+    // Asked for at each use: the os stand-in may give the window a new native window when its
+    // size changes.
+    SDL_Window* NativeWindow() const { return static_cast<SDL_Window*>(os::NativeWindowHandle(mWindow)); }
+
     bool CreateObjects()
     {
         mGl.GenVertexArrays(1, &mVertexArray);
@@ -799,7 +802,7 @@ private:
         mFrameHeight = height;
     }
 
-    SDL_Window* mWindow = nullptr;
+    os::Window* mWindow = nullptr;
     SDL_GLContext mContext = nullptr;
     Functions mGl;
     CameraSetup mSetup;

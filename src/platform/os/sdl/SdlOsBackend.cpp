@@ -196,6 +196,11 @@ public:
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         if (SDL_InitSubSystem(kSubsystems) != 0)
             return false;
+        // Every window is drawn with OpenGL. Its surface's format (a back buffer and a 24-bit depth
+        // buffer) is fixed when the window is made, so it is set before any window; a window made
+        // later to replace one (SetClientSize) then takes the same format as the context.
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         mStartCounter = SDL_GetPerformanceCounter();
         return true;
     }
@@ -270,7 +275,10 @@ public:
 
     void SetClientSize(Window* window, int width, int height) override
     {
-        SDL_SetWindowSize(static_cast<SDL_Window*>(window->native), width, height);
+        // The offscreen driver's drawing surface keeps the size the window was made with, whatever
+        // size the window takes later: there a window of another size is a new window.
+        if (!IsCurrentDriver("offscreen") || !ReplaceWithSize(window, width, height))
+            SDL_SetWindowSize(static_cast<SDL_Window*>(window->native), width, height);
         window->width = width;
         window->height = height;
     }
@@ -292,8 +300,7 @@ public:
 
     bool ShowMessageBox(Window* window, const char* caption, const char* text, bool error) override
     {
-        const char* driver = SDL_GetCurrentVideoDriver();
-        if (!window || !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)
+        if (!window || !SDL_GetCurrentVideoDriver() || IsCurrentDriver("offscreen") || IsCurrentDriver("dummy"))
             return false;
         return SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, caption, text,
                                         static_cast<SDL_Window*>(window->native)) == 0;
@@ -433,6 +440,48 @@ public:
 private:
     static constexpr Uint32 kSubsystems =
         SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER;
+
+    static bool IsCurrentDriver(const char* name)
+    {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return driver && std::strcmp(driver, name) == 0;
+    }
+
+    // Puts a new native window of the given size in the window's place, shown, placed and bordered
+    // as the old one, and moves the GL context that was current on the old one onto it. The size
+    // change is reported as SDL reports a resize. False, with the old window kept, when the new
+    // one cannot be made or drawn into.
+    bool ReplaceWithSize(Window* window, int width, int height)
+    {
+        auto* old = static_cast<SDL_Window*>(window->native);
+        int oldWidth = 0, oldHeight = 0;
+        SDL_GetWindowSize(old, &oldWidth, &oldHeight);
+        if (oldWidth == width && oldHeight == height)
+            return true;
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(old, &x, &y);
+        const Uint32 flags = SDL_WINDOW_OPENGL | (window->shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN) |
+                             (SDL_GetWindowFlags(old) & SDL_WINDOW_BORDERLESS);
+        SDL_Window* replacement = SDL_CreateWindow(window->title.c_str(), x, y, width, height, flags);
+        if (!replacement)
+            return false;
+        if (SDL_GL_GetCurrentWindow() == old && SDL_GL_MakeCurrent(replacement, SDL_GL_GetCurrentContext()) != 0) {
+            SDL_DestroyWindow(replacement);
+            return false;
+        }
+        SDL_DestroyWindow(old);
+        window->native = replacement;
+
+        SDL_Event resized;
+        SDL_zero(resized);
+        resized.type = SDL_WINDOWEVENT;
+        resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+        resized.window.windowID = SDL_GetWindowID(replacement);
+        resized.window.data1 = width;
+        resized.window.data2 = height;
+        SDL_PushEvent(&resized);
+        return true;
+    }
 
     SDL_Joystick* VirtualAt(int index)
     {
