@@ -1,8 +1,11 @@
 #include "camera/Camera.h"
 
 #include "frontend/FrontendMenu.h"
+#include "platform/kit/Camera.h"
 
 CCamera TheCamera;
+float frustumNearClip = 0.9f;
+float frustumFarClip = 2000.0f;
 uint8_t fadeRed = 0;
 uint8_t fadeGreen = 0;
 uint8_t fadeBlue = 0;
@@ -19,10 +22,17 @@ void CCamera::Init()
 void CCamera::SetRenderCamera(kit::Camera* camera)
 {
     renderCamera = camera;
+    viewMatrix.AttachRwMatrix(camera ? kit::CameraGetViewMatrix(camera) : nullptr, false);
 }
 
+// Nothing else of the camera's frame is built yet.
 void CCamera::Process()
-{}
+{
+    if (renderCamera) {
+        frustumNearClip = kit::CameraGetNearClipPlane(renderCamera);
+        frustumFarClip = kit::CameraGetFarClipPlane(renderCamera);
+    }
+}
 
 // No fade is ever started yet: the screen stays clear.
 void CCamera::StartFade(float, int16_t)

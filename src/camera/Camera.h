@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/Matrix.h"
+#include "core/Vector2D.h"
 #include "world/Positioned.h"
 
 namespace kit {
@@ -43,12 +45,19 @@ public:
     int32_t blurAlpha = 0;
     int32_t blurType = 0;  // 0 no blur
     int32_t blurExtraAlpha = 0;
+    CVector2D forward2D;  // the camera's forward direction on the ground, normalised
+    // Attached to the render camera's view matrix by SetRenderCamera and refreshed from it when
+    // each frame's camera update begins: a world point maps to (x, y, depth) with x / depth and
+    // y / depth running 0..1 across the screen.
+    CMatrix viewMatrix;
 
     // Resets the camera to its defaults; level load, re-initialise and saved-game load.
     void Init();
-    // Binds the render camera made with the render side.
+    // Binds the render camera made with the render side and attaches the view matrix to its view
+    // matrix; null lets both go (the render side shuts down).
     void SetRenderCamera(kit::Camera* camera);
-    // The per-frame camera update.
+    // The per-frame camera update: so far it copies the render camera's clip distances into
+    // frustumNearClip and frustumFarClip.
     void Process();
 
     // ---- screen effects ----------------------------------------------------------------------------
@@ -73,6 +82,8 @@ public:
 };
 
 extern CCamera TheCamera;
+extern float frustumNearClip;  // the render camera's clip distances, copied by CCamera::Process
+extern float frustumFarClip;
 extern uint8_t fadeRed;  // the fade colour
 extern uint8_t fadeGreen;
 extern uint8_t fadeBlue;

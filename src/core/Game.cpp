@@ -286,6 +286,7 @@ void CGame::ShutdownRenderSide()
         kit::WorldRemoveCamera(renderWorld, renderCamera);
     kit::WorldDestroy(renderWorld);
     renderWorld = nullptr;
+    TheCamera.SetRenderCamera(nullptr);
     DestroyCamera(renderCamera);
     renderCamera = nullptr;
     CRenderPlugins::ShutdownLists();

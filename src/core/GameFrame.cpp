@@ -150,6 +150,8 @@ bool BeginCameraFrame()
     CRenderPlugins::SetRenderCamera(camera);
     if (!camera || !BeginCameraUpdate(camera))
         return false;
+    // The update has brought the kit camera's view matrix up to date; the game's copy follows.
+    TheCamera.viewMatrix.UpdateFromRwMatrix();
     kit::CameraClear(camera, kit::Rgba{}, kit::CAMERA_CLEAR_Z);
     return true;
 }

@@ -8,6 +8,7 @@ namespace {
 
 NullDeviceLog gLog;
 bool gLost = false;
+bool gKeepRecords = true;
 uint32_t gNextName = 1;
 
 V3d Place(const Matrix4& m, const V3d& p)
@@ -23,6 +24,7 @@ public:
     {
         gLog = NullDeviceLog{};
         gLost = false;
+        gKeepRecords = true;
         ++gLog.opens;
         return true;
     }
@@ -56,6 +58,9 @@ public:
 
     void Draw(const DrawCall& call) override
     {
+        ++gLog.drawCalls;
+        if (!gKeepRecords)
+            return;
         NullDrawRecord record;
         record.primitive = call.primitive;
         record.screenSpace = call.kind == VertexKind::Screen;
@@ -70,6 +75,7 @@ public:
                 const Im2DVertex& v = static_cast<const Im2DVertex*>(call.vertices)[index];
                 record.positions.push_back({v.x, v.y, v.z});
                 record.colours.push_back(v.colour);
+                record.screenVertices.push_back(v);
             } else {
                 const Im3DVertex& v = mIm3D[index];
                 record.positions.push_back(Place(call.world, v.position));
@@ -159,6 +165,7 @@ const NullDeviceLog& GetNullDeviceLog()
 
 void ClearNullDeviceDraws()
 {
+    gLog.drawCalls = 0;
     gLog.draws.clear();
     gLog.meshes.clear();
     gLog.textureUploads = 0;
@@ -170,12 +177,18 @@ void ClearNullDeviceDraws()
 
 void NullDeviceRecordRenderState(RenderState state, uint32_t value)
 {
-    gLog.renderStateSets.push_back({state, value});
+    if (gKeepRecords)
+        gLog.renderStateSets.push_back({state, value});
 }
 
 void SetNullDeviceLost(bool lost)
 {
     gLost = lost;
+}
+
+void SetNullDeviceKeepsRecords(bool keep)
+{
+    gKeepRecords = keep;
 }
 
 Device* CreateNullDevice()

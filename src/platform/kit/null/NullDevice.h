@@ -22,6 +22,7 @@ struct NullDrawRecord
     RenderStates states;
     std::vector<V3d> positions;  // the vertices drawn, in index order (2D: x, y, z; 3D: world space)
     std::vector<uint32_t> colours;
+    std::vector<Im2DVertex> screenVertices;  // 2D drawings: the whole vertices, in index order
 };
 
 // One mesh (a material's part of a geometry) as the null device received it.
@@ -62,7 +63,8 @@ struct NullDeviceLog
     int presents = 0;
     int width = 0;
     int height = 0;
-    int updates = 0;  // camera updates begun
+    int updates = 0;    // camera updates begun
+    int drawCalls = 0;  // drawings received, also while records are not kept
     std::vector<NullDrawRecord> draws;
     std::vector<NullMeshRecord> meshes;
     int textureUploads = 0;  // textures (all their levels) taken on after a change
@@ -78,5 +80,8 @@ const NullDeviceLog& GetNullDeviceLog();
 void ClearNullDeviceDraws();
 // A lost device refuses camera updates until it is found again.
 void SetNullDeviceLost(bool lost);
+// With records off the device only counts its drawings (drawCalls) and keeps no record of them or
+// of the render states set, so that it allocates nothing; on again whenever a null device opens.
+void SetNullDeviceKeepsRecords(bool keep);
 
 }  // namespace kit

@@ -1,0 +1,115 @@
+// A 640 x 448 screen to draw 2D sprites, billboards and text on: the kit started on a window of its
+// own (the null device, or the OpenGL one for the Backend suites), a render camera at the origin
+// looking along +y with +x to the screen's right and +z up, bound to the game camera, its update
+// open, a field of view of 45 degrees and the shared particle tables built.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "camera/Camera.h"
+#include "platform/kit/Camera.h"
+#include "platform/kit/Immediate.h"
+#include "platform/kit/Kit.h"
+#include "platform/kit/null/NullDevice.h"
+#include "platform/os/Os.h"
+#include "render/Billboards.h"
+#include "render/KitHelpers.h"
+#include "render/Particle.h"
+#include "render/ScreenSprite.h"
+#include "shell/AppGlobals.h"
+#include "support/KitOnWindow.h"
+
+namespace test {
+
+class ScreenFixture : public ::testing::Test
+{
+protected:
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 448;
+    static constexpr float kNearClip = 0.9f;
+    static constexpr float kFarClip = 2000.0f;
+    static constexpr float kFieldOfView = 45.0f;
+
+    // The null device (the default) or "gl" on the SDL backend.
+    void Start(const char* device = "null", os::BackendKind backend = os::BackendKind::Null)
+    {
+        std::string error;
+        ASSERT_TRUE(StartKitOnWindow(device, backend, "screen", kWidth, kHeight, 0x100000, mWindow, nullptr, &error))
+            << error;
+        mStarted = true;
+        kit::KeepShownFrames(true);
+        gAppGlobals.screenWidth = kWidth;
+        gAppGlobals.screenHeight = kHeight;
+        SetFieldOfView(kFieldOfView);
+        mCamera = kit::CameraCreate(kWidth, kHeight, true);
+        ASSERT_NE(mCamera, nullptr);
+        kit::CameraSetFarClipPlane(mCamera, kFarClip);
+        kit::CameraSetNearClipPlane(mCamera, kNearClip);
+        kit::CameraSetViewWindow(mCamera, {0.7f, 0.525f});
+        kit::Matrix placement;
+        placement.right = {-1.0f, 0.0f, 0.0f};  // the kit's right points to the screen's left
+        placement.up = {0.0f, 0.0f, 1.0f};
+        placement.at = {0.0f, 1.0f, 0.0f};
+        kit::CameraSetMatrix(mCamera, placement);
+        BeginUpdate();
+        TheCamera.SetRenderCamera(mCamera);
+        TheCamera.Process();
+        CParticle::Initialise();
+        CScreenSprite::ResetBatches();
+        CBillboards::PrepareBuffer();
+        kit::ClearNullDeviceDraws();
+    }
+
+    void TearDown() override
+    {
+        if (mStarted) {
+            CBillboards::FlushBuffer();
+            CScreenSprite::ResetBatches();
+            if (mUpdating)
+                kit::CameraEndUpdate(mCamera);
+            TheCamera.SetRenderCamera(nullptr);
+            kit::CameraDestroy(mCamera);
+            kit::KeepShownFrames(false);
+        }
+        StopKitOnWindow(mWindow);
+    }
+
+    void BeginUpdate()
+    {
+        ASSERT_TRUE(kit::CameraBeginUpdate(mCamera));
+        mUpdating = true;
+        kit::CameraClear(mCamera, kit::Rgba{0, 0, 0, 255}, kit::CAMERA_CLEAR_IMAGE | kit::CAMERA_CLEAR_Z);
+    }
+
+    // Ends the update, shows the frame and reads it back into mFrame; a new update is open after.
+    void Capture()
+    {
+        kit::CameraEndUpdate(mCamera);
+        mUpdating = false;
+        kit::CameraShowRaster(mCamera, false);
+        int width = 0, height = 0;
+        ASSERT_TRUE(kit::ReadFrame(mFrame, width, height));
+        ASSERT_EQ(width, kWidth);
+        ASSERT_EQ(height, kHeight);
+        BeginUpdate();
+    }
+
+    kit::Rgba Pixel(int x, int y) const
+    {
+        const size_t at = (size_t(y) * kWidth + size_t(x)) * 4;
+        return {mFrame[at], mFrame[at + 1], mFrame[at + 2], mFrame[at + 3]};
+    }
+
+    static const std::vector<kit::NullDrawRecord>& Draws() { return kit::GetNullDeviceLog().draws; }
+
+    os::Window* mWindow = nullptr;
+    kit::Camera* mCamera = nullptr;
+    std::vector<uint8_t> mFrame;
+    bool mStarted = false;
+    bool mUpdating = false;
+};
+
+}  // namespace test
