@@ -16,7 +16,6 @@
 #include "platform/kit/Clump.h"
 #include "platform/kit/Frame.h"
 #include "platform/kit/Stream.h"
-#include "platform/os/Files.h"
 #include "render/RenderPlugins.h"
 
 namespace {
@@ -25,7 +24,7 @@ namespace {
 kit::Stream* OpenModelFile(const char* path)
 {
     TraceMessage("Loading model file %s", path);
-    return kit::Stream::OpenFile(os::ResolvePath(path).c_str(), kit::StreamAccess::Read);
+    return kit::Stream::OpenFile(path, kit::StreamAccess::Read);
 }
 
 // The next clump of the stream; null when there is none or it cannot be read.

@@ -15,7 +15,6 @@
 #include "platform/kit/ImagePath.h"
 #include "platform/kit/Stream.h"
 #include "platform/kit/Texture.h"
-#include "platform/os/Files.h"
 #include "world/ObjectData.h"
 
 namespace {
@@ -247,8 +246,7 @@ kit::TexDictionary* CDataFileLoader::LoadTexDictionaryFile(const char* path)
 {
     TraceMessage("Loading texture dictionary file %s", path);
     kit::TexDictionary* dictionary = nullptr;
-    const std::string resolved = os::ResolvePath(path);
-    if (kit::Stream* stream = kit::Stream::OpenFile(resolved.c_str(), kit::StreamAccess::Read)) {
+    if (kit::Stream* stream = kit::Stream::OpenFile(path, kit::StreamAccess::Read)) {
         kit::ChunkHeader header;
         if (stream->FindChunk(kit::CHUNK_TEX_DICTIONARY, &header))
             dictionary = kit::TexDictionaryStreamRead(*stream, header);

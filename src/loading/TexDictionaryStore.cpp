@@ -11,7 +11,6 @@
 #include "loading/ModelStreamer.h"
 #include "platform/kit/Stream.h"
 #include "platform/kit/Texture.h"
-#include "platform/os/Files.h"
 
 namespace {
 
@@ -198,7 +197,7 @@ bool CTexDictionaryStore::LoadFromFile(int32_t slot, const char* path)
 {
     if (!path)
         return false;
-    kit::Stream* stream = kit::Stream::OpenFile(os::ResolvePath(path).c_str(), kit::StreamAccess::Read);
+    kit::Stream* stream = kit::Stream::OpenFile(path, kit::StreamAccess::Read);
     if (!stream)
         return false;
     const bool read = ReadDictionary(slot, *stream);

@@ -358,6 +358,9 @@ TEST_F(TexDictionaryStoreTest, LoadsFromAFileNamedInAnyCase)
     EXPECT_TRUE(CTexDictionaryStore::LoadFromFile(slot, (folder.Path() + "\\MODELS\\PARTICLE.TXD").c_str()));
     EXPECT_EQ(TextureNames(CTexDictionaryStore::GetDictionary(slot)).size(), 3u);
     EXPECT_FALSE(CTexDictionaryStore::LoadFromFile(slot, folder.Path("models/missing.txd").c_str()));
+    // A folder opens on some systems, but it is no dictionary; the one read before stays.
+    EXPECT_FALSE(CTexDictionaryStore::LoadFromFile(slot, folder.Path("MODELS").c_str()));
+    EXPECT_EQ(TextureNames(CTexDictionaryStore::GetDictionary(slot)).size(), 3u);
 }
 
 TEST_F(TexDictionaryStoreTest, EmptyDictionaryTakesThePlaceOfTheOldOne)

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "platform/KitTestFixture.h"
+#include "platform/kit/Clump.h"
 #include "platform/kit/Stream.h"
+#include "platform/kit/Texture.h"
 #include "support/KitStreamWriter.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -177,6 +180,68 @@ TEST(KitStreamFile, WrittenFileReadsBack)
     std::remove(path);
 
     EXPECT_EQ(kit::Stream::OpenFile("/nonexistent/folder/file.txd", kit::StreamAccess::Read), nullptr);
+}
+
+// Anything that opens but is no regular file is a file the kit cannot read: a folder, a device,
+// the read end of a pipe (whose end cannot be found). None of them leaves a stream behind.
+TEST(KitStreamFile, WhatOpensButIsNoRegularFileIsUnreadable)
+{
+    test::TempFolder folder;
+    folder.MakeFolder("models/generic.txd");
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string paths[] = {
+        folder.Path("models/generic.txd"),
+        folder.Path("MODELS\\GENERIC.TXD"),
+        "/dev/null",
+        "/proc/self/fd/" + std::to_string(ends[0]),
+    };
+    for (const std::string& path : paths) {
+        kit::Stream* stream = kit::Stream::OpenFile(path.c_str(), kit::StreamAccess::Read);
+        EXPECT_EQ(stream, nullptr) << path;
+        kit::Stream::Close(stream);
+    }
+    close(ends[0]);
+    close(ends[1]);
+}
+
+// The kit opens its files as the game's data folders need: "\" reads as "/" and each part of the
+// path is found without regard to case.
+class KitStreamFileInAnyCase : public test::KitTest
+{};
+
+TEST_F(KitStreamFileInAnyCase, AClumpAndADictionaryOpenThroughPathsInAnotherCase)
+{
+    test::TempFolder folder;
+    folder.MakeFolder("Models");
+    const std::vector<uint8_t> clump = test::WriteClump(test::MakeFixtureClump(2, 1));
+    folder.WriteFile("Models/street.dff", std::string(clump.begin(), clump.end()));
+    test::FixtureTexture road;
+    road.name = "road";
+    test::FixtureTexture kerb;
+    kerb.name = "kerb";
+    const std::vector<uint8_t> dictionary = test::WriteTexDictionary({road, kerb});
+    folder.WriteFile("Models/Street.txd", std::string(dictionary.begin(), dictionary.end()));
+
+    kit::Stream* stream =
+        kit::Stream::OpenFile((folder.Path() + "\\MODELS\\STREET.DFF").c_str(), kit::StreamAccess::Read);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->Size(), clump.size());
+    kit::ChunkHeader header;
+    ASSERT_TRUE(stream->FindChunk(kit::CHUNK_CLUMP, &header));
+    kit::Clump* read = kit::ClumpStreamRead(*stream, header);
+    EXPECT_NE(read, nullptr);
+    kit::ClumpDestroy(read);
+    kit::Stream::Close(stream);
+
+    stream = kit::Stream::OpenFile((folder.Path() + "/models/street.TXD").c_str(), kit::StreamAccess::Read);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(stream->FindChunk(kit::CHUNK_TEX_DICTIONARY, &header));
+    kit::TexDictionary* textures = kit::TexDictionaryStreamRead(*stream, header);
+    ASSERT_NE(textures, nullptr);
+    EXPECT_NE(kit::TexDictionaryFindTexture(textures, "kerb"), nullptr);
+    kit::TexDictionaryDestroy(textures);
+    kit::Stream::Close(stream);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/kit/Kit.h"
+#include "platform/os/Files.h"
 
 namespace kit {
 
@@ -16,7 +17,9 @@ bool WriteFramePng(const char* path)
     if (!path || !ReadFrame(rgba, width, height))
         return false;
 
-    FILE* file = std::fopen(path, "wb");
+    // The picture is written through the C run-time for the PNG library; its path is found as
+    // every other path of the game is.
+    FILE* file = std::fopen(os::ResolvePath(path).c_str(), "wb");
     if (!file)
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

@@ -1,7 +1,8 @@
 #include "platform/kit/Stream.h"
 
 #include <cstring>
-#include <string>
+
+#include "platform/os/Files.h"
 
 namespace kit {
 
@@ -50,24 +51,19 @@ Stream* Stream::OpenFile(const char* path, StreamAccess access)
 {
     if (!path)
         return nullptr;
-    std::string name(path);
-    for (char& c : name)
-        if (c == '\\')
-            c = '/';
-    FILE* file = std::fopen(name.c_str(), access == StreamAccess::Read ? "rb" : "wb");
+    os::File* file = os::OpenFile(path, access == StreamAccess::Read ? "rb" : "wb");
     if (!file)
         return nullptr;
+    // The stream owns the file from here: deleting it closes the file.
     auto* stream = new Stream(access);
     stream->mFile = file;
     if (access == StreamAccess::Read) {
-        if (std::fseek(file, 0, SEEK_END) != 0) {
-            std::fclose(file);
+        const int64_t length = os::IsRegularFile(file) ? os::GetFileSize(file) : -1;
+        if (length < 0) {
             delete stream;
             return nullptr;
         }
-        const long length = std::ftell(file);
-        std::fseek(file, 0, SEEK_SET);
-        stream->mSize = length > 0 ? size_t(length) : 0;
+        stream->mSize = size_t(length);
         stream->mEnd = stream->mSize;
     }
     return stream;
@@ -80,8 +76,7 @@ void Stream::Close(Stream* stream)
 
 Stream::~Stream()
 {
-    if (mFile)
-        std::fclose(mFile);
+    os::CloseFile(mFile);
 }
 
 bool Stream::Fail()
@@ -100,7 +95,7 @@ bool Stream::Read(void* destination, size_t size)
         return true;
     if (mData) {
         std::memcpy(destination, mData + mPosition, size);
-    } else if (!mFile || std::fread(destination, 1, size, mFile) != size) {
+    } else if (!mFile || os::ReadFile(mFile, destination, size) != size) {
         return Fail();
     }
     mPosition += size;
@@ -111,7 +106,7 @@ bool Stream::Skip(size_t size)
 {
     if (mFailed || mAccess != StreamAccess::Read || size > Remaining())
         return Fail();
-    if (mFile && size > 0 && std::fseek(mFile, long(mPosition + size), SEEK_SET) != 0)
+    if (mFile && size > 0 && !os::SeekFile(mFile, int64_t(mPosition + size), 0))
         return Fail();
     mPosition += size;
     return true;
@@ -225,7 +220,7 @@ bool Stream::Write(const void* source, size_t size)
     if (size == 0)
         return true;
     if (mFile) {
-        if (std::fwrite(source, 1, size, mFile) != size)
+        if (os::WriteFile(mFile, source, size) != size)
             return Fail();
     } else {
         const auto* bytes = static_cast<const uint8_t*>(source);
@@ -306,8 +301,8 @@ bool Stream::PatchU32(size_t position, uint32_t value)
         std::memcpy(mBuffer.data() + position, bytes, 4);
         return true;
     }
-    if (std::fseek(mFile, long(position), SEEK_SET) != 0 || std::fwrite(bytes, 1, 4, mFile) != 4 ||
-        std::fseek(mFile, long(mPosition), SEEK_SET) != 0)
+    if (!os::SeekFile(mFile, int64_t(position), 0) || os::WriteFile(mFile, bytes, 4) != 4 ||
+        !os::SeekFile(mFile, int64_t(mPosition), 0))
         return Fail();
     return true;
 }

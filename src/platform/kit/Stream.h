@@ -8,8 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
+
+namespace os {
+struct File;
+}
 
 namespace kit {
 
@@ -66,7 +69,9 @@ public:
     static Stream* OpenMemoryRead(const void* data, size_t size);
     // Writing into a buffer of the stream's own (WrittenBytes).
     static Stream* OpenMemoryWrite();
-    // Null when the file cannot be opened. "\" in the path is read as "/".
+    // Opens through the os file layer, so "\" in the path reads as "/" and each part of it is found
+    // without regard to case. Null when the file cannot be opened, and for reading also when it
+    // is no regular file (a folder, a device or a pipe cannot be read as a stream).
     static Stream* OpenFile(const char* path, StreamAccess access);
     // Closes the stream (and its file) and frees it. Null does nothing.
     static void Close(Stream* stream);
@@ -134,7 +139,7 @@ private:
     StreamAccess mAccess;
     const uint8_t* mData = nullptr;  // memory reading
     std::vector<uint8_t> mBuffer;    // memory writing
-    FILE* mFile = nullptr;
+    os::File* mFile = nullptr;
     size_t mPosition = 0;
     size_t mSize = 0;
     bool mFailed = false;

@@ -217,6 +217,12 @@ bool GetFileError(File* file)
     return file && std::ferror(file->stream) != 0;
 }
 
+bool IsRegularFile(File* file)
+{
+    struct stat info;
+    return file && ::fstat(::fileno(file->stream), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 std::string GetCurrentFolder()
 {
     std::string folder(256, '\0');

@@ -48,6 +48,8 @@ int64_t TellFile(File* file);
 int64_t GetFileSize(File* file);
 // Whether a read or write on the file has failed.
 bool GetFileError(File* file);
+// Whether the file is a regular file (not a folder, a device or a pipe); false for a null file.
+bool IsRegularFile(File* file);
 
 // Gives the file `from` the name `to`, replacing a file of that name at once (a reader sees the
 // old file or the new one, never a mixture). False when it cannot.

@@ -3,7 +3,6 @@
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -57,36 +56,36 @@ uint16_t LangIdFromEnvironment(std::initializer_list<const char*> variables)
 
 uint64_t MemInfoValue(const char* key)
 {
-    FILE* file = std::fopen("/proc/meminfo", "r");
+    File* file = OpenFile("/proc/meminfo", "r");
     if (!file)
         return 0;
     char line[256];
     uint64_t value = 0;
     const size_t keyLength = std::strlen(key);
-    while (std::fgets(line, sizeof(line), file)) {
+    while (ReadFileLine(file, line, sizeof(line))) {
         if (std::strncmp(line, key, keyLength) == 0 && line[keyLength] == ':') {
             value = std::strtoull(line + keyLength + 1, nullptr, 10) * 1024;
             break;
         }
     }
-    std::fclose(file);
+    CloseFile(file);
     return value;
 }
 
 uint64_t ProcessVirtualSize()
 {
-    FILE* file = std::fopen("/proc/self/status", "r");
+    File* file = OpenFile("/proc/self/status", "r");
     if (!file)
         return 0;
     char line[256];
     uint64_t value = 0;
-    while (std::fgets(line, sizeof(line), file)) {
+    while (ReadFileLine(file, line, sizeof(line))) {
         if (std::strncmp(line, "VmSize:", 7) == 0) {
             value = std::strtoull(line + 7, nullptr, 10) * 1024;
             break;
         }
     }
-    std::fclose(file);
+    CloseFile(file);
     return value;
 }
 
@@ -102,12 +101,12 @@ std::string XdgDocumentsFolder(const std::string& home)
         config = home + "/.config";
     else
         return {};
-    FILE* file = std::fopen((config + "/user-dirs.dirs").c_str(), "r");
+    File* file = OpenFile((config + "/user-dirs.dirs").c_str(), "r");
     if (!file)
         return {};
     char line[1024];
     std::string folder;
-    while (std::fgets(line, sizeof(line), file)) {
+    while (ReadFileLine(file, line, sizeof(line))) {
         const char* key = "XDG_DOCUMENTS_DIR=\"";
         if (std::strncmp(line, key, std::strlen(key)) != 0)
             continue;
@@ -121,7 +120,7 @@ std::string XdgDocumentsFolder(const std::string& home)
         folder = value;
         break;
     }
-    std::fclose(file);
+    CloseFile(file);
     return folder;
 }
 
