@@ -38,43 +38,24 @@ constexpr uint32_t kMatrixAt = 4;
 constexpr uint32_t kPositionAt = kMatrixAt + 48;
 constexpr uint32_t kEntityWordsAt = 80;
 
-uint32_t EntityWordA(const CEntity& e)
+// The two entity words at the present position: the type-and-status byte, flag bytes 1 to 5 and
+// the 16-bit visit mark.
+void PutEntityWords(CBoundedWriter& out, const CEntity& e)
 {
-    return static_cast<uint32_t>(e.GetTypeAndStatus()) | static_cast<uint32_t>(e.flags.GetByte(1)) << 8 |
-           static_cast<uint32_t>(e.flags.GetByte(2)) << 16 | static_cast<uint32_t>(e.flags.GetByte(3)) << 24;
-}
-
-uint32_t EntityWordB(const CEntity& e)
-{
-    return static_cast<uint32_t>(e.flags.GetByte(4)) | static_cast<uint32_t>(e.flags.GetByte(5)) << 8 |
-           static_cast<uint32_t>(e.visitMark) << 16;
+    out.U8(e.GetTypeAndStatus());
+    for (int byte = 1; byte <= 5; byte++)
+        out.U8(e.flags.GetByte(byte));
+    out.U16(e.visitMark);
 }
 
 // Restores the status, the flags and the visit mark. The entity keeps its own type: the type says
 // which class the record is, and that is fixed by the class that was constructed.
-void SetEntityWords(CEntity& e, uint32_t a, uint32_t b)
-{
-    e.status = (a & 0xFF) >> 3;
-    e.flags.SetByte(1, static_cast<uint8_t>(a >> 8));
-    e.flags.SetByte(2, static_cast<uint8_t>(a >> 16));
-    e.flags.SetByte(3, static_cast<uint8_t>(a >> 24));
-    e.flags.SetByte(4, static_cast<uint8_t>(b));
-    e.flags.SetByte(5, static_cast<uint8_t>(b >> 8));
-    e.visitMark = static_cast<uint16_t>(b >> 16);
-}
-
-// The two entity words at the present position.
-void PutEntityWords(CBoundedWriter& out, const CEntity& e)
-{
-    out.U32(EntityWordA(e));
-    out.U32(EntityWordB(e));
-}
-
 void GetEntityWords(CBoundedReader& in, CEntity& e)
 {
-    const uint32_t a = in.U32();
-    const uint32_t b = in.U32();
-    SetEntityWords(e, a, b);
+    e.status = in.U8() >> 3;
+    for (int byte = 1; byte <= 5; byte++)
+        e.flags.SetByte(byte, in.U8());
+    e.visitMark = in.U16();
 }
 
 void PutMatrixRows(CBoundedWriter& out, size_t at, const CMatrix& m)
