@@ -1,7 +1,11 @@
 #include "camera/Camera.h"
 
+#include <cmath>
+
 #include "frontend/FrontendMenu.h"
 #include "platform/kit/Camera.h"
+#include "platform/kit/Raster.h"
+#include "render/KitHelpers.h"
 
 CCamera TheCamera;
 float frustumNearClip = 0.9f;
@@ -79,3 +83,46 @@ void CCamera::RenderMotionBlur()
 
 void CCamera::DrawLetterboxBars()
 {}
+
+// ---- the view frustum ----------------------------------------------------------------------------
+
+void CCamera::CalculateViewFrustum()
+{
+    inverseMatrix.Assign(MakeInverseMatrix(matrix));
+    const float halfAngle = GetFieldOfView() * 3.1415927f / 180.0f * 0.5f;
+    const float c = std::cos(halfAngle);
+    const float s = std::sin(halfAngle);
+    // Height over width of the screen the render camera draws into (the start-up screen without one).
+    float q = 448.0f / 640.0f;
+    if (const kit::Raster* raster = renderCamera ? kit::CameraGetRaster(renderCamera) : nullptr) {
+        if (raster->width > 0)
+            q = static_cast<float>(raster->height) / static_cast<float>(raster->width);
+    }
+    frustumNormals[0] = CVector(c, -s, 0.0f);
+    frustumNormals[1] = CVector(-c, -s, 0.0f);
+    frustumNormals[2] = CVector(0.0f, -q * s, -q * c);
+    frustumNormals[3] = CVector(0.0f, -q * s, q * c);
+}
+
+bool CCamera::IsSphereVisible(const CVector& centre, float radius) const
+{
+    return IsSphereVisible(centre, radius, inverseMatrix);
+}
+
+bool CCamera::IsSphereVisible(const CVector& centre, float radius, const CMatrix& inverse) const
+{
+    const CVector p = MultiplyMatrixVector(inverse, centre);
+    if (p.y + radius < frustumNearClip || p.y - radius > frustumFarClip)
+        return false;
+    for (int side = 0; side < 2; side++) {
+        const CVector& n = frustumNormals[side];
+        if (radius < p.x * n.x + p.y * n.y)
+            return false;
+    }
+    for (int side = 2; side < 4; side++) {
+        const CVector& n = frustumNormals[side];
+        if (radius < p.y * n.y + p.z * n.z)
+            return false;
+    }
+    return true;
+}

@@ -50,6 +50,8 @@ public:
     // each frame's camera update begins: a world point maps to (x, y, depth) with x / depth and
     // y / depth running 0..1 across the screen.
     CMatrix viewMatrix;
+    CMatrix inverseMatrix;      // the rigid inverse of the camera matrix, from CalculateViewFrustum
+    CVector frustumNormals[4];  // right, left, bottom and top side planes of the view, camera space
 
     // Resets the camera to its defaults; level load, re-initialise and saved-game load.
     void Init();
@@ -59,6 +61,17 @@ public:
     // The per-frame camera update: so far it copies the render camera's clip distances into
     // frustumNearClip and frustumFarClip.
     void Process();
+
+    // ---- the view frustum ------------------------------------------------------------------------
+    // From the camera matrix: its inverse and the normals of the four side planes (camera space:
+    // x right, y ahead, z up), for the field of view and the render camera's raster shape.
+    void CalculateViewFrustum();
+    // False when the sphere lies wholly nearer than frustumNearClip, beyond frustumFarClip or
+    // outside one of the four side planes (the vertical planes test conservatively); true
+    // otherwise. The first form uses inverseMatrix.
+    bool IsSphereVisible(const CVector& centre, float radius) const;
+    bool IsSphereVisible(const CVector& centre, float radius, const CMatrix& inverse) const;
+    const CMatrix& GetInverseMatrix() const { return inverseMatrix; }
 
     // ---- screen effects ----------------------------------------------------------------------------
     // Starts a screen fade in (direction 1) or out (0) over the seconds, with the music fade.

@@ -32,6 +32,21 @@ bool IsModelId(int32_t id)
     return id >= 0 && id < CModelInfoStore::kNumModels;
 }
 
+// A record handed out again starts from the defaults of its class, not from what the game before
+// left in it: a count of users that never came back to 0 would keep the model from ever being
+// unloaded, and a collision model of the last game is not this model's.
+void ResetCommon(CModelInfo& model)
+{
+    model.DeleteCollisionModel();
+    model.colModel = nullptr;
+    model.ownsColModel = 0;
+    model.name[0] = '\0';
+    model.Clear2dEffects();
+    model.objectDataIndex = -1;
+    model.refCount = 0;
+    model.texDictionary = -1;
+}
+
 // The next record of a store for a valid id, reset for its kind and entered in the table.
 template <typename Store, typename Reset> auto* Enter(Store& store, int32_t id, Reset reset)
 {
@@ -40,6 +55,7 @@ template <typename Store, typename Reset> auto* Enter(Store& store, int32_t id, 
         return record;
     record = store.Take();
     if (record) {
+        ResetCommon(*record);
         reset(*record);
         gModels[id] = record;
     }

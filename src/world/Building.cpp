@@ -1,6 +1,11 @@
 #include "world/Building.h"
 
+#include "core/Game.h"
 #include "core/Pools.h"
+#include "loading/ModelInfo.h"
+#include "loading/ModelInfoStore.h"
+#include "loading/ModelStreamer.h"
+#include "loading/StreamingRecord.h"
 
 CBuilding::CBuilding()
 {
@@ -16,4 +21,16 @@ void* CBuilding::operator new(std::size_t) noexcept
 void CBuilding::operator delete(void* building)
 {
     CPools::GetBuildingPool()->Delete(static_cast<CBuilding*>(building));
+}
+
+void CBuilding::SwapModel(int32_t model)
+{
+    if (!CModelInfoStore::GetModelInfo(model))
+        return;
+    DestroyRenderObject();
+    if (const CModelInfo* old = GetModelInfo(); old && old->refCount == 0)
+        CModelStreamer::UnloadModel(modelIndex);
+    modelIndex = static_cast<int16_t>(model);
+    if (flags.isBigBuilding && (level == 0 || level == CGame::currentLevel))
+        CModelStreamer::QueueModelLoad(model, STREAMFLAGS_GAME_KEEP);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "world/Entity.h"
 
@@ -15,6 +16,12 @@ public:
     static void* operator new(std::size_t size) noexcept;
     static void operator delete(void* building);
 
-    // True for classes whose instances carry path nodes.
+    // Slot 17: true for classes whose instances carry path nodes.
     virtual bool HasPathNodes() const { return false; }
+
+    // Gives the building another model (scripts): the render object is destroyed, the old model
+    // unloaded when nothing uses it any more, and a big building of the shared or the current
+    // level asks for the new model at once; whoever draws the building next builds it again. A
+    // model id without a record is refused, leaving the building as it was.
+    void SwapModel(int32_t model);
 };

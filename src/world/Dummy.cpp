@@ -7,6 +7,11 @@ CDummy::CDummy()
     type = ENTITY_TYPE_DUMMY;
 }
 
+CDummy::~CDummy()
+{
+    entryInfoList.Flush();
+}
+
 void* CDummy::operator new(std::size_t) noexcept
 {
     return CPools::GetDummyPool()->New();

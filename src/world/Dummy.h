@@ -12,7 +12,10 @@ class CDummy : public CEntity
 public:
     CEntryInfoNodeList entryInfoList;  // the sector-list nodes that hold this dummy; empty at first
 
+    // Type dummy, with an empty entry-info list.
     CDummy();
+    // Frees the entry-info nodes (the dummy was unlinked from the world before), then the entity.
+    ~CDummy() override;
 
     // A slot of the Dummys pool, or null when the pool is full.
     static void* operator new(std::size_t size) noexcept;

@@ -11,3 +11,7 @@ void CEntryInfoNode::operator delete(void* node)
 {
     CPools::GetEntryInfoNodePool()->Delete(static_cast<CEntryInfoNode*>(node));
 }
+
+// No entry-info node is taken yet: dummies are not linked into sectors.
+void CEntryInfoNodeList::Flush()
+{}

@@ -27,4 +27,7 @@ class CEntryInfoNodeList
 {
 public:
     CEntryInfoNode* first = nullptr;
+
+    // Frees every entry-info node of the list; the pointer nodes they name stay in their lists.
+    void Flush();
 };

@@ -1,8 +1,12 @@
 #include "world/World.h"
 
+#include "world/Entity.h"
+
 // The world has no sector lists yet, so there is nothing to set up, empty or place.
 void CWorld::Init()
-{}
+{
+    CEntity::ClearMissingColModelTraces();
+}
 
 void CWorld::Shutdown()
 {}

@@ -9,3 +9,8 @@ void CZoneSet::BuildTree()
 
 void CZoneSet::Update()
 {}
+
+int32_t CZoneSet::LevelAt(const CVector&)
+{
+    return 0;
+}

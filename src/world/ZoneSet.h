@@ -1,6 +1,10 @@
 // CZoneSet: the named map zones and their densities.
 #pragma once
 
+#include <cstdint>
+
+class CVector;
+
 class CZoneSet
 {
 public:
@@ -10,4 +14,6 @@ public:
     static void BuildTree();
     // Per-frame update; the zone the player is in.
     static void Update();
+    // The level of the map zone that holds the point; 0 (every level) where none does.
+    static int32_t LevelAt(const CVector& point);
 };

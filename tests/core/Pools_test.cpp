@@ -11,6 +11,7 @@
 #include "loading/ModelInfoStore.h"
 #include "loading/ModelStoresFixture.h"
 #include "peds/PlayerState.h"
+#include "platform/kit/Clump.h"
 #include "support/ByteFields.h"
 #include "support/TraceCapture.h"
 
@@ -221,7 +222,7 @@ TEST_F(PoolsTest, MakeObjectSlotFreeEndsTemporariesAndMovesOtherObjects)
     mission->uprootLimit = 5.5f;
     mission->objectFlags = 0x25;
     Place(mission->matrix, 10, 20, 30);
-    int renderObject = 0;
+    kit::Clump renderObject;  // never drawn or destroyed: the pools go without destroying records
     mission->renderObject = &renderObject;
     CPools::MakeObjectSlotFree(slot);
     EXPECT_TRUE(pool->IsFreeSlot(slot));

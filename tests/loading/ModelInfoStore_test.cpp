@@ -47,6 +47,27 @@ TEST_F(ModelInfoStoreTest, InitMakesOnlyTheGenericModels)
     EXPECT_EQ(CModelInfoStore::GetModelInfo(190)->texDictionary, CModelInfoStore::GetModelInfo(197)->texDictionary);
 }
 
+TEST_F(ModelInfoStoreTest, ARecordHandedOutAgainStartsFromItsDefaults)
+{
+    CAtomicModelInfo* first = CModelInfoStore::AddAtomicModel(300);
+    first->SetName("leftover");
+    first->SetTexDictionary("city");
+    first->objectDataIndex = 4;
+    first->SetColModel(new CColModel(), true);
+    first->AddRef();  // a user the game before never gave back
+    test::StopModelStores();
+    test::StartModelStores();
+    CModelInfo* again = CModelInfoStore::AddAtomicModel(301);
+    ASSERT_EQ(again, first);  // the same record of the store
+    EXPECT_STREQ(again->name, "");
+    EXPECT_EQ(again->refCount, 0);
+    EXPECT_EQ(again->texDictionary, -1);
+    EXPECT_EQ(again->objectDataIndex, -1);
+    EXPECT_EQ(again->colModel, nullptr);
+    EXPECT_EQ(again->ownsColModel, 0);
+    EXPECT_EQ(again->num2dEffects, 0);
+}
+
 TEST_F(ModelInfoStoreTest, IdsOutsideTheTableHaveNoRecord)
 {
     test::TraceCapture capture;

@@ -1,0 +1,43 @@
+#include "support/WorldScope.h"
+
+#include "camera/Camera.h"
+#include "core/Game.h"
+#include "core/Pools.h"
+#include "loading/ModelInfoStore.h"
+#include "loading/TexDictionaryStore.h"
+#include "platform/kit/Kit.h"
+#include "shell/EnginePlugins.h"
+#include "world/CollisionTests.h"
+#include "world/CullZoneSet.h"
+#include "world/EntityWatchPool.h"
+#include "world/World.h"
+#include "world/ZoneSet.h"
+
+namespace test {
+
+WorldScope::WorldScope()
+{
+    mStarted = kit::EngineInit(0) && AttachEnginePlugins();
+    CGame::currentLevel = 0;
+    CPools::Initialise();
+    CCollisionTests::BuildBuiltInModels();
+    CTexDictionaryStore::Init();
+    CModelInfoStore::Init();
+    CEntityWatchPool::Init();
+    CCullZoneSet::Init();
+    CZoneSet::Init();
+    CWorld::Init();
+}
+
+WorldScope::~WorldScope()
+{
+    CWorld::Shutdown();
+    CModelInfoStore::Shutdown();
+    CTexDictionaryStore::Shutdown();
+    CPools::Shutdown();
+    CGame::currentLevel = 0;
+    TheCamera.Init();
+    kit::EngineTerm();
+}
+
+}  // namespace test
