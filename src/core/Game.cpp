@@ -10,6 +10,7 @@
 #include "core/Clock.h"
 #include "core/Debug.h"
 #include "core/FileAccess.h"
+#include "core/GameFrame.h"
 #include "core/Pad.h"
 #include "core/Pools.h"
 #include "core/Timer.h"

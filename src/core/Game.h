@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "core/GameFrame.h"
-
 namespace kit {
 struct Camera;
 struct World;

@@ -3,11 +3,16 @@
 // 0..6 count how often the slot was taken (its generation). A record's handle packs the slot index
 // and that flag byte, so a handle kept after its record was deleted (or the slot reused) no longer
 // resolves.
+//
+// A pool of a class family is named by its base class and the larger classes that share its slots
+// (CPool<CPed, CPlayerPed>); naming it needs no complete class, so a header can point to a pool
+// with forward declarations only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <type_traits>
 
 // Slot index << 8 | the slot's flag byte when it was taken (bit 7 clear, generation in bits 0..6).
 using PoolHandle = uint32_t;
@@ -19,16 +24,22 @@ inline int32_t PoolHandleSlot(PoolHandle handle)
     return static_cast<int32_t>(handle) >> 8;
 }
 
-template <typename T, std::size_t RecordBytes = sizeof(T)> class CPool
+template <typename T, typename... Derived> class CPool
 {
 public:
     static constexpr std::size_t kAlign = alignof(std::max_align_t);
-    // Bytes per slot: the largest class kept in the pool, rounded up so that every slot is aligned.
-    static constexpr std::size_t kSlotSize = (RecordBytes + kAlign - 1) / kAlign * kAlign;
+    // The largest class kept in the pool.
+    static constexpr std::size_t kRecordBytes = [] {
+        std::size_t bytes = sizeof(T);
+        ((bytes = sizeof(Derived) > bytes ? sizeof(Derived) : bytes), ...);
+        return bytes;
+    }();
+    // Bytes per slot: the largest record, rounded up so that every slot is aligned.
+    static constexpr std::size_t kSlotSize = (kRecordBytes + kAlign - 1) / kAlign * kAlign;
     static constexpr uint8_t kFree = 0x80;
     static constexpr uint8_t kGenerationMask = 0x7F;
-    static_assert(alignof(T) <= kAlign);
-    static_assert(RecordBytes >= sizeof(T));
+    static_assert(alignof(T) <= kAlign && ((alignof(Derived) <= kAlign) && ...));
+    static_assert((std::is_base_of_v<T, Derived> && ...), "a pool keeps one class family");
 
     // Every slot starts free with generation 0; the search index starts at slot 0, so the first
     // New hands out slot 1.

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "audio/AudioScriptObject.h"
 #include "core/BoundedBytes.h"
 #include "core/CompressedMatrix.h"
 #include "core/Debug.h"
@@ -10,8 +11,20 @@
 #include "loading/ModelInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "loading/ModelStreamer.h"
+#include "peds/Ped.h"
+#include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
 #include "peds/Population.h"
+#include "vehicles/Boat.h"
+#include "vehicles/Car.h"
+#include "vehicles/Vehicle.h"
+#include "world/Building.h"
+#include "world/DormantObject.h"
+#include "world/Dummy.h"
+#include "world/EntryInfoNode.h"
+#include "world/Object.h"
+#include "world/PtrNode.h"
+#include "world/Treadable.h"
 #include "world/World.h"
 
 CPools::CPtrNodePool* CPools::ms_pPtrNodePool = nullptr;
@@ -307,6 +320,38 @@ int32_t CPools::CheckPoolsEmpty()
     int32_t used = ms_pPedPool->GetNoOfUsedSpaces() + ms_pVehiclePool->GetNoOfUsedSpaces();
     TraceMessage("pools have beem cleared \n");
     return used;
+}
+
+// ---- handles -------------------------------------------------------------------------------------
+
+PoolHandle CPools::GetPedHandle(const CPed* ped)
+{
+    return ms_pPedPool->GetHandle(ped);
+}
+
+CPed* CPools::GetPed(PoolHandle handle)
+{
+    return ms_pPedPool->GetAt(handle);
+}
+
+PoolHandle CPools::GetVehicleHandle(const CVehicle* vehicle)
+{
+    return ms_pVehiclePool->GetHandle(vehicle);
+}
+
+CVehicle* CPools::GetVehicle(PoolHandle handle)
+{
+    return ms_pVehiclePool->GetAt(handle);
+}
+
+PoolHandle CPools::GetObjectHandle(const CObject* object)
+{
+    return ms_pObjectPool->GetHandle(object);
+}
+
+CObject* CPools::GetObject(PoolHandle handle)
+{
+    return ms_pObjectPool->GetAt(handle);
 }
 
 // ---- object slots --------------------------------------------------------------------------------

@@ -1,25 +1,28 @@
 // CPools: the nine fixed pools that hold every entity and every world list node, created at each
 // level load; the handle conversions for peds, vehicles and objects; and the three pool blocks of
 // a saved game (mission vehicles, mission objects, the player's ped).
+//
+// The pooled classes are only declared here: a file that takes, walks or frees records of a pool
+// includes the headers of the classes that pool keeps.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
-#include "audio/AudioScriptObject.h"
 #include "core/Pool.h"
-#include "peds/Ped.h"
-#include "peds/PlayerPed.h"
-#include "vehicles/Boat.h"
-#include "vehicles/Car.h"
-#include "vehicles/Vehicle.h"
-#include "world/Building.h"
-#include "world/DormantObject.h"
-#include "world/Dummy.h"
-#include "world/EntryInfoNode.h"
-#include "world/Object.h"
-#include "world/PtrNode.h"
-#include "world/Treadable.h"
+
+class CAudioScriptObject;
+class CBoat;
+class CBuilding;
+class CCar;
+class CDormantObject;
+class CDummy;
+class CEntryInfoNode;
+class CObject;
+class CPed;
+class CPlayerPed;
+class CPtrNode;
+class CTreadable;
+class CVehicle;
 
 class CPools
 {
@@ -38,12 +41,12 @@ public:
     // A slot holds the largest class kept in its pool.
     using CPtrNodePool = CPool<CPtrNode>;
     using CEntryInfoNodePool = CPool<CEntryInfoNode>;
-    using CPedPool = CPool<CPed, std::max(sizeof(CPed), sizeof(CPlayerPed))>;
-    using CVehiclePool = CPool<CVehicle, std::max({sizeof(CVehicle), sizeof(CCar), sizeof(CBoat)})>;
+    using CPedPool = CPool<CPed, CPlayerPed>;
+    using CVehiclePool = CPool<CVehicle, CCar, CBoat>;
     using CBuildingPool = CPool<CBuilding>;
     using CTreadablePool = CPool<CTreadable>;
     using CObjectPool = CPool<CObject>;
-    using CDummyPool = CPool<CDummy, std::max(sizeof(CDummy), sizeof(CDormantObject))>;
+    using CDummyPool = CPool<CDummy, CDormantObject>;
     using CAudioScriptObjectPool = CPool<CAudioScriptObject>;
 
     // ---- lifetime -----------------------------------------------------------------------------
@@ -67,12 +70,12 @@ public:
     static CAudioScriptObjectPool* GetAudioScriptObjectPool() { return ms_pAudioScriptObjectPool; }
 
     // ---- handles ------------------------------------------------------------------------------
-    static PoolHandle GetPedHandle(const CPed* ped) { return ms_pPedPool->GetHandle(ped); }
-    static CPed* GetPed(PoolHandle handle) { return ms_pPedPool->GetAt(handle); }
-    static PoolHandle GetVehicleHandle(const CVehicle* vehicle) { return ms_pVehiclePool->GetHandle(vehicle); }
-    static CVehicle* GetVehicle(PoolHandle handle) { return ms_pVehiclePool->GetAt(handle); }
-    static PoolHandle GetObjectHandle(const CObject* object) { return ms_pObjectPool->GetHandle(object); }
-    static CObject* GetObject(PoolHandle handle) { return ms_pObjectPool->GetAt(handle); }
+    static PoolHandle GetPedHandle(const CPed* ped);
+    static CPed* GetPed(PoolHandle handle);
+    static PoolHandle GetVehicleHandle(const CVehicle* vehicle);
+    static CVehicle* GetVehicle(PoolHandle handle);
+    static PoolHandle GetObjectHandle(const CObject* object);
+    static CObject* GetObject(PoolHandle handle);
 
     // Frees object slot `slot` for a caller that needs that very slot: a temporary object or a
     // projectile there is ended; any other object moves to another slot. Nothing when the slot is

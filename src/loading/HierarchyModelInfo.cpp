@@ -5,6 +5,7 @@
 
 #include "core/Debug.h"
 #include "loading/AtomicModelInfo.h"
+#include "loading/CompositeInstance.h"
 #include "loading/FrameNames.h"
 #include "loading/ModelInfoStore.h"
 #include "platform/kit/Clump.h"

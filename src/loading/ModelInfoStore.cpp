@@ -2,11 +2,13 @@
 
 #include <strings.h>
 
+#include "loading/2dEffect.h"
 #include "loading/AtomicModelInfo.h"
+#include "loading/CompositeInstance.h"
 #include "loading/HierarchyModelInfo.h"
 #include "loading/VehicleModelInfo.h"
 #include "platform/kit/Texture.h"
-#include "vehicles/Vehicle.h"
+#include "vehicles/VehicleKind.h"
 #include "world/ColModel.h"
 #include "world/CollisionTests.h"
 

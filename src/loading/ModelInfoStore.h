@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "core/Debug.h"
-#include "loading/2dEffect.h"
-#include "world/Positioned.h"
 
+struct C2dEffect;
+class CCompositeInstance;
 class CModelInfo;
 class CAtomicModelInfo;
 class CCompositeModelInfo;
@@ -16,13 +16,6 @@ class CTimedModelInfo;
 class CHierarchyModelInfo;
 class CVehicleModelInfo;
 class CPedModelInfo;
-
-// A placed instance of a composite model: where it stands and which atomic model it shows.
-class CCompositeInstance : public CPositioned
-{
-public:
-    int32_t modelIndex = -1;
-};
 
 // A fixed array of records and how many of them are handed out.
 template <typename T, int32_t Capacity> struct CModelStore

@@ -13,6 +13,7 @@
 #include "core/FileAccess.h"
 #include "loading/2dEffect.h"
 #include "loading/AtomicModelInfo.h"
+#include "loading/CompositeInstance.h"
 #include "loading/DataFileLoader.h"
 #include "loading/HierarchyModelInfo.h"
 #include "loading/ModelInfoStore.h"
@@ -26,7 +27,7 @@
 #include "vehicles/HandlingTable.h"
 #include "vehicles/PathGraph.h"
 #include "vehicles/Traffic.h"
-#include "vehicles/Vehicle.h"
+#include "vehicles/VehicleKind.h"
 #include "world/CollisionTests.h"
 
 // One word of a line; its buffer holds a whole line, so no word can be longer.

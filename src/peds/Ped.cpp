@@ -1,6 +1,7 @@
 #include "peds/Ped.h"
 
 #include "core/Pools.h"
+#include "peds/PlayerPed.h"
 
 CPed::CPed(int32_t pedType) : m_nPedType(pedType)
 {

@@ -6,6 +6,7 @@
 #include "audio/GameAudio.h"
 #include "camera/Camera.h"
 #include "core/Game.h"
+#include "core/GameFrame.h"
 #include "core/InputBindings.h"
 #include "core/Rect.h"
 #include "frontend/FrontendMenu.h"

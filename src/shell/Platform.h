@@ -5,11 +5,10 @@
 
 #include <cstdint>
 
-#include "platform/os/Input.h"
-
 namespace os {
-struct Window;
+struct MouseState;
 struct Movie;
+struct Window;
 }  // namespace os
 
 // ---- what the system probe found --------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "audio/GameAudio.h"
 #include "core/FileAccess.h"
 #include "core/Game.h"
+#include "core/GameFrame.h"
 #include "core/InputBindings.h"
 #include "core/Pad.h"
 #include "core/PadState.h"

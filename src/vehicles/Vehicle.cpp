@@ -1,6 +1,8 @@
 #include "vehicles/Vehicle.h"
 
 #include "core/Pools.h"
+#include "vehicles/Boat.h"
+#include "vehicles/Car.h"
 
 CVehicle::CVehicle(uint8_t creationType) : m_nCreationType(creationType)
 {

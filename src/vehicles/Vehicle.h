@@ -6,20 +6,10 @@
 #include <cstdint>
 
 #include "core/Pool.h"
+#include "vehicles/VehicleKind.h"
 #include "world/PhysicalEntity.h"
 
 class CPed;
-
-// VehicleKind.
-enum : int32_t
-{
-    VEHICLE_KIND_CAR = 0,
-    VEHICLE_KIND_BOAT = 1,
-    VEHICLE_KIND_TRAIN = 2,
-    VEHICLE_KIND_HELICOPTER = 3,
-    VEHICLE_KIND_PLANE = 4,
-    VEHICLE_KIND_BIKE = 5,
-};
 
 // VehicleCreationType.
 enum : uint8_t

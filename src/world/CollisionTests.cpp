@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "world/ColModel.h"
+
 CColModel CCollisionTests::hierarchyBoundsModel;
 CColModel CCollisionTests::cutsceneModels[kNumCutsceneModels];
 CColModel CCollisionTests::pedModel;

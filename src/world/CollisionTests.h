@@ -2,7 +2,9 @@
 // the game that code refers to directly.
 #pragma once
 
-#include "world/ColModel.h"
+#include <cstdint>
+
+class CColModel;
 
 class CCollisionTests
 {

@@ -1,6 +1,7 @@
 #include "world/Dummy.h"
 
 #include "core/Pools.h"
+#include "world/DormantObject.h"
 
 CDummy::CDummy()
 {

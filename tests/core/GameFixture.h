@@ -12,6 +12,7 @@
 #include "core/Debug.h"
 #include "core/FileAccess.h"
 #include "core/Game.h"
+#include "core/GameFrame.h"
 #include "platform/kit/Kit.h"
 #include "platform/os/Files.h"
 #include "platform/os/Os.h"

@@ -152,7 +152,11 @@ TEST(Pool, SlotsAreLaidOutAtTheRecordSize)
     {
         char c;
     };
-    using SmallPool = CPool<Small, 100>;
+    struct Large : Small
+    {
+        char more[99];
+    };
+    using SmallPool = CPool<Small, Large>;
     SmallPool pool(3);
     static_assert(SmallPool::kSlotSize % alignof(std::max_align_t) == 0);
     Small* one = pool.New();

@@ -5,15 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "audio/AudioScriptObject.h"
 #include "core/Pools.h"
 #include "gameplay/WantedLevel.h"
 #include "loading/HierarchyModelInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "loading/ModelStoresFixture.h"
+#include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
 #include "platform/kit/Clump.h"
 #include "support/ByteFields.h"
 #include "support/TraceCapture.h"
+#include "vehicles/Boat.h"
+#include "vehicles/Car.h"
+#include "world/DormantObject.h"
+#include "world/EntryInfoNode.h"
+#include "world/Object.h"
+#include "world/PtrNode.h"
+#include "world/Treadable.h"
 
 namespace {
 

@@ -4,7 +4,9 @@
 #include <set>
 #include <string>
 
+#include "loading/2dEffect.h"
 #include "loading/AtomicModelInfo.h"
+#include "loading/CompositeInstance.h"
 #include "loading/HierarchyModelInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "loading/ModelStoresFixture.h"
@@ -12,7 +14,7 @@
 #include "loading/VehicleModelInfo.h"
 #include "loading/WellKnownModels.h"
 #include "support/TraceCapture.h"
-#include "vehicles/Vehicle.h"
+#include "vehicles/VehicleKind.h"
 #include "world/ColModel.h"
 #include "world/CollisionTests.h"
 

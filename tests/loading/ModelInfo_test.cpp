@@ -3,6 +3,7 @@
 #include "camera/Camera.h"
 #include "loading/2dEffect.h"
 #include "loading/AtomicModelInfo.h"
+#include "loading/CompositeInstance.h"
 #include "loading/HierarchyModelInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "loading/ModelStoresFixture.h"

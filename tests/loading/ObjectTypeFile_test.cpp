@@ -6,6 +6,7 @@
 
 #include "loading/2dEffect.h"
 #include "loading/AtomicModelInfo.h"
+#include "loading/CompositeInstance.h"
 #include "loading/DataFileFixture.h"
 #include "loading/DataFileLoader.h"
 #include "loading/HierarchyModelInfo.h"
@@ -17,7 +18,7 @@
 #include "support/TraceCapture.h"
 #include "vehicles/PathGraph.h"
 #include "vehicles/Traffic.h"
-#include "vehicles/Vehicle.h"
+#include "vehicles/VehicleKind.h"
 #include "world/CollisionTests.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "core/Pad.h"
 #include "core/PadState.h"
+#include "platform/os/Input.h"
 #include "platform/os/Os.h"
 #include "shell/AppEvents.h"
 #include "shell/Platform.h"
