@@ -1,75 +1,243 @@
-// The game camera, as far as the game is built so far: its position and the active view's mode.
+// CCamera: the one game camera. Every frame it runs its active view, blends from the previous view
+// while a mode switch is under way, shakes, builds the camera matrix, hands it with the clip planes
+// and the field of view to the kit camera and works out the view frustum and the values others
+// read (position, heading, level-of-detail scale, clearances, average speed, distance to water).
+//
+// The camera matrix is the positioned matrix; its position row is the camera position.
 #pragma once
 
 #include <cstdint>
 
-#include "core/Matrix.h"
+#include "camera/CameraView.h"
 #include "core/Vector2D.h"
 #include "world/Positioned.h"
 
 namespace kit {
 struct Camera;
 }
+class CGarage;
 
-// The view modes of a camera view record (its `mode` field).
-enum CameraMode : int16_t
+// One camera position of the train ride, fourteen numbers of the node file in this order.
+struct CTrainCameraNode
 {
-    PedFollow = 4,  // following the ped on foot, the view at start
+    CVector source;
+    CVector lookAt;      // 999 in all three: look at the train
+    CVector boxCorner1;  // the trigger box, two opposite corners in any order
+    CVector boxCorner2;
+    float unused = 0.0f;
+    float nearClip = 0.0f;  // near clip while the node is in use
 };
 
-class CCameraView
+// Every value of the camera that a copy of it may carry: all its fields but its links to the render
+// kit (renderCamera and viewMatrix), which stay with the camera they were made for. The replay keeps
+// a copy of this around a playback; the entities and the garage it points to are pool and table
+// records that the replay puts back in their places first.
+struct CCameraState
 {
-public:
-    int16_t mode = PedFollow;  // a CameraMode
+    static constexpr int kSplineFloats = 800;
+    static constexpr int kTrainNodes = 800;
+    static constexpr int kViews = 3;
+    static constexpr int kDebugView = 2;
 
-    // True when the view is locked on its target: with mouse look on, the on-foot follow view
-    // always is. (The garage views lock too; there are none yet.)
-    bool IsTargetLocked() const;
-};
-
-// The camera matrix is the positioned matrix; its position row is the camera position.
-class CCamera : public CPositioned
-{
-public:
-    uint8_t activeView = 0;  // index (0 or 1) of the active view record
-    CCameraView views[3];
-    float lodDistanceScale = 1.0f;        // every model draw distance is multiplied by it
-    kit::Camera* renderCamera = nullptr;  // the kit camera the game renders with
-    float fadeAlpha = 0.0f;               // screen fade, 0 clear .. 255 fully faded
-    uint8_t fadeToBlack = 1;              // the fade colour is black
+    uint8_t trainNodesLoaded = 0;          // the node file "Train" is loaded
+    uint8_t train2NodesLoaded = 0;         // the node file "Train2" is loaded
+    uint8_t placeBehindPlayer = 0;         // request consumed by the follow views
+    uint8_t resetHeadingBehindPlayer = 0;  // request consumed by the on-foot views
+    uint8_t justRestored = 0;              // set by the restore requests, cleared by every Process
+    uint8_t cutsceneCamStarted = 0;        // the cutscene camera was put at the end of its path
+    uint8_t chooserCheckFrame = 0;         // true every chooserPeriod-th frame
+    uint8_t lookAroundOn = 0;
+    uint8_t fadeOutSeen = 0;  // two screen fade-outs have been started
+    uint8_t tallVehicleView = 0;
+    uint8_t musicFadeDisabled = 0;  // screen fades leave the music alone
+    uint8_t garageViewOn = 0;
+    uint8_t garageViewEnded = 0;        // the garage view ended this frame
+    uint8_t resetPreviousPosition = 0;  // the next Process restarts the speed average
+    uint8_t jumpCut = 0;                // the camera heading jumped this frame
+    uint8_t followsPlayer = 0;          // 0 while a script, cutscene or cinematic shot holds it
+    uint8_t scriptTargetHeld = 0;
+    uint8_t musicFadeOutAtOnce = 0;  // the next music fade-out ends at once
+    uint8_t cinematicVehicleWanted = 0;
+    uint8_t restoreWithCut = 0;
+    uint8_t nearClipOverride = 0;  // Process uses nearClip instead of 0.9
+    uint8_t modeChangeRequested = 0;
+    uint8_t cutscenePathFlag = 0;
+    uint8_t trainCameraOn = 0;
+    uint8_t leftTrainCamera = 0;
+    uint8_t fixedViewActive = 0;
+    uint8_t headingPreset = 0;  // StartTransition already set the new view's wanted heading
+    uint8_t scriptPedZoomSet = 0;
+    uint8_t scriptCarZoomSet = 0;
+    uint8_t switchBlocked = 0;
+    uint8_t orbitPlayerDuringSwitch = 0;
+    uint8_t letterboxOffRequested = 0;
     uint8_t letterboxOn = 0;
-    float letterboxSize = 0.0f;  // percentage of half the screen height each bar covers
-    int32_t blurRed = 0;         // the motion-blur colour filter
-    int32_t blurGreen = 0;
+    uint8_t cameraOption = 0;  // menu setting stored in the settings file
+    uint8_t inCloseZone = 0;
+    uint8_t fadeToBlack = 0;  // the fade colour is black
+    uint8_t debugViewOn = 0;  // the debug view (views[2]) is shown instead of the game view
+    uint8_t activeView = 0;   // index (0 or 1) of the active view record
+    uint32_t shakeStartTime = 0;
+    uint32_t lookAroundTime = 0;
+    int32_t trainNodeCount = 0;
+    uint8_t switching = 0;  // a mode switch is being blended
+    uint32_t switchStartTime = 0;
+    uint32_t switchDuration = 0;
     int32_t blurBlue = 0;
-    int32_t blurAlpha = 0;
+    int32_t blurGreen = 0;
+    int32_t blurRed = 0;
     int32_t blurType = 0;  // 0 no blur
-    int32_t blurExtraAlpha = 0;
-    CVector2D forward2D;  // the camera's forward direction on the ground, normalised
-    // Attached to the render camera's view matrix by SetRenderCamera and refreshed from it when
-    // each frame's camera update begins: a world point maps to (x, y, depth) with x / depth and
-    // y / depth running 0..1 across the screen.
-    CMatrix viewMatrix;
-    CMatrix inverseMatrix;      // the rigid inverse of the camera matrix, from CalculateViewFrustum
-    CVector frustumNormals[4];  // right, left, bottom and top side planes of the view, camera space
+    int32_t fadeOutCount = 0;
+    int32_t speedSampleFrames = 0;  // frames per average-speed sample
+    int32_t speedSampleCount = 0;
+    int32_t trainCurrentNode = 0;
+    int32_t blurAlpha = 0;
+    int32_t blurExtraAlpha = 0;  // the extra alpha set by shake and the letterbox
+    int32_t chooserPeriod = 0;
+    int32_t chooserCounter = 0;
+    int32_t controllerKind = 0;  // who holds the camera: 0 the game, 1 and 2 requesters
+    CVector2D forward2D;         // forward on the ground, unit length
+    float carZoomLevel = 0.0f;
+    float carZoomTarget = 0.0f;
+    float carZoomValue = 0.0f;
+    float distanceToWater = 0.0f;
+    float lodDistanceScale = 0.0f;  // every model draw distance is multiplied by it
+    float lodDistanceScaleRaw = 0.0f;
+    float framePitch = 0.0f;
+    float frameHeading = 0.0f;
+    float switchStartHeadingRate = 0.0f;
+    float blendHeading = 0.0f;
+    float blendFov = 0.0f;
+    float switchStartFovRate = 0.0f;
+    float switchStartHeading = 0.0f;
+    float playerHeadingForReset = 0.0f;
+    float averageSpeed = 0.0f;  // distance moved per frame
+    float distanceAccumulator = 0.0f;
+    float shakeStrength = 0.0f;  // 0..2
+    float scriptCarZoom = 0.0f;
+    float fixedViewFov = 0.0f;
+    float nearClip = 0.0f;  // used while nearClipOverride is set
+    float pedZoomTarget = 0.0f;
+    float scriptPedZoom = 0.0f;
+    float pedZoomValue = 0.0f;
+    float cutsceneCamState = 0.0f;  // progress of the cutscene path, 0..1
+    float letterboxSize = 0.0f;     // percentage of half the screen height each bar covers
+    float cameraHeading = 0.0f;     // heading of the camera's forward, atan2(x, y)
+    float pedZoomLevel = 0.0f;
+    float clearanceAbove = 0.0f;  // smoothed free distances around the camera
+    float clearanceRight = 0.0f;
+    float clearanceLeft = 0.0f;
+    float probeAbove = 0.0f;  // latest probe results
+    float probeRight = 0.0f;
+    float probeLeft = 0.0f;
+    float prevProbeAbove = 0.0f;  // the probe results before those
+    float prevProbeRight = 0.0f;
+    float prevProbeLeft = 0.0f;
+    float switchStartFov = 0.0f;
+    float mouseLookScaleX = 0.0f;
+    float mouseLookScaleY = 0.0f;
+    float crosshairX = 0.0f;  // crosshair position as fractions of the screen width and height
+    float crosshairY = 0.0f;
+    CCameraView views[kViews];  // 0 and 1 the game pair, 2 the debug view
+    CGarage* currentGarage = nullptr;
+    int32_t garageDoorClosed = 0;
+    int16_t aimModeRequest = 0;
+    int16_t aimZoomMin = 0;
+    int16_t aimZoomMax = 0;
+    CVector previousPosition;
+    CVector frameStartPosition;  // the camera position before this frame's update
+    CVector aimPoint;
+    CVector lookAtPoint;
+    CVector fixedSource;
+    CVector fixedLookAt;
+    CVector cutsceneOrigin;
+    CVector switchStartSource;
+    CVector switchStartLookAt;
+    CVector switchStartUp;
+    CVector switchStartSourceRate;
+    CVector switchStartLookAtRate;
+    CVector switchStartUpRate;
+    CVector blendSource;
+    CVector blendLookAt;
+    CVector blendUp;
+    CVector gamePosition;  // the game view's source, also while the debug view is shown
+    CVector frameSource;
+    CVector frameLookAt;
+    CVector frameUp;
+    CEntity* targetEntity = nullptr;  // the entity the camera follows
+    float cutsceneSplines[4][kSplineFloats] = {};
+    CTrainCameraNode trainNodes[kTrainNodes];
+    CMatrix inverseMatrix;  // inverse of the camera matrix
+    uint8_t garageViewPlaced = 0;
+    uint8_t switchFromBlend = 0;  // the next switch starts from this frame's blended vectors
+    uint8_t scriptTimingPending = 0;
+    uint8_t screenFadeRunning = 0;
+    uint8_t musicFadeRunning = 0;
+    CVector frustumNormals[4];  // right, left, bottom and top side planes, camera space
+    float fadeAlpha = 0.0f;     // screen fade, 0 clear .. 255 opaque
+    float musicFadeLevel = 0.0f;
+    float screenFadeDuration = 0.0f;  // seconds
+    float musicFadeDuration = 0.0f;
+    float switchFirstFraction = 0.0f;  // lengths of the two switch phases, fractions of the switch
+    float switchSecondFraction = 0.0f;
+    float weaponViewFraction = 0.0f;
+    float scriptFirstFraction = 0.0f;
+    float scriptSecondFraction = 0.0f;
+    uint32_t scriptSwitchDuration = 0;
+    int16_t screenFadeDirection = 0;  // 1 in, 0 out
+    int32_t controllerMode = 0;
+    int16_t requestedMode = 0;
+    int16_t musicFadeDirection = 0;
+    int16_t switchStyle = 0;  // 1 smooth switch, 2 cut
+    uint32_t screenFadeStartTime = 0;
+    uint32_t musicFadeStartTime = 0;
+};
 
-    // Resets the camera to its defaults; level load, re-initialise and saved-game load.
+class CCamera : public CPositioned, public CCameraState
+{
+public:
+    kit::Camera* renderCamera = nullptr;  // the kit camera the game renders with
+    CMatrix viewMatrix;                   // the kit camera's view matrix (attached by SetRenderCamera)
+
+    // Built with every field at its start value (Init).
+    CCamera();
+    CCamera(const CCamera&) = delete;
+    CCamera& operator=(const CCamera&) = delete;
+    ~CCamera() override;
+
+    // ---- lifetime and the frame -----------------------------------------------------------------
+    // Every field back to its start value; no kit camera (SetRenderCamera comes after). The fades
+    // are kept while a saved game is being loaded. Level load, re-initialise, saved-game load.
     void Init();
-    // Binds the render camera made with the render side and attaches the view matrix to its view
-    // matrix; null lets both go (the render side shuts down).
+    // Binds the kit camera: the view matrix is attached to the kit's and the blur raster opened.
     void SetRenderCamera(kit::Camera* camera);
-    // The per-frame camera update: so far it copies the render camera's clip distances into
-    // frustumNearClip and frustumFarClip.
+    // The per-frame camera update; nothing without a kit camera.
     void Process();
+    // Puts view 2 in the free debug mode at the player.
+    void InitDebugView();
+    // Sets the kit camera's near clip distance; nothing without a kit camera.
+    void SetKitNearClip(float distance);
 
-    // ---- the view frustum ------------------------------------------------------------------------
-    // From the camera matrix: its inverse and the normals of the four side planes (camera space:
-    // x right, y ahead, z up), for the field of view and the render camera's raster shape.
+    // ---- mode switches ----------------------------------------------------------------------------
+    // A smooth switch of the active view to the mode, blended from the view's present values.
+    void StartTransition(int16_t mode);
+    // The same, blended from this frame's vectors (a switch that interrupts another).
+    void StartTransitionFromBlend(int16_t mode);
+    // This frame's source, look-at point and up, with the heading and pitch of the source seen
+    // from the look-at point.
+    void StoreViewVectors(const CVector& source, const CVector& lookAt, const CVector& up, float fov);
+    // The free distances above, right and left of the camera, spread over a 12-frame cycle.
+    void ProbeClearances();
+    // Keeps targetEntity on the player's ped or vehicle.
+    void UpdateTargetEntity();
+
+    // ---- frustum ---------------------------------------------------------------------------------
+    // The inverse matrix, the side-plane normals, the camera heading and forward2D from the matrix.
     void CalculateViewFrustum();
-    // False when the sphere lies wholly nearer than frustumNearClip, beyond frustumFarClip or
-    // outside one of the four side planes (the vertical planes test conservatively); true
-    // otherwise. The first form uses inverseMatrix.
+    // The sphere is not wholly outside the near and far clip distances or one of the four side
+    // planes (the vertical planes are loose: they use the horizontal half angle).
     bool IsSphereVisible(const CVector& centre, float radius) const;
+    // The same test against a given inverse camera matrix.
     bool IsSphereVisible(const CVector& centre, float radius, const CMatrix& inverse) const;
     const CMatrix& GetInverseMatrix() const { return inverseMatrix; }
 
@@ -89,14 +257,23 @@ public:
     // Draws the two black letterbox bars.
     void DrawLetterboxBars();
 
+    // ---- queries ----------------------------------------------------------------------------------
     const CVector& GetPosition() const { return matrix.GetPosition(); }
     // The view record selected by activeView.
+    CCameraView& GetActiveView() { return views[activeView < 2 ? activeView : 0]; }
     const CCameraView& GetActiveView() const { return views[activeView < 2 ? activeView : 0]; }
+
+private:
+    // The switch blend of this frame: source, unit front, up and field of view.
+    void BlendSwitch(CVector& source, CVector& front, CVector& up, float& fov);
+    // Hands the camera matrix to the kit camera's frame.
+    void WriteKitCameraMatrix();
 };
 
 extern CCamera TheCamera;
-extern float frustumNearClip;  // the render camera's clip distances, copied by CCamera::Process
-extern float frustumFarClip;
 extern uint8_t fadeRed;  // the fade colour
 extern uint8_t fadeGreen;
 extern uint8_t fadeBlue;
+// The kit camera's near and far clip distances after this frame's update; the sphere test uses them.
+extern float frustumNearClip;
+extern float frustumFarClip;

@@ -26,6 +26,14 @@ enum ePedState : int32_t
 {
     PED_IDLE = 1,
     PED_DRIVING = 44,  // seated in a vehicle
+    PED_STATE_47 = 47,
+    PED_DYING = 48,
+    PED_DEAD = 49,
+    PED_JACK_VEHICLE = 50,
+    PED_PULLED_OUT = 51,
+    PED_ENTER_VEHICLE = 52,
+    PED_EXIT_VEHICLE = 54,
+    PED_BEING_ARRESTED = 56,
 };
 
 // ePedCreator.
@@ -39,11 +47,17 @@ class CPed : public CPhysicalEntity
 {
 public:
     static constexpr int kWeaponSlots = 13;
+    static constexpr int kFlagBytes = 9;    // flag bytes A to I
+    static constexpr int kNearbyPeds = 10;  // the nearest peds kept
 
+    uint8_t m_aPedFlags[kFlagBytes] = {};  // byte 0 is A: bit 0 (A0) stood on ground this frame
     ePedState m_nPedState = PED_IDLE;
     uint8_t m_nCreator = PED_CREATOR_RANDOM;  // ePedCreator
     float m_fHealth = 100.0f;
     float m_fArmour = 0.0f;
+    float m_fHeading = 0.0f;         // current heading, radians
+    float m_fWantedHeading = 0.0f;   // heading the ped turns towards, radians
+    int16_t m_nVehicleDoor = 15;     // door (car component id) used to enter or leave a vehicle
     CVehicle* m_pVehicle = nullptr;  // the vehicle the ped is in or entering
     uint8_t m_bInVehicle = 0;        // 1 while seated in m_pVehicle
     int32_t m_nPedType = 0;          // ePedType
@@ -51,6 +65,8 @@ public:
     int8_t m_nCurrentWeaponSlot = 0;
     uint8_t m_nWeaponCount = 0;
     uint8_t m_nWeaponAccuracy = 60;
+    CPed* m_apNearbyPeds[kNearbyPeds] = {};  // nearest first; entries may be null
+    uint16_t m_nNearbyPedCount = 0;
 
     // Type ped with the given ped type; a body that records its contacts.
     explicit CPed(int32_t pedType);

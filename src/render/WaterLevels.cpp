@@ -9,3 +9,9 @@ void CWaterLevels::Shutdown()
 
 void CWaterLevels::RenderWater()
 {}
+
+// With no water anywhere the nearest water is always beyond the 75 units the answer runs to.
+float CWaterLevels::DistanceToWater(float, float)
+{
+    return 75.0f;
+}

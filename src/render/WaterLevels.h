@@ -10,4 +10,6 @@ public:
     static void Shutdown();
     // Draws the water surface; scene pass.
     static void RenderWater();
+    // The distance from (x, y) to the nearest water, 0..75.
+    static float DistanceToWater(float x, float y);
 };

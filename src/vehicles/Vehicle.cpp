@@ -1,12 +1,27 @@
 #include "vehicles/Vehicle.h"
 
 #include "core/Pools.h"
+#include "peds/Ped.h"
 #include "vehicles/Boat.h"
 #include "vehicles/Car.h"
 
 CVehicle::CVehicle(uint8_t creationType) : m_nCreationType(creationType)
 {
     type = ENTITY_TYPE_VEHICLE;
+}
+
+bool CVehicle::CanPedEnter(const CPed* ped) const
+{
+    switch (m_nDoorLock) {
+    case CARLOCK_LOCKED:
+    case 4:  // 4 and 5 refuse every ped
+    case 5:
+        return false;
+    case CARLOCK_LOCKED_PLAYER_INSIDE:
+        return ped == nullptr || !ped->IsPlayer();
+    default:
+        return true;
+    }
 }
 
 void* CVehicle::AllocateFromPool()

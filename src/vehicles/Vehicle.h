@@ -20,6 +20,14 @@ enum : uint8_t
     VEHICLE_CREATION_SYSTEM = 4,  // owned by the helicopter, plane and train systems
 };
 
+// CarDoorLock.
+enum : int32_t
+{
+    CARLOCK_UNLOCKED = 1,
+    CARLOCK_LOCKED = 2,
+    CARLOCK_LOCKED_PLAYER_INSIDE = 3,  // refuses the player only
+};
+
 class CVehicle : public CPhysicalEntity
 {
 public:
@@ -29,9 +37,15 @@ public:
     CPed* m_apPassengers[kPassengerSeats] = {};
     uint8_t m_nCreationType = 0;                // VehicleCreationType
     int32_t m_nVehicleKind = VEHICLE_KIND_CAR;  // VehicleKind, set by each class's constructor
+    int32_t m_nDoorLock = CARLOCK_UNLOCKED;     // CarDoorLock
 
     // Type vehicle with the given creation type.
     explicit CVehicle(uint8_t creationType);
+
+    // False for door locks 2, 4 and 5, and for 3 when the ped is a player.
+    bool CanPedEnter(const CPed* ped) const;
+    // The up axis points down (its z is below -0.9).
+    bool IsUpsideDown() const { return matrix.GetUp().z < -0.9f; }
 
     // ---- records from the vehicle pool --------------------------------------------------------
     // A slot of the vehicle pool, or null when the pool is full.

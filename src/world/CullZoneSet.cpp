@@ -14,3 +14,8 @@ bool CCullZoneSet::RainBlockedAtCamera()
 {
     return false;
 }
+
+bool CCullZoneSet::PlayerFlag02()
+{
+    return false;
+}

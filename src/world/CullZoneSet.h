@@ -12,4 +12,6 @@ public:
     static void Update();
     // True when the camera stands where the cull zones keep rain out.
     static bool RainBlockedAtCamera();
+    // True when the attributes of the zone at the player have bit 0x02 set.
+    static bool PlayerFlag02();
 };

@@ -32,3 +32,18 @@ void CWorld::AddEntity(CEntity*)
 
 void CWorld::RemoveEntity(CEntity*)
 {}
+
+// With no sector lists there is nothing for a line to hit.
+bool CWorld::CastLine(const CVector&, const CVector&, CCollisionPoint&, CEntity*& entity, bool, bool, bool, bool, bool,
+                      bool, bool)
+{
+    entity = nullptr;
+    return false;
+}
+
+bool CWorld::CastDown(const CVector&, float, CCollisionPoint&, CEntity*& entity, bool, bool, bool, bool, bool, bool,
+                      CStoredGroundTriangle*)
+{
+    entity = nullptr;
+    return false;
+}

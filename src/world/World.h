@@ -2,6 +2,9 @@
 #pragma once
 
 class CEntity;
+class CVector;
+struct CCollisionPoint;
+struct CStoredGroundTriangle;
 
 class CWorld
 {
@@ -29,4 +32,17 @@ public:
     static void AddEntity(CEntity* entity);
     // Unlinks the entity from the world's lists.
     static void RemoveEntity(CEntity* entity);
+
+    // ---- queries -----------------------------------------------------------------------------------
+    // True when the segment hits an entity of the selected kinds; the hit nearest to the start
+    // goes to `point` and `entity`. With `ignoreSeeThrough` see-through surfaces do not count;
+    // with `cameraObstaclesOnly` an object counts only when it is an obstacle for the camera.
+    static bool CastLine(const CVector& start, const CVector& end, CCollisionPoint& point, CEntity*& entity,
+                         bool buildings, bool vehicles, bool peds, bool objects, bool dummies, bool ignoreSeeThrough,
+                         bool cameraObstaclesOnly);
+    // True when the vertical segment from the point to (x, y, endZ) hits an entity of the selected
+    // kinds in the point's sector; the nearest hit as for CastLine. `triangle` may be null.
+    static bool CastDown(const CVector& point, float endZ, CCollisionPoint& hit, CEntity*& entity, bool buildings,
+                         bool vehicles, bool peds, bool objects, bool dummies, bool ignoreSeeThrough,
+                         CStoredGroundTriangle* triangle);
 };

@@ -65,7 +65,7 @@ protected:
         CFrontendMenu::Reset();
         ASSERT_TRUE(CGame::LoadLevel("DATA\\KRV3.DAT"));
         gShell.leaveLoop = 0;
-        TheCamera = CCamera();
+        TheCamera.Init();
         kit::ClearNullDeviceDraws();
     }
 
@@ -77,7 +77,7 @@ protected:
         kit::SetNullDeviceLost(false);
         CTimer::userPause = 0;
         CFrontendMenu::Reset();
-        TheCamera = CCamera();
+        TheCamera.Init();
         CGame::Shutdown();
         GameFixture::TearDown();
     }

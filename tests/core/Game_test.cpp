@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "camera/Camera.h"
 #include "core/Game.h"
 #include "core/GameFrame.h"
 #include "core/Pad.h"
@@ -89,7 +90,8 @@ TEST_F(GameStartTest, CoreSetUpLevelLoadAndShutdownRunInTheirOrder)
     EXPECT_EQ(CPad::ForIndex(1)->DisabledFlags, 0);
     EXPECT_EQ(CTimedTextList::count, 0);
     EXPECT_EQ(CTimedTextList::first, 0);
-    EXPECT_EQ(GetFieldOfView(), 120.0f);
+    // The load set 120 degrees; the camera's one frame at its end then handed on its view's field.
+    EXPECT_EQ(GetFieldOfView(), TheCamera.GetActiveView().fov);
     EXPECT_EQ(CPools::GetPedPool(), nullptr);
     CGame::ShutdownCore();
 }

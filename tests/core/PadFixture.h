@@ -29,8 +29,8 @@ inline void ResetInputWorld()
     CCutsceneDirector::running = 0;
     CMovieEditor::active = false;
     CReplay::Mode = CReplay::MODE_RECORD;
-    TheCamera = CCamera();
     gPlayers[0].ped = nullptr;
+    TheCamera.Init();
     FocusPlayerIndex = 0;
     CInputBindings::ClearAll();
     CInputBindings::SetDefaultKeyboard();

@@ -24,10 +24,11 @@ protected:
     {
         test::KitTest::SetUp();
         test::StartModelStores();
+        TheCamera.Init();  // draw distances at the camera's start scale of 1
     }
     void TearDown() override
     {
-        TheCamera.lodDistanceScale = 1.0f;
+        TheCamera.Init();
         test::StopModelStores();
         test::KitTest::TearDown();
     }

@@ -55,7 +55,15 @@ protected:
         placement.at = {0.0f, 1.0f, 0.0f};
         kit::CameraSetMatrix(mCamera, placement);
         BeginUpdate();
+        // The game camera's view stands at the origin looking along +y: its frame hands the render
+        // camera that placement and the field of view and takes the clip distances from it.
+        TheCamera.Init();
         TheCamera.SetRenderCamera(mCamera);
+        CCameraView& view = TheCamera.GetActiveView();
+        view.source = CVector();
+        view.front = CVector(0.0f, 1.0f, 0.0f);
+        view.ResetUpVector();
+        view.fov = kFieldOfView;
         TheCamera.Process();
         CParticle::Initialise();
         CScreenSprite::ResetBatches();
@@ -70,7 +78,7 @@ protected:
             CScreenSprite::ResetBatches();
             if (mUpdating)
                 kit::CameraEndUpdate(mCamera);
-            TheCamera.SetRenderCamera(nullptr);
+            TheCamera.Init();
             kit::CameraDestroy(mCamera);
             kit::KeepShownFrames(false);
         }

@@ -41,7 +41,7 @@ void Reset()
     CPad::ForIndex(1)->Clear(true);
     CInputBindings::joystickOld = CJoystickState{};
     CInputBindings::joystickNew = CJoystickState{};
-    TheCamera = CCamera{};
+    TheCamera.Init();
 }
 
 }  // namespace

@@ -1,0 +1,191 @@
+// CCameraView: one way of looking at the world. A view has a camera mode, the entity it follows,
+// the source, look direction and up vector its mode routine works out every frame, and the
+// working values (angles, distances, rates) that routine keeps from frame to frame. The camera
+// owns three of them: the game pair (only the active one runs) and the debug view.
+//
+// Angles are radians, headings run from +x toward +y (`ArcTangentXY`), fields of view are degrees,
+// rates are per time step (fiftieths of a second).
+#pragma once
+
+#include <cstdint>
+
+#include "core/Vector.h"
+
+class CEntity;
+
+// The view modes (the `mode` field). Values with no name have no routine; the camera never asks
+// for them.
+enum CameraMode : int16_t
+{
+    TopDownVehicle = 1,
+    TopDownVehicleShaky = 2,
+    CarFollowOnString = 3,
+    PedFollow = 4,  // following the ped on foot, the view at start
+    DebugFree = 6,
+    SniperAim = 7,
+    HeadAim = 8,
+    PadOrbit = 9,
+    PedAimView = 11,
+    TimedOrbit = 12,
+    BodyMounted = 14,
+    FixedPoint = 15,
+    InVehicle = 16,
+    CutscenePath = 17,
+    CarFollow = 18,
+    BoatFollow = 22,
+    HeadingFollow = 23,
+    PedTowardPoint = 28,
+    DeadPed = 29,
+    ArrestPed = 32,
+    ArrestVehicle = 33,
+    HeadAimB = 34,
+    FromStoredPoint = 35,
+    PedFight = 36,
+    TopDownPed = 37,
+    FirstPersonWeapon1 = 38,
+    FirstPersonWeapon2 = 39,
+    FirstPersonWeapon3 = 40,
+    FirstPersonWeapon4 = 41,
+    FirstPersonWeapon5 = 42,
+    DebugFreeB = 43,
+    HeadAimC = 44,
+};
+
+// The view's look direction (`lookDirection`).
+enum : int32_t
+{
+    LOOK_BEHIND = 0,
+    LOOK_LEFT = 1,
+    LOOK_RIGHT = 2,
+    LOOK_AHEAD = 3,
+};
+
+class CCameraView
+{
+public:
+    static constexpr int kModeCount = 44;  // modes 1..44 have a dispatch entry
+
+    bool useStoredTarget = false;      // this frame's target position is storedTargetPos
+    bool isCheckFrame = true;          // frameCounter == checkFrame: the costly line tests run
+    bool testIdealPosition = false;    // the vehicle pull-in also tests the ideal position
+    bool nearTrainSide = false;        // a side ray of the on-foot obstacle heights hit a train
+    bool lookBehindFromFront = false;  // looking behind from a follow camera that sat in front
+    bool lookingBehind = false;        // LookBehind ran this frame
+    bool lookingLeft = false;          // LookLeft ran this frame
+    bool lookingRight = false;         // LookRight ran this frame
+    bool resetThisFrame = true;        // the mode routine re-initialises its working values
+    bool autoTurnActive = false;       // on-foot turn-behind-the-ped state
+    int16_t mode = PedFollow;          // CameraMode
+    int32_t duration = 0;              // mode 17: length of the cutscene path, ms
+    int32_t checkFrame = 1;            // frame of the check period that is a check frame
+    int32_t checkPeriod = 9;           // frames per check period
+    int32_t frameCounter = 0;          // 1..checkPeriod
+    int32_t historyIndex = 0;          // into targetHistory
+    int32_t historyCount = 0;          // frames of targetHistory filled, at most 3
+    int32_t lookDirection = LOOK_AHEAD;
+    float targetHeightOffset = 0.5f;  // height above the target the on-foot and fixed views aim at
+    float groundHeightAdjust = 0.0f;
+    float obstructionRatio = 0.0f;  // share of the pull-back distance free of obstacles, 0..1
+    float elevationDelta = 0.0f;    // viewElevation change since the previous frame, -pi..pi
+    float headingDelta = 0.0f;      // viewHeading change since the previous frame, -pi..pi
+    float smoothedTargetHeading = 0.0f;
+    float smoothedTargetHeadingRate = 0.0f;
+    float heightSmoothed = 0.0f;
+    float heightRate = 0.0f;
+    float chooserHeight = 0.0f;  // extra height smoothed by the chooser
+    float chooserHeightRate = 0.0f;
+    float chooserValue = 0.0f;  // second value smoothed by the chooser
+    float chooserValueRate = 0.0f;
+    float vehicleHeightAdjust = 0.0f;
+    float distance = 0.0f;  // horizontal distance from the target (follow views)
+    float fovDelta = 0.0f;  // fov change since the previous frame
+    float lastDistance = 0.0f;
+    float pedHeightAdjust = 0.0f;
+    float sideAngleOffset = 0.349066f;  // mode 28: 20 degrees off the line to the aim point
+    float idealDistance = 0.0f;
+    float desiredBeta = 0.0f;
+    float pathTime = 0.0f;  // mode 17: time along the cutscene path
+    float resetBeta = 0.0f;
+    float viewHeading = 0.0f;    // angle of (source - lookAt), after every mode routine
+    float viewElevation = 0.0f;  // elevation of the source above lookAt
+    float headAngle = 0.0f;
+    float alpha = 0.0f;  // vertical angle (first-person, death and orbit views)
+    float alphaRate = 0.0f;
+    float fov = 0.0f;  // field of view, degrees; every mode routine sets it
+    float fovRate = 0.0f;
+    float beta = 0.0f;  // horizontal angle around the target; each view defines its sense
+    float betaRate = 0.0f;
+    float orbitDistance = 30.0f;  // mode 9
+    float distanceRate = 0.0f;
+    float minDistance = 0.0f;
+    float maxDistance = 0.0f;
+    float smoothedSpeedRatio = 0.0f;  // the target vehicle's smoothed forward speed ratio
+    CVector sourceDelta;              // source - previous frame's source
+    CVector lookAtDelta;
+    CVector upDelta;
+    CVector lookAt;  // the point the view looks at
+    CVector storedTargetPos;
+    CVector fixedSource;  // modes 15 and 35
+    CVector upOffset;     // tilt added to up in modes 15 and 35
+    float storedHeight = 0.0f;
+    CVector weaponAimPoint;
+    CVector front{0.0f, 0.0f, -1.0f};  // look direction
+    CVector source;                    // camera position
+    CVector unturnedSource;            // source before the look overrides
+    CVector up{0.0f, 0.0f, 1.0f};
+    CVector targetHistory[2];
+    CEntity* targetEntity = nullptr;  // the followed entity
+
+    // ---- lifetime and the frame -----------------------------------------------------------------
+    // Every field back to its initial value above.
+    void Init();
+    // One frame of the view: the target's position, heading and speed ratio, the mode routine,
+    // the heading and elevation, the frame deltas, the look overrides and the near-clip pull-in.
+    void Process();
+
+    // ---- shared routines ------------------------------------------------------------------------
+    // front made unit length and up the unit vector perpendicular to it in the vertical plane
+    // through it (no roll); a straight up or down front gets 0.0001 in x and y first.
+    void ResetUpVector();
+    void LookBehind();
+    void LookLeft();
+    void LookRight();
+    // Pulls the kit camera's near clip in while a ped stands just in front of the camera.
+    void AdjustNearClipForNearPed();
+    // The per-frame deltas against the previous call's values, kept once for all views; on a
+    // jump cut the previous source, look-at point and up restart from the current ones.
+    void StoreFrameDeltas(const CVector& newSource, const CVector& newLookAt, const CVector& newUp, float elevation,
+                          float heading, float newFov);
+
+    // ---- queries --------------------------------------------------------------------------------
+    // Locked on its target: mouse look on and mode 4; or mouse look on, the garage view on, the
+    // player ped on foot, not mode 1 and the target the player ped.
+    bool IsTargetLocked() const;
+    // The weapon type of the target ped's current slot; 0 (fists) for any other target.
+    int32_t GetTargetPedWeaponType() const;
+    // The target is in water (a ped only while it does not stand on ground); false with none.
+    bool IsTargetInWater() const;
+
+    // Starts the frame deltas afresh: the next StoreFrameDeltas takes its own values as the
+    // previous ones. The camera's Init calls it.
+    static void ForgetFrameDeltas();
+
+private:
+    // Modes whose routine is not in the game yet: the view stays where it is.
+    void HoldView(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
+    // The follow views' line test of LookBehind, LookLeft and LookRight: the source moves to the
+    // first building or camera obstacle between the target and it, with the near clip given.
+    void PullSourceToObstacle(const CVector& target, float nearClip);
+    // Look left and right share everything but their side.
+    void LookSideways(bool right);
+
+    using ModeRoutine = void (CCameraView::*)(const CVector&, float, float, float);
+    static const ModeRoutine kModeRoutines[kModeCount];
+};
+
+// Moves `value` toward `target` with a rate that accelerates by `acceleration` times the gap
+// between the wanted rate (the distance times `gain`) and the rate, never past the wanted rate;
+// with `isAngle` the distance is taken the short way round. Uses at most 10 time steps.
+void SmoothApproach(float target, float& value, float& rate, float gain, float acceleration, bool isAngle);
+// Brings an angle into [-pi, pi).
+void WrapAnglePi(float& angle);
