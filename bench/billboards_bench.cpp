@@ -19,7 +19,6 @@
 #include "platform/kit/null/NullDevice.h"
 #include "platform/os/Os.h"
 #include "render/Billboards.h"
-#include "shell/AppGlobals.h"
 #include "support/KitOnWindow.h"
 
 // ---- a counting allocator -----------------------------------------------------------------------
@@ -88,8 +87,6 @@ private:
     {
         if (!test::StartKitOnWindow("null", os::BackendKind::Null, "bench", kWidth, kHeight, 0x100000, mWindow))
             return;
-        gAppGlobals.screenWidth = kWidth;
-        gAppGlobals.screenHeight = kHeight;
         mCamera = kit::CameraCreate(kWidth, kHeight, true);
         if (!mCamera || !kit::CameraBeginUpdate(mCamera))
             return;

@@ -8,7 +8,6 @@
 #include "platform/kit/Frame.h"
 #include "platform/kit/Plugin.h"
 #include "render/RenderPlugins.h"
-#include "shell/EnginePlugins.h"
 
 namespace {
 

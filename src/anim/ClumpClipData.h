@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/Vector.h"
+#include "render/RenderPlugins.h"
 
 namespace kit {
 struct Clump;
@@ -41,6 +42,9 @@ struct CClumpClipData
     CVector* rootDisplacement = nullptr;  // set by the clump's owner; receives the root's movement
     CClumpBone* bones = nullptr;          // 64-byte aligned
 };
+
+// The clip-blending plug-in's id, in the game's own range.
+constexpr uint32_t kAnimBlendPluginId = kGamePluginIdBase + 0xFD;
 
 // Registers the plug-in on clumps. True when the kit accepted it.
 bool AttachAnimBlendPlugin();

@@ -11,6 +11,7 @@
 #include "core/Debug.h"
 #include "core/FileAccess.h"
 #include "core/GameFrame.h"
+#include "core/GameLevel.h"
 #include "core/Pad.h"
 #include "core/Pools.h"
 #include "core/Timer.h"
@@ -106,9 +107,7 @@
 #include "world/World.h"
 #include "world/ZoneSet.h"
 
-int32_t CGame::currentLevel = 0;
 int32_t CGame::loadedLevel = 0;
-char CGame::levelFileName[kLevelFileNameSize] = "";
 char CGame::versionText[kVersionTextSize] = "";
 kit::Camera* CGame::renderCamera = nullptr;
 kit::World* CGame::renderWorld = nullptr;
@@ -258,6 +257,7 @@ bool CGame::InitialiseRenderSide()
     kit::CameraSetFarClipPlane(renderCamera, 2000.0f);
     kit::CameraSetNearClipPlane(renderCamera, 0.9f);
     ResizeCameraRasters(renderCamera, nullptr, 0.7f, 4.0f / 3.0f);
+    StoreScreenSizeOfCamera(renderCamera);
 
     renderWorld = kit::WorldCreate(kit::V3d{-10000.0f, -10000.0f, -10000.0f}, kit::V3d{10000.0f, 10000.0f, 10000.0f});
     if (!renderWorld) {
@@ -266,6 +266,10 @@ bool CGame::InitialiseRenderSide()
         return false;
     }
     kit::WorldAddCamera(renderWorld, renderCamera);
+    // The game camera renders with the new camera from here on: the front end's frames before a
+    // game, and a game going on after a video-mode change, ask the camera for it. The level load
+    // binds it again after resetting the camera.
+    TheCamera.SetRenderCamera(renderCamera);
     CSceneLights::Create(renderWorld);
 
     CFont::Initialise();
@@ -349,10 +353,10 @@ bool StartGame()
 bool CGame::LoadLevel(const char* levelFile)
 {
     ResetLoadingBar();
-    std::snprintf(levelFileName, sizeof(levelFileName), "%s", levelFile ? levelFile : "");
+    CGameLevel::SetFileName(levelFile);
     CPools::Initialise();
     LoadDensitySettings();
-    currentLevel = 1;
+    CGameLevel::SetCurrentLevel(1);
 
     LoadingStage("Loading generic textures", NewSplash());
     gGenericSlot = CTexDictionaryStore::AddSlot("generic");
@@ -392,7 +396,7 @@ bool CGame::LoadLevel(const char* levelFile)
     CCarGenerator::InitAll();
     CdStream::OpenImage("MODELS\\KRV3.IMG");
     CDataFileLoader::LoadLevelFile("DATA\\DEFAULT.DAT");
-    CDataFileLoader::LoadLevelFile(levelFileName);
+    CDataFileLoader::LoadLevelFile(CGameLevel::GetFileName());
     CWorld::AddEffectsForMap();
     CVehicleModelInfo::LoadVehicleTextures();
     CZoneSet::BuildTree();
@@ -496,8 +500,8 @@ bool CGame::LoadLevel(const char* levelFile)
     TheCamera.Process();
 
     LoadingStage("Load scene");
-    CModelInfoStore::FreeOtherLevelsCollision(currentLevel);
-    loadedLevel = currentLevel;
+    CModelInfoStore::FreeOtherLevelsCollision(CGameLevel::GetCurrentLevel());
+    loadedLevel = CGameLevel::GetCurrentLevel();
     ClearBothPads();
     return true;
 }
@@ -647,7 +651,7 @@ void CGame::LoadSavedGame()
             CTimer::Initialise();
             CFrontendMenu::SetLoadRequested(false);
             ReinitialiseAfterLoad();
-            currentLevel = 1;
+            CGameLevel::SetCurrentLevel(1);
             SwitchActiveLevel();
         }
     }

@@ -12,12 +12,10 @@ struct World;
 class CGame
 {
 public:
-    static constexpr int kLevelFileNameSize = 64;  // the buffer, its terminator included
     static constexpr int kVersionTextSize = 64;
 
-    static int32_t currentLevel;  // the city level being played (0 shared, 1 to 3); 1 after a level load
-    static int32_t loadedLevel;   // the current level as it was at the end of the level load
-    static char levelFileName[kLevelFileNameSize];
+    // The current level and the level file live in CGameLevel (core/GameLevel.h).
+    static int32_t loadedLevel;  // the current level as it was at the end of the level load
     static char versionText[kVersionTextSize];  // the data set's version, read by the version check
     static kit::Camera* renderCamera;           // created with the render side; null while it is down
     static kit::World* renderWorld;

@@ -13,6 +13,7 @@
 #include "core/Game.h"
 #include "core/Pad.h"
 #include "core/Random.h"
+#include "core/SystemFacts.h"
 #include "core/Timer.h"
 #include "frontend/Credits.h"
 #include "frontend/Font.h"
@@ -72,7 +73,6 @@
 #include "script/TheScripts.h"
 #include "shell/AppEvents.h"
 #include "shell/AppGlobals.h"
-#include "shell/Platform.h"
 #include "vehicles/CarGenerator.h"
 #include "vehicles/Helicopter.h"
 #include "vehicles/Plane.h"
@@ -134,6 +134,7 @@ bool PrepareCameraOnly()
 {
     kit::Camera* camera = CGame::renderCamera;
     ResizeCameraRasters(camera, nullptr, ViewWindowFromFieldOfView(), 4.0f / 3.0f);
+    StoreScreenSizeOfCamera(camera);
     CRenderPlugins::SetRenderCamera(camera);
     if (!camera || !BeginCameraUpdate(camera))
         return false;
@@ -147,6 +148,7 @@ bool BeginCameraFrame()
     kit::Camera* camera = CGame::renderCamera;
     ResizeCameraRasters(camera, nullptr, ViewWindowFromFieldOfView(),
                         CFrontendMenu::GetWideScreen() ? 16.0f / 9.0f : 4.0f / 3.0f);
+    StoreScreenSizeOfCamera(camera);
     CRenderPlugins::SetRenderCamera(camera);
     if (!camera || !BeginCameraUpdate(camera))
         return false;

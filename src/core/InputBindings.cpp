@@ -7,13 +7,13 @@
 #include "core/BoundedBytes.h"
 #include "core/FileAccess.h"
 #include "core/Pad.h"
+#include "core/SystemFacts.h"
 #include "frontend/Font.h"
 #include "frontend/FrontendMenu.h"
 #include "frontend/Messages.h"
 #include "frontend/TextTable.h"
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
-#include "shell/Platform.h"
 #include "vehicles/Vehicle.h"
 
 bool CInputBindings::joystickPresent = false;

@@ -5,7 +5,6 @@
 #include "platform/kit/Frame.h"
 #include "platform/kit/Plugin.h"
 #include "platform/kit/Stream.h"
-#include "shell/EnginePlugins.h"
 
 namespace {
 

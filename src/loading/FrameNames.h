@@ -8,9 +8,14 @@
 
 #include <cstdint>
 
+#include "render/RenderPlugins.h"
+
 namespace kit {
 struct Frame;
 }
+
+// The frame names' plug-in id (and the id of their chunk in model files), in the game's own range.
+constexpr uint32_t kFrameNamesPluginId = kGamePluginIdBase + 0xFE;
 
 class CFrameNames
 {

@@ -7,8 +7,8 @@
 
 #include "core/Debug.h"
 #include "core/FileAccess.h"
-#include "core/Game.h"
 #include "core/GameFrame.h"
+#include "core/GameLevel.h"
 #include "loading/CdStream.h"
 #include "loading/DataFileLoader.h"
 #include "loading/ModelInfoStore.h"
@@ -106,10 +106,10 @@ void LoadColFileLine(const char* line, const std::string& path, int32_t savedLev
         TraceMessage("COLFILE line without a level 0..%d: %s", kHighestLevel, line);
         return;
     }
-    CGame::currentLevel = level;
+    CGameLevel::SetCurrentLevel(level);
     CDataFileLoader::ShowLoadingFile(path.c_str());
     CDataFileLoader::LoadCollisionFile(path.c_str());
-    CGame::currentLevel = savedLevel;
+    CGameLevel::SetCurrentLevel(savedLevel);
 }
 
 }  // namespace
@@ -148,7 +148,7 @@ void CDataFileLoader::LoadLevelFile(const char* path)
         dictionary = kit::TexDictionaryCreate();
         kit::TexDictionarySetCurrent(dictionary);
     }
-    const int32_t savedLevel = CGame::currentLevel;
+    const int32_t savedLevel = CGameLevel::GetCurrentLevel();
 
     os::File* file = CFileAccess::OpenFile(path, "r");
     if (!file)
@@ -226,7 +226,7 @@ void CDataFileLoader::LoadLevelFile(const char* path)
 
 void CDataFileLoader::LoadLevelCollision(int32_t level)
 {
-    os::File* file = CFileAccess::OpenFile(CGame::levelFileName, "r");
+    os::File* file = CFileAccess::OpenFile(CGameLevel::GetFileName(), "r");
     if (!file)
         return;
     std::string argument;

@@ -11,7 +11,6 @@
 #include "platform/kit/RenderState.h"
 #include "render/KitHelpers.h"
 #include "render/Particle.h"
-#include "shell/AppGlobals.h"
 
 kit::Im2DVertex CBillboards::buffer[kBufferQuads * kQuadVertices];
 int32_t CBillboards::count = 0;
@@ -40,12 +39,12 @@ constexpr float kNearFadeEnd = 1.5f;
 
 float ScreenWidth()
 {
-    return static_cast<float>(gAppGlobals.screenWidth);
+    return static_cast<float>(GetScreenWidth());
 }
 
 float ScreenHeight()
 {
-    return static_cast<float>(gAppGlobals.screenHeight);
+    return static_cast<float>(GetScreenHeight());
 }
 
 // The device depth of a camera-space depth, between the camera's clip planes.

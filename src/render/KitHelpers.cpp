@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "camera/Camera.h"
 #include "core/Rect.h"
 #include "platform/kit/Camera.h"
 #include "platform/kit/Clump.h"
@@ -13,7 +14,6 @@
 #include "platform/kit/Texture.h"
 #include "platform/kit/VideoModes.h"
 #include "render/TimeCycle.h"
-#include "shell/AppGlobals.h"
 
 namespace {
 
@@ -188,8 +188,8 @@ void ResizeCameraRasters(kit::Camera* camera, const CRect* rect, float viewWindo
             CreateCameraRasters(camera, oldWidth, oldHeight);
     }
 
-    // The view window and the screen size follow the rasters the camera has now (the previous
-    // size after a fall-back); a camera left without rasters keeps both as they were.
+    // The view window follows the rasters the camera has now (the previous size after a
+    // fall-back); a camera left without rasters keeps it as it was.
     const kit::Raster* frameBuffer = kit::CameraGetRaster(camera);
     width = frameBuffer ? frameBuffer->width : 0;
     height = frameBuffer ? frameBuffer->height : 0;
@@ -202,9 +202,28 @@ void ResizeCameraRasters(kit::Camera* camera, const CRect* rect, float viewWindo
         else
             window.x = viewWindow * static_cast<float>(width) / static_cast<float>(height);
         kit::CameraSetViewWindow(camera, window);
-        gAppGlobals.screenWidth = width;
-        gAppGlobals.screenHeight = height;
     }
+}
+
+namespace {
+
+const kit::Raster* RenderCameraRaster()
+{
+    return TheCamera.renderCamera ? kit::CameraGetRaster(TheCamera.renderCamera) : nullptr;
+}
+
+}  // namespace
+
+int32_t GetScreenWidth()
+{
+    const kit::Raster* frameBuffer = RenderCameraRaster();
+    return frameBuffer ? frameBuffer->width : kDefaultScreenWidth;
+}
+
+int32_t GetScreenHeight()
+{
+    const kit::Raster* frameBuffer = RenderCameraRaster();
+    return frameBuffer ? frameBuffer->height : kDefaultScreenHeight;
 }
 
 void DestroyCamera(kit::Camera* camera)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kit {
 struct Atomic;
@@ -43,9 +44,15 @@ void AlignedFree(void* block);
 kit::Camera* CreateCameraWithRasters(int width, int height, bool withZ);
 // Gives the camera rasters of the rectangle's size (null: the full-screen mode's size, or in a
 // window the present size), going back to the previous size when the new one cannot be made;
-// then sets the view window from `viewWindow` and the aspect ratio and stores the raster size as
-// the screen size of the 2D drawing. Nothing for a null camera.
+// then sets the view window from `viewWindow` and the aspect ratio. Nothing for a null camera.
+// The raster size is the screen size of the 2D drawing; the shell keeps its copy of it.
 void ResizeCameraRasters(kit::Camera* camera, const CRect* rect, float viewWindow, float aspect);
+// The screen size of the 2D drawing: the frame-buffer raster's size of the kit camera the game
+// camera renders with (TheCamera.renderCamera); 640 x 448 while it has none.
+constexpr int32_t kDefaultScreenWidth = 640;
+constexpr int32_t kDefaultScreenHeight = 448;
+int32_t GetScreenWidth();
+int32_t GetScreenHeight();
 // Destroys the camera's frame, its frame-buffer and z rasters and the camera; nothing for null.
 void DestroyCamera(kit::Camera* camera);
 

@@ -6,7 +6,6 @@
 #include "platform/kit/Clump.h"
 #include "platform/kit/Frame.h"
 #include "platform/kit/Plugin.h"
-#include "shell/EnginePlugins.h"
 
 namespace {
 

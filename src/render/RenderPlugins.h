@@ -15,6 +15,14 @@
 
 class CModelInfo;
 
+// The game's own plug-in ids start at the visibility plug-in on atomics; the clumps' and frames'
+// take the next two. The clip blending (anim/ClumpClipData.h) and the frame names
+// (loading/FrameNames.h) take ids further up the same range.
+constexpr uint32_t kGamePluginIdBase = 0x00F2E000;
+constexpr uint32_t kVisibilityAtomicPluginId = kGamePluginIdBase;
+constexpr uint32_t kVisibilityClumpPluginId = kGamePluginIdBase + 1;
+constexpr uint32_t kVisibilityFramePluginId = kGamePluginIdBase + 2;
+
 namespace kit {
 struct Atomic;
 struct Camera;

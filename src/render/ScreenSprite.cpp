@@ -1,7 +1,7 @@
 #include "render/ScreenSprite.h"
 
+#include "camera/Camera.h"
 #include "core/Debug.h"
-#include "core/Game.h"
 #include "platform/kit/Camera.h"
 #include "platform/kit/Immediate.h"
 #include "platform/kit/RenderState.h"
@@ -313,6 +313,6 @@ void CScreenSprite::FlushBatch(int32_t batch)
 
 void CScreenSprite::UpdateRecipNearClip()
 {
-    if (CGame::renderCamera)
-        recipNearClip = 1.0f / kit::CameraGetNearClipPlane(CGame::renderCamera);
+    if (TheCamera.renderCamera)
+        recipNearClip = 1.0f / kit::CameraGetNearClipPlane(TheCamera.renderCamera);
 }

@@ -33,6 +33,7 @@ int32_t ResizeRenderCamera(const AppRect* rect)
         const CRect area(float(rect->x), float(rect->y), float(rect->x + rect->w), float(rect->y + rect->h));
         ResizeCameraRasters(CGame::renderCamera, &area, std::tan(GetFieldOfView() * 0.5f * 3.1415927f / 180.0f),
                             4.0f / 3.0f);
+        StoreScreenSizeOfCamera(CGame::renderCamera);
         return AppEventHandled;
     }
     gAppGlobals.screenWidth = rect->w;

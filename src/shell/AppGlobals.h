@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+namespace kit {
+struct Camera;
+}
 namespace os {
 struct Window;
 struct Joystick;
@@ -67,3 +70,7 @@ struct ShellState
 extern AppGlobals gAppGlobals;
 extern PlatformData gPlatform;
 extern ShellState gShell;
+
+// After the render camera's rasters were resized (ResizeCameraRasters): the screen size becomes
+// the camera's frame-buffer raster's size. A camera without one, or none, leaves it as it was.
+void StoreScreenSizeOfCamera(const kit::Camera* camera);

@@ -9,6 +9,7 @@
 #include "core/FileAccess.h"
 #include "core/Pad.h"
 #include "core/PadState.h"
+#include "core/SystemFacts.h"
 #include "frontend/FrontendMenu.h"
 #include "frontend/TextTable.h"
 #include "gameplay/Cheats.h"
@@ -19,14 +20,8 @@
 #include "shell/AppEvents.h"
 #include "shell/AppGlobals.h"
 
-int32_t gOsKind = OS_WINXP_OR_LATER;
 int32_t gDirectXLevel = 0x801;
 MemoryFigures gMemoryFigures;
-bool frenchGame = false;
-bool germanGame = false;
-bool gRegionalRestriction = false;
-bool gGoreEnabled = true;
-int32_t gSystemLanguage = 9;
 JoystickConfig gJoystickConfig[2];
 int16_t gMouseMoveX = 0;
 int16_t gMouseMoveY = 0;

@@ -13,15 +13,6 @@ struct Window;
 
 // ---- what the system probe found --------------------------------------------------------------
 
-enum eOsKind : int32_t
-{
-    OS_WIN95 = 0,
-    OS_WIN98 = 1,
-    OS_WINNT = 2,
-    OS_WIN2000 = 3,
-    OS_WINXP_OR_LATER = 4,
-};
-
 struct MemoryFigures
 {
     uint64_t totalPhysical = 0;
@@ -41,14 +32,9 @@ struct JoystickConfig
     bool hasRotationZAxis = false;
 };
 
-extern int32_t gOsKind;
+// The OS kind, the language and the content flags it finds are in core/SystemFacts.h.
 extern int32_t gDirectXLevel;  // 0, 0x700, 0x800 or 0x801
 extern MemoryFigures gMemoryFigures;
-extern bool frenchGame;
-extern bool germanGame;
-extern bool gRegionalRestriction;  // the locale's sub-language is 3
-extern bool gGoreEnabled;          // both content flags: off for a French or German locale
-extern int32_t gSystemLanguage;    // primary language of the system locale
 extern JoystickConfig gJoystickConfig[2];
 extern int16_t gMouseMoveX;  // client position of the last mouse move
 extern int16_t gMouseMoveY;

@@ -6,9 +6,11 @@
 #include "core/FileAccess.h"
 #include "core/Game.h"
 #include "core/GameFrame.h"
+#include "core/GameLevel.h"
 #include "core/InputBindings.h"
 #include "core/Pad.h"
 #include "core/PadState.h"
+#include "core/SystemFacts.h"
 #include "core/Timer.h"
 #include "frontend/FrontendMenu.h"
 #include "gameplay/Cheats.h"
@@ -186,7 +188,7 @@ void RestartAfterLeavingLoop()
         CGame::ShutdownForRestart();
         CGame::LoadSavedGame();
         CGameAudio::SetMusicMode(1);
-        LoadSplashTexture(GetLevelSplashName(CGame::currentLevel));
+        LoadSplashTexture(GetLevelSplashName(CGameLevel::GetCurrentLevel()));
         CFrontendMenu::SetLoadRequested(false);
     } else {
         if (gShell.startupState == 9)

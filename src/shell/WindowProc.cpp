@@ -4,6 +4,7 @@
 #include "core/Debug.h"
 #include "core/Pad.h"
 #include "core/PadState.h"
+#include "core/SystemFacts.h"
 #include "platform/os/Movie.h"
 #include "platform/os/Os.h"
 #include "shell/AppEvents.h"

@@ -1,6 +1,6 @@
 #include "world/Building.h"
 
-#include "core/Game.h"
+#include "core/GameLevel.h"
 #include "core/Pools.h"
 #include "loading/ModelInfo.h"
 #include "loading/ModelInfoStore.h"
@@ -31,6 +31,6 @@ void CBuilding::SwapModel(int32_t model)
     if (const CModelInfo* old = GetModelInfo(); old && old->refCount == 0)
         CModelStreamer::UnloadModel(modelIndex);
     modelIndex = static_cast<int16_t>(model);
-    if (flags.isBigBuilding && (level == 0 || level == CGame::currentLevel))
+    if (flags.isBigBuilding && (level == 0 || level == CGameLevel::GetCurrentLevel()))
         CModelStreamer::QueueModelLoad(model, STREAMFLAGS_GAME_KEEP);
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/Game.h"
+#include "core/GameLevel.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ template <typename T> void CopyArray(T*& array, int16_t& count, const T* source,
 
 }  // namespace
 
-CColModel::CColModel() : level(CGame::currentLevel)
+CColModel::CColModel() : level(CGameLevel::GetCurrentLevel())
 {}
 
 CColModel::~CColModel()

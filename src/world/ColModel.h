@@ -32,7 +32,7 @@ public:
     int16_t numTrianglePlanes = 0;  // planes built (the spare record follows them)
 
     // ---- life ----------------------------------------------------------------------------------
-    // Empty, owning its (future) arrays, at the current level (CGame::currentLevel).
+    // Empty, owning its (future) arrays, at the current level (CGameLevel).
     CColModel();
     // Frees the volumes and the triangle planes.
     ~CColModel();

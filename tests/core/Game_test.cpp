@@ -8,6 +8,7 @@
 #include "camera/Camera.h"
 #include "core/Game.h"
 #include "core/GameFrame.h"
+#include "core/GameLevel.h"
 #include "core/Pad.h"
 #include "core/Pools.h"
 #include "core/Timer.h"
@@ -83,9 +84,9 @@ TEST_F(GameStartTest, CoreSetUpLevelLoadAndShutdownRunInTheirOrder)
 
     EXPECT_EQ(TakeTraces(), Joined({kTimerTraces, kLevelLoadTraces, PoolReport(kLevelLoadStages)}));
 
-    EXPECT_EQ(CGame::currentLevel, 1);
+    EXPECT_EQ(CGameLevel::GetCurrentLevel(), 1);
     EXPECT_EQ(CGame::loadedLevel, 1);
-    EXPECT_STREQ(CGame::levelFileName, "DATA\\KRV3.DAT");
+    EXPECT_STREQ(CGameLevel::GetFileName(), "DATA\\KRV3.DAT");
     EXPECT_EQ(CPad::ForIndex(0)->DisabledFlags, 0);
     EXPECT_EQ(CPad::ForIndex(1)->DisabledFlags, 0);
     EXPECT_EQ(CTimedTextList::count, 0);
@@ -100,8 +101,8 @@ TEST_F(GameStartTest, ALongLevelFileNameIsCutToItsBuffer)
 {
     const std::string longName = "DATA\\" + std::string(100, 'x') + ".DAT";
     EXPECT_TRUE(CGame::LoadLevel(longName.c_str()));
-    EXPECT_EQ(std::strlen(CGame::levelFileName), static_cast<size_t>(CGame::kLevelFileNameSize - 1));
-    EXPECT_EQ(std::string(CGame::levelFileName), longName.substr(0, CGame::kLevelFileNameSize - 1));
+    EXPECT_EQ(std::strlen(CGameLevel::GetFileName()), static_cast<size_t>(CGameLevel::kFileNameSize - 1));
+    EXPECT_EQ(std::string(CGameLevel::GetFileName()), longName.substr(0, CGameLevel::kFileNameSize - 1));
     CGame::Shutdown();
 }
 
@@ -148,7 +149,7 @@ TEST_F(GameStartTest, AFailedSavedGameLoadLeavesANewGameOnLevelOne)
 {
     ASSERT_TRUE(CGame::LoadLevel("DATA\\KRV3.DAT"));
     CGame::ShutdownForRestart();
-    CGame::currentLevel = 3;
+    CGameLevel::SetCurrentLevel(3);
     CFrontendMenu::SetLoadRequested(true);
     CFrontendMenu::SetSavedGamePending(true);
     TakeTraces();
@@ -164,7 +165,7 @@ TEST_F(GameStartTest, AFailedSavedGameLoadLeavesANewGameOnLevelOne)
     EXPECT_EQ(TakeTraces(), Joined({timer, timer, clock, timer, timer, clock}));
     EXPECT_FALSE(CFrontendMenu::IsLoadRequested());
     EXPECT_FALSE(CFrontendMenu::IsSavedGamePending());
-    EXPECT_EQ(CGame::currentLevel, 1);
+    EXPECT_EQ(CGameLevel::GetCurrentLevel(), 1);
     EXPECT_EQ(CTimer::timeInMilliseconds, 0u);
     EXPECT_EQ(CTimer::frameCounter, 1u);
     CGame::Shutdown();
@@ -186,6 +187,20 @@ TEST_F(GameRenderSideTest, RenderSideFailsWithoutACameraAndLeavesNothingBuilt)
     CGame::ShutdownRenderSide();
     EXPECT_EQ(CGame::renderCamera, nullptr);
     EXPECT_EQ(CGame::renderWorld, nullptr);
+}
+
+TEST_F(GameRenderSideTest, TheGameCameraRendersWithEachNewRenderCamera)
+{
+    // A video-mode change stops and starts the render side in the middle of a game: the game
+    // camera lets go of the old kit camera before it is destroyed and takes the new one.
+    ASSERT_TRUE(CGame::InitialiseRenderSide());
+    EXPECT_EQ(TheCamera.renderCamera, CGame::renderCamera);
+    CGame::ShutdownRenderSide();
+    EXPECT_EQ(TheCamera.renderCamera, nullptr);
+    ASSERT_TRUE(CGame::InitialiseRenderSide());
+    ASSERT_NE(CGame::renderCamera, nullptr);
+    EXPECT_EQ(TheCamera.renderCamera, CGame::renderCamera);
+    CGame::ShutdownRenderSide();
 }
 
 // ---- the data version --------------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 
 #include "PadFixture.h"
 #include "core/BoundedBytes.h"
-#include "shell/Platform.h"
+#include "core/SystemFacts.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/FileAccess.h"
-#include "core/Game.h"
+#include "core/GameLevel.h"
 #include "loading/AtomicModelInfo.h"
 #include "loading/DataFileLoader.h"
 #include "loading/ModelInfoStore.h"
@@ -35,7 +35,7 @@ protected:
     void TearDown() override
     {
         test::StopModelStores();
-        CGame::currentLevel = 0;
+        CGameLevel::SetCurrentLevel(0);
     }
 
     CAtomicModelInfo* Declare(int32_t id, const char* name)
@@ -86,7 +86,7 @@ TEST_F(CollisionFileTest, ReadsEveryVolumeOfARecordFieldByField)
     ColFileWriter file;
     file.Add(FullModel("CRATE01"));
     test::TraceCapture capture;
-    CGame::currentLevel = 2;
+    CGameLevel::SetCurrentLevel(2);
     Load(file);
 
     EXPECT_TRUE(capture.HasTrace("Loading collision file models\\coll\\TEST.COL"));

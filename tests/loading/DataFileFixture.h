@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/FileAccess.h"
-#include "core/Game.h"
+#include "core/GameLevel.h"
 #include "loading/CdStream.h"
 #include "loading/DataFileLoader.h"
 #include "loading/ModelInfoStore.h"
@@ -48,7 +48,7 @@ protected:
         CWellKnownModels::Init();
         CTraffic::Init();
         CPathGraph::AllocateModelPathTables(CDataFileLoader::kNumPathModels);
-        CGame::currentLevel = 0;
+        CGameLevel::SetCurrentLevel(0);
     }
 
     void TearDown() override
@@ -58,7 +58,7 @@ protected:
         kit::TexDictionaryDestroy(kit::TexDictionaryGetCurrent());
         CdStream::Shutdown();
         kit::ImageSetPath(nullptr);
-        CGame::currentLevel = 0;
+        CGameLevel::SetCurrentLevel(0);
         for (int type = 0; type < int(kit::ObjectType::Count); ++type)
             EXPECT_EQ(kit::LiveObjectCount(kit::ObjectType(type)), live[size_t(type)]) << "kit object type " << type;
         EXPECT_EQ(kit::MatrixLiveCount(), liveMatrices);

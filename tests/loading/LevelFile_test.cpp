@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/FileAccess.h"
-#include "core/Game.h"
+#include "core/GameLevel.h"
 #include "loading/AtomicModelInfo.h"
 #include "loading/CdStream.h"
 #include "loading/DataFileFixture.h"
@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        CGame::levelFileName[0] = '\0';
+        CGameLevel::SetFileName("");
         DataFileTest::TearDown();
     }
 
@@ -90,7 +90,7 @@ TEST_P(LevelFileEveryKeywordTest, EveryKeywordHasItsEffect)
 {
     Write("models/extra.img", std::string(2048, '\0'));
     ASSERT_EQ(kit::TexDictionaryGetCurrent(), nullptr);
-    CGame::currentLevel = 1;
+    CGameLevel::SetCurrentLevel(1);
     test::TraceCapture traces;
     LoadList(TextLines(
         {
@@ -118,7 +118,7 @@ TEST_P(LevelFileEveryKeywordTest, EveryKeywordHasItsEffect)
     ASSERT_TRUE(Declared(10));
     ASSERT_NE(CModelInfoStore::GetModelInfo(10)->colModel, nullptr);
     EXPECT_EQ(CModelInfoStore::GetModelInfo(10)->colModel->level, 2);
-    EXPECT_EQ(CGame::currentLevel, 1) << "the level before the COLFILE line comes back";
+    EXPECT_EQ(CGameLevel::GetCurrentLevel(), 1) << "the level before the COLFILE line comes back";
     EXPECT_EQ(CdStream::GetImageCount(), 1);
     EXPECT_FALSE(Declared(11)) << "nothing after EXIT is read";
     EXPECT_TRUE(traces.HasTrace("Loading texture dictionary file MODELS\\GENERIC.TXD"));
@@ -197,7 +197,7 @@ TEST_F(LevelFileTest, ShortKeywordLinesAndBadLevelsAreSkipped)
     EXPECT_EQ(Count(traces, "IMAGEPATH line without a file name; skipped"), 1);
     EXPECT_EQ(Count(traces, "COLFILE line without a level 0..3: COLFILE 7 MODELS\\COLL\\A.COL "), 1);
     EXPECT_EQ(CModelInfoStore::GetModelInfo(10)->colModel->level, 1);
-    EXPECT_EQ(CGame::currentLevel, 0);
+    EXPECT_EQ(CGameLevel::GetCurrentLevel(), 0);
     EXPECT_STREQ(kit::ImageGetPath(), "");
 }
 
@@ -218,12 +218,12 @@ TEST_F(LevelFileTest, LevelCollisionReadsOnlyThatLevelsFilesIntoTheCurrentLevel)
     ASSERT_EQ(CModelInfoStore::GetModelInfo(10)->colModel->level, 1);
     ASSERT_EQ(CModelInfoStore::GetModelInfo(12)->colModel->level, 2);
 
-    std::strcpy(CGame::levelFileName, "DATA\\KRV3.DAT");
-    CGame::currentLevel = 2;
+    CGameLevel::SetFileName("DATA\\KRV3.DAT");
+    CGameLevel::SetCurrentLevel(2);
     test::TraceCapture traces;
     CDataFileLoader::LoadLevelCollision(2);
     EXPECT_EQ(traces.Traces(), std::vector<std::string>{"Loading collision file MODELS\\COLL\\B.COL"});
-    EXPECT_EQ(CGame::currentLevel, 2);
+    EXPECT_EQ(CGameLevel::GetCurrentLevel(), 2);
 }
 
 TEST_F(LevelFileTest, AMissingListReadsNothing)

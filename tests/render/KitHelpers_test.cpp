@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "camera/Camera.h"
 #include "core/Rect.h"
 #include "platform/KitTestFixture.h"
 #include "platform/kit/Camera.h"
@@ -19,7 +20,6 @@
 #include "platform/os/Os.h"
 #include "render/KitHelpers.h"
 #include "render/TimeCycle.h"
-#include "shell/AppGlobals.h"
 
 namespace {
 
@@ -166,8 +166,6 @@ protected:
     {
         kit::SetVideoMode(0);
         kit::OverrideDisplayFacts(nullptr);
-        gAppGlobals.screenWidth = 640;
-        gAppGlobals.screenHeight = 448;
         test::KitTest::TearDown();
     }
 
@@ -225,15 +223,11 @@ TEST_F(RenderCameraTest, ResizesToTheRectangleAndFitsTheViewWindow)
     ResizeCameraRasters(camera, &wide, 0.7f, 4.0f / 3.0f);
     ExpectRasters(camera, 800, 600);
     ExpectViewWindow(camera, 0.7f, 0.7f * 600.0f / 800.0f);
-    EXPECT_EQ(gAppGlobals.screenWidth, 800);
-    EXPECT_EQ(gAppGlobals.screenHeight, 600);
 
     const CRect tall(10.0f, 20.0f, 310.0f, 420.0f);
     ResizeCameraRasters(camera, &tall, 0.5f, 4.0f / 3.0f);
     ExpectRasters(camera, 300, 400);
     ExpectViewWindow(camera, 0.5f * 300.0f / 400.0f, 0.5f);
-    EXPECT_EQ(gAppGlobals.screenWidth, 300);
-    EXPECT_EQ(gAppGlobals.screenHeight, 400);
 
     // Without a rectangle in a window the rasters stay as they are.
     const kit::Raster* before = kit::CameraGetRaster(camera);
@@ -255,8 +249,6 @@ TEST_F(RenderCameraTest, FallsBackToThePreviousSizeWhenTheNewOneIsRefused)
         ResizeCameraRasters(camera, &refused, 0.7f, 4.0f / 3.0f);
         ExpectRasters(camera, 640, 448);
         ExpectViewWindow(camera, 0.7f, 0.7f * 448.0f / 640.0f);
-        EXPECT_EQ(gAppGlobals.screenWidth, 640);
-        EXPECT_EQ(gAppGlobals.screenHeight, 448);
     }
     DestroyCamera(camera);
 }
@@ -276,8 +268,30 @@ TEST_F(RenderCameraTest, FullScreenModeGivesTheModeSizeAndTheAspectRatio)
     ResizeCameraRasters(camera, nullptr, 0.7f, 16.0f / 9.0f);
     ExpectRasters(camera, mode.width, mode.height);
     ExpectViewWindow(camera, 0.7f, 0.7f / (16.0f / 9.0f));
-    EXPECT_EQ(gAppGlobals.screenWidth, mode.width);
-    EXPECT_EQ(gAppGlobals.screenHeight, mode.height);
+    DestroyCamera(camera);
+}
+
+TEST_F(RenderCameraTest, TheScreenSizeIsTheGameCamerasRasterSize)
+{
+    EXPECT_EQ(GetScreenWidth(), 640) << "no render camera yet";
+    EXPECT_EQ(GetScreenHeight(), 448);
+
+    kit::Camera* camera = CreateCameraWithRasters(640, 448, true);
+    ASSERT_NE(camera, nullptr);
+    TheCamera.SetRenderCamera(camera);
+    const CRect wide(0.0f, 0.0f, 800.0f, 600.0f);
+    ResizeCameraRasters(camera, &wide, 0.7f, 4.0f / 3.0f);
+    EXPECT_EQ(GetScreenWidth(), 800);
+    EXPECT_EQ(GetScreenHeight(), 600);
+    // A refused size falls back to the rasters the camera had, and so does the screen size.
+    const CRect refused(0.0f, 0.0f, float(kit::kMaxRasterSize + 1), 100.0f);
+    ResizeCameraRasters(camera, &refused, 0.7f, 4.0f / 3.0f);
+    EXPECT_EQ(GetScreenWidth(), 800);
+    EXPECT_EQ(GetScreenHeight(), 600);
+
+    TheCamera.SetRenderCamera(nullptr);
+    EXPECT_EQ(GetScreenWidth(), 640);
+    EXPECT_EQ(GetScreenHeight(), 448);
     DestroyCamera(camera);
 }
 

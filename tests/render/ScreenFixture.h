@@ -19,7 +19,6 @@
 #include "render/KitHelpers.h"
 #include "render/Particle.h"
 #include "render/ScreenSprite.h"
-#include "shell/AppGlobals.h"
 #include "support/KitOnWindow.h"
 
 namespace test {
@@ -41,8 +40,6 @@ protected:
             << error;
         mStarted = true;
         kit::KeepShownFrames(true);
-        gAppGlobals.screenWidth = kWidth;
-        gAppGlobals.screenHeight = kHeight;
         SetFieldOfView(kFieldOfView);
         mCamera = kit::CameraCreate(kWidth, kHeight, true);
         ASSERT_NE(mCamera, nullptr);

@@ -2,11 +2,14 @@
 
 #include <string>
 
+#include "anim/ClumpClipData.h"
+#include "loading/FrameNames.h"
 #include "platform/kit/Hierarchy.h"
 #include "platform/kit/Kit.h"
 #include "platform/kit/MaterialEffects.h"
 #include "platform/kit/Plugin.h"
 #include "platform/kit/Skin.h"
+#include "render/RenderPlugins.h"
 #include "shell/AppEvents.h"
 #include "shell/EnginePlugins.h"
 #include "support/ShellReset.h"

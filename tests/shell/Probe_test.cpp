@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/FileAccess.h"
+#include "core/SystemFacts.h"
 #include "frontend/FrontendMenu.h"
 #include "platform/kit/VideoModes.h"
 #include "platform/os/Files.h"

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "core/Game.h"
+#include "core/GameLevel.h"
 #include "core/InputBindings.h"
 #include "core/Pad.h"
 #include "core/PadState.h"
+#include "core/SystemFacts.h"
 #include "core/Timer.h"
 #include "frontend/FrontendMenu.h"
 #include "platform/kit/Kit.h"
@@ -238,7 +240,7 @@ TEST_F(StartupTest, LoadRequestInTheFrontEndStartsPlayInTheSamePass)
     RunStartupStep();
     EXPECT_EQ(gShell.startupState, 9);
     EXPECT_EQ(gShell.startedFromMenu, 0);
-    EXPECT_EQ(CGame::currentLevel, 1);
+    EXPECT_EQ(CGameLevel::GetCurrentLevel(), 1);
     DispatchAppEvent(AppEventStopEngine, nullptr);
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/Pad.h"
 #include "core/PadState.h"
+#include "core/SystemFacts.h"
 #include "platform/os/Input.h"
 #include "platform/os/Os.h"
 #include "shell/AppEvents.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "loading/FrameNames.h"
 #include "platform/kit/Stream.h"
-#include "shell/EnginePlugins.h"
 
 namespace test {
 

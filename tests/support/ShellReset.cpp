@@ -6,6 +6,7 @@
 #include "core/Game.h"
 #include "core/InputBindings.h"
 #include "core/Pad.h"
+#include "core/SystemFacts.h"
 #include "frontend/FrontendMenu.h"
 #include "platform/kit/Kit.h"
 #include "platform/kit/VideoModes.h"

@@ -1,7 +1,7 @@
 #include "support/WorldScope.h"
 
 #include "camera/Camera.h"
-#include "core/Game.h"
+#include "core/GameLevel.h"
 #include "core/Pools.h"
 #include "loading/ModelInfoStore.h"
 #include "loading/TexDictionaryStore.h"
@@ -18,7 +18,7 @@ namespace test {
 WorldScope::WorldScope()
 {
     mStarted = kit::EngineInit(0) && AttachEnginePlugins();
-    CGame::currentLevel = 0;
+    CGameLevel::SetCurrentLevel(0);
     CPools::Initialise();
     CCollisionTests::BuildBuiltInModels();
     CTexDictionaryStore::Init();
@@ -35,7 +35,7 @@ WorldScope::~WorldScope()
     CModelInfoStore::Shutdown();
     CTexDictionaryStore::Shutdown();
     CPools::Shutdown();
-    CGame::currentLevel = 0;
+    CGameLevel::SetCurrentLevel(0);
     TheCamera.Init();
     kit::EngineTerm();
 }

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/Game.h"
+#include "core/GameLevel.h"
 #include "world/ColModel.h"
 #include "world/CollisionTests.h"
 
@@ -91,9 +91,9 @@ TEST(CollisionTrianglePlane, TiesGoToTheLaterAxis)
 
 TEST(ColModel, TakesTheCurrentLevelWhenMade)
 {
-    CGame::currentLevel = 3;
+    CGameLevel::SetCurrentLevel(3);
     CColModel model;
-    CGame::currentLevel = 0;
+    CGameLevel::SetCurrentLevel(0);
     EXPECT_EQ(model.level, 3);
     EXPECT_EQ(model.ownsArrays, 1);
     EXPECT_EQ(model.numSpheres + model.numLines + model.numBoxes + model.numTriangles, 0);
@@ -202,9 +202,9 @@ TEST(ColModel, CopyIntoDifferentCountsReallocates)
 
 TEST(BuiltInCollisionModels, ShareStaticSpheresAtLevelZero)
 {
-    CGame::currentLevel = 2;
+    CGameLevel::SetCurrentLevel(2);
     CCollisionTests::BuildBuiltInModels();
-    CGame::currentLevel = 0;
+    CGameLevel::SetCurrentLevel(0);
 
     struct Case
     {

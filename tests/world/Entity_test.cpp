@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "camera/Camera.h"
-#include "core/Game.h"
+#include "core/GameLevel.h"
 #include "core/Pools.h"
 #include "core/Rect.h"
 #include "loading/AtomicModelInfo.h"
@@ -502,7 +502,7 @@ TEST_F(SwapModelTest, TheOldModelIsUnloadedWhenNothingUsesItAnyMore)
 
 TEST_F(SwapModelTest, ABigBuildingOfTheSharedOrTheCurrentLevelAsksForTheNewModel)
 {
-    CGame::currentLevel = 2;
+    CGameLevel::SetCurrentLevel(2);
     struct Case
     {
         uint16_t level;
