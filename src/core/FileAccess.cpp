@@ -142,3 +142,8 @@ bool CFileAccess::GetFileError(os::File* file)
 {
     return os::GetFileError(file);
 }
+
+int64_t CFileAccess::GetFileSize(os::File* file)
+{
+    return file ? os::GetFileSize(file) : -1;
+}

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "frontend/TextTable.h"
+
 void CMessages::InsertNumbers(const char16_t* text, int32_t n1, int32_t n2, int32_t n3, int32_t n4, int32_t n5,
                               int32_t n6, char16_t* out)
 {
@@ -25,6 +27,39 @@ void CMessages::InsertNumbers(const char16_t* text, int32_t n1, int32_t n2, int3
         }
     }
     out[length] = 0;
+}
+
+int32_t CMessages::WideLength(const char16_t* text)
+{
+    return WideStringLength(text);
+}
+
+int32_t CMessages::WideCopyLimited(char16_t* destination, const char16_t* source, uint16_t n)
+{
+    if (n == 0)
+        return 0;
+    int32_t copied = 0;
+    for (; copied < n - 1; ++copied) {
+        const char16_t c = source ? source[copied] : 0;
+        if (source && c == 0)
+            break;
+        destination[copied] = c;
+    }
+    destination[copied] = 0;
+    return copied;
+}
+
+bool CMessages::WideEqualPrefix(const char16_t* a, const char16_t* b, uint16_t n)
+{
+    const int32_t lengthA = WideLength(a);
+    const int32_t lengthB = WideLength(b);
+    if (lengthA != lengthB && (lengthA < n || lengthB < n))
+        return false;
+    for (int32_t i = 0; i < n && a[i] != 0; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
 }
 
 // No message is ever queued yet.

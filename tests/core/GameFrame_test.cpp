@@ -372,9 +372,13 @@ TEST_F(LoadingScreenTest, TheWelcomeScreenShowsTheSplashOverBlackAndLeavesTheBar
     kit::ClearNullDeviceDraws();
     const int presents = kit::GetNullDeviceLog().presents;
     ShowWelcomeScreen("IND_ZON");
-    ASSERT_EQ(kit::GetNullDeviceLog().draws.size(), 2u);
-    EXPECT_EQ(kit::GetNullDeviceLog().draws[0].colours[0], 0xFF000000u);
-    EXPECT_EQ(kit::GetNullDeviceLog().draws[1].colours[0], 0xFFFFFFFFu);
+    // Black, the splash over it, then the two lines of text in the font's glyph batches.
+    const std::vector<kit::NullDrawRecord>& draws = kit::GetNullDeviceLog().draws;
+    ASSERT_GT(draws.size(), 2u);
+    EXPECT_EQ(draws[0].colours[0], 0xFF000000u);
+    EXPECT_EQ(draws[1].colours[0], 0xFFFFFFFFu);
+    for (size_t i = 2; i < draws.size(); ++i)
+        EXPECT_EQ(draws[i].primitive, kit::PrimitiveType::TriList) << i;
     EXPECT_EQ(kit::GetNullDeviceLog().presents, presents + 1);
     EXPECT_EQ(GetLoadingBarProgress(), 1.0f);
 

@@ -407,11 +407,18 @@ FixtureClump MakeSkinnedFixtureClump()
 
 std::vector<uint8_t> WriteTexDictionary(const std::vector<FixtureTexture>& textures, uint32_t version)
 {
+    return WriteTexDictionary(textures, {}, version);
+}
+
+std::vector<uint8_t> WriteTexDictionary(const std::vector<FixtureTexture>& textures,
+                                        const std::vector<std::vector<uint8_t>>& firstLevels, uint32_t version)
+{
     ChunkBytes out(version);
     const size_t dictionary = out.Begin(kTexDictionary);
     out.Header(kStruct, 4);
     out.U32(uint32_t(textures.size()));
-    for (const FixtureTexture& texture : textures) {
+    for (size_t index = 0; index < textures.size(); ++index) {
+        const FixtureTexture& texture = textures[index];
         const size_t native = out.Begin(kNativeTexture);
         const size_t data = out.Begin(kStruct);
         out.U32(8);
@@ -443,6 +450,10 @@ std::vector<uint8_t> WriteTexDictionary(const std::vector<FixtureTexture>& textu
             else
                 size = size_t((width * texture.depth + 7) / 8) * size_t(height);
             out.U32(uint32_t(size));
+            if (level == 0 && index < firstLevels.size() && firstLevels[index].size() == size) {
+                out.Bytes(firstLevels[index].data(), size);
+                continue;
+            }
             for (size_t i = 0; i < size; ++i)
                 out.U8(uint8_t(texture.name.size() + i));
         }

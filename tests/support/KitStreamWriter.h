@@ -140,5 +140,10 @@ struct FixtureTexture
 // length so that textures differ.
 std::vector<uint8_t> WriteTexDictionary(const std::vector<FixtureTexture>& textures,
                                         uint32_t version = kFixtureVersion);
+// The same with the first level of texture i taken from firstLevels[i] (its bytes as stored) when
+// that has the level's size.
+std::vector<uint8_t> WriteTexDictionary(const std::vector<FixtureTexture>& textures,
+                                        const std::vector<std::vector<uint8_t>>& firstLevels,
+                                        uint32_t version = kFixtureVersion);
 
 }  // namespace test

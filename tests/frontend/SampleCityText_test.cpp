@@ -1,0 +1,79 @@
+// The game started on its own sample data folder: the core set-up reads the English text table,
+// which has a text for every key the game looks up, and the render side's fonts come from the
+// folder's font dictionary, so the welcome screen prints its lines with them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/GameFixture.h"
+#include "core/GameFrame.h"
+#include "frontend/Font.h"
+#include "frontend/FrontendMenu.h"
+#include "frontend/TextTable.h"
+#include "platform/kit/Texture.h"
+#include "platform/kit/null/NullDevice.h"
+#include "render/ScreenSprite.h"
+#include "support/SampleCity.h"
+
+namespace {
+
+class SampleCityTextTest : public test::GameFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        std::string error;
+        ASSERT_TRUE(test::WriteSampleCity(folder.Path("game"), &error)) << error;
+        CFrontendMenu::Reset();
+        ASSERT_TRUE(CGame::InitialiseCore());
+        ASSERT_TRUE(CGame::InitialiseRenderSide());
+    }
+
+    void TearDown() override
+    {
+        CTextTable::Unload();
+        CGame::ShutdownRenderSide();
+        CGame::ShutdownCore();
+        GameFixture::TearDown();
+    }
+};
+
+TEST_F(SampleCityTextTest, EveryKeyTheGameLooksUpHasItsText)
+{
+    const char* keys[] = {
+        "WIN_TTL", "WIN_95",  "WIN_DX",  "WIN_VDM", "WIN_RSZ", "CDERROR", "NOCD",    "OPENCD",  "WRONGCD", "WELCOME",
+        "IND_ZON", "COM_ZON", "SUB_ZON", "FEC_ORR", "FEC_SPC", "FEC_FNC", "FEC_NMN", "FEC_IRT", "FEC_DLL", "FEC_HME",
+        "FEC_END", "FEC_PGU", "FEC_PGD", "FEC_UPA", "FEC_DWA", "FEC_LFA", "FEC_RFA", "FEC_FWS", "FEC_STR", "FEC_PLS",
+        "FEC_MIN", "FEC_DOT", "FEC_NLK", "FEC_ETR", "FEC_SLK", "FEC_PSB", "FEC_BSP", "FEC_TAB", "FEC_CLK", "FEC_RTN",
+        "FEC_LSF", "FEC_RSF", "FEC_SFT", "FEC_LCT", "FEC_RCT", "FEC_LAL", "FEC_RAL", "FEC_LWD", "FEC_RWD", "FEC_WRC",
+        "FEC_MSL", "FEC_MSM", "FEC_MSR", "FEC_MWF", "FEC_MWB", "FEC_MXO", "FEC_MXT", "FEC_LBC", "FEC_PTL", "FEC_PTR",
+    };
+    for (const char* key : keys) {
+        const std::u16string text = CTextTable::Get(key);
+        EXPECT_EQ(text.find(u" missing"), std::u16string::npos) << key;
+        EXPECT_FALSE(text.empty()) << key;
+    }
+    EXPECT_EQ(CTextTable::GetKeyCount(), int32_t(test::SampleEnglishTexts().size()));
+    for (const test::LanguageEntry& entry : test::SampleEnglishTexts())
+        EXPECT_EQ(std::u16string(CTextTable::Get(entry.key.c_str())), entry.text) << entry.key;
+}
+
+TEST_F(SampleCityTextTest, TheWelcomeScreenPrintsItsLinesWithTheFolderFonts)
+{
+    for (const CScreenSprite& sprite : CFont::sprites)
+        ASSERT_NE(sprite.texture, nullptr);
+    kit::ClearNullDeviceDraws();
+    ShowWelcomeScreen("IND_ZON");
+    // "WELCOME TO" and "SALTMARSH DOCKS" in the bold font, every character with its shadow.
+    int quads = 0;
+    for (const kit::NullDrawRecord& draw : kit::GetNullDeviceLog().draws) {
+        if (draw.primitive != kit::PrimitiveType::TriList)
+            continue;
+        EXPECT_EQ(draw.states.raster, CFont::sprites[2].texture->raster);
+        quads += draw.vertexCount / 6;
+    }
+    EXPECT_EQ(quads, 2 * (10 + 15));
+}
+
+}  // namespace
