@@ -2,8 +2,8 @@
 
 #include "core/Rect.h"
 #include "loading/TexDictionaryStore.h"
+#include "render/KitHelpers.h"
 #include "render/ScreenSprite.h"
-#include "shell/AppGlobals.h"
 
 CFontState CFont::state;
 CScreenSprite CFont::sprites[kNumStyles];
@@ -106,12 +106,12 @@ constexpr TokenColour kTokenColours[] = {
 
 float ScreenWidth()
 {
-    return static_cast<float>(gAppGlobals.screenWidth);
+    return static_cast<float>(GetScreenWidth());
 }
 
 float ScreenHeight()
 {
-    return static_cast<float>(gAppGlobals.screenHeight);
+    return static_cast<float>(GetScreenHeight());
 }
 
 // Past the token that opens at text: up to and including its closing '~', or to the terminator
