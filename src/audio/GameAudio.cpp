@@ -51,6 +51,10 @@ void CGameAudio::SetEffectsFadeVolume(int)
 void CGameAudio::SetMusicFadeVolume(int)
 {}
 
+// No audio entity is ever created yet, so there is none to switch.
+void CGameAudio::SetEntityActive(int, bool)
+{}
+
 void CGameAudio::DestroyNonPermanentEntities()
 {}
 

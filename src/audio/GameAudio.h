@@ -21,6 +21,8 @@ public:
     static void SetEffectsMasterVolume(int volume);
     static void SetEffectsFadeVolume(int volume);
     static void SetMusicFadeVolume(int volume);
+    // Switches an audio entity on or off (a ped or vehicle as it enters and leaves the world).
+    static void SetEntityActive(int handle, bool on);
     // Destroys every audio entity that is not permanent; shutdown and restart shutdown.
     static void DestroyNonPermanentEntities();
     // Stops every sound and restarts the audio clocks at the game time in ms.

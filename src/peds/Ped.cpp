@@ -2,6 +2,7 @@
 
 #include "core/Pools.h"
 #include "peds/PlayerPed.h"
+#include "world/EntityWatchPool.h"
 
 CPed::CPed(int32_t pedType) : m_nPedType(pedType)
 {
@@ -22,6 +23,7 @@ void* CPed::PoolNewAtIndex(PoolHandle handle)
 
 void CPed::PoolDelete(void* ped)
 {
+    CEntityWatchPool::ForgetVariablesIn(ped, CPools::CPedPool::kSlotSize);
     CPools::GetPedPool()->Delete(static_cast<CPed*>(ped));
 }
 

@@ -1,5 +1,7 @@
 #include "peds/Population.h"
 
+#include "core/Pools.h"
+
 #include "world/DormantObject.h"
 #include "world/Object.h"
 #include "world/World.h"
@@ -15,6 +17,16 @@ void CPopulation::ConvertObjectToDummy(CObject* object)
     delete object;
     if (dormant)
         CWorld::AddEntity(dormant);
+}
+
+void CPopulation::ConvertAllObjectsToDummies()
+{
+    CPools::CObjectPool* pool = CPools::GetObjectPool();
+    for (int32_t i = pool->GetSize() - 1; i >= 0; i--) {
+        CObject* object = pool->GetSlot(i);
+        if (object && object->IsDeletable())
+            ConvertObjectToDummy(object);
+    }
 }
 
 // No ped groups are read yet, so the population creates no peds.

@@ -15,4 +15,7 @@ public:
     // removed from the world and deleted, the dormant object added to the world. When the Dummys
     // pool is full the object is still removed, and no dormant object is made.
     static void ConvertObjectToDummy(CObject* object);
+    // Every object of the object pool that the game may remove (IsDeletable) back to its dummy,
+    // last slot first; restart.
+    static void ConvertAllObjectsToDummies();
 };

@@ -12,3 +12,12 @@ void CCutsceneDirector::Shutdown()
 
 void CCutsceneDirector::Update()
 {}
+
+// A cutscene has no objects yet: unloading it ends it.
+void CCutsceneDirector::DeleteLoadedCutscene()
+{
+    if (!loaded)
+        return;
+    loaded = 0;
+    running = 0;
+}

@@ -15,4 +15,6 @@ public:
     static void Shutdown();
     // The per-frame cutscene state.
     static void Update();
+    // Deletes the cutscene objects and unloads the cutscene; nothing when none is loaded.
+    static void DeleteLoadedCutscene();
 };

@@ -4,6 +4,7 @@
 #include "peds/Ped.h"
 #include "vehicles/Boat.h"
 #include "vehicles/Car.h"
+#include "world/EntityWatchPool.h"
 
 CVehicle::CVehicle(uint8_t creationType) : m_nCreationType(creationType)
 {
@@ -31,6 +32,7 @@ void* CVehicle::AllocateFromPool()
 
 void CVehicle::FreeToPool(void* vehicle)
 {
+    CEntityWatchPool::ForgetVariablesIn(vehicle, CPools::CVehiclePool::kSlotSize);
     CPools::GetVehiclePool()->Delete(static_cast<CVehicle*>(vehicle));
 }
 

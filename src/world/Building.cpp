@@ -6,6 +6,7 @@
 #include "loading/ModelInfoStore.h"
 #include "loading/ModelStreamer.h"
 #include "loading/StreamingRecord.h"
+#include "world/EntityWatchPool.h"
 
 CBuilding::CBuilding()
 {
@@ -20,6 +21,7 @@ void* CBuilding::operator new(std::size_t) noexcept
 
 void CBuilding::operator delete(void* building)
 {
+    CEntityWatchPool::ForgetVariablesIn(building, CPools::CBuildingPool::kSlotSize);
     CPools::GetBuildingPool()->Delete(static_cast<CBuilding*>(building));
 }
 

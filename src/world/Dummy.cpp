@@ -1,7 +1,11 @@
 #include "world/Dummy.h"
 
+#include "core/Debug.h"
 #include "core/Pools.h"
 #include "world/DormantObject.h"
+#include "world/EntityWatchPool.h"
+#include "world/PtrNode.h"
+#include "world/World.h"
 
 CDummy::CDummy()
 {
@@ -13,6 +17,30 @@ CDummy::~CDummy()
     entryInfoList.Flush();
 }
 
+void CDummy::LinkToSectors()
+{
+    FootprintSectors().ForEachSector([&](int32_t x, int32_t y, bool own) {
+        CWorldSector* sector = CWorld::GetSector(x, y);
+        CPtrNodeList& list = sector->lists[own ? SECTOR_LIST_DUMMIES : SECTOR_LIST_DUMMIES_OVERLAP];
+        CPtrNode* node = list.AddItem(this);
+        if (node && !entryInfoList.AddEntry(&list, node, sector)) {
+            list.DeleteNode(node);
+            node = nullptr;
+        }
+        if (!node)
+            TraceMessage("No world list node left: dummy of model %d is not linked into sector %d,%d\n", modelIndex,
+                         x, y);
+    });
+}
+
+void CDummy::UnlinkFromSectors()
+{
+    while (CEntryInfoNode* entry = entryInfoList.first) {
+        entry->list->DeleteNode(entry->node);
+        entryInfoList.DeleteEntry(entry);
+    }
+}
+
 void* CDummy::operator new(std::size_t) noexcept
 {
     return CPools::GetDummyPool()->New();
@@ -20,5 +48,6 @@ void* CDummy::operator new(std::size_t) noexcept
 
 void CDummy::operator delete(void* dummy)
 {
+    CEntityWatchPool::ForgetVariablesIn(dummy, CPools::CDummyPool::kSlotSize);
     CPools::GetDummyPool()->Delete(static_cast<CDummy*>(dummy));
 }

@@ -14,6 +14,8 @@
 #include "platform/kit/Clump.h"
 #include "platform/kit/Frame.h"
 #include "world/ColModel.h"
+#include "world/EntityWatchPool.h"
+#include "world/World.h"
 #include "world/ZoneSet.h"
 
 namespace {
@@ -91,12 +93,45 @@ void CEntity::ClearMissingColModelTraces()
 
 // ---- virtual operations ----------------------------------------------------------------------------
 
-// The world has no sector lists yet, so there is nothing to link into or out of.
+CSectorSpan CEntity::FootprintSectors() const
+{
+    CRect rect;
+    GetFootprint(rect);
+    CSectorSpan span;
+    span.x0 = static_cast<int8_t>(CWorld::GetSectorX(rect.left));
+    span.x1 = static_cast<int8_t>(CWorld::GetSectorX(rect.right));
+    span.y0 = static_cast<int8_t>(CWorld::GetSectorY(rect.top));
+    span.y1 = static_cast<int8_t>(CWorld::GetSectorY(rect.bottom));
+    span.ownX = static_cast<int8_t>(CWorld::GetSectorX((rect.left + rect.right) * 0.5f));
+    span.ownY = static_cast<int8_t>(CWorld::GetSectorY((rect.top + rect.bottom) * 0.5f));
+    return span;
+}
+
 void CEntity::LinkToSectors()
-{}
+{
+    const int32_t ownList = CWorld::OwnListOfType(type);
+    if (ownList < 0)
+        return;
+    const CSectorSpan span = FootprintSectors();
+    span.ForEachSector([&](int32_t x, int32_t y, bool own) {
+        CPtrNodeList& list = CWorld::GetSector(x, y)->lists[own ? ownList : ownList + 1];
+        if (!list.AddItem(this))
+            TraceMessage("No PtrNode left: model %d is not linked into sector %d,%d\n", modelIndex, x, y);
+    });
+    linkedSectors = span;
+}
 
 void CEntity::UnlinkFromSectors()
-{}
+{
+    const int32_t ownList = CWorld::OwnListOfType(type);
+    const CSectorSpan span = linkedSectors;
+    linkedSectors = CSectorSpan();
+    if (ownList < 0)
+        return;
+    span.ForEachSector([&](int32_t x, int32_t y, bool own) {
+        CWorld::GetSector(x, y)->lists[own ? ownList : ownList + 1].RemoveItem(this);
+    });
+}
 
 void CEntity::AssignModel(int32_t model)
 {
@@ -344,6 +379,53 @@ void CEntity::MakeLodBuilding()
 
 // ---- watched references ----------------------------------------------------------------------------
 
-// Nothing watches entities yet.
+void CEntity::WatchPointer(CEntity** variable)
+{
+    if (type == ENTITY_TYPE_BUILDING)
+        return;
+    for (CEntityWatchNode* node = watchers; node; node = node->next) {
+        if (node->variable == variable)
+            return;
+    }
+    CEntityWatchNode* node = CEntityWatchPool::TakeNode();
+    if (!node) {
+        CEntityWatchPool::DropAllStaleWatchers();
+        node = CEntityWatchPool::TakeNode();
+    }
+    if (!node) {
+        TraceMessage("No watch node left: a pointer to model %d is not watched\n", modelIndex);
+        return;
+    }
+    node->variable = variable;
+    node->next = watchers;
+    watchers = node;
+}
+
 void CEntity::NullWatchers()
-{}
+{
+    if (!watchers)
+        return;
+    CEntityWatchNode* last = watchers;
+    for (CEntityWatchNode* node = watchers; node; node = node->next) {
+        if (node->variable && *node->variable == this)
+            *node->variable = nullptr;
+        node->variable = nullptr;
+        last = node;
+    }
+    CEntityWatchPool::GiveBackList(watchers, last);
+    watchers = nullptr;
+}
+
+void CEntity::DropStaleWatchers()
+{
+    CEntityWatchNode** link = &watchers;
+    while (CEntityWatchNode* node = *link) {
+        if (node->variable && *node->variable == this) {
+            link = &node->next;
+            continue;
+        }
+        *link = node->next;
+        node->variable = nullptr;
+        CEntityWatchPool::GiveBackList(node, node);
+    }
+}

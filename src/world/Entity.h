@@ -31,6 +31,28 @@ enum EntityType : uint8_t
     ENTITY_TYPE_DUMMY = 5,
 };
 
+// The sectors an entity's sector-list nodes went into: columns x0..x1 and rows y0..y1, and the
+// own sector among them. Empty (x0 > x1) while the entity is in no sector.
+struct CSectorSpan
+{
+    int8_t x0 = 0;
+    int8_t y0 = 0;
+    int8_t x1 = -1;
+    int8_t y1 = -1;
+    int8_t ownX = 0;
+    int8_t ownY = 0;
+
+    bool IsEmpty() const { return x0 > x1 || y0 > y1; }
+    // visit(x, y, own) for every sector, row by row.
+    template <class Visit> void ForEachSector(Visit visit) const
+    {
+        for (int32_t y = y0; y <= y1; y++) {
+            for (int32_t x = x0; x <= x1; x++)
+                visit(x, y, x == ownX && y == ownY);
+        }
+    }
+};
+
 class CEntity : public CPositioned
 {
 public:
@@ -43,6 +65,7 @@ public:
     int16_t modelIndex = -1;               // model id, -1 before a model is assigned
     uint16_t level = 0;                    // map area the entity belongs to; 0 = all levels
     CEntityWatchNode* watchers = nullptr;  // head of the watched pointers to this entity
+    CSectorSpan linkedSectors;             // where the base LinkToSectors put the entity
 
     // Identity matrix, type none, status 4, every flag clear but isVisible, a fresh random seed.
     CEntity();
@@ -50,8 +73,11 @@ public:
     ~CEntity() override;
 
     // ---- virtual operations, in slot order -----------------------------------------------------
-    // Into (and out of) the sector lists that the footprint covers.
+    // Into the sector lists of the entity's kind that the footprint covers: the own list of the
+    // sector of the footprint's centre, the overlap list of every other one. A sector whose node
+    // cannot be had (the PtrNodes pool is empty) is traced and left out.
     virtual void LinkToSectors();
+    // Out of the lists the entity was linked into, even when its matrix changed since.
     virtual void UnlinkFromSectors();
     // Stores the model index, then builds the render object.
     virtual void AssignModel(int32_t model);
@@ -132,7 +158,19 @@ public:
     }
 
     // ---- watched references to this entity ------------------------------------------------------
+    // Registers the address of a pointer variable that points at this entity, so that it is set
+    // to none when the entity is destroyed; once per variable. Buildings are never watched. When
+    // the watch pool is full its stale nodes are taken back first; when it is still full the
+    // variable is traced and not watched.
+    void WatchPointer(CEntity** variable);
     // Sets every registered variable that still points at this entity to none and gives all the
     // entity's watch nodes back.
     void NullWatchers();
+    // Gives back the watch nodes whose variables no longer point at this entity (or whose holder
+    // is gone).
+    void DropStaleWatchers();
+
+protected:
+    // The sector rectangle and own sector of the footprint, clamped to the grid.
+    CSectorSpan FootprintSectors() const;
 };

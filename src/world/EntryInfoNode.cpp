@@ -1,6 +1,7 @@
 #include "world/EntryInfoNode.h"
 
 #include "core/Pools.h"
+#include "world/LinkedNodes.h"
 
 void* CEntryInfoNode::operator new(std::size_t) noexcept
 {
@@ -12,6 +13,26 @@ void CEntryInfoNode::operator delete(void* node)
     CPools::GetEntryInfoNodePool()->Delete(static_cast<CEntryInfoNode*>(node));
 }
 
-// No entry-info node is taken yet: dummies are not linked into sectors.
+CEntryInfoNode* CEntryInfoNodeList::AddEntry(CPtrNodeList* list, CPtrNode* node, CWorldSector* sector)
+{
+    CEntryInfoNode* entry = new CEntryInfoNode();
+    if (!entry)
+        return nullptr;
+    entry->list = list;
+    entry->node = node;
+    entry->sector = sector;
+    LinkNodeAtHead(first, entry);
+    return entry;
+}
+
+void CEntryInfoNodeList::DeleteEntry(CEntryInfoNode* entry)
+{
+    UnlinkNode(first, entry);
+    delete entry;
+}
+
 void CEntryInfoNodeList::Flush()
-{}
+{
+    while (first)
+        DeleteEntry(first);
+}

@@ -28,6 +28,12 @@ class CEntryInfoNodeList
 public:
     CEntryInfoNode* first = nullptr;
 
+    // A new entry for `node` of `list` in `sector` at the head of the list; null, with the list
+    // unchanged, when the EntryInfoNodes pool is full.
+    CEntryInfoNode* AddEntry(CPtrNodeList* list, CPtrNode* node, CWorldSector* sector);
+    // Takes the entry out of the list (moving the head on when it was first) and frees it.
+    void DeleteEntry(CEntryInfoNode* entry);
     // Frees every entry-info node of the list; the pointer nodes they name stay in their lists.
     void Flush();
+    bool IsEmpty() const { return first == nullptr; }
 };

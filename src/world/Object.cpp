@@ -1,6 +1,7 @@
 #include "world/Object.h"
 
 #include "core/Pools.h"
+#include "world/EntityWatchPool.h"
 #include "world/World.h"
 
 CObject::CObject()
@@ -26,6 +27,7 @@ void* CObject::operator new(std::size_t, PoolHandle handle) noexcept
 
 void CObject::operator delete(void* object)
 {
+    CEntityWatchPool::ForgetVariablesIn(object, CPools::CObjectPool::kSlotSize);
     CPools::GetObjectPool()->Delete(static_cast<CObject*>(object));
 }
 
@@ -49,14 +51,29 @@ bool CObject::IsDeletable() const
     return creationKind != OBJECT_KIND_MISSION && creationKind != OBJECT_KIND_CUTSCENE;
 }
 
-void CObject::PurgeTemporaries()
+namespace {
+
+// Removes every object of the creation kind from the world and deletes it, last slot first.
+void PurgeObjectsOfKind(uint8_t kind)
 {
     CPools::CObjectPool* pool = CPools::GetObjectPool();
     for (int32_t i = pool->GetSize() - 1; i >= 0; i--) {
         CObject* object = pool->GetSlot(i);
-        if (object && object->creationKind == OBJECT_KIND_TEMPORARY) {
+        if (object && object->creationKind == kind) {
             CWorld::RemoveEntity(object);
             delete object;
         }
     }
+}
+
+}  // namespace
+
+void CObject::PurgeTemporaries()
+{
+    PurgeObjectsOfKind(OBJECT_KIND_TEMPORARY);
+}
+
+void CObject::PurgeScriptObjects()
+{
+    PurgeObjectsOfKind(OBJECT_KIND_MISSION);
 }

@@ -64,4 +64,6 @@ public:
 
     // Removes every temporary object from the world and deletes it.
     static void PurgeTemporaries();
+    // The same for the script objects; restart.
+    static void PurgeScriptObjects();
 };

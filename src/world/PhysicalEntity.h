@@ -6,6 +6,7 @@
 #include "core/Vector.h"
 #include "world/Entity.h"
 
+class CPtrNode;
 struct CCollisionPoint;
 
 // The physical flags of an entity that moves and collides.
@@ -26,9 +27,16 @@ class CPhysicalEntity : public CEntity
 public:
     CVector moveSpeed;  // units per fiftieth of a second
     CPhysicalFlags physicalFlags;
+    int32_t audioEntity = -5;         // handle of the entity's audio entity with CGameAudio; -5 none
+    CPtrNode* movingNode = nullptr;  // the entity's node on the world's moving list, or none
 
     // Takes part in collision from the start.
     CPhysicalEntity();
+
+    // Onto the head of the world's moving list (nothing when it is on it already; traced when no
+    // PtrNode is left), and off it again.
+    void JoinMovingList();
+    void LeaveMovingList();
 
     // Slot 17: the contacts between this entity's collision model and the other's, written to
     // `points`; their number.

@@ -18,9 +18,20 @@ public:
     static void operator delete(void* node);
 };
 
-// The head of a list of CPtrNodes; new nodes go to the head.
+// The head of a doubly linked list of CPtrNodes; new nodes go to the head.
 class CPtrNodeList
 {
 public:
     CPtrNode* first = nullptr;
+
+    // A new node for the entity at the head of the list; null, with the list unchanged, when the
+    // PtrNodes pool is full.
+    CPtrNode* AddItem(CEntity* entity);
+    // Takes the node out of the list (moving the head on when it was first) and frees it.
+    void DeleteNode(CPtrNode* node);
+    // Takes every node of the entity out of the list and frees it.
+    void RemoveItem(const CEntity* entity);
+    // Takes every node out of the list and frees it; the entities are not touched.
+    void Flush();
+    bool IsEmpty() const { return first == nullptr; }
 };

@@ -1,6 +1,7 @@
 #include "world/Treadable.h"
 
 #include "core/Pools.h"
+#include "world/EntityWatchPool.h"
 
 CTreadable::CTreadable()
 {
@@ -17,5 +18,6 @@ void* CTreadable::operator new(std::size_t) noexcept
 
 void CTreadable::operator delete(void* treadable)
 {
+    CEntityWatchPool::ForgetVariablesIn(treadable, CPools::CTreadablePool::kSlotSize);
     CPools::GetTreadablePool()->Delete(static_cast<CTreadable*>(treadable));
 }

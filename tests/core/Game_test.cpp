@@ -130,7 +130,9 @@ TEST_F(GameStartTest, RestartShutdownThenShutdownAndASecondLevelLoadRepeatTheOrd
     EXPECT_EQ(first, kLevelLoadTraces);
 
     CGame::ShutdownForRestart();
-    EXPECT_TRUE(TakeTraces().empty());
+    // The world's restart reset reports the pools cleared of peds and vehicles.
+    const std::vector<StagedTrace> restart = {{"pools have beem cleared \n", kLevelLoadStages}};
+    EXPECT_EQ(TakeTraces(), restart);
     EXPECT_NE(CPools::GetPedPool(), nullptr);  // the level stays loaded for the saved game
     EXPECT_EQ(CGame::loadedLevel, 1);
 
@@ -160,9 +162,10 @@ TEST_F(GameStartTest, AFailedSavedGameLoadLeavesANewGameOnLevelOne)
     const int bar = kLevelLoadStages;
     const std::vector<StagedTrace> timer = {{"Initialising CTimer...", bar}, {"CTimer ready", bar}};
     const std::vector<StagedTrace> clock = {{"Initialising CClock...", bar}, {"CClock ready", bar}};
-    // The load's own timer start, the re-initialise for the save, the timer started afresh after
-    // the failure and the re-initialise for the new game.
-    EXPECT_EQ(TakeTraces(), Joined({timer, timer, clock, timer, timer, clock}));
+    const std::vector<StagedTrace> restart = {{"pools have beem cleared \n", bar}};
+    // The load's own timer start, the re-initialise for the save, the restart shutdown after the
+    // failure, the timer started afresh and the re-initialise for the new game.
+    EXPECT_EQ(TakeTraces(), Joined({timer, timer, clock, restart, timer, timer, clock}));
     EXPECT_FALSE(CFrontendMenu::IsLoadRequested());
     EXPECT_FALSE(CFrontendMenu::IsSavedGamePending());
     EXPECT_EQ(CGameLevel::GetCurrentLevel(), 1);

@@ -23,6 +23,7 @@
 #include "world/Object.h"
 #include "world/PtrNode.h"
 #include "world/Treadable.h"
+#include "world/World.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ protected:
     void SetUp() override { CPools::Initialise(); }
     void TearDown() override
     {
+        CWorld::Shutdown();  // what the block readers added to the world goes before its pools
         if (CPools::GetPedPool())
             CPools::Shutdown();
         CWantedLevel::MaximumWantedLevel = 6;
@@ -42,6 +44,7 @@ protected:
     // A fresh set of pools, as after the next level load.
     static void ReloadPools()
     {
+        CWorld::Shutdown();
         CPools::Shutdown();
         CPools::Initialise();
     }
@@ -231,7 +234,7 @@ TEST_F(PoolsTest, MakeObjectSlotFreeEndsTemporariesAndMovesOtherObjects)
     mission->uprootLimit = 5.5f;
     mission->objectFlags = 0x25;
     Place(mission->matrix, 10, 20, 30);
-    kit::Clump renderObject;  // never drawn or destroyed: the pools go without destroying records
+    kit::Clump renderObject;  // a stand-in, never drawn or destroyed
     mission->renderObject = &renderObject;
     CPools::MakeObjectSlotFree(slot);
     EXPECT_TRUE(pool->IsFreeSlot(slot));
@@ -247,6 +250,7 @@ TEST_F(PoolsTest, MakeObjectSlotFreeEndsTemporariesAndMovesOtherObjects)
     EXPECT_EQ(moved->matrix.position, CVector(10, 20, 30));
     EXPECT_EQ(moved->renderObject, &renderObject);
     EXPECT_EQ(moved->watchers, nullptr);
+    moved->renderObject = nullptr;  // the stand-in render object is the test's own, not the kit's
 }
 
 TEST_F(PoolsTest, MakeObjectSlotFreeLeavesTheObjectWhereItIsWhenThePoolIsFull)
