@@ -17,7 +17,7 @@
 #include "platform/os/Files.h"
 #include "render/KitHelpers.h"
 #include "render/ScreenFixture.h"
-#include "support/SampleCity.h"
+#include "sampledata/Text.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -425,7 +425,7 @@ TEST_F(FontTest, TheFontsComeFromTheirDictionaryAndTheStateStartsAfresh)
     EXPECT_EQ(CTexDictionaryStore::FindSlot("fonts"), -1);
     test::TempFolder folder;
     folder.MakeFolder("models");
-    const std::vector<uint8_t> fonts = test::SampleFontDictionary();
+    const std::vector<uint8_t> fonts = sample::SampleFontDictionary();
     folder.WriteFile("models/fonts.txd", std::string(fonts.begin(), fonts.end()));
     ASSERT_TRUE(os::SetCurrentFolder(folder.Path().c_str()));
 
@@ -465,7 +465,7 @@ protected:
     {
         Start("gl", os::BackendKind::Sdl);
         mFolder.MakeFolder("models");
-        const std::vector<uint8_t> fonts = test::SampleFontDictionary();
+        const std::vector<uint8_t> fonts = sample::SampleFontDictionary();
         mFolder.WriteFile("models/FONTS.TXD", std::string(fonts.begin(), fonts.end()));
         ASSERT_TRUE(os::SetCurrentFolder(mFolder.Path().c_str()));
         CTexDictionaryStore::Init();

@@ -13,7 +13,8 @@
 #include "platform/kit/Texture.h"
 #include "platform/kit/null/NullDevice.h"
 #include "render/ScreenSprite.h"
-#include "support/SampleCity.h"
+#include "sampledata/SampleData.h"
+#include "sampledata/Text.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ protected:
     {
         GameFixture::SetUp();
         std::string error;
-        ASSERT_TRUE(test::WriteSampleCity(folder.Path("game"), &error)) << error;
+        ASSERT_TRUE(sample::BuildSampleFolder(folder.Path("game"), &error)) << error;
         CFrontendMenu::Reset();
         ASSERT_TRUE(CGame::InitialiseCore());
         ASSERT_TRUE(CGame::InitialiseRenderSide());
@@ -54,8 +55,8 @@ TEST_F(SampleCityTextTest, EveryKeyTheGameLooksUpHasItsText)
         EXPECT_EQ(text.find(u" missing"), std::u16string::npos) << key;
         EXPECT_FALSE(text.empty()) << key;
     }
-    EXPECT_EQ(CTextTable::GetKeyCount(), int32_t(test::SampleEnglishTexts().size()));
-    for (const test::LanguageEntry& entry : test::SampleEnglishTexts())
+    EXPECT_EQ(CTextTable::GetKeyCount(), int32_t(sample::SampleEnglishTexts().size()));
+    for (const test::LanguageEntry& entry : sample::SampleEnglishTexts())
         EXPECT_EQ(std::u16string(CTextTable::Get(entry.key.c_str())), entry.text) << entry.key;
 }
 

@@ -1,32 +1,16 @@
-#include "support/SampleCity.h"
+#include "sampledata/Text.h"
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <string>
 
+#include "sampledata/SampleData.h"
 #include "support/FontGlyphs.h"
 #include "support/KitStreamWriter.h"
-#include "support/VersionStamp.h"
 
-namespace test {
+namespace sample {
 
-namespace {
-
-bool WriteBytes(const std::filesystem::path& path, const void* data, size_t size, std::string* error)
+const std::vector<test::LanguageEntry>& SampleEnglishTexts()
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.close();
-    if (!out && error)
-        *error = "cannot write " + path.string();
-    return static_cast<bool>(out);
-}
-
-}  // namespace
-
-const std::vector<LanguageEntry>& SampleEnglishTexts()
-{
-    static const std::vector<LanguageEntry> texts = {
+    static const std::vector<test::LanguageEntry> texts = {
         // Start-up refusals and the window.
         {"WIN_TTL", u"Kerovane 3"},
         {"WIN_95", u"Kerovane 3 needs a newer operating system than this one."},
@@ -99,46 +83,39 @@ std::vector<uint8_t> SampleFontDictionary()
 {
     // Fonts 0 and 2 have 16 x 12.8 cells of 32 x 20 pixels, the pager font 16 x 16 of 32 x 16;
     // font 2 is drawn with bolder strokes.
-    const FontLook normal{32, 20, 1.2f};
-    const FontLook pager{32, 16, 1.0f};
-    const FontLook bold{32, 20, 1.7f};
-    std::vector<FixtureTexture> textures(3);
+    const test::FontLook normal{32, 20, 1.2f};
+    const test::FontLook pager{32, 16, 1.0f};
+    const test::FontLook bold{32, 20, 1.7f};
+    std::vector<test::FixtureTexture> textures(3);
     std::vector<std::vector<uint8_t>> pixels(3);
     const struct
     {
         const char* name;
         const char* mask;
-        const FontLook& look;
+        const test::FontLook& look;
     } fonts[] = {{"font2", "font2_mask", normal}, {"pager", "pager_mask", pager}, {"font1", "font1_mask", bold}};
     for (size_t i = 0; i < textures.size(); ++i) {
-        FixtureTexture& texture = textures[i];
+        test::FixtureTexture& texture = textures[i];
         texture.name = fonts[i].name;
         texture.mask = fonts[i].mask;
         texture.width = 512;
         texture.height = 256;
-        pixels[i] = DrawFontTexture(texture.width, texture.height, fonts[i].look);
+        pixels[i] = test::DrawFontTexture(texture.width, texture.height, fonts[i].look);
     }
-    return WriteTexDictionary(textures, pixels);
+    return test::WriteTexDictionary(textures, pixels);
 }
 
-bool WriteSampleCity(const std::string& folderName, std::string* error)
+namespace {
+
+void WriteText(SampleFolder& folder)
 {
-    const std::filesystem::path folder(folderName);
-    std::error_code made;
-    for (const char* sub : {"models/coll", "TEXT"}) {
-        std::filesystem::create_directories(folder / sub, made);
-        if (made) {
-            if (error)
-                *error = "cannot make " + (folder / sub).string() + ": " + made.message();
-            return false;
-        }
-    }
-    const std::string stamp = VersionStampFile("KRV3 DATA 1.0");
-    const std::string english = WriteLanguageFile(SampleEnglishTexts());
+    folder.Write("TEXT/ENGLISH.LNG", test::WriteLanguageFile(SampleEnglishTexts()));
     const std::vector<uint8_t> fonts = SampleFontDictionary();
-    return WriteBytes(folder / "models" / "coll" / "peds.col", stamp.data(), stamp.size(), error) &&
-           WriteBytes(folder / "TEXT" / "ENGLISH.LNG", english.data(), english.size(), error) &&
-           WriteBytes(folder / "models" / "FONTS.TXD", fonts.data(), fonts.size(), error);
+    folder.Write("models/FONTS.TXD", std::string_view(reinterpret_cast<const char*>(fonts.data()), fonts.size()));
 }
 
-}  // namespace test
+const SampleFamily gText("text", 100, WriteText);
+
+}  // namespace
+
+}  // namespace sample

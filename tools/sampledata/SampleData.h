@@ -1,0 +1,61 @@
+// The sample data builder: writes the game's own data folder, one family of files at a time.
+// Each family lives in a source file of its own in this folder and adds itself to the builder
+// with a `SampleFamily` object at namespace scope:
+//
+//     void WriteLevels(sample::SampleFolder& folder) { folder.Write("DATA/DEFAULT.DAT", ...); }
+//     const sample::SampleFamily gLevels("levels", 900, WriteLevels);
+//
+// The builder runs the families in the order of their step numbers (then of their names), so a
+// family that lists the files of others (the level list files) takes a later step than they do.
+// Families hand each other what they made through the folder's shared notes (for example the
+// lines another family wants in the level list).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sample {
+
+class SampleFolder
+{
+public:
+    explicit SampleFolder(std::string root);
+
+    // Writes a file below the folder, making its folders first; `relative` uses "/". A file
+    // written twice keeps the last bytes. A failure is kept and reported by Failed().
+    void Write(std::string_view relative, std::string_view bytes);
+    // Appends a line for a named list that a later family writes out (for example "DEFAULT.DAT"
+    // lines); lines keep the order in which they were added.
+    void AddLine(std::string_view list, std::string_view line);
+    const std::vector<std::string>& Lines(std::string_view list) const;
+
+    const std::string& Root() const { return mRoot; }
+    // Bytes written so far, over every file.
+    uint64_t BytesWritten() const { return mBytesWritten; }
+    bool Failed() const { return !mFailure.empty(); }
+    const std::string& Failure() const { return mFailure; }
+
+private:
+    std::string mRoot;
+    std::map<std::string, std::vector<std::string>, std::less<>> mLists;
+    uint64_t mBytesWritten = 0;
+    std::string mFailure;
+};
+
+using SampleFamilyWriter = void (*)(SampleFolder& folder);
+
+// A family of files of the sample folder; constructed at namespace scope, it joins the builder.
+class SampleFamily
+{
+public:
+    SampleFamily(const char* name, int step, SampleFamilyWriter writer);
+};
+
+// Writes every family into `root` (made if missing). False, with `failure` set, when a file
+// could not be written.
+bool BuildSampleFolder(const std::string& root, std::string* failure = nullptr);
+
+}  // namespace sample
