@@ -10,11 +10,11 @@ uint8_t CClock::gameMinutes = 0;
 uint16_t CClock::gameSeconds = 0;
 uint32_t CClock::lastMinuteTime = 0;
 uint32_t CClock::daysPassed = 0;
-uint8_t CClock::storedHours = 0;
-uint8_t CClock::storedMinutes = 0;
-uint16_t CClock::storedSeconds = 0;
-uint8_t CClock::clockStored = 0;
-CClockLinks CClock::links;
+uint8_t CClock::sStoredHours = 0;
+uint8_t CClock::sStoredMinutes = 0;
+uint16_t CClock::sStoredSeconds = 0;
+uint8_t CClock::sClockStored = 0;
+CClockLinks CClock::sLinks;
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr uint8_t kFastForwardMinutes = 8;
 
 void CClock::SetLinks(const CClockLinks& newLinks)
 {
-    links = newLinks;
+    sLinks = newLinks;
 }
 
 void CClock::Initialise(uint32_t msPerMinute)
@@ -33,7 +33,7 @@ void CClock::Initialise(uint32_t msPerMinute)
     TraceMessage("Initialising CClock...");
     msPerGameMinute = msPerMinute;
     lastMinuteTime = CTimer::timeInMilliseconds;
-    clockStored = 0;
+    sClockStored = 0;
     gameSeconds = 0;
     gameHours = 12;
     gameMinutes = 0;
@@ -43,9 +43,9 @@ void CClock::Initialise(uint32_t msPerMinute)
 void CClock::Update()
 {
     const uint32_t now = CTimer::timeInMilliseconds;
-    const bool fastClock = links.isFastClockOn && links.isFastClockOn();
+    const bool fastClock = sLinks.isFastClockOn && sLinks.isFastClockOn();
 
-    if (links.isSecondPadRightShoulder1Down && links.isSecondPadRightShoulder1Down()) {
+    if (sLinks.isSecondPadRightShoulder1Down && sLinks.isSecondPadRightShoulder1Down()) {
         // Fast-forward: eight minutes a frame, dropping the remainder at the hour and counting no days.
         gameMinutes += kFastForwardMinutes;
         lastMinuteTime = now;
@@ -94,24 +94,24 @@ bool CClock::GetIsTimeInRange(uint8_t from, uint8_t to)
 
 void CClock::StoreClock()
 {
-    storedHours = gameHours;
-    storedMinutes = gameMinutes;
-    storedSeconds = gameSeconds;
-    clockStored = 1;
+    sStoredHours = gameHours;
+    sStoredMinutes = gameMinutes;
+    sStoredSeconds = gameSeconds;
+    sClockStored = 1;
 }
 
 void CClock::RestoreClock()
 {
-    gameHours = storedHours;
-    gameMinutes = storedMinutes;
-    gameSeconds = storedSeconds;
+    gameHours = sStoredHours;
+    gameMinutes = sStoredMinutes;
+    gameSeconds = sStoredSeconds;
 }
 
 bool CClock::Save(uint8_t* buffer, uint32_t size)
 {
-    if (!buffer || size < SaveBlockSize)
+    if (!buffer || size < kSaveBlockSize)
         return false;
-    CBoundedWriter out(buffer, SaveBlockSize);
+    CBoundedWriter out(buffer, kSaveBlockSize);
     out.U32(msPerGameMinute);
     out.U32(lastMinuteTime);
     out.U32(gameHours);
@@ -121,9 +121,9 @@ bool CClock::Save(uint8_t* buffer, uint32_t size)
 
 bool CClock::Load(const uint8_t* buffer, uint32_t size)
 {
-    if (!buffer || size < SaveBlockSize)
+    if (!buffer || size < kSaveBlockSize)
         return false;
-    CBoundedReader in(buffer, SaveBlockSize);
+    CBoundedReader in(buffer, kSaveBlockSize);
     const uint32_t minuteLength = in.U32();
     const uint32_t minuteTime = in.U32();
     // The hour and the minute are the low bytes of their words.

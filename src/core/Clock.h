@@ -24,7 +24,7 @@ public:
 
     // The clock's record in a saved game: u32 msPerGameMinute at 0, u32 lastMinuteTime at 4,
     // gameHours at 8 and gameMinutes at 12, each byte followed by three zero bytes.
-    static constexpr uint32_t SaveBlockSize = 16;
+    static constexpr uint32_t kSaveBlockSize = 16;
 
     // ---- lifetime -----------------------------------------------------------------------------
     // 12:00, seconds 0, nothing stored; the current minute begins now.
@@ -41,7 +41,7 @@ public:
     static void RestoreClock();
 
     // ---- saved games --------------------------------------------------------------------------
-    // Writes SaveBlockSize bytes; false when the buffer is smaller.
+    // Writes kSaveBlockSize bytes; false when the buffer is smaller.
     static bool Save(uint8_t* buffer, uint32_t size);
     // Reads a block written by Save; false, leaving the clock as it is, when the block is short
     // or holds an impossible time (hours past 23, minutes past 59, a zero minute length).
@@ -50,9 +50,9 @@ public:
     static void SetLinks(const CClockLinks& links);
 
 private:
-    static uint8_t storedHours;
-    static uint8_t storedMinutes;
-    static uint16_t storedSeconds;
-    static uint8_t clockStored;  // set by StoreClock
-    static CClockLinks links;
+    static uint8_t sStoredHours;
+    static uint8_t sStoredMinutes;
+    static uint16_t sStoredSeconds;
+    static uint8_t sClockStored;  // set by StoreClock
+    static CClockLinks sLinks;
 };

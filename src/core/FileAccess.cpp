@@ -5,9 +5,9 @@
 #include "core/Debug.h"
 #include "platform/os/Files.h"
 
-std::string CFileAccess::rootDir = ".\\";
-std::string CFileAccess::currentDir = ".\\";
-std::string CFileAccess::userFilesDir;
+std::string CFileAccess::sRootDir = ".\\";
+std::string CFileAccess::sCurrentDir = ".\\";
+std::string CFileAccess::sUserFilesDir;
 
 namespace {
 
@@ -29,18 +29,18 @@ void AddTrailingSeparator(std::string& folder)
 void CFileAccess::Initialise()
 {
     std::string folder = os::GetCurrentFolder();
-    rootDir = (folder.empty() ? std::string(".") : folder) + "\\";
-    currentDir = rootDir;
+    sRootDir = (folder.empty() ? std::string(".") : folder) + "\\";
+    sCurrentDir = sRootDir;
 }
 
 void CFileAccess::SetDir(const char* path)
 {
-    currentDir = rootDir;
+    sCurrentDir = sRootDir;
     if (path && *path) {
-        currentDir += path;
-        AddTrailingSeparator(currentDir);
+        sCurrentDir += path;
+        AddTrailingSeparator(sCurrentDir);
     }
-    os::SetCurrentFolder(currentDir.c_str());
+    os::SetCurrentFolder(sCurrentDir.c_str());
 }
 
 void CFileAccess::ChangeDir(const char* path)
@@ -48,23 +48,23 @@ void CFileAccess::ChangeDir(const char* path)
     if (!path)
         path = "";
     if (IsSeparator(*path)) {
-        currentDir = rootDir;
+        sCurrentDir = sRootDir;
         path += 1;
     }
-    currentDir += path;
-    AddTrailingSeparator(currentDir);
-    os::SetCurrentFolder(currentDir.c_str());
+    sCurrentDir += path;
+    AddTrailingSeparator(sCurrentDir);
+    os::SetCurrentFolder(sCurrentDir.c_str());
 }
 
 void CFileAccess::SetDirToUserFiles()
 {
-    if (!userFilesDir.empty())
-        os::SetCurrentFolder(userFilesDir.c_str());
+    if (!sUserFilesDir.empty())
+        os::SetCurrentFolder(sUserFilesDir.c_str());
 }
 
 void CFileAccess::SetUserFilesFolder(const char* folder)
 {
-    userFilesDir = folder ? folder : "";
+    sUserFilesDir = folder ? folder : "";
 }
 
 int32_t CFileAccess::LoadFile(const char* path, void* buffer, int32_t size, const char* mode)

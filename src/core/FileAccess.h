@@ -29,8 +29,8 @@ public:
     static void SetDirToUserFiles();
     // The user files folder, set once at start-up by the platform layer that finds it.
     static void SetUserFilesFolder(const char* folder);
-    static const std::string& GetRootDir() { return rootDir; }
-    static const std::string& GetCurrentDir() { return currentDir; }
+    static const std::string& GetRootDir() { return sRootDir; }
+    static const std::string& GetCurrentDir() { return sCurrentDir; }
 
     // ---- whole files --------------------------------------------------------------------------
     // Reads the file into buffer in blocks of 16384 bytes and stores a NUL after the data.
@@ -58,7 +58,7 @@ public:
     static int64_t GetFileSize(os::File* file);
 
 private:
-    static std::string rootDir;
-    static std::string currentDir;
-    static std::string userFilesDir;
+    static std::string sRootDir;
+    static std::string sCurrentDir;
+    static std::string sUserFilesDir;
 };

@@ -90,7 +90,7 @@
 #include "script/MovieEditor.h"
 #include "script/TheScripts.h"
 #include "shell/AppGlobals.h"
-#include "shell/Platform.h"
+#include "shell/ShellPlatform.h"
 #include "vehicles/CarGenerator.h"
 #include "vehicles/HandlingTable.h"
 #include "vehicles/Helicopter.h"

@@ -84,7 +84,7 @@
 #include "world/World.h"
 #include "world/ZoneSet.h"
 
-bool StartFadeTimerRequest = false;
+bool gStartFadeTimerRequest = false;
 bool PostLoadFadeFlag = false;
 
 namespace {
@@ -271,8 +271,8 @@ void RenderFadesAndSplash()
 {
     if (CTimer::userPause || CTimer::discErrorPause)
         return;
-    if (StartFadeTimerRequest) {
-        StartFadeTimerRequest = false;
+    if (gStartFadeTimerRequest) {
+        gStartFadeTimerRequest = false;
         gFadeRequestTime = CTimer::timeInMilliseconds;
     }
     if (PostLoadFadeFlag) {

@@ -4,7 +4,7 @@
 
 // Set by the saved-game reader: the fade after a load starts timing from the next drawn frame, and
 // the screen stays black for a while before it fades in.
-extern bool StartFadeTimerRequest;
+extern bool gStartFadeTimerRequest;
 extern bool PostLoadFadeFlag;
 
 // ---- frames ----------------------------------------------------------------------------------------

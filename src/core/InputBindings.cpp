@@ -182,7 +182,7 @@ bool UsesOtherJoystickLayout()
 
 CPadState& SourceOf(int kind)
 {
-    CPad& pad = CPad::Pads[0];
+    CPad& pad = CPad::pads[0];
     if (kind == BINDING_MOUSE) {
         return pad.MouseSource;
     }

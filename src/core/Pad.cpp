@@ -11,7 +11,7 @@
 #include "script/CutsceneDirector.h"
 #include "script/MovieEditor.h"
 
-CPad CPad::Pads[CPad::NUM_PADS];
+CPad CPad::pads[CPad::NUM_PADS];
 CKeyboardState CPad::keyboardNew;
 CKeyboardState CPad::keyboardOld;
 CKeyboardState CPad::keyboardTemp;
@@ -75,7 +75,7 @@ CPad::CPad()
 
 CPad* CPad::ForIndex(int n)
 {
-    return n >= 0 && n < NUM_PADS ? &Pads[n] : nullptr;
+    return n >= 0 && n < NUM_PADS ? &pads[n] : nullptr;
 }
 
 void CPad::SetDeviceHooks(const CPadDeviceHooks& hooks)
@@ -96,10 +96,10 @@ void CPad::UpdatePads()
     CInputBindings::ApplyMouse();
     // A replay playing back owns pad 0's state.
     if (CReplay::Mode != CReplay::MODE_PLAYBACK) {
-        Pads[0].UpdatePad();
+        pads[0].UpdatePad();
     }
-    Pads[1].NewState.Clear();
-    Pads[1].OldState.Clear();
+    pads[1].NewState.Clear();
+    pads[1].OldState.Clear();
     keyboardOld = keyboardNew;
     keyboardNew = keyboardTemp;
 }
@@ -559,12 +559,12 @@ int16_t CPad::SniperModeLookUpDown() const
 
 int32_t CPad::LookAroundLeftRight() const
 {
-    return LookAround(Pads[0].NewState.RightStickX, GetLookBehindForPed(), 10);
+    return LookAround(pads[0].NewState.RightStickX, GetLookBehindForPed(), 10);
 }
 
 int32_t CPad::LookAroundUpDown() const
 {
-    return LookAround(Pads[0].NewState.RightStickY, GetLookBehindForPed(), 40);
+    return LookAround(pads[0].NewState.RightStickY, GetLookBehindForPed(), 40);
 }
 
 bool CPad::GetLookLeft() const

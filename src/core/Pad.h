@@ -67,7 +67,7 @@ public:
     {
         NUM_PADS = 2
     };
-    static CPad Pads[NUM_PADS];
+    static CPad pads[NUM_PADS];
     // Pad n (0 or 1); null for any other n.
     static CPad* ForIndex(int n);
 

@@ -27,15 +27,15 @@
 #include "world/Treadable.h"
 #include "world/World.h"
 
-CPools::CPtrNodePool* CPools::ms_pPtrNodePool = nullptr;
-CPools::CEntryInfoNodePool* CPools::ms_pEntryInfoNodePool = nullptr;
-CPools::CPedPool* CPools::ms_pPedPool = nullptr;
-CPools::CVehiclePool* CPools::ms_pVehiclePool = nullptr;
-CPools::CBuildingPool* CPools::ms_pBuildingPool = nullptr;
-CPools::CTreadablePool* CPools::ms_pTreadablePool = nullptr;
-CPools::CObjectPool* CPools::ms_pObjectPool = nullptr;
-CPools::CDummyPool* CPools::ms_pDummyPool = nullptr;
-CPools::CAudioScriptObjectPool* CPools::ms_pAudioScriptObjectPool = nullptr;
+CPools::CPtrNodePool* CPools::sPtrNodePool = nullptr;
+CPools::CEntryInfoNodePool* CPools::sEntryInfoNodePool = nullptr;
+CPools::CPedPool* CPools::sPedPool = nullptr;
+CPools::CVehiclePool* CPools::sVehiclePool = nullptr;
+CPools::CBuildingPool* CPools::sBuildingPool = nullptr;
+CPools::CTreadablePool* CPools::sTreadablePool = nullptr;
+CPools::CObjectPool* CPools::sObjectPool = nullptr;
+CPools::CDummyPool* CPools::sDummyPool = nullptr;
+CPools::CAudioScriptObjectPool* CPools::sAudioScriptObjectPool = nullptr;
 
 namespace {
 
@@ -271,53 +271,53 @@ CMatrix GetCompressed(CBoundedReader& in)
 
 void CPools::Initialise()
 {
-    ms_pPtrNodePool = new CPtrNodePool(kPtrNodes);
-    ms_pEntryInfoNodePool = new CEntryInfoNodePool(kEntryInfoNodes);
-    ms_pPedPool = new CPedPool(kPeds);
-    ms_pVehiclePool = new CVehiclePool(kVehicles);
-    ms_pBuildingPool = new CBuildingPool(kBuildings);
-    ms_pTreadablePool = new CTreadablePool(kTreadables);
-    ms_pObjectPool = new CObjectPool(kObjects);
-    ms_pDummyPool = new CDummyPool(kDummys);
-    ms_pAudioScriptObjectPool = new CAudioScriptObjectPool(kAudioScriptObjects);
+    sPtrNodePool = new CPtrNodePool(kPtrNodes);
+    sEntryInfoNodePool = new CEntryInfoNodePool(kEntryInfoNodes);
+    sPedPool = new CPedPool(kPeds);
+    sVehiclePool = new CVehiclePool(kVehicles);
+    sBuildingPool = new CBuildingPool(kBuildings);
+    sTreadablePool = new CTreadablePool(kTreadables);
+    sObjectPool = new CObjectPool(kObjects);
+    sDummyPool = new CDummyPool(kDummys);
+    sAudioScriptObjectPool = new CAudioScriptObjectPool(kAudioScriptObjects);
 }
 
 void CPools::Shutdown()
 {
-    TraceMessage("PtrNodes left %d\n", ms_pPtrNodePool->GetNoOfUsedSpaces());
-    TraceMessage("EntryInfoNodes left %d\n", ms_pEntryInfoNodePool->GetNoOfUsedSpaces());
-    TraceMessage("Peds left %d\n", ms_pPedPool->GetNoOfUsedSpaces());
-    TraceMessage("Vehicles left %d\n", ms_pVehiclePool->GetNoOfUsedSpaces());
-    TraceMessage("Buildings left %d\n", ms_pBuildingPool->GetNoOfUsedSpaces());
-    TraceMessage("Treadables left %d\n", ms_pTreadablePool->GetNoOfUsedSpaces());
-    TraceMessage("Objects left %d\n", ms_pObjectPool->GetNoOfUsedSpaces());
-    TraceMessage("Dummys left %d\n", ms_pDummyPool->GetNoOfUsedSpaces());
-    TraceMessage("AudioScriptObjects left %d\n", ms_pAudioScriptObjectPool->GetNoOfUsedSpaces());
+    TraceMessage("PtrNodes left %d\n", sPtrNodePool->GetNoOfUsedSpaces());
+    TraceMessage("EntryInfoNodes left %d\n", sEntryInfoNodePool->GetNoOfUsedSpaces());
+    TraceMessage("Peds left %d\n", sPedPool->GetNoOfUsedSpaces());
+    TraceMessage("Vehicles left %d\n", sVehiclePool->GetNoOfUsedSpaces());
+    TraceMessage("Buildings left %d\n", sBuildingPool->GetNoOfUsedSpaces());
+    TraceMessage("Treadables left %d\n", sTreadablePool->GetNoOfUsedSpaces());
+    TraceMessage("Objects left %d\n", sObjectPool->GetNoOfUsedSpaces());
+    TraceMessage("Dummys left %d\n", sDummyPool->GetNoOfUsedSpaces());
+    TraceMessage("AudioScriptObjects left %d\n", sAudioScriptObjectPool->GetNoOfUsedSpaces());
     TraceMessage("Shutdown pool started\n");
-    delete ms_pPtrNodePool;
-    ms_pPtrNodePool = nullptr;
-    delete ms_pEntryInfoNodePool;
-    ms_pEntryInfoNodePool = nullptr;
-    delete ms_pPedPool;
-    ms_pPedPool = nullptr;
-    delete ms_pVehiclePool;
-    ms_pVehiclePool = nullptr;
-    delete ms_pBuildingPool;
-    ms_pBuildingPool = nullptr;
-    delete ms_pTreadablePool;
-    ms_pTreadablePool = nullptr;
-    delete ms_pObjectPool;
-    ms_pObjectPool = nullptr;
-    delete ms_pDummyPool;
-    ms_pDummyPool = nullptr;
-    delete ms_pAudioScriptObjectPool;
-    ms_pAudioScriptObjectPool = nullptr;
+    delete sPtrNodePool;
+    sPtrNodePool = nullptr;
+    delete sEntryInfoNodePool;
+    sEntryInfoNodePool = nullptr;
+    delete sPedPool;
+    sPedPool = nullptr;
+    delete sVehiclePool;
+    sVehiclePool = nullptr;
+    delete sBuildingPool;
+    sBuildingPool = nullptr;
+    delete sTreadablePool;
+    sTreadablePool = nullptr;
+    delete sObjectPool;
+    sObjectPool = nullptr;
+    delete sDummyPool;
+    sDummyPool = nullptr;
+    delete sAudioScriptObjectPool;
+    sAudioScriptObjectPool = nullptr;
     TraceMessage("Shutdown pool done\n");
 }
 
 int32_t CPools::CheckPoolsEmpty()
 {
-    int32_t used = ms_pPedPool->GetNoOfUsedSpaces() + ms_pVehiclePool->GetNoOfUsedSpaces();
+    int32_t used = sPedPool->GetNoOfUsedSpaces() + sVehiclePool->GetNoOfUsedSpaces();
     TraceMessage("pools have beem cleared \n");
     return used;
 }
@@ -326,39 +326,39 @@ int32_t CPools::CheckPoolsEmpty()
 
 PoolHandle CPools::GetPedHandle(const CPed* ped)
 {
-    return ms_pPedPool->GetHandle(ped);
+    return sPedPool->GetHandle(ped);
 }
 
 CPed* CPools::GetPed(PoolHandle handle)
 {
-    return ms_pPedPool->GetAt(handle);
+    return sPedPool->GetAt(handle);
 }
 
 PoolHandle CPools::GetVehicleHandle(const CVehicle* vehicle)
 {
-    return ms_pVehiclePool->GetHandle(vehicle);
+    return sVehiclePool->GetHandle(vehicle);
 }
 
 CVehicle* CPools::GetVehicle(PoolHandle handle)
 {
-    return ms_pVehiclePool->GetAt(handle);
+    return sVehiclePool->GetAt(handle);
 }
 
 PoolHandle CPools::GetObjectHandle(const CObject* object)
 {
-    return ms_pObjectPool->GetHandle(object);
+    return sObjectPool->GetHandle(object);
 }
 
 CObject* CPools::GetObject(PoolHandle handle)
 {
-    return ms_pObjectPool->GetAt(handle);
+    return sObjectPool->GetAt(handle);
 }
 
 // ---- object slots --------------------------------------------------------------------------------
 
 void CPools::MakeObjectSlotFree(int32_t slot)
 {
-    CObject* object = ms_pObjectPool->GetSlot(slot);
+    CObject* object = sObjectPool->GetSlot(slot);
     if (!object)
         return;
     if (object->creationKind == OBJECT_KIND_TEMPORARY) {
@@ -390,8 +390,8 @@ bool CPools::SaveVehiclePool(uint8_t* buffer, uint32_t capacity, uint32_t& lengt
 {
     uint32_t cars = 0;
     uint32_t boats = 0;
-    for (int32_t i = 0; i < ms_pVehiclePool->GetSize(); i++) {
-        const CVehicle* v = ms_pVehiclePool->GetSlot(i);
+    for (int32_t i = 0; i < sVehiclePool->GetSize(); i++) {
+        const CVehicle* v = sVehiclePool->GetSlot(i);
         if (v && IsSavedVehicle(*v)) {
             if (v->m_nVehicleKind == VEHICLE_KIND_CAR)
                 cars++;
@@ -405,14 +405,14 @@ bool CPools::SaveVehiclePool(uint8_t* buffer, uint32_t capacity, uint32_t& lengt
     CBoundedWriter out(buffer, capacity);
     out.U32(cars);
     out.U32(boats);
-    for (int32_t i = 0; i < ms_pVehiclePool->GetSize(); i++) {
-        const CVehicle* v = ms_pVehiclePool->GetSlot(i);
+    for (int32_t i = 0; i < sVehiclePool->GetSize(); i++) {
+        const CVehicle* v = sVehiclePool->GetSlot(i);
         if (!v || !IsSavedVehicle(*v))
             continue;
         bool isCar = v->m_nVehicleKind == VEHICLE_KIND_CAR;
         out.U32(static_cast<uint32_t>(v->m_nVehicleKind));
         out.I16(v->modelIndex);
-        out.U32(ms_pVehiclePool->GetHandle(v));
+        out.U32(sVehiclePool->GetHandle(v));
         uint32_t recordBytes = isCar ? kCarRecordBytes : kBoatRecordBytes;
         const size_t recordAt = out.Position();
         PutVehicleRecord(out, recordAt, recordBytes, *v);
@@ -486,8 +486,8 @@ bool CPools::SaveObjectPool(uint8_t* buffer, uint32_t capacity, uint32_t& length
     CProjectileInfo::RemoveAllProjectiles();
     CObject::PurgeTemporaries();
     uint32_t count = 0;
-    for (int32_t i = 0; i < ms_pObjectPool->GetSize(); i++) {
-        const CObject* object = ms_pObjectPool->GetSlot(i);
+    for (int32_t i = 0; i < sObjectPool->GetSize(); i++) {
+        const CObject* object = sObjectPool->GetSlot(i);
         if (object && object->creationKind == OBJECT_KIND_MISSION)
             count++;
     }
@@ -496,8 +496,8 @@ bool CPools::SaveObjectPool(uint8_t* buffer, uint32_t capacity, uint32_t& length
         return false;
     CBoundedWriter out(buffer, capacity);
     out.U32(count);
-    for (int32_t i = 0; i < ms_pObjectPool->GetSize(); i++) {
-        const CObject* object = ms_pObjectPool->GetSlot(i);
+    for (int32_t i = 0; i < sObjectPool->GetSize(); i++) {
+        const CObject* object = sObjectPool->GetSlot(i);
         if (!object || object->creationKind != OBJECT_KIND_MISSION)
             continue;
         // The entry's fields follow one another: 0 model, 2 handle, 6 matrix, 30 uproot limit,
@@ -505,7 +505,7 @@ bool CPools::SaveObjectPool(uint8_t* buffer, uint32_t capacity, uint32_t& length
         // collision, 66 damage multiplier, 70 damage effect, 71 collision kind, 72 removal time,
         // 76 and 80 the entity words.
         out.I16(object->modelIndex);
-        out.U32(ms_pObjectPool->GetHandle(object));
+        out.U32(sObjectPool->GetHandle(object));
         PutCompressed(out, object->matrix);
         out.F32(object->uprootLimit);
         PutCompressed(out, object->placementMatrix);
@@ -546,7 +546,7 @@ bool CPools::LoadObjectPool(const uint8_t* buffer, uint32_t length)
         CMatrix matrix = GetCompressed(entry);
         const float uprootLimit = entry.F32();
         CMatrix placement = GetCompressed(entry);
-        if (CObject* occupant = ms_pObjectPool->GetSlot(PoolHandleSlot(handle)))
+        if (CObject* occupant = sObjectPool->GetSlot(PoolHandleSlot(handle)))
             CPopulation::ConvertObjectToDummy(occupant);
         CObject* object = new (handle) CObject(model, false);
         object->matrix.Assign(matrix);
@@ -576,8 +576,8 @@ bool CPools::LoadObjectPool(const uint8_t* buffer, uint32_t length)
 bool CPools::SavePedPool(uint8_t* buffer, uint32_t capacity, uint32_t& length)
 {
     uint32_t count = 0;
-    for (int32_t i = 0; i < ms_pPedPool->GetSize(); i++) {
-        const CPed* ped = ms_pPedPool->GetSlot(i);
+    for (int32_t i = 0; i < sPedPool->GetSize(); i++) {
+        const CPed* ped = sPedPool->GetSlot(i);
         if (ped && IsSavedPed(*ped))
             count++;
     }
@@ -586,18 +586,18 @@ bool CPools::SavePedPool(uint8_t* buffer, uint32_t capacity, uint32_t& length)
         return false;
     CBoundedWriter out(buffer, capacity);
     out.U32(count);
-    for (int32_t i = 0; i < ms_pPedPool->GetSize(); i++) {
-        const CPed* ped = ms_pPedPool->GetSlot(i);
+    for (int32_t i = 0; i < sPedPool->GetSize(); i++) {
+        const CPed* ped = sPedPool->GetSlot(i);
         if (!ped || !IsSavedPed(*ped))
             continue;
         const size_t entryAt = out.Position();
         out.U32(static_cast<uint32_t>(ped->m_nPedType));
         out.I16(ped->modelIndex);
-        out.U32(ms_pPedPool->GetHandle(ped));
+        out.U32(sPedPool->GetHandle(ped));
         PutPedRecord(out, entryAt + kPedEntryRecordAt, *ped);
         out.Seek(entryAt + kPedEntryMaxWantedAt);
-        out.I32(CWantedLevel::MaximumWantedLevel);
-        out.I32(CWantedLevel::MaximumChaos);
+        out.I32(CWantedLevel::maximumWantedLevel);
+        out.I32(CWantedLevel::maximumChaos);
         // The model information's 24-byte name, so the load can give the model slot that name:
         // at most 23 characters, so that it always ends in a terminator.
         const CModelInfo* info = CModelInfoStore::GetModelInfo(ped->modelIndex);
@@ -637,8 +637,8 @@ bool CPools::LoadPedPool(const uint8_t* buffer, uint32_t length)
         int16_t model = entry.I16();
         PoolHandle handle = entry.U32();
         CBoundedReader record = entry.Sub(kPedRecordBytes);
-        CWantedLevel::MaximumWantedLevel = entry.I32();
-        CWantedLevel::MaximumChaos = entry.I32();
+        CWantedLevel::maximumWantedLevel = entry.I32();
+        CWantedLevel::maximumChaos = entry.I32();
         // The stored name need not end in a terminator.
         char modelName[kModelNameBytes + 1] = {};
         entry.Name(modelName, sizeof(modelName), kModelNameBytes);

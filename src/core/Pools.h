@@ -59,15 +59,15 @@ public:
     static int32_t CheckPoolsEmpty();
 
     // ---- the pools (null before Initialise and after Shutdown) ------------------------------
-    static CPtrNodePool* GetPtrNodePool() { return ms_pPtrNodePool; }
-    static CEntryInfoNodePool* GetEntryInfoNodePool() { return ms_pEntryInfoNodePool; }
-    static CPedPool* GetPedPool() { return ms_pPedPool; }
-    static CVehiclePool* GetVehiclePool() { return ms_pVehiclePool; }
-    static CBuildingPool* GetBuildingPool() { return ms_pBuildingPool; }
-    static CTreadablePool* GetTreadablePool() { return ms_pTreadablePool; }
-    static CObjectPool* GetObjectPool() { return ms_pObjectPool; }
-    static CDummyPool* GetDummyPool() { return ms_pDummyPool; }
-    static CAudioScriptObjectPool* GetAudioScriptObjectPool() { return ms_pAudioScriptObjectPool; }
+    static CPtrNodePool* GetPtrNodePool() { return sPtrNodePool; }
+    static CEntryInfoNodePool* GetEntryInfoNodePool() { return sEntryInfoNodePool; }
+    static CPedPool* GetPedPool() { return sPedPool; }
+    static CVehiclePool* GetVehiclePool() { return sVehiclePool; }
+    static CBuildingPool* GetBuildingPool() { return sBuildingPool; }
+    static CTreadablePool* GetTreadablePool() { return sTreadablePool; }
+    static CObjectPool* GetObjectPool() { return sObjectPool; }
+    static CDummyPool* GetDummyPool() { return sDummyPool; }
+    static CAudioScriptObjectPool* GetAudioScriptObjectPool() { return sAudioScriptObjectPool; }
 
     // ---- handles ------------------------------------------------------------------------------
     static PoolHandle GetPedHandle(const CPed* ped);
@@ -110,13 +110,13 @@ public:
     static bool LoadPedPool(const uint8_t* buffer, uint32_t length);
 
 private:
-    static CPtrNodePool* ms_pPtrNodePool;
-    static CEntryInfoNodePool* ms_pEntryInfoNodePool;
-    static CPedPool* ms_pPedPool;
-    static CVehiclePool* ms_pVehiclePool;
-    static CBuildingPool* ms_pBuildingPool;
-    static CTreadablePool* ms_pTreadablePool;
-    static CObjectPool* ms_pObjectPool;
-    static CDummyPool* ms_pDummyPool;
-    static CAudioScriptObjectPool* ms_pAudioScriptObjectPool;
+    static CPtrNodePool* sPtrNodePool;
+    static CEntryInfoNodePool* sEntryInfoNodePool;
+    static CPedPool* sPedPool;
+    static CVehiclePool* sVehiclePool;
+    static CBuildingPool* sBuildingPool;
+    static CTreadablePool* sTreadablePool;
+    static CObjectPool* sObjectPool;
+    static CDummyPool* sDummyPool;
+    static CAudioScriptObjectPool* sAudioScriptObjectPool;
 };

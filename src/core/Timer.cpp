@@ -14,10 +14,10 @@ uint32_t CTimer::frameCounter = 0;
 uint8_t CTimer::userPause = 0;
 uint8_t CTimer::discErrorPause = 0;
 uint32_t CTimer::cyclesPerMillisecond = 0;
-uint64_t CTimer::lastCounter = 0;
-uint32_t CTimer::suspendDepth = 0;
-uint64_t CTimer::suspendStart = 0;
-CTimerLinks CTimer::links;
+uint64_t CTimer::sLastCounter = 0;
+uint32_t CTimer::sSuspendDepth = 0;
+uint64_t CTimer::sSuspendStart = 0;
+CTimerLinks CTimer::sLinks;
 
 namespace {
 
@@ -45,7 +45,7 @@ uint64_t ReadSystemTime(bool counter)
 
 void CTimer::SetLinks(const CTimerLinks& newLinks)
 {
-    links = newLinks;
+    sLinks = newLinks;
 }
 
 void CTimer::Initialise()
@@ -53,7 +53,7 @@ void CTimer::Initialise()
     TraceMessage("Initialising CTimer...");
     timeScale = 1.0f;
     timeStep = 1.0f;
-    suspendDepth = 0;
+    sSuspendDepth = 0;
     userPause = 0;
     timeInMillisecondsNonClipped = 0;
     discErrorPause = 0;
@@ -68,12 +68,12 @@ void CTimer::Initialise()
         DebugOutput("Performance counter not available, using millesecond timer\n");
         cyclesPerMillisecond = 0;
     }
-    lastCounter = ReadSystemTime(cyclesPerMillisecond != 0);
+    sLastCounter = ReadSystemTime(cyclesPerMillisecond != 0);
 
     timeInMilliseconds = previousTimeInMilliseconds;
     frameCounter = 0;
-    if (links.restartAudioClocksAt)
-        links.restartAudioClocksAt(timeInMilliseconds);
+    if (sLinks.restartAudioClocksAt)
+        sLinks.restartAudioClocksAt(timeInMilliseconds);
     TraceMessage("CTimer ready");
 }
 
@@ -84,13 +84,13 @@ void CTimer::Update()
     double frameMs;
     if (cyclesPerMillisecond != 0) {
         const uint64_t now = os::GetPerformanceCounter();
-        const uint32_t delta = (static_cast<uint32_t>(now) - static_cast<uint32_t>(lastCounter)) & kCounterDeltaMask;
-        lastCounter = now;
+        const uint32_t delta = (static_cast<uint32_t>(now) - static_cast<uint32_t>(sLastCounter)) & kCounterDeltaMask;
+        sLastCounter = now;
         frameMs = static_cast<double>(delta) * timeScale / cyclesPerMillisecond;
     } else {
         const uint32_t now = os::GetMillisecondTime();
-        const uint32_t delta = now - static_cast<uint32_t>(lastCounter);
-        lastCounter = now;
+        const uint32_t delta = now - static_cast<uint32_t>(sLastCounter);
+        sLastCounter = now;
         frameMs = static_cast<double>(delta) * timeScale;
     }
 
@@ -112,7 +112,7 @@ void CTimer::Update()
 
     timeStepNonClipped = timeStep;
 
-    const bool playingBackInput = links.getInputRecordingMode && links.getInputRecordingMode() == kInputPlayingBack;
+    const bool playingBackInput = sLinks.getInputRecordingMode && sLinks.getInputRecordingMode() == kInputPlayingBack;
     if (!playingBackInput) {
         if (timeStep > kMaximumTimeStep)
             timeStep = kMaximumTimeStep;
@@ -120,7 +120,7 @@ void CTimer::Update()
             timeInMilliseconds = previousTimeInMilliseconds + kMaximumFrameMs;
     }
 
-    if (links.getChaseRecordingState && links.getChaseRecordingState() == kChaseRecording) {
+    if (sLinks.getChaseRecordingState && sLinks.getChaseRecordingState() == kChaseRecording) {
         timeStep = 1.0f;
         timeInMilliseconds = previousTimeInMilliseconds + kChaseFrameMs;
     }
@@ -130,21 +130,21 @@ void CTimer::Update()
 
 void CTimer::Suspend()
 {
-    suspendDepth += 1;
-    if (suspendDepth == 1 || suspendDepth == 0)
-        suspendStart = ReadSystemTime(cyclesPerMillisecond != 0);
+    sSuspendDepth += 1;
+    if (sSuspendDepth == 1 || sSuspendDepth == 0)
+        sSuspendStart = ReadSystemTime(cyclesPerMillisecond != 0);
 }
 
 void CTimer::Resume()
 {
-    suspendDepth -= 1;
-    if (suspendDepth != 0)
+    sSuspendDepth -= 1;
+    if (sSuspendDepth != 0)
         return;
     if (cyclesPerMillisecond != 0)
-        lastCounter += static_cast<uint32_t>(os::GetPerformanceCounter() - suspendStart);
+        sLastCounter += static_cast<uint32_t>(os::GetPerformanceCounter() - sSuspendStart);
     else
-        lastCounter =
-            static_cast<uint32_t>(lastCounter + (os::GetMillisecondTime() - static_cast<uint32_t>(suspendStart)));
+        sLastCounter =
+            static_cast<uint32_t>(sLastCounter + (os::GetMillisecondTime() - static_cast<uint32_t>(sSuspendStart)));
 }
 
 uint32_t CTimer::GetCyclesPerMillisecond()
@@ -155,7 +155,7 @@ uint32_t CTimer::GetCyclesPerMillisecond()
 uint32_t CTimer::GetCurrentTimeInCycles()
 {
     if (cyclesPerMillisecond != 0)
-        return (static_cast<uint32_t>(os::GetPerformanceCounter()) - static_cast<uint32_t>(lastCounter)) &
+        return (static_cast<uint32_t>(os::GetPerformanceCounter()) - static_cast<uint32_t>(sLastCounter)) &
                kCounterDeltaMask;
-    return os::GetMillisecondTime() - static_cast<uint32_t>(lastCounter);
+    return os::GetMillisecondTime() - static_cast<uint32_t>(sLastCounter);
 }

@@ -55,8 +55,8 @@ public:
     static void SetLinks(const CTimerLinks& links);
 
 private:
-    static uint64_t lastCounter;   // counter (or millisecond) value at the last update
-    static uint32_t suspendDepth;  // nesting of Suspend calls
-    static uint64_t suspendStart;  // counter (or millisecond) value at the outermost Suspend
-    static CTimerLinks links;
+    static uint64_t sLastCounter;   // counter (or millisecond) value at the last update
+    static uint32_t sSuspendDepth;  // nesting of Suspend calls
+    static uint64_t sSuspendStart;  // counter (or millisecond) value at the outermost Suspend
+    static CTimerLinks sLinks;
 };

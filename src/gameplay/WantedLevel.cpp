@@ -1,4 +1,4 @@
 #include "gameplay/WantedLevel.h"
 
-int32_t CWantedLevel::MaximumWantedLevel = 6;
-int32_t CWantedLevel::MaximumChaos = 6400;
+int32_t CWantedLevel::maximumWantedLevel = 6;
+int32_t CWantedLevel::maximumChaos = 6400;

@@ -6,6 +6,6 @@
 class CWantedLevel
 {
 public:
-    static int32_t MaximumWantedLevel;  // 6 at start
-    static int32_t MaximumChaos;        // 6400 at start
+    static int32_t maximumWantedLevel;  // 6 at start
+    static int32_t maximumChaos;        // 6400 at start
 };

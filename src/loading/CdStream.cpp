@@ -43,14 +43,14 @@ int32_t channelCount = 0;
 CdStreamChannel* channels = nullptr;
 
 int32_t* requestQueue = nullptr;
-int32_t queueSize = 0;
+int32_t gQueueSize = 0;
 std::atomic<int32_t> queueHead{0};
 std::atomic<int32_t> queueTail{0};
 std::unique_ptr<os::Semaphore> queueSemaphore;  // one count per queued read
 
 os::Thread* readerThread = nullptr;
-std::atomic<bool> stopRequested{false};
-os::Semaphore* readerStarted = nullptr;  // lets StartReader return once the reader runs
+std::atomic<bool> gStopRequested{false};
+os::Semaphore* gReaderStarted = nullptr;  // lets StartReader return once the reader runs
 
 std::atomic<uint32_t> lastReadEnd{0};
 bool overlappedMode = false;  // reads are positioned reads, the offset carried by the request
@@ -76,10 +76,10 @@ int32_t PerformRead(CdStreamChannel& ch, uint32_t sectors)
 void ReaderMain(void*)
 {
     TraceMessage("Created cdstream thread\n");
-    readerStarted->Release();
+    gReaderStarted->Release();
     for (;;) {
         queueSemaphore->Acquire();
-        if (stopRequested.load())
+        if (gStopRequested.load())
             return;
         const int32_t index = CdStream::PeekRequest();
         if (index < 0)
@@ -103,24 +103,24 @@ bool StartReaderThread()
 {
     for (int32_t i = 0; i < channelCount; ++i)
         channels[i].doneSemaphore = std::make_unique<os::Semaphore>(0, kDoneSemaphoreMaximum);
-    queueSize = channelCount + 1;
-    requestQueue = new int32_t[queueSize]();
+    gQueueSize = channelCount + 1;
+    requestQueue = new int32_t[gQueueSize]();
     queueHead.store(0);
     queueTail.store(0);
     // Each channel holds at most one queued read, so the count never needs more than that.
     queueSemaphore = std::make_unique<os::Semaphore>(0, std::max(kQueueSemaphoreMaximum, channelCount));
 
-    stopRequested.store(false);
+    gStopRequested.store(false);
     os::Semaphore started(0, 1);
-    readerStarted = &started;
+    gReaderStarted = &started;
     readerThread = os::StartThread(ReaderMain, nullptr, kReaderStackBytes, true);
     if (!readerThread) {
         std::printf("%s: failed to create streaming thread\n", kStreamName);
-        readerStarted = nullptr;
+        gReaderStarted = nullptr;
         return false;
     }
     started.Acquire();
-    readerStarted = nullptr;
+    gReaderStarted = nullptr;
     return true;
 }
 
@@ -128,7 +128,7 @@ void FreeReaderState()
 {
     delete[] requestQueue;
     requestQueue = nullptr;
-    queueSize = 0;
+    gQueueSize = 0;
     queueSemaphore.reset();
     delete[] channels;
     channels = nullptr;
@@ -177,7 +177,7 @@ bool CdStream::StartReader(int32_t count)
 void CdStream::Shutdown()
 {
     if (readerThread) {
-        stopRequested.store(true);
+        gStopRequested.store(true);
         // Wakes an idle reader; when the count is at its maximum the reader is awake anyway.
         (void)queueSemaphore->Release();
         os::JoinThread(readerThread);
@@ -322,7 +322,7 @@ void CdStream::PushRequest(int32_t channel)
         return;
     const int32_t tail = queueTail.load();
     requestQueue[tail] = channel;
-    const int32_t next = (tail + 1) % queueSize;
+    const int32_t next = (tail + 1) % gQueueSize;
     queueTail.store(next);
     if (queueHead.load() == next)
         TraceMessage("Queue is full\n");
@@ -345,5 +345,5 @@ void CdStream::PopRequest()
         TraceMessage("Queue is empty\n");
         return;
     }
-    queueHead.store((head + 1) % queueSize);
+    queueHead.store((head + 1) % gQueueSize);
 }

@@ -35,12 +35,12 @@ uint8_t CModelStreamer::missionModelsPending = 0;
 namespace streaming {
 
 // Linked empty from the start, so requests made before Init are kept too.
-CStreamingRecord requestedHead{.next = &requestedTail};
-CStreamingRecord requestedTail{.prev = &requestedHead};
-CStreamingRecord loadedHead{.next = &loadedTail};
-CStreamingRecord loadedTail{.prev = &loadedHead};
-uint8_t* buffer = nullptr;
-CStreamingLoaders loaders = CModelStreamer::GetGameLoaders();
+CStreamingRecord gRequestedHead{.next = &gRequestedTail};
+CStreamingRecord gRequestedTail{.prev = &gRequestedHead};
+CStreamingRecord gLoadedHead{.next = &gLoadedTail};
+CStreamingRecord gLoadedTail{.prev = &gLoadedHead};
+uint8_t* gBuffer = nullptr;
+CStreamingLoaders gLoaders = CModelStreamer::GetGameLoaders();
 
 bool IsValidId(int32_t id)
 {
@@ -139,20 +139,20 @@ using namespace streaming;
 
 void ResetLists()
 {
-    requestedHead = {};
-    requestedTail = {};
-    loadedHead = {};
-    loadedTail = {};
-    requestedHead.next = &requestedTail;
-    requestedTail.prev = &requestedHead;
-    loadedHead.next = &loadedTail;
-    loadedTail.prev = &loadedHead;
+    gRequestedHead = {};
+    gRequestedTail = {};
+    gLoadedHead = {};
+    gLoadedTail = {};
+    gRequestedHead.next = &gRequestedTail;
+    gRequestedTail.prev = &gRequestedHead;
+    gLoadedHead.next = &gLoadedTail;
+    gLoadedTail.prev = &gLoadedHead;
 }
 
 void FreeBuffer()
 {
-    ::operator delete[](buffer, std::align_val_t(kImageSectorSize));
-    buffer = nullptr;
+    ::operator delete[](gBuffer, std::align_val_t(kImageSectorSize));
+    gBuffer = nullptr;
 }
 
 void ResetChannel(StreamChannel& channel)
@@ -208,9 +208,9 @@ void CModelStreamer::Init()
     halfBufferSectors = bufferSectors / 2;
     FreeBuffer();
     if (bufferSectors > 0) {
-        buffer = new (std::align_val_t(kImageSectorSize), std::nothrow)
+        gBuffer = new (std::align_val_t(kImageSectorSize), std::nothrow)
             uint8_t[static_cast<size_t>(bufferSectors) * kImageSectorSize];
-        if (!buffer) {
+        if (!gBuffer) {
             // Reads need the buffer; without it nothing is read and requests stay waiting.
             TraceMessage("Streaming buffer of %d sectors cannot be allocated\n", bufferSectors);
             bufferSectors = 0;
@@ -232,9 +232,9 @@ void CModelStreamer::Shutdown()
 
 uint8_t* CModelStreamer::GetChannelBuffer(int32_t channel)
 {
-    if (!buffer || channel < 0 || channel >= kNumChannels)
+    if (!gBuffer || channel < 0 || channel >= kNumChannels)
         return nullptr;
-    return buffer + static_cast<size_t>(channel) * halfBufferSectors * kImageSectorSize;
+    return gBuffer + static_cast<size_t>(channel) * halfBufferSectors * kImageSectorSize;
 }
 
 bool CModelStreamer::RebuildTextureArchive()
@@ -271,7 +271,7 @@ void CModelStreamer::QueueModelLoad(int32_t id, int32_t flags)
             // Most recently used first, unless something now keeps it.
             Unlink(record);
             if (!(record.flags & STREAMFLAGS_KEPT))
-                InsertAfter(loadedHead, record);
+                InsertAfter(gLoadedHead, record);
         }
         return;
     case STREAMSTATE_REQUESTED:
@@ -287,7 +287,7 @@ void CModelStreamer::QueueModelLoad(int32_t id, int32_t flags)
         if (dictionaryId >= 0)
             QueueModelLoad(dictionaryId, flags);
     }
-    InsertAfter(requestedHead, record);
+    InsertAfter(gRequestedHead, record);
     requestedCount++;
     if (flags & STREAMFLAGS_PRIORITY)
         priorityCount++;
@@ -326,8 +326,8 @@ void CModelStreamer::UnloadModel(int32_t id)
     if (record.loadState == STREAMSTATE_FIRST_PART) {
         if (IsDictionaryId(id))
             CTexDictionaryStore::DestroyDictionary(id - kFirstDictionaryId);
-        else if (loaders.cancelBigClump)
-            loaders.cancelBigClump();
+        else if (gLoaders.cancelBigClump)
+            gLoaders.cancelBigClump();
     }
     record.loadState = STREAMSTATE_NOT_LOADED;
 }
@@ -345,7 +345,7 @@ void ReleaseKeep(int32_t id, uint8_t released, uint8_t other)
         return;
     if (record.loadState == STREAMSTATE_LOADED) {
         if (!record.IsOnList())
-            InsertAfter(loadedHead, record);
+            InsertAfter(gLoadedHead, record);
     } else {
         CModelStreamer::UnloadModel(id);
     }
@@ -410,7 +410,7 @@ int32_t CModelStreamer::GetLoadState(int32_t id)
 bool CModelStreamer::IsDictionaryNeeded(int32_t slot)
 {
     int32_t dictionaryId = kFirstDictionaryId + slot;
-    for (CStreamingRecord* record = requestedHead.next; record != &requestedTail; record = record->next) {
+    for (CStreamingRecord* record = gRequestedHead.next; record != &gRequestedTail; record = record->next) {
         int32_t id = IdOf(record);
         if (IsModelId(id) && DictionaryIdOf(id) == dictionaryId)
             return true;
@@ -424,8 +424,8 @@ bool CModelStreamer::IsDictionaryNeeded(int32_t slot)
 
 void CModelStreamer::CancelAllRequests()
 {
-    while (requestedHead.next != &requestedTail)
-        UnloadModel(IdOf(requestedHead.next));
+    while (gRequestedHead.next != &gRequestedTail)
+        UnloadModel(IdOf(gRequestedHead.next));
     FinishChannelReads();
 }
 

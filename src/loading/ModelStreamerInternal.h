@@ -11,12 +11,12 @@ class CModelInfo;
 namespace streaming {
 
 // Sentinels of the requested list and the loaded list (most recently used after the head).
-extern CStreamingRecord requestedHead;
-extern CStreamingRecord requestedTail;
-extern CStreamingRecord loadedHead;
-extern CStreamingRecord loadedTail;
-extern uint8_t* buffer;  // bufferSectors * 2048 bytes, 2048-aligned; null when there is none
-extern CStreamingLoaders loaders;
+extern CStreamingRecord gRequestedHead;
+extern CStreamingRecord gRequestedTail;
+extern CStreamingRecord gLoadedHead;
+extern CStreamingRecord gLoadedTail;
+extern uint8_t* gBuffer;  // bufferSectors * 2048 bytes, 2048-aligned; null when there is none
+extern CStreamingLoaders gLoaders;
 
 bool IsValidId(int32_t id);
 bool IsModelId(int32_t id);

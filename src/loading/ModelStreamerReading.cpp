@@ -78,7 +78,7 @@ void GiveUp(int32_t id)
     if (!IsDictionaryId(id))
         return;
     std::vector<int32_t> waiting;
-    for (CStreamingRecord* record = requestedHead.next; record != &requestedTail; record = record->next) {
+    for (CStreamingRecord* record = gRequestedHead.next; record != &gRequestedTail; record = record->next) {
         int32_t other = IdOf(record);
         if (IsModelId(other) && DictionaryIdOf(other) == id)
             waiting.push_back(other);
@@ -104,7 +104,7 @@ CStreamingLoaders CModelStreamer::GetGameLoaders()
 
 void CModelStreamer::SetLoaders(const CStreamingLoaders& newLoaders)
 {
-    loaders = newLoaders;
+    gLoaders = newLoaders;
 }
 
 // ---- picking -----------------------------------------------------------------------------------
@@ -116,7 +116,7 @@ int32_t CModelStreamer::PickNextRequest(int32_t headPosition, bool priorityOnly)
     uint32_t lowestPosition = UINT32_MAX;
     int32_t nearest = -1;
     uint32_t nearestPosition = UINT32_MAX;
-    for (CStreamingRecord* record = requestedHead.next; record != &requestedTail;) {
+    for (CStreamingRecord* record = gRequestedHead.next; record != &gRequestedTail;) {
         CStreamingRecord* next = record->next;
         int32_t id = IdOf(record);
         if (priorityOnly && priorityCount > 0 && !(record->flags & STREAMFLAGS_PRIORITY)) {
@@ -150,7 +150,7 @@ int32_t CModelStreamer::PickNextRequest(int32_t headPosition, bool priorityOnly)
     if (answer < 0 && priorityCount > 0) {
         // No priority request can be read now: the rest may go, and the waiting ones lose their
         // priority with the count, so that count and flags keep agreeing.
-        for (CStreamingRecord* record = requestedHead.next; record != &requestedTail; record = record->next)
+        for (CStreamingRecord* record = gRequestedHead.next; record != &gRequestedTail; record = record->next)
             record->flags &= ~STREAMFLAGS_PRIORITY;
         priorityCount = 0;
         return PickNextRequest(headPosition, false);
@@ -419,16 +419,16 @@ bool CModelStreamer::ConvertReadBuffer(uint8_t* bytes, int32_t id)
         switch (model->kind) {
         case MODEL_KIND_ATOMIC:
         case MODEL_KIND_TIMED:
-            ok = CallLoader(loaders.loadAtomicModel, stream.Get(), id);
+            ok = CallLoader(gLoaders.loadAtomicModel, stream.Get(), id);
             break;
         case MODEL_KIND_VEHICLE:
             model->AddRef();
-            ok = CallLoader(loaders.startBigClump, stream.Get(), id);
+            ok = CallLoader(gLoaders.startBigClump, stream.Get(), id);
             if (ok)
                 record.loadState = STREAMSTATE_FIRST_PART;
             break;
         default:
-            ok = CallLoader(loaders.loadClumpModel, stream.Get(), id);
+            ok = CallLoader(gLoaders.loadClumpModel, stream.Get(), id);
             break;
         }
         if (record.loadState != STREAMSTATE_FIRST_PART)
@@ -468,7 +468,7 @@ bool CModelStreamer::ConvertReadBuffer(uint8_t* bytes, int32_t id)
         SetAlpha(id, (record.flags & STREAMFLAGS_NO_FADE) ? 255 : 0);
     if (kind != MODEL_KIND_VEHICLE && kind != MODEL_KIND_PED && !(record.flags & STREAMFLAGS_KEPT) &&
         !record.IsOnList())
-        InsertAfter(loadedHead, record);
+        InsertAfter(gLoadedHead, record);
     if (record.loadState != STREAMSTATE_FIRST_PART) {
         record.loadState = STREAMSTATE_LOADED;
         memoryInUse += static_cast<uint32_t>(record.sizeInSectors) * kImageSectorSize;
@@ -497,7 +497,7 @@ bool CModelStreamer::FinishBigEntry(uint8_t* bytes, int32_t id)
         if (CModelInfo* model = ModelOf(id)) {
             int32_t slot = model->texDictionary;
             CTexDictionaryStore::MakeCurrent(slot);
-            ok = CallLoader(loaders.finishBigClump, stream.Get(), id) && AddToCarModelRing(id);
+            ok = CallLoader(gLoaders.finishBigClump, stream.Get(), id) && AddToCarModelRing(id);
             model->Release();
             CTexDictionaryStore::ReleaseNoUnload(slot);
         } else if (IsDictionaryId(id)) {

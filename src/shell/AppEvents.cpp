@@ -14,7 +14,7 @@
 #include "platform/kit/Texture.h"
 #include "render/KitHelpers.h"
 #include "shell/EnginePlugins.h"
-#include "shell/Platform.h"
+#include "shell/ShellPlatform.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/os/Input.h"
 #include "shell/AppEvents.h"
 #include "shell/AppGlobals.h"
-#include "shell/Platform.h"
+#include "shell/ShellPlatform.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/os/MpegMovie.h"
 #include "platform/os/Os.h"
 #include "shell/AppGlobals.h"
-#include "shell/Platform.h"
+#include "shell/ShellPlatform.h"
 
 os::Movie* gStartupMovie = nullptr;
 

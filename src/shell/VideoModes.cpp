@@ -12,7 +12,7 @@
 #include "platform/os/Os.h"
 #include "shell/AppEvents.h"
 #include "shell/AppGlobals.h"
-#include "shell/Platform.h"
+#include "shell/ShellPlatform.h"
 
 namespace {
 

@@ -33,7 +33,7 @@ protected:
         kitFrame = kit::FrameCreate();
         kit::CameraSetFrame(kitCamera, kitFrame);
         kit::CameraSetFarClipPlane(kitCamera, 2000.0f);
-        for (CPad& pad : CPad::Pads)
+        for (CPad& pad : CPad::pads)
             pad.Clear(true);
         gPlayers[0].Clear();
         FocusPlayerIndex = 0;
@@ -49,7 +49,7 @@ protected:
         gPlayers[0].Clear();
         CFrontendMenu::Reset();
         TheCamera.Init();
-        for (CPad& pad : CPad::Pads)
+        for (CPad& pad : CPad::pads)
             pad.Clear(true);
         SetFieldOfView(45.0f);
         kit::CameraDestroy(kitCamera);

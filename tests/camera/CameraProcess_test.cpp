@@ -72,7 +72,7 @@ TEST_F(CameraFrame, AJumpCutIsAHeadingChangeOfMoreThanPoint3TheShortWayRound)
     PlayerOnFootAt(CVector());
     CCameraView& view = TheCamera.GetActiveView();
     view.mode = PedFollow;
-    CPad::Pads[0].NewState.RightStickPress = 255;  // looking behind
+    CPad::pads[0].NewState.RightStickPress = 255;  // looking behind
     view.lookDirection = LOOK_BEHIND;              // already, so the look itself is no cut
 
     struct Case
@@ -213,7 +213,7 @@ TEST_F(CameraFrame, TheDebugViewDrawsTheWorldWhileTheGamePositionStaysOnTheGameV
 {
     PlayerOnFootAt(CVector(50.0f, 60.0f, 0.0f));
     PlaceView(CVector(1.0f, 2.0f, 3.0f), CVector(1.0f, 12.0f, 3.0f));
-    CPad::Pads[1].NewState.FaceButton4 = 255;
+    CPad::pads[1].NewState.FaceButton4 = 255;
     FrameAt(0);
     ASSERT_EQ(TheCamera.debugViewOn, 1);
     CCameraView& debug = TheCamera.views[CCameraState::kDebugView];
@@ -223,7 +223,7 @@ TEST_F(CameraFrame, TheDebugViewDrawsTheWorldWhileTheGamePositionStaysOnTheGameV
     debug.front = CVector(1.0f, 0.0f, 0.0f);
     debug.ResetUpVector();
     debug.fov = 50.0f;
-    CPad::Pads[1].OldState.FaceButton4 = 255;  // held: no second toggle
+    CPad::pads[1].OldState.FaceButton4 = 255;  // held: no second toggle
     FrameAt(33);
     EXPECT_EQ(TheCamera.debugViewOn, 1);
     ExpectNear(TheCamera.GetPosition(), CVector(50.0f, 60.0f, 0.0f));
@@ -232,7 +232,7 @@ TEST_F(CameraFrame, TheDebugViewDrawsTheWorldWhileTheGamePositionStaysOnTheGameV
     EXPECT_FLOAT_EQ(GetFieldOfView(), 50.0f);
     ExpectNear(TheCamera.gamePosition, CVector(1.0f, 2.0f, 3.0f));
 
-    CPad::Pads[1].OldState.FaceButton4 = 0;
+    CPad::pads[1].OldState.FaceButton4 = 0;
     FrameAt(66);
     EXPECT_EQ(TheCamera.debugViewOn, 0);
     ExpectNear(TheCamera.GetPosition(), CVector(1.0f, 2.0f, 3.0f));

@@ -117,7 +117,7 @@ TEST_F(CameraViewRecord, ChangingTheLookButtonIsAJumpCutAndHoldingItIsNot)
     view.mode = CarFollow;
     view.maxDistance = 8.0f;
     PlaceView(CVector(0.0f, -8.0f, 2.0f), CVector());
-    CPadState& pad = CPad::Pads[0].NewState;
+    CPadState& pad = CPad::pads[0].NewState;
     struct Step
     {
         bool left, right;
@@ -152,16 +152,16 @@ TEST_F(CameraViewRecord, LookingAsideFromTheCarFollowView)
     view.maxDistance = 6.0f;
     view.beta = kPi / 2.0f;  // seen from the car's heading: the camera is not in front of it
     PlaceView(CVector(10.0f, 4.0f, 2.0f), CVector(10.0f, 10.0f, 0.0f));
-    CPad::Pads[0].NewState.RightShoulder2 = 255;  // look right
+    CPad::pads[0].NewState.RightShoulder2 = 255;  // look right
     FrameAt(0);
     EXPECT_TRUE(view.lookingRight);
     ExpectNear(TheCamera.GetPosition(), CVector(4.0f, 10.0f, 2.0f));  // h = pi/2 + pi/2: the -x side
     ExpectNear(view.source, CVector(10.0f, 4.0f, 2.0f));              // handed back
     EXPECT_NEAR(TheCamera.matrix.GetForward().z, -0.9f / std::sqrt(36.0f + 0.81f), 1e-5f);  // raised by 1.1
 
-    CPad::Pads[0].NewState.RightShoulder2 = 0;
-    CPad::Pads[0].NewState.LeftShoulder2 = 255;
-    CPad::Pads[0].NewState.RightShoulder2 = 255;  // both: look behind, from behind the car
+    CPad::pads[0].NewState.RightShoulder2 = 0;
+    CPad::pads[0].NewState.LeftShoulder2 = 255;
+    CPad::pads[0].NewState.RightShoulder2 = 255;  // both: look behind, from behind the car
     FrameAt(33);
     EXPECT_FALSE(view.lookBehindFromFront);
     ExpectNear(TheCamera.GetPosition(), CVector(10.0f, 16.0f, 2.0f));
@@ -173,7 +173,7 @@ TEST_F(CameraViewRecord, LookingBehindOnFootStandsOffThePedBy4Point5)
     CCameraView& view = TheCamera.GetActiveView();
     view.mode = PedFollow;
     PlaceView(CVector(0.0f, -3.0f, 2.0f), CVector(0.0f, 0.0f, 1.0f));
-    CPad::Pads[0].NewState.RightStickPress = 255;
+    CPad::pads[0].NewState.RightStickPress = 255;
     FrameAt(0);
     EXPECT_EQ(view.lookDirection, LOOK_BEHIND);
     ExpectNear(TheCamera.GetPosition(), CVector(0.0f, 4.5f, 2.15f));
@@ -187,8 +187,8 @@ TEST_F(CameraViewRecord, LookingBehindInTheCarTurnsTheFrontRound)
     CCameraView& view = TheCamera.GetActiveView();
     view.mode = InVehicle;
     PlaceView(CVector(0.0f, 0.5f, 1.0f), CVector(0.0f, 10.0f, 1.0f));
-    CPad::Pads[0].NewState.LeftShoulder2 = 255;
-    CPad::Pads[0].NewState.RightShoulder2 = 255;
+    CPad::pads[0].NewState.LeftShoulder2 = 255;
+    CPad::pads[0].NewState.RightShoulder2 = 255;
     FrameAt(0);
     ExpectNear(TheCamera.matrix.GetForward(), CVector(0.0f, -1.0f, 0.0f));
     ExpectNear(TheCamera.GetPosition(), CVector(0.0f, 0.75f, 1.0f));  // a quarter unit on

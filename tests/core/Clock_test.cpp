@@ -178,7 +178,7 @@ TEST_F(ClockTest, TheSaveBlockHoldsTheMinuteLengthTheLastMinuteAndTheTime)
     CTimer::timeInMilliseconds = 0x01020304;
     CClock::Initialise(0x0A0B0C0D);
     CClock::SetGameClock(23, 59);
-    std::array<uint8_t, CClock::SaveBlockSize> block;
+    std::array<uint8_t, CClock::kSaveBlockSize> block;
     block.fill(0xEE);
     ASSERT_TRUE(CClock::Save(block.data(), block.size()));
     const std::array<uint8_t, 16> expected = {0x0D, 0x0C, 0x0B, 0x0A, 0x04, 0x03, 0x02, 0x01, 23, 0, 0, 0, 59, 0, 0, 0};
@@ -196,13 +196,13 @@ TEST_F(ClockTest, TheSaveBlockHoldsTheMinuteLengthTheLastMinuteAndTheTime)
 
 TEST_F(ClockTest, ABadSaveBlockLeavesTheClockAlone)
 {
-    std::array<uint8_t, CClock::SaveBlockSize> good = {0xE8, 0x03, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 30, 0, 0, 0};
+    std::array<uint8_t, CClock::kSaveBlockSize> good = {0xE8, 0x03, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 30, 0, 0, 0};
     auto withByte = [&](size_t at, uint8_t value) {
         auto block = good;
         block[at] = value;
         return block;
     };
-    const std::array<uint8_t, CClock::SaveBlockSize> bad[] = {
+    const std::array<uint8_t, CClock::kSaveBlockSize> bad[] = {
         withByte(8, 24),                       // hour 24
         withByte(12, 60),                      // minute 60
         {0, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0},  // zero minute length

@@ -408,9 +408,9 @@ TEST_F(Bindings, JoystickButtonsInGameAndInTheFixedLayout)
     };
     for (const auto& f : fixed) {
         CInputBindings::PressFixedJoystickButton(f.button, 1);
-        EXPECT_EQ(CPad::Pads[1].JoystickSource.*(f.field), 255) << "button " << f.button;
+        EXPECT_EQ(CPad::pads[1].JoystickSource.*(f.field), 255) << "button " << f.button;
         CInputBindings::ReleaseFixedJoystickButton(f.button, 1);
-        EXPECT_EQ(CPad::Pads[1].JoystickSource.*(f.field), 0) << "button " << f.button;
+        EXPECT_EQ(CPad::pads[1].JoystickSource.*(f.field), 0) << "button " << f.button;
     }
     CInputBindings::PressFixedJoystickButton(12, 0);
     CInputBindings::PressFixedJoystickButton(17, 0);

@@ -20,7 +20,7 @@ namespace test {
 
 inline void ResetInputWorld()
 {
-    for (CPad& pad : CPad::Pads) {
+    for (CPad& pad : CPad::pads) {
         pad.Clear(true);
         pad.Mode = 0;
     }
@@ -59,7 +59,7 @@ protected:
             CPad::UpdatePads();
         }
     }
-    static CPad& Pad0() { return CPad::Pads[0]; }
+    static CPad& Pad0() { return CPad::pads[0]; }
 
     // Puts the player into a vehicle of the model, seated as its driver.
     void Drive(int16_t model = 90)

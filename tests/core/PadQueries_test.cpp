@@ -276,7 +276,7 @@ TEST_F(PadQueries, LookAroundHasAnOuterDeadZone)
     Pad0().NewState.RightStickX = 120;
     Pad0().NewState.RightStickPress = 255;
     EXPECT_EQ(Pad0().LookAroundLeftRight(), 0) << "not while looking behind";
-    EXPECT_EQ(CPad::Pads[1].LookAroundLeftRight(), 138) << "pad 1 reads pad 0's stick with its own look-behind";
+    EXPECT_EQ(CPad::pads[1].LookAroundLeftRight(), 138) << "pad 1 reads pad 0's stick with its own look-behind";
 }
 
 TEST_F(PadQueries, MenuStickEdgesRememberTheirOwnPreviousValue)

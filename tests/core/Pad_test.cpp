@@ -109,7 +109,7 @@ TEST_F(PadWorld, ReplayPlaybackLeavesPadZeroUnmerged)
 
 TEST_F(PadWorld, PadOneAnswersNothing)
 {
-    CPad& pad1 = CPad::Pads[1];
+    CPad& pad1 = CPad::pads[1];
     pad1.NewState.FaceButton3 = 255;
     pad1.NewState.FaceButton4 = 255;
     pad1.NewState.LeftStickX = 100;

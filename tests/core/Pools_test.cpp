@@ -36,8 +36,8 @@ protected:
         CWorld::Shutdown();  // what the block readers added to the world goes before its pools
         if (CPools::GetPedPool())
             CPools::Shutdown();
-        CWantedLevel::MaximumWantedLevel = 6;
-        CWantedLevel::MaximumChaos = 6400;
+        CWantedLevel::maximumWantedLevel = 6;
+        CWantedLevel::maximumChaos = 6400;
         gPlayers[FocusPlayerIndex].ped = nullptr;
     }
 
@@ -541,8 +541,8 @@ TEST_F(PoolsTest, PedBlockRoundTripsThePlayersPedOnFoot)
     player->m_fMaxStamina = 420.0f;
     player->m_aTargetObjects[0] = 0x305;
     player->m_aTargetObjects[3] = 0x1202;
-    CWantedLevel::MaximumWantedLevel = 2;
-    CWantedLevel::MaximumChaos = 300;
+    CWantedLevel::maximumWantedLevel = 2;
+    CWantedLevel::maximumChaos = 300;
     const PoolHandle handle = CPools::GetPedHandle(player);
 
     uint32_t length = 0;
@@ -565,8 +565,8 @@ TEST_F(PoolsTest, PedBlockRoundTripsThePlayersPedOnFoot)
     EXPECT_EQ(U32At(block, 4 + 1534), 300u);
 
     ReloadPools();
-    CWantedLevel::MaximumWantedLevel = 6;
-    CWantedLevel::MaximumChaos = 6400;
+    CWantedLevel::maximumWantedLevel = 6;
+    CWantedLevel::maximumChaos = 6400;
     ASSERT_TRUE(CPools::LoadPedPool(block.data(), length));
     EXPECT_EQ(CPools::GetPedPool()->GetNoOfUsedSpaces(), 1);
     auto* loaded = static_cast<CPlayerPed*>(CPools::GetPed(handle));
@@ -591,8 +591,8 @@ TEST_F(PoolsTest, PedBlockRoundTripsThePlayersPedOnFoot)
     EXPECT_EQ(loaded->m_aTargetObjects[0], 0x305);
     EXPECT_EQ(loaded->m_aTargetObjects[1], -1);
     EXPECT_EQ(loaded->m_aTargetObjects[3], 0x1202);
-    EXPECT_EQ(CWantedLevel::MaximumWantedLevel, 2);
-    EXPECT_EQ(CWantedLevel::MaximumChaos, 300);
+    EXPECT_EQ(CWantedLevel::maximumWantedLevel, 2);
+    EXPECT_EQ(CWantedLevel::maximumChaos, 300);
 }
 
 TEST_F(PoolsTest, PedBlockCarriesTheNameOfThePlayersModel)

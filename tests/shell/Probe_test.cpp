@@ -11,7 +11,7 @@
 #include "platform/os/Files.h"
 #include "platform/os/Os.h"
 #include "shell/AppGlobals.h"
-#include "shell/Platform.h"
+#include "shell/ShellPlatform.h"
 #include "support/ShellReset.h"
 #include "support/TempFolder.h"
 #include "support/TraceCapture.h"

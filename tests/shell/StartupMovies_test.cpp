@@ -12,7 +12,7 @@
 #include "platform/os/Movie.h"
 #include "platform/os/Os.h"
 #include "shell/AppGlobals.h"
-#include "shell/Platform.h"
+#include "shell/ShellPlatform.h"
 #include "shell/WinMain.h"
 #include "support/MpegFixture.h"
 #include "support/ShellReset.h"

@@ -17,7 +17,7 @@
 #include "platform/os/Os.h"
 #include "shell/AppEvents.h"
 #include "shell/AppGlobals.h"
-#include "shell/Platform.h"
+#include "shell/ShellPlatform.h"
 #include "shell/WinMain.h"
 #include "support/ShellReset.h"
 #include "support/TempFolder.h"

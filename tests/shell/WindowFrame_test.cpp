@@ -23,7 +23,7 @@
 #include "platform/os/Os.h"
 #include "shell/AppEvents.h"
 #include "shell/AppGlobals.h"
-#include "shell/Platform.h"
+#include "shell/ShellPlatform.h"
 #include "support/MpegFixture.h"
 #include "support/ShellReset.h"
 #include "support/TempFolder.h"

@@ -10,7 +10,7 @@
 #include "platform/os/Input.h"
 #include "platform/os/Os.h"
 #include "shell/AppEvents.h"
-#include "shell/Platform.h"
+#include "shell/ShellPlatform.h"
 #include "support/ShellReset.h"
 
 namespace {

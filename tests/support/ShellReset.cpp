@@ -13,7 +13,7 @@
 #include "platform/os/Files.h"
 #include "platform/os/Os.h"
 #include "shell/AppGlobals.h"
-#include "shell/Platform.h"
+#include "shell/ShellPlatform.h"
 #include "support/VersionStamp.h"
 
 namespace test {

@@ -19,26 +19,30 @@
 
 namespace kit {
 
-constexpr uint32_t RASTER_NORMAL = 0;
-constexpr uint32_t RASTER_ZBUFFER = 1;
-constexpr uint32_t RASTER_CAMERA = 2;
-constexpr uint32_t RASTER_TEXTURE = 4;
-constexpr uint32_t RASTER_CAMERA_TEXTURE = 5;
-constexpr uint32_t RASTER_TYPE_MASK = 0x7;
+// Raster types (the low three bits) and the format bits OR'ed onto them.
+enum : uint32_t
+{
+    RASTER_NORMAL = 0,
+    RASTER_ZBUFFER = 1,
+    RASTER_CAMERA = 2,
+    RASTER_TEXTURE = 4,
+    RASTER_CAMERA_TEXTURE = 5,
+    RASTER_TYPE_MASK = 0x7,
 
-constexpr uint32_t RASTER_FORMAT_DEFAULT = 0x0000;
-constexpr uint32_t RASTER_FORMAT_1555 = 0x0100;
-constexpr uint32_t RASTER_FORMAT_565 = 0x0200;
-constexpr uint32_t RASTER_FORMAT_4444 = 0x0300;
-constexpr uint32_t RASTER_FORMAT_LUM8 = 0x0400;
-constexpr uint32_t RASTER_FORMAT_8888 = 0x0500;
-constexpr uint32_t RASTER_FORMAT_888 = 0x0600;
-constexpr uint32_t RASTER_FORMAT_555 = 0x0A00;
-constexpr uint32_t RASTER_FORMAT_PIXEL_MASK = 0x0F00;
-constexpr uint32_t RASTER_FORMAT_AUTO_MIPMAP = 0x1000;
-constexpr uint32_t RASTER_FORMAT_PAL8 = 0x2000;
-constexpr uint32_t RASTER_FORMAT_PAL4 = 0x4000;
-constexpr uint32_t RASTER_FORMAT_MIPMAP = 0x8000;
+    RASTER_FORMAT_DEFAULT = 0x0000,
+    RASTER_FORMAT_1555 = 0x0100,
+    RASTER_FORMAT_565 = 0x0200,
+    RASTER_FORMAT_4444 = 0x0300,
+    RASTER_FORMAT_LUM8 = 0x0400,
+    RASTER_FORMAT_8888 = 0x0500,
+    RASTER_FORMAT_888 = 0x0600,
+    RASTER_FORMAT_555 = 0x0A00,
+    RASTER_FORMAT_PIXEL_MASK = 0x0F00,
+    RASTER_FORMAT_AUTO_MIPMAP = 0x1000,
+    RASTER_FORMAT_PAL8 = 0x2000,
+    RASTER_FORMAT_PAL4 = 0x4000,
+    RASTER_FORMAT_MIPMAP = 0x8000,
+};
 
 constexpr int kMaxRasterSize = 8192;  // widths and heights above this are refused
 
@@ -61,8 +65,12 @@ struct Raster
     uint32_t contentVersion = 0;
 };
 
-constexpr uint32_t RASTER_LOCK_WRITE = 0x1;
-constexpr uint32_t RASTER_LOCK_READ = 0x2;
+// What a raster lock is for.
+enum : uint32_t
+{
+    RASTER_LOCK_WRITE = 0x1,
+    RASTER_LOCK_READ = 0x2,
+};
 
 // A raster of `typeAndFormat` (a type above OR'ed with format bits); depth 0 takes the format's
 // own. Texture rasters get zeroed pixels for one level, or for every level down to 1 x 1 with

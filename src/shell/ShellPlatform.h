@@ -39,8 +39,11 @@ extern JoystickConfig gJoystickConfig[2];
 extern int16_t gMouseMoveX;  // client position of the last mouse move
 extern int16_t gMouseMoveY;
 
-// The movie player's event message.
-constexpr uint32_t WM_MOVIE_EVENT = 1037;
+// The movie player's event message, beside the window messages of the os layer.
+enum : uint32_t
+{
+    WM_MOVIE_EVENT = 1037,
+};
 
 // ---- start-up -----------------------------------------------------------------------------------
 

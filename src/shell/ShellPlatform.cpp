@@ -1,4 +1,4 @@
-#include "shell/Platform.h"
+#include "shell/ShellPlatform.h"
 
 #include <climits>
 #include <cstdlib>
