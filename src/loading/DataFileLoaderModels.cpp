@@ -56,8 +56,8 @@ bool IsClumpKind(const CModelInfo* model)
 }
 
 // The model takes the atomic at level of detail `index`, on a frame of its own, and draws it the
-// default way. A level the model does not have, or one it already holds, leaves the atomic in its
-// clump.
+// default way (or one-sided, as the model says). A level the model does not have, or one it
+// already holds, leaves the atomic in its clump.
 void GiveAtomicToModel(CAtomicModelInfo& model, kit::Atomic* atomic, int32_t index)
 {
     if (index < 0 || index >= model.numAtomics || index >= CAtomicModelInfo::kMaxAtomics || model.atomics[index])
@@ -68,8 +68,9 @@ void GiveAtomicToModel(CAtomicModelInfo& model, kit::Atomic* atomic, int32_t ind
     model.SetAtomic(index, atomic);
     kit::ClumpRemoveAtomic(atomic->clump, atomic);
     kit::AtomicSetFrame(atomic, frame);
-    CRenderPlugins::SetAtomicModelInfo(atomic, &model);
+    // The default drawing first: linking the model may choose the one-sided drawing instead.
     CRenderPlugins::SetAtomicRenderCallback(atomic, nullptr);
+    CRenderPlugins::SetAtomicModelInfo(atomic, &model);
 }
 
 bool GiveFileAtomic(kit::Atomic* atomic, void*)

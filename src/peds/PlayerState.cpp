@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "peds/PlayerPed.h"
+#include "platform/kit/Texture.h"
 #include "vehicles/Vehicle.h"
 
 CPlayerState gPlayers[CPlayerState::kPlayerCount];
@@ -25,7 +26,10 @@ void CPlayerState::SetSkinName(const char* name)
 }
 
 void CPlayerState::DeleteSkin()
-{}
+{
+    kit::TextureDestroy(skinTexture);
+    skinTexture = nullptr;
+}
 
 CPlayerPed* GetPlayerPed()
 {

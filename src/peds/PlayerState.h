@@ -7,6 +7,10 @@
 class CPlayerPed;
 class CVehicle;
 
+namespace kit {
+struct Texture;
+}
+
 class CPlayerState
 {
 public:
@@ -15,6 +19,7 @@ public:
 
     CPlayerPed* ped = nullptr;  // the player's ped; null before it is created
     char skinName[kSkinNameSize] = "";
+    kit::Texture* skinTexture = nullptr;  // the loaded skin picture, or null for the built-in look
 
     // Puts the record back at the start of a game: no ped.
     void Clear();

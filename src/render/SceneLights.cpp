@@ -9,3 +9,9 @@ void CSceneLights::Destroy(kit::World*)
 
 void CSceneLights::SetFromTimeCycle()
 {}
+
+void CSceneLights::DirectionalOff()
+{}
+
+void CSceneLights::SetAmbientScene()
+{}

@@ -14,4 +14,8 @@ public:
     static void Destroy(kit::World* world);
     // Sets the scene lights from the time cycle; every drawn frame.
     static void SetFromTimeCycle();
+    // The directional light stops lighting what is drawn.
+    static void DirectionalOff();
+    // The ambient light takes the scene's ambient colour.
+    static void SetAmbientScene();
 };

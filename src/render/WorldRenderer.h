@@ -1,6 +1,8 @@
 // CWorldRenderer: the render lists built each frame from the sectors the camera sees.
 #pragma once
 
+class CEntity;
+
 class CWorldRenderer
 {
 public:
@@ -22,4 +24,7 @@ public:
     static void DrawPluginAlphaList();
     // Draws the entity kept for last (the player's vehicle in the in-vehicle view).
     static void DrawSpecialEntity();
+    // Draws one entity between its lighting hooks; a vehicle with its seated peds, and then its
+    // see-through parts. A ped seated in a vehicle is left to its vehicle.
+    static void DrawEntity(CEntity* entity);
 };

@@ -152,6 +152,20 @@ TEST_F(ModelFiles, AStreamedAtomicReadsItsOwnGeometryWithoutANameCheck)
     EXPECT_FALSE(CDataFileLoader::LoadStreamedAtomicModel(*wrongKind, 13));
 }
 
+TEST_F(ModelFiles, AStreamedAtomicOfAOneSidedModelDrawsOneSided)
+{
+    CAtomicModelInfo* oneSided = AtomicModel(14, "fence", 1);
+    oneSided->flags = CAtomicModelInfo::kOneSided;
+    CAtomicModelInfo* plain = AtomicModel(15, "wall", 1);
+    const std::vector<uint8_t> bytes = test::WriteClump(AtomicsNamed({"any"}));
+    test::ReadStream first(bytes);
+    ASSERT_TRUE(CDataFileLoader::LoadStreamedAtomicModel(*first, 14));
+    test::ReadStream second(bytes);
+    ASSERT_TRUE(CDataFileLoader::LoadStreamedAtomicModel(*second, 15));
+    EXPECT_EQ(kit::AtomicGetRenderCallback(oneSided->atomics[0]), CRenderPlugins::RenderOneSided);
+    EXPECT_EQ(kit::AtomicGetRenderCallback(plain->atomics[0]), kit::AtomicDefaultRender);
+}
+
 TEST_F(ModelFiles, AClumpFileGivesEachClumpToTheModelItsRootNames)
 {
     CHierarchyModelInfo* model = Named(CModelInfoStore::AddHierarchyModel(20), "crane");

@@ -20,6 +20,7 @@
 #include "render/Particle.h"
 #include "render/ScreenSprite.h"
 #include "support/KitOnWindow.h"
+#include "support/ShownFrame.h"
 
 namespace test {
 
@@ -92,27 +93,20 @@ protected:
     // Ends the update, shows the frame and reads it back into mFrame; a new update is open after.
     void Capture()
     {
-        kit::CameraEndUpdate(mCamera);
         mUpdating = false;
-        kit::CameraShowRaster(mCamera, false);
-        int width = 0, height = 0;
-        ASSERT_TRUE(kit::ReadFrame(mFrame, width, height));
-        ASSERT_EQ(width, kWidth);
-        ASSERT_EQ(height, kHeight);
+        ASSERT_TRUE(mShown.Show(mCamera));
+        ASSERT_EQ(mShown.Width(), kWidth);
+        ASSERT_EQ(mShown.Height(), kHeight);
         BeginUpdate();
     }
 
-    kit::Rgba Pixel(int x, int y) const
-    {
-        const size_t at = (size_t(y) * kWidth + size_t(x)) * 4;
-        return {mFrame[at], mFrame[at + 1], mFrame[at + 2], mFrame[at + 3]};
-    }
+    kit::Rgba Pixel(int x, int y) const { return mShown.Pixel(x, y); }
 
     static const std::vector<kit::NullDrawRecord>& Draws() { return kit::GetNullDeviceLog().draws; }
 
     os::Window* mWindow = nullptr;
     kit::Camera* mCamera = nullptr;
-    std::vector<uint8_t> mFrame;
+    ShownFrame mShown;
     bool mStarted = false;
     bool mUpdating = false;
 };

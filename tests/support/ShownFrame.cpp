@@ -1,0 +1,20 @@
+#include "support/ShownFrame.h"
+
+namespace test {
+
+bool ShownFrame::Show(kit::Camera* camera)
+{
+    kit::CameraEndUpdate(camera);
+    kit::CameraShowRaster(camera, false);
+    return kit::ReadFrame(mPixels, mWidth, mHeight);
+}
+
+kit::Rgba ShownFrame::Pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= mWidth || y >= mHeight)
+        return {};
+    const size_t at = (size_t(y) * size_t(mWidth) + size_t(x)) * 4;
+    return {mPixels[at], mPixels[at + 1], mPixels[at + 2], mPixels[at + 3]};
+}
+
+}  // namespace test

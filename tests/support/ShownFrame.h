@@ -1,0 +1,30 @@
+// The pixels of the last frame a camera showed, read back for the Backend tests (the kit must keep
+// shown frames: kit::KeepShownFrames).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/kit/Kit.h"
+
+namespace test {
+
+class ShownFrame
+{
+public:
+    // Ends the camera's update, shows what it drew and reads the frame back; false when the frame
+    // cannot be read.
+    bool Show(kit::Camera* camera);
+
+    int Width() const { return mWidth; }
+    int Height() const { return mHeight; }
+    // The pixel at column x of row y (row 0 the top); black outside the frame.
+    kit::Rgba Pixel(int x, int y) const;
+
+private:
+    std::vector<uint8_t> mPixels;
+    int mWidth = 0;
+    int mHeight = 0;
+};
+
+}  // namespace test
