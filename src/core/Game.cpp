@@ -282,6 +282,8 @@ void CGame::ShutdownRenderSide()
 {
     MBlurClose();
     ReleaseSplashTexture();
+    // The loading screen's bar starts from nothing with the next render side.
+    ResetLoadingBar();
     CHud::Shutdown();
     CFont::Shutdown();
     gPlayers[0].DeleteSkin();

@@ -26,6 +26,7 @@ uint8_t CInputBindings::joystickPressed[17] = {};
 CInputBindings::Binding CInputBindings::bindings[MAX_CONTROLLER_ACTIONS][NUM_BINDING_KINDS];
 uint8_t CInputBindings::latches[NUM_LATCH_GROUPS][NUM_BINDING_KINDS] = {};
 bool CInputBindings::mousePresent = false;
+bool CInputBindings::sJoystickPolled = false;
 
 namespace {
 
@@ -33,12 +34,7 @@ namespace {
 // the window start-up adds the mouse and joystick defaults and reads the settings file.
 struct StartupBindings
 {
-    StartupBindings()
-    {
-        CInputBindings::ClearAll();
-        CInputBindings::SetDefaultKeyboard();
-        CInputBindings::SetActionNames();
-    }
+    StartupBindings() { CInputBindings::Reset(); }
 } gStartupBindings;
 
 }  // namespace
@@ -330,6 +326,23 @@ const char16_t* KeyCodeText(char16_t* out, int32_t code)
 }  // namespace
 
 // ---- set-up -----------------------------------------------------------------------------------
+
+void CInputBindings::Reset()
+{
+    ClearAll();
+    SetDefaultKeyboard();
+    SetActionNames();
+    joystickPresent = false;
+    mousePresent = false;
+    joystickVendorId = 0;
+    joystickProductId = 0;
+    joystickOld = CJoystickState();
+    joystickNew = CJoystickState();
+    sJoystickPolled = false;
+    for (uint8_t& pressed : joystickPressed)
+        pressed = 0;
+    ClearLatches();
+}
 
 void CInputBindings::ClearAll()
 {
@@ -805,10 +818,9 @@ void CInputBindings::ApplyMouse()
 
 void CInputBindings::StoreJoystickState(const CJoystickState& state)
 {
-    static bool polled = false;
-    joystickOld = polled ? joystickNew : state;
+    joystickOld = sJoystickPolled ? joystickNew : state;
     joystickNew = state;
-    polled = true;
+    sJoystickPolled = true;
 }
 
 void CInputBindings::UpdateJoystickPressed()

@@ -128,6 +128,10 @@ public:
     static bool mousePresent;                                     // the mouse has a left button
 
     // ---- set-up -------------------------------------------------------------------------------
+    // The bindings as the program starts with them: every binding cleared, the default keyboard
+    // set and the action names filled; no mouse or joystick known, the joystick snapshots and
+    // latches at rest and the first joystick poll still to come.
+    static void Reset();
     static void ClearAll();
     static void SetDefaultKeyboard();
     static void SetDefaultMouse(const CMouseCaps& caps);
@@ -200,4 +204,7 @@ public:
     // begins with "THIS FILE IS NOT VALID YET", a short one or one with a bad block keeps the
     // present bindings (false), as does a missing file.
     static bool LoadFromFile(os::File* file);
+
+private:
+    static bool sJoystickPolled;  // the first poll fills both snapshots
 };

@@ -23,6 +23,14 @@ namespace {
 
 CPadDeviceHooks gDeviceHooks;
 
+// The analogue pad's queries answer edges against the value each saw last.
+int16_t gPreviousUp = 0;
+int16_t gPreviousDown = 0;
+int16_t gPreviousLeft = 0;
+int16_t gPreviousRight = 0;
+int16_t gPreviousLeftJustUp = 0;
+int16_t gPreviousRightJustUp = 0;
+
 // Vibration is asked for only while the menu allows it and no cutscene or scene editor runs.
 bool MayShake()
 {
@@ -203,6 +211,19 @@ void CPad::Clear(bool resetDisabled)
     if (resetDisabled) {
         DisabledFlags = 0;
     }
+}
+
+void CPad::ResetAll()
+{
+    for (CPad& pad : pads)
+        pad = CPad();
+    keyboardNew.Clear();
+    keyboardOld.Clear();
+    keyboardTemp.Clear();
+    ClearMouseHistory();
+    gDeviceHooks = CPadDeviceHooks();
+    gPreviousUp = gPreviousDown = gPreviousLeft = gPreviousRight = 0;
+    gPreviousLeftJustUp = gPreviousRightJustUp = 0;
 }
 
 void CPad::ClearMouseHistory()
@@ -720,12 +741,6 @@ bool Edge(int16_t& previous, int16_t value, bool (*test)(int16_t value, int16_t 
     return result;
 }
 
-int16_t gPreviousUp = 0;
-int16_t gPreviousDown = 0;
-int16_t gPreviousLeft = 0;
-int16_t gPreviousRight = 0;
-int16_t gPreviousLeftJustUp = 0;
-int16_t gPreviousRightJustUp = 0;
 
 }  // namespace
 

@@ -102,6 +102,9 @@ public:
     // Mode is kept.
     void Clear(bool resetDisabled);
     static void ClearMouseHistory();
+    // Both pads as the program starts with them (at rest, mode 0, nothing disabled), the keyboard
+    // and mouse snapshots clear, no device hooks and the analogue pad's edges forgotten.
+    static void ResetAll();
 
     // ---- vibration ----------------------------------------------------------------------------
     // The requests are only stored. None does anything unless the menu's vibration setting is on,

@@ -139,6 +139,9 @@ void CModelInfoStore::Shutdown()
     }
 
     ClearStores();
+    // No model id has a record until the next Init.
+    for (CModelInfo*& model : gModels)
+        model = nullptr;
 }
 
 CAtomicModelInfo* CModelInfoStore::AddAtomicModel(int32_t id)

@@ -61,7 +61,7 @@ public:
     // ---- life ----------------------------------------------------------------------------------
     // Empties the table and every store, then makes the generic models 190..197.
     static void Init();
-    // Shuts every handed-out record down (kind by kind) and empties the stores.
+    // Shuts every handed-out record down (kind by kind), empties the stores and the table.
     static void Shutdown();
 
     // ---- handing out records -------------------------------------------------------------------

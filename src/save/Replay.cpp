@@ -2,9 +2,11 @@
 
 uint8_t CReplay::Mode = CReplay::MODE_RECORD;
 
-// Nothing is recorded yet, so there are no buffers to clear and no playback to end.
+// Nothing is recorded yet, so there are no buffers to clear; the replay is back to recording.
 void CReplay::Init()
-{}
+{
+    Mode = MODE_RECORD;
+}
 
 void CReplay::FinishPlayback()
 {}

@@ -7,8 +7,12 @@ uint8_t CCutsceneDirector::loaded = 0;
 void CCutsceneDirector::Init()
 {}
 
+// Nothing is loaded or playing afterwards.
 void CCutsceneDirector::Shutdown()
-{}
+{
+    running = 0;
+    loaded = 0;
+}
 
 void CCutsceneDirector::Update()
 {}

@@ -2,9 +2,11 @@
 
 bool CMovieEditor::active = false;
 
-// The editor keeps no records yet.
+// The editor keeps no records yet; it is not running afterwards.
 void CMovieEditor::Init()
-{}
+{
+    active = false;
+}
 
 void CMovieEditor::Process()
 {}

@@ -2,6 +2,7 @@
 
 #include "platform/kit/Camera.h"
 #include "platform/kit/Raster.h"
+#include "shell/ShellPlatform.h"
 
 AppGlobals gAppGlobals;
 PlatformData gPlatform;
@@ -14,4 +15,15 @@ void StoreScreenSizeOfCamera(const kit::Camera* camera)
         return;
     gAppGlobals.screenWidth = frameBuffer->width;
     gAppGlobals.screenHeight = frameBuffer->height;
+}
+
+void ResetShell()
+{
+    ReleaseMovie();
+    ReleaseDirectInput();
+    ResetVideoModeSearch();
+    ResetSystemProbe();
+    gAppGlobals = AppGlobals{};
+    gPlatform = PlatformData{};
+    gShell = ShellState{};
 }

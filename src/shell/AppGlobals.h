@@ -74,3 +74,9 @@ extern ShellState gShell;
 // After the render camera's rasters were resized (ResizeCameraRasters): the screen size becomes
 // the camera's frame-buffer raster's size. A camera without one, or none, leaves it as it was.
 void StoreScreenSizeOfCamera(const kit::Camera* camera);
+
+// Every record of the shell back as the program starts with it: the start-up movie and the input
+// devices released, the video mode list freed and its search started afresh, what the system
+// probe found forgotten, and the application, platform and message loop records at their
+// defaults. The window, the kit and the game are their owners' to end first.
+void ResetShell();

@@ -164,6 +164,24 @@ const char* GetUserFilesFolder()
     return gUserFilesFolder.c_str();
 }
 
+void ResetSystemProbe()
+{
+    gOsKind = OS_WINXP_OR_LATER;
+    gDirectXLevel = 0x801;
+    gMemoryFigures = MemoryFigures{};
+    frenchGame = false;
+    germanGame = false;
+    gRegionalRestriction = false;
+    gGoreEnabled = true;
+    gSystemLanguage = 9;
+    gJoystickConfig[0] = JoystickConfig{};
+    gJoystickConfig[1] = JoystickConfig{};
+    gMouseMoveX = 0;
+    gMouseMoveY = 0;
+    gUserFilesFolder.clear();
+    gUserFilesFolderBuilt = false;
+}
+
 bool InitialiseAppDefaults()
 {
     gAppGlobals.appName = "KRV3";

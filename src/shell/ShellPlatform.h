@@ -58,6 +58,10 @@ int32_t GetDirectXLevel();
 void InitialiseLanguage();
 // The user files folder ("data" when the system has no documents folder), built on first use.
 const char* GetUserFilesFolder();
+// Forgets what the system probe found: the OS kind, the DirectX level, the memory figures, the
+// language and content flags, the joystick configurations, the last mouse move and the user files
+// folder are as the program starts with them.
+void ResetSystemProbe();
 
 // ---- the window -------------------------------------------------------------------------------
 

@@ -4,11 +4,11 @@
 
 #include "anim/ClumpClipData.h"
 #include "loading/FrameNames.h"
-#include "platform/KitTestFixture.h"
 #include "platform/kit/Clump.h"
 #include "platform/kit/Frame.h"
 #include "render/RenderPlugins.h"
 #include "shell/EnginePlugins.h"
+#include "support/KitFixture.h"
 
 namespace {
 

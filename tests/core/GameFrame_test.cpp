@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "GameFixture.h"
 #include "camera/Camera.h"
 #include "core/Clock.h"
 #include "core/Game.h"
@@ -17,7 +16,10 @@
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
 #include "platform/kit/null/NullDevice.h"
+#include "support/GameFixture.h"
+#include "support/GameShutdown.h"
 #include "support/KitOnWindow.h"
+#include "support/ShownFrame.h"
 
 namespace {
 
@@ -62,9 +64,7 @@ protected:
     {
         GameFixture::SetUp();
         ASSERT_TRUE(CGame::InitialiseRenderSide());
-        CFrontendMenu::Reset();
         ASSERT_TRUE(CGame::LoadLevel("DATA\\KRV3.DAT"));
-        gShell.leaveLoop = 0;
         TheCamera.Init();
         kit::ClearNullDeviceDraws();
     }
@@ -73,12 +73,6 @@ protected:
     {
         CTimer::SetLinks(CTimerLinks());
         CClock::SetLinks(CClockLinks());
-        CPad::SetDeviceHooks(CPadDeviceHooks());
-        kit::SetNullDeviceLost(false);
-        CTimer::userPause = 0;
-        CFrontendMenu::Reset();
-        TheCamera.Init();
-        CGame::Shutdown();
         GameFixture::TearDown();
     }
 
@@ -418,23 +412,11 @@ TEST(LoadingSplash, ThePickerWalksItsRowsAndNeverTakesTheLastColumn)
 
 namespace {
 
-// One RGB pixel of a frame read back top row first.
-struct Pixel
+void ExpectPixel(const kit::Rgba& pixel, int r, int g, int b)
 {
-    int r, g, b;
-};
-
-Pixel PixelAt(const std::vector<uint8_t>& rgba, int width, int x, int y)
-{
-    const size_t at = (static_cast<size_t>(y) * width + x) * 4;
-    return {rgba[at], rgba[at + 1], rgba[at + 2]};
-}
-
-void ExpectPixel(const Pixel& pixel, int r, int g, int b)
-{
-    EXPECT_NEAR(pixel.r, r, 2);
-    EXPECT_NEAR(pixel.g, g, 2);
-    EXPECT_NEAR(pixel.b, b, 2);
+    EXPECT_NEAR(pixel.red, r, 2);
+    EXPECT_NEAR(pixel.green, g, 2);
+    EXPECT_NEAR(pixel.blue, b, 2);
 }
 
 }  // namespace
@@ -458,18 +440,18 @@ TEST(LoadingScreenBackend, TheCapturedFrameShowsTheSplashAndTheProgressBar)
     for (int step = 0; step < 37; ++step)
         ShowLoadingScreen("Loading the Game", "Setup game variables", nullptr);
 
-    std::vector<uint8_t> rgba;
-    int width = 0, height = 0;
-    ASSERT_TRUE(kit::ReadFrame(rgba, width, height));
-    ASSERT_EQ(width, 640);
-    ASSERT_EQ(height, 448);
+    test::ShownFrame frame;
+    ASSERT_TRUE(frame.Read());
+    ASSERT_EQ(frame.Width(), 640);
+    ASSERT_EQ(frame.Height(), 448);
     const int barRow = 448 - 10;
-    ExpectPixel(PixelAt(rgba, width, 100, barRow), 81, 106, 137);  // the front bar
-    ExpectPixel(PixelAt(rgba, width, 500, barRow), 40, 53, 68);    // the back bar beyond it
-    ExpectPixel(PixelAt(rgba, width, 20, barRow), 255, 255, 255);  // the splash left of the bar
-    ExpectPixel(PixelAt(rgba, width, 320, 200), 255, 255, 255);    // the splash over the screen
-    ExpectPixel(PixelAt(rgba, width, 320, 445), 255, 255, 255);    // below the bar
+    ExpectPixel(frame.Pixel(100, barRow), 81, 106, 137);  // the front bar
+    ExpectPixel(frame.Pixel(500, barRow), 40, 53, 68);    // the back bar beyond it
+    ExpectPixel(frame.Pixel(20, barRow), 255, 255, 255);  // the splash left of the bar
+    ExpectPixel(frame.Pixel(320, 200), 255, 255, 255);    // the splash over the screen
+    ExpectPixel(frame.Pixel(320, 445), 255, 255, 255);    // below the bar
 
-    CGame::ShutdownRenderSide();
+    test::StopGame();
+    ResetShell();
     test::StopKitOnWindow(window);
 }

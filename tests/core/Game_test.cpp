@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "GameFixture.h"
 #include "camera/Camera.h"
 #include "core/Game.h"
 #include "core/GameFrame.h"
@@ -17,6 +16,7 @@
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
 #include "render/KitHelpers.h"
+#include "support/GameFixture.h"
 
 namespace {
 
@@ -64,7 +64,6 @@ protected:
     {
         GameFixture::SetUp();
         ASSERT_TRUE(CGame::InitialiseRenderSide());
-        CFrontendMenu::Reset();
         TakeTraces();
     }
 };
@@ -204,6 +203,19 @@ TEST_F(GameRenderSideTest, TheGameCameraRendersWithEachNewRenderCamera)
     ASSERT_NE(CGame::renderCamera, nullptr);
     EXPECT_EQ(TheCamera.renderCamera, CGame::renderCamera);
     CGame::ShutdownRenderSide();
+}
+
+TEST_F(GameRenderSideTest, TheLoadingBarStartsFromNothingWithTheNextRenderSide)
+{
+    ASSERT_TRUE(CGame::InitialiseRenderSide());
+    for (int step = 0; step < 5; ++step)
+        ShowLoadingScreen("Loading the Game", "a step", nullptr);
+    ASSERT_EQ(GetLoadingBarProgress(), 5.0f);
+    CGame::ShutdownRenderSide();
+    EXPECT_EQ(GetLoadingBarProgress(), 0.0f);
+    ASSERT_TRUE(CGame::InitialiseRenderSide());
+    ShowLoadingScreen("Loading the Game", "a step", nullptr);
+    EXPECT_EQ(GetLoadingBarProgress(), 1.0f);
 }
 
 // ---- the data version --------------------------------------------------------------------------------

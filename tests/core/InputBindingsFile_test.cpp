@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "PadFixture.h"
 #include "core/FileAccess.h"
 #include "platform/os/Files.h"
+#include "support/PadFixture.h"
 #include "support/TempFolder.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "PadFixture.h"
 #include "core/BoundedBytes.h"
 #include "core/SystemFacts.h"
+#include "support/PadFixture.h"
 
 namespace {
 
@@ -287,7 +287,7 @@ TEST_F(Bindings, KeysActByThePlayersSituation)
         {"driving, numeric 2 looks right", 1, 1029, &CPadState::RightShoulder2, 255},
     };
     for (const Case& c : cases) {
-        test::ResetInputWorld();
+        test::ResetPadsAndWhatTheyRead();
         if (c.situation == 1) {
             Drive();
         } else {
@@ -383,6 +383,32 @@ TEST_F(Bindings, JoystickPollsAndFirstButtonJustDown)
     EXPECT_EQ(CInputBindings::joystickPressed[6], 1);
     EXPECT_EQ(CInputBindings::joystickPressed[16], 1);
     EXPECT_EQ(CInputBindings::joystickPressed[0], 0);
+    CInputBindings::StoreJoystickState(poll);
+    EXPECT_EQ(CInputBindings::FirstJoystickButtonJustDown(), 0);
+}
+
+TEST_F(Bindings, ResetPutsEverythingBackAsTheProgramStartsWithIt)
+{
+    CMouseCaps caps;
+    caps.left = true;
+    CInputBindings::SetDefaultMouse(caps);
+    CInputBindings::SetDefaultJoystick(12);
+    CInputBindings::SetBinding(GO_FORWARD, 'Q', BINDING_KEYBOARD);
+    CJoystickState poll;
+    poll.buttons[0] = 0x80;
+    CInputBindings::StoreJoystickState(poll);
+    CInputBindings::UpdateJoystickPressed();
+
+    CInputBindings::Reset();
+    EXPECT_FALSE(CInputBindings::mousePresent);
+    EXPECT_FALSE(CInputBindings::joystickPresent);
+    EXPECT_EQ(CInputBindings::GetBinding(GO_FORWARD, BINDING_KEYBOARD), KEY_UP);
+    EXPECT_EQ(CInputBindings::GetBinding(GO_FORWARD, BINDING_KEYBOARD2), 'W');
+    EXPECT_EQ(CInputBindings::GetMouseBinding(PED_FIREWEAPON), 0);
+    EXPECT_EQ(CInputBindings::GetBinding(PED_FIREWEAPON, BINDING_JOYSTICK), 0);
+    EXPECT_EQ(CInputBindings::joystickPressed[0], 0);
+    // The next poll is the first again: it fills both snapshots.
+    poll.buttons[4] = 0x80;
     CInputBindings::StoreJoystickState(poll);
     EXPECT_EQ(CInputBindings::FirstJoystickButtonJustDown(), 0);
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "PadFixture.h"
+#include "support/PadFixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "PadFixture.h"
+#include "support/PadFixture.h"
 
 namespace {
 

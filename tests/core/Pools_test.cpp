@@ -10,11 +10,11 @@
 #include "gameplay/WantedLevel.h"
 #include "loading/HierarchyModelInfo.h"
 #include "loading/ModelInfoStore.h"
-#include "loading/ModelStoresFixture.h"
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
 #include "platform/kit/Clump.h"
 #include "support/ByteFields.h"
+#include "support/ModelStoresFixture.h"
 #include "support/TraceCapture.h"
 #include "vehicles/Boat.h"
 #include "vehicles/Car.h"
@@ -38,7 +38,7 @@ protected:
             CPools::Shutdown();
         CWantedLevel::maximumWantedLevel = 6;
         CWantedLevel::maximumChaos = 6400;
-        gPlayers[FocusPlayerIndex].ped = nullptr;
+        gPlayers[FocusPlayerIndex].Clear();
     }
 
     // A fresh set of pools, as after the next level load.

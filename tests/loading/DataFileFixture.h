@@ -57,7 +57,6 @@ protected:
         CTexDictionaryStore::Shutdown();
         kit::TexDictionaryDestroy(kit::TexDictionaryGetCurrent());
         CdStream::Shutdown();
-        kit::ImageSetPath(nullptr);
         CGameLevel::SetCurrentLevel(0);
         for (int type = 0; type < int(kit::ObjectType::Count); ++type)
             EXPECT_EQ(kit::LiveObjectCount(kit::ObjectType(type)), live[size_t(type)]) << "kit object type " << type;

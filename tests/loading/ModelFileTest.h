@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "loading/ModelInfoStore.h"
-#include "loading/ModelStoresFixture.h"
 #include "loading/TexDictionaryStore.h"
-#include "platform/KitTestFixture.h"
 #include "shell/EnginePlugins.h"
+#include "support/KitFixture.h"
 #include "support/KitStreamWriter.h"
+#include "support/ModelStoresFixture.h"
 #include "world/CollisionTests.h"
 
 namespace test {

@@ -9,10 +9,10 @@
 #include "loading/CompositeInstance.h"
 #include "loading/HierarchyModelInfo.h"
 #include "loading/ModelInfoStore.h"
-#include "loading/ModelStoresFixture.h"
 #include "loading/TexDictionaryStore.h"
 #include "loading/VehicleModelInfo.h"
 #include "loading/WellKnownModels.h"
+#include "support/ModelStoresFixture.h"
 #include "support/TraceCapture.h"
 #include "vehicles/VehicleKind.h"
 #include "world/ColModel.h"
@@ -233,9 +233,44 @@ TEST_F(ModelInfoStoreTest, ShutdownFreesOwnedCollisionModelsOnly)
     EXPECT_EQ(owner->colModel, nullptr);
     EXPECT_EQ(sharer->colModel, &CCollisionTests::hierarchyBoundsModel);
     EXPECT_EQ(CModelInfoStore::Get2dEffectStore().count, 0);
-    // Nothing is handed out any more; Init starts again from the first record.
+    // Nothing is handed out any more and no id has a record; Init starts again from the first one.
+    for (int32_t id : {3, 4, 190})
+        EXPECT_EQ(CModelInfoStore::GetModelInfo(id), nullptr) << id;
     CModelInfoStore::Init();
     EXPECT_EQ(CModelInfoStore::AddHierarchyModel(4), sharer);
+}
+
+TEST_F(ModelInfoStoreTest, ARecordHandedOutAgainStartsAsANewRecordOfItsKind)
+{
+    // Records of the last game, with what a game leaves in them.
+    CTimedModelInfo* timed = CModelInfoStore::AddTimedModel(20);
+    CTimedModelInfo* twin = CModelInfoStore::AddTimedModel(21);
+    timed->otherTimeModel = 21;
+    timed->relatedModel = twin;
+    timed->flags = CAtomicModelInfo::kBigBuilding | CAtomicModelInfo::kDamagedLook;
+    timed->objectDataIndex = 7;
+    timed->refCount = 3;
+    CPedModelInfo* ped = CModelInfoStore::AddPedModel(30);
+    ped->SetColModel(&CCollisionTests::pedModel, false);
+    ped->refCount = 2;
+    ped->SetName("cop");
+    CModelInfoStore::Shutdown();
+    CModelInfoStore::Init();
+
+    CTimedModelInfo* again = CModelInfoStore::AddTimedModel(40);
+    ASSERT_EQ(again, timed);
+    EXPECT_EQ(again->otherTimeModel, -1);
+    EXPECT_EQ(again->relatedModel, nullptr);
+    EXPECT_EQ(again->flags, 0);
+    EXPECT_EQ(again->objectDataIndex, -1);
+    EXPECT_EQ(again->refCount, 0);
+    CPedModelInfo* pedAgain = CModelInfoStore::AddPedModel(31);
+    ASSERT_EQ(pedAgain, ped);
+    EXPECT_EQ(pedAgain->colModel, nullptr) << "the shared ped collision model is not the new record's";
+    EXPECT_EQ(pedAgain->ownsColModel, 0);
+    EXPECT_EQ(pedAgain->refCount, 0);
+    EXPECT_STREQ(pedAgain->GetName(), "");
+    EXPECT_EQ(pedAgain->kind, MODEL_KIND_PED);
 }
 
 TEST(WellKnownModels, IdsAreSetOnlyByTheExactName)

@@ -6,11 +6,11 @@
 #include "loading/CompositeInstance.h"
 #include "loading/HierarchyModelInfo.h"
 #include "loading/ModelInfoStore.h"
-#include "loading/ModelStoresFixture.h"
 #include "loading/TexDictionaryStore.h"
-#include "platform/KitTestFixture.h"
 #include "platform/kit/Clump.h"
 #include "platform/kit/Texture.h"
+#include "support/KitFixture.h"
+#include "support/ModelStoresFixture.h"
 #include "world/ColModel.h"
 #include "world/CollisionTests.h"
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "loading/TexDictionaryStore.h"
-#include "platform/KitTestFixture.h"
 #include "platform/kit/Stream.h"
 #include "platform/kit/Texture.h"
 #include "support/ByteFields.h"
+#include "support/KitFixture.h"
 #include "support/KitStreamWriter.h"
 #include "support/TempFolder.h"
 

@@ -26,6 +26,7 @@
 #include "platform/kit/null/NullDevice.h"
 #include "platform/os/Os.h"
 #include "support/KitOnWindow.h"
+#include "support/ShownFrame.h"
 
 namespace {
 
@@ -93,22 +94,18 @@ protected:
     {
         kit::CameraEndUpdate(mCamera);
         kit::CameraShowRaster(mCamera, false);
-        int width = 0, height = 0;
-        ASSERT_TRUE(kit::ReadFrame(mFrame, width, height));
-        ASSERT_EQ(width, kWidth);
+        ASSERT_TRUE(mFrame.Read());
+        ASSERT_EQ(mFrame.Width(), kWidth);
+        ASSERT_EQ(mFrame.Height(), kHeight);
     }
 
-    kit::Rgba Pixel(int x, int y) const
-    {
-        const size_t at = (size_t(y) * kWidth + x) * 4;
-        return {mFrame[at], mFrame[at + 1], mFrame[at + 2], mFrame[at + 3]};
-    }
+    kit::Rgba Pixel(int x, int y) const { return mFrame.Pixel(x, y); }
 
     os::Window* mWindow = nullptr;
     kit::Camera* mCamera = nullptr;
     kit::World* mWorld = nullptr;
     std::vector<kit::Light*> mLights;
-    std::vector<uint8_t> mFrame;
+    test::ShownFrame mFrame;
 };
 
 class NullAtomicScene : public AtomicScene

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/KitTestFixture.h"
 #include "platform/kit/Atomic.h"
 #include "platform/kit/Frame.h"
+#include "support/KitFixture.h"
 
 namespace {
 

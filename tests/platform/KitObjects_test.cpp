@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "platform/KitTestFixture.h"
 #include "platform/kit/Camera.h"
 #include "platform/kit/Clump.h"
 #include "platform/kit/Raster.h"
 #include "platform/kit/Texture.h"
 #include "platform/kit/World.h"
+#include "support/KitFixture.h"
 
 namespace {
 
@@ -97,7 +97,8 @@ TEST_F(KitObjects, AtomicBoundsVisibilityAndRenderCallback)
     kit::AtomicSetFlags(atomic, kit::AtomicGetFlags(atomic) & ~kit::ATOMIC_RENDER);
     EXPECT_EQ(kit::AtomicGetFlags(atomic), kit::ATOMIC_COLLISION_TEST);
     EXPECT_EQ(kit::AtomicGetRenderCallback(atomic), kit::AtomicDefaultRender);
-    static int calls = 0;
+    static int calls;
+    calls = 0;
     kit::AtomicSetRenderCallback(atomic, [](kit::Atomic* a) {
         ++calls;
         return a;

@@ -3,15 +3,17 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/KitTestFixture.h"
 #include "platform/kit/Clump.h"
 #include "platform/kit/Hierarchy.h"
+#include "platform/kit/ImagePath.h"
 #include "platform/kit/MaterialEffects.h"
 #include "platform/kit/Skin.h"
 #include "platform/kit/Texture.h"
 #include "platform/kit/World.h"
 #include "platform/os/Os.h"
 #include "support/ByteFields.h"
+#include "support/EnvironmentScope.h"
+#include "support/KitFixture.h"
 #include "support/KitStreamWriter.h"
 
 namespace {
@@ -129,7 +131,7 @@ TEST_F(KitPlugins, RegistrationIsRefusedWhereObjectsCouldNotCarryIt)
 
 TEST(KitPluginRegistry, AttachingRefusesOnceTheEngineStartedAndIsForgottenAtTermination)
 {
-    setenv("KRV3_KIT_DEVICE", "null", 1);
+    test::EnvironmentScope device("KRV3_KIT_DEVICE", "null");
     ASSERT_TRUE(os::StartupWith(os::BackendKind::Null));
     os::Window* window = os::CreateWindow("plugins", 64, 48);
     ASSERT_TRUE(kit::EngineInit(0x100000));
@@ -148,10 +150,18 @@ TEST(KitPluginRegistry, AttachingRefusesOnceTheEngineStartedAndIsForgottenAtTerm
     EXPECT_TRUE(kit::FrameSetBoneId(frame, 4));  // what was attached before the start works
     EXPECT_EQ(kit::FrameGetBoneId(frame), 4);
     kit::FrameDestroy(frame);
+    kit::SetTextureMipmapping(false);
+    kit::SetTextureAutoMipmapping(false);
+    kit::ImageSetPath("models\\images");
 
     kit::EngineStop();
     kit::EngineClose();
     kit::EngineTerm();
+    // The kit is as before it was initialised: no plug-ins, no image path, the texture settings at
+    // their defaults.
+    EXPECT_STREQ(kit::ImageGetPath(), "");
+    EXPECT_TRUE(kit::TextureMipmapping());
+    EXPECT_TRUE(kit::TextureAutoMipmapping());
     EXPECT_EQ(kit::PluginOffset(kit::ObjectType::Frame, kit::kHierarchyPluginId), -1);
     frame = kit::FrameCreate();
     EXPECT_FALSE(kit::FrameSetBoneId(frame, 4));
@@ -159,7 +169,6 @@ TEST(KitPluginRegistry, AttachingRefusesOnceTheEngineStartedAndIsForgottenAtTerm
     kit::FrameDestroy(frame);
     os::DestroyWindow(window);
     os::Shutdown();
-    unsetenv("KRV3_KIT_DEVICE");
 }
 
 // ---- stream callbacks -------------------------------------------------------------------------

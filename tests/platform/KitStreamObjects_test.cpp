@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/KitTestFixture.h"
 #include "platform/kit/Clump.h"
 #include "platform/kit/Hierarchy.h"
 #include "platform/kit/MaterialEffects.h"
@@ -12,6 +11,7 @@
 #include "platform/kit/Skin.h"
 #include "platform/kit/Texture.h"
 #include "support/ByteFields.h"
+#include "support/KitFixture.h"
 #include "support/KitStreamWriter.h"
 
 namespace {

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "platform/KitTestFixture.h"
 #include "platform/kit/Clump.h"
 #include "platform/kit/Stream.h"
 #include "platform/kit/Texture.h"
+#include "support/KitFixture.h"
 #include "support/KitStreamWriter.h"
 #include "support/TempFolder.h"
 
@@ -152,10 +150,9 @@ TEST(KitStreamChunks, BeginAndEndFillInPayloadSizes)
 
 TEST(KitStreamFile, WrittenFileReadsBack)
 {
-    char path[] = "/tmp/krv3-kit-streamXXXXXX";
-    const int descriptor = mkstemp(path);
-    ASSERT_GE(descriptor, 0);
-    close(descriptor);
+    test::TempFolder folder;
+    const std::string file = folder.Path("stream.bin");
+    const char* path = file.c_str();
 
     kit::Stream* writer = kit::Stream::OpenFile(path, kit::StreamAccess::Write);
     ASSERT_NE(writer, nullptr);
@@ -177,7 +174,6 @@ TEST(KitStreamFile, WrittenFileReadsBack)
     uint8_t byte = 0;
     EXPECT_FALSE(reader->ReadU8(byte));
     kit::Stream::Close(reader);
-    std::remove(path);
 
     EXPECT_EQ(kit::Stream::OpenFile("/nonexistent/folder/file.txd", kit::StreamAccess::Read), nullptr);
 }

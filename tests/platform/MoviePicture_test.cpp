@@ -16,6 +16,7 @@
 #include "platform/os/Os.h"
 #include "support/KitOnWindow.h"
 #include "support/MpegFixture.h"
+#include "support/ShownFrame.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -163,19 +164,18 @@ TEST(MovieWindowBackend, ADecodedPictureFillsTheWindow)
     movie->Service();
     ASSERT_EQ(sink.shown, 1);
 
-    std::vector<uint8_t> frame;
-    int width = 0, height = 0;
-    ASSERT_TRUE(kit::ReadFrame(frame, width, height));
-    ASSERT_EQ(width, 64);
-    ASSERT_EQ(height, 48);
+    test::ShownFrame frame;
+    ASSERT_TRUE(frame.Read());
+    ASSERT_EQ(frame.Width(), 64);
+    ASSERT_EQ(frame.Height(), 48);
     // The studio-range colour the pictures were painted in, turned to RGB.
     const double y = 1.164 * (110 - 16), u = 100 - 128, v = 170 - 128;
     const int red = Channel(y + 1.596 * v), green = Channel(y - 0.813 * v - 0.391 * u), blue = Channel(y + 2.018 * u);
     for (const auto& [x, row] :
          {std::pair{0, 0}, std::pair{63, 0}, std::pair{32, 24}, std::pair{0, 47}, std::pair{63, 47}}) {
-        const size_t at = (size_t(row) * 64 + size_t(x)) * 4;
-        EXPECT_NEAR(frame[at + 0], red, 6) << x << "," << row;
-        EXPECT_NEAR(frame[at + 1], green, 6) << x << "," << row;
-        EXPECT_NEAR(frame[at + 2], blue, 6) << x << "," << row;
+        const kit::Rgba pixel = frame.Pixel(x, row);
+        EXPECT_NEAR(pixel.red, red, 6) << x << "," << row;
+        EXPECT_NEAR(pixel.green, green, 6) << x << "," << row;
+        EXPECT_NEAR(pixel.blue, blue, 6) << x << "," << row;
     }
 }

@@ -11,15 +11,18 @@
 #include "platform/kit/null/NullDevice.h"
 #include "platform/os/Os.h"
 #include "platform/sound/Sound.h"
+#include "support/EnvironmentScope.h"
 #include "support/KitOnWindow.h"
+#include "support/ShownFrame.h"
+#include "support/TempFolder.h"
 
 namespace {
 
 // Runs the kit through its whole lifecycle on a window of the current os backend, clearing one
 // frame to `colour`. Returns the frame read back (empty when the device keeps none).
-std::vector<uint8_t> ClearOneFrame(const kit::Rgba& colour, int& width, int& height)
+test::ShownFrame ClearOneFrame(const kit::Rgba& colour)
 {
-    std::vector<uint8_t> pixels;
+    test::ShownFrame frame;
     os::Window* window = os::CreateWindow("test", 64, 48);
     EXPECT_NE(window, nullptr);
     EXPECT_TRUE(kit::EngineInit(0));
@@ -31,26 +34,15 @@ std::vector<uint8_t> ClearOneFrame(const kit::Rgba& colour, int& width, int& hei
     kit::CameraClear(camera, colour, kit::CAMERA_CLEAR_IMAGE | kit::CAMERA_CLEAR_Z);
     kit::CameraEndUpdate(camera);
     kit::CameraShowRaster(camera, false);
-    if (!kit::ReadFrame(pixels, width, height))
-        pixels.clear();
+    frame.Read();
     kit::CameraDestroy(camera);
     kit::KeepShownFrames(false);
     kit::EngineStop();
     kit::EngineClose();
     kit::EngineTerm();
     os::DestroyWindow(window);
-    return pixels;
+    return frame;
 }
-
-class ScopedSetting
-{
-public:
-    ScopedSetting(const char* name, const char* value) : mName(name) { setenv(name, value, 1); }
-    ~ScopedSetting() { unsetenv(mName); }
-
-private:
-    const char* mName;
-};
 
 }  // namespace
 
@@ -92,16 +84,14 @@ TEST(OsNull, TimeMovesOnlyWhenAdvanced)
 
 TEST(KitNull, LifecycleOrderAndRecordedClear)
 {
-    ScopedSetting device("KRV3_KIT_DEVICE", "null");
+    test::EnvironmentScope device("KRV3_KIT_DEVICE", "null");
     ASSERT_TRUE(os::StartupWith(os::BackendKind::Null));
 
     // Steps out of order are refused.
     EXPECT_FALSE(kit::EngineOpen(nullptr));
     EXPECT_FALSE(kit::EngineStart());
 
-    int width = 0, height = 0;
-    const std::vector<uint8_t> pixels = ClearOneFrame(kit::Rgba{1, 2, 3, 255}, width, height);
-    EXPECT_TRUE(pixels.empty());
+    EXPECT_EQ(ClearOneFrame(kit::Rgba{1, 2, 3, 255}).Width(), 0) << "the null device keeps no pixels";
     EXPECT_EQ(kit::CurrentDevice(), kit::DeviceKind::Null);
     const kit::NullDeviceLog& log = kit::GetNullDeviceLog();
     EXPECT_EQ(log.starts, 1);
@@ -139,44 +129,33 @@ TEST(SoundNull, DriverOpensAndChecksItsFormat)
 
 TEST(KitOpenGlBackend, ClearedColourIsReadBackFromTheFrameBuffer)
 {
-    ScopedSetting device("KRV3_KIT_DEVICE", "gl");
+    test::EnvironmentScope device("KRV3_KIT_DEVICE", "gl");
     ASSERT_TRUE(os::StartupWith(os::BackendKind::Sdl));
-    int width = 0, height = 0;
-    const std::vector<uint8_t> pixels = ClearOneFrame(kit::Rgba{255, 128, 0, 255}, width, height);
-    ASSERT_EQ(width, 64);
-    ASSERT_EQ(height, 48);
-    ASSERT_EQ(pixels.size(), size_t(64 * 48 * 4));
-    for (size_t index : {size_t(0), size_t(64 * 24 + 32), size_t(64 * 48 - 1)}) {
-        EXPECT_EQ(pixels[index * 4 + 0], 255);
-        EXPECT_EQ(pixels[index * 4 + 1], 128);
-        EXPECT_EQ(pixels[index * 4 + 2], 0);
+    const test::ShownFrame frame = ClearOneFrame(kit::Rgba{255, 128, 0, 255});
+    ASSERT_EQ(frame.Width(), 64);
+    ASSERT_EQ(frame.Height(), 48);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{32, 24}, std::pair{63, 47}}) {
+        const kit::Rgba pixel = frame.Pixel(x, y);
+        EXPECT_EQ(pixel.red, 255) << x << "," << y;
+        EXPECT_EQ(pixel.green, 128) << x << "," << y;
+        EXPECT_EQ(pixel.blue, 0) << x << "," << y;
     }
     os::Shutdown();
 }
 
 TEST(KitOpenGlBackend, CaptureWritesPngOfLastFrame)
 {
-    char path[] = "/tmp/krv3-capture-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    test::TempFolder folder;
     {
-        ScopedSetting device("KRV3_KIT_DEVICE", "gl");
-        ScopedSetting capture("KRV3_CAPTURE", path);
+        test::EnvironmentScope settings;
+        settings.Set("KRV3_KIT_DEVICE", "gl");
+        settings.Set("KRV3_CAPTURE", folder.Path("capture.png").c_str());
         ASSERT_TRUE(os::StartupWith(os::BackendKind::Sdl));
-        int width = 0, height = 0;
-        ClearOneFrame(kit::Rgba{0, 0, 255, 255}, width, height);
+        ClearOneFrame(kit::Rgba{0, 0, 255, 255});
         os::Shutdown();
     }
-    FILE* file = std::fopen(path, "rb");
-    ASSERT_NE(file, nullptr);
-    unsigned char signature[8] = {};
-    EXPECT_EQ(std::fread(signature, 1, 8, file), 8u);
-    std::fclose(file);
-    std::remove(path);
-    EXPECT_EQ(signature[1], 'P');
-    EXPECT_EQ(signature[2], 'N');
-    EXPECT_EQ(signature[3], 'G');
+    const std::string signature = folder.ReadFile("capture.png").substr(0, 8);
+    EXPECT_EQ(signature.substr(1, 3), "PNG");
 }
 
 TEST(OsSdlBackend, WindowHasItsClientSize)

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "camera/Camera.h"
 #include "core/Rect.h"
-#include "platform/KitTestFixture.h"
 #include "platform/kit/Camera.h"
 #include "platform/kit/Clump.h"
 #include "platform/kit/Frame.h"
@@ -20,6 +19,9 @@
 #include "platform/os/Os.h"
 #include "render/KitHelpers.h"
 #include "render/TimeCycle.h"
+#include "shell/AppGlobals.h"
+#include "support/KitFixture.h"
+#include "support/KitOnWindow.h"
 
 namespace {
 
@@ -32,22 +34,15 @@ class DefaultRenderStatesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setenv("KRV3_KIT_DEVICE", "null", 1);
-        ASSERT_TRUE(os::StartupWith(os::BackendKind::Null));
-        mWindow = os::CreateWindow("kit", 64, 48);
-        ASSERT_TRUE(kit::EngineInit(0x100000));
-        ASSERT_TRUE(kit::EngineOpen(mWindow));
-        ASSERT_TRUE(kit::EngineStart());
+        std::string error;
+        ASSERT_TRUE(test::StartKitOnWindow("null", os::BackendKind::Null, "kit", 64, 48, 0x100000, mWindow, nullptr,
+                                           &error))
+            << error;
     }
     void TearDown() override
     {
-        CTimeCycle::fogRed = CTimeCycle::fogGreen = CTimeCycle::fogBlue = 0;
-        kit::EngineStop();
-        kit::EngineClose();
-        kit::EngineTerm();
-        os::DestroyWindow(mWindow);
-        os::Shutdown();
-        unsetenv("KRV3_KIT_DEVICE");
+        CTimeCycle::Initialise();
+        test::StopKitOnWindow(mWindow);
     }
 
     os::Window* mWindow = nullptr;
@@ -164,8 +159,8 @@ class RenderCameraTest : public test::KitTest
 protected:
     void TearDown() override
     {
-        kit::SetVideoMode(0);
         kit::OverrideDisplayFacts(nullptr);
+        ResetShell();
         test::KitTest::TearDown();
     }
 

@@ -12,7 +12,7 @@
 #include "render/RenderPlugins.h"
 #include "shell/AppEvents.h"
 #include "shell/EnginePlugins.h"
-#include "support/ShellReset.h"
+#include "support/ShellFixture.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ const Registration kRegistrations[] = {
 
 TEST(EnginePlugins, AllAttachBeforeTheEngineOpens)
 {
-    test::ShellReset reset;
+    test::ShellFixture shell;
     ASSERT_TRUE(kit::EngineInit(0x100000));
     testing::internal::CaptureStdout();
     EXPECT_TRUE(AttachEnginePlugins());
@@ -62,7 +62,7 @@ TEST(EnginePlugins, TheFirstRefusalStopsTheAttachmentWithItsMessage)
         {kit::ObjectType::Material, kit::kMaterialEffectsPluginId, "Couldn't attach RpMatFX plugin\n", 7},
     };
     for (const Case& c : cases) {
-        test::ShellReset reset;
+        test::ShellFixture shell;
         ASSERT_TRUE(kit::EngineInit(0x100000));
         ASSERT_GE(kit::RegisterPlugin(c.blockedType, 4000, c.blockedId, nullptr, nullptr, nullptr), 0);
         testing::internal::CaptureStdout();
@@ -81,7 +81,7 @@ TEST(EnginePlugins, TheFirstRefusalStopsTheAttachmentWithItsMessage)
 
 TEST(EnginePlugins, WorldRefusedOnceTheEngineRuns)
 {
-    test::ShellReset reset;
+    test::ShellFixture shell;
     ASSERT_TRUE(kit::EngineInit(0x100000));
     ASSERT_TRUE(kit::EngineOpen(nullptr));
     ASSERT_TRUE(kit::EngineStart());
@@ -92,7 +92,7 @@ TEST(EnginePlugins, WorldRefusedOnceTheEngineRuns)
 
 TEST(EnginePlugins, AFailedAttachmentFailsTheEngineStart)
 {
-    test::ShellReset reset;
+    test::ShellFixture shell;
     ASSERT_GE(kit::RegisterPlugin(kit::ObjectType::Clump, 4000, kAnimBlendPluginId, nullptr, nullptr, nullptr), 0);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(StartRenderEngine(nullptr));

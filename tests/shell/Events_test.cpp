@@ -11,7 +11,7 @@
 #include "shell/AppEvents.h"
 #include "shell/AppGlobals.h"
 #include "shell/ShellPlatform.h"
-#include "support/ShellReset.h"
+#include "support/ShellFixture.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ protected:
         return source;
     }
 
-    test::ShellReset reset;
+    test::ShellFixture shell;
     int device = -1;
 };
 
@@ -51,7 +51,7 @@ protected:
 
 TEST(EventLayer, UnknownEventsAreNotHandled)
 {
-    test::ShellReset reset;
+    test::ShellFixture shell;
     for (int32_t event : {5, 6, 11, 20, 33, 36, 39, -1, 1000})
         EXPECT_EQ(DispatchAppEvent(event, nullptr), AppEventNotHandled) << event;
     EXPECT_EQ(gAppGlobals.quit, 0);
@@ -59,14 +59,14 @@ TEST(EventLayer, UnknownEventsAreNotHandled)
 
 TEST(EventLayer, QuitSetsTheQuitFlagThoughNoHandlerClaimsIt)
 {
-    test::ShellReset reset;
+    test::ShellFixture shell;
     EXPECT_EQ(DispatchAppEvent(AppEventQuit, nullptr), AppEventNotHandled);
     EXPECT_EQ(gAppGlobals.quit, 1);
 }
 
 TEST(EventLayer, ArgumentsChangeNothing)
 {
-    test::ShellReset reset;
+    test::ShellFixture shell;
     char argument[] = "-fullscreen";
     EXPECT_EQ(DispatchAppEvent(AppEventArgumentBeforeStart, argument), AppEventHandled);
     EXPECT_EQ(DispatchAppEvent(AppEventArgumentAfterStart, argument), AppEventNotHandled);
@@ -77,7 +77,7 @@ TEST(EventLayer, ArgumentsChangeNothing)
 
 TEST(EventLayer, InputHandlerSlots)
 {
-    test::ShellReset reset;
+    test::ShellFixture shell;
     int32_t pad = 0;
     EXPECT_EQ(SendPadEvent(AppEventPadButtonDown, &pad), AppEventNotHandled);
     EXPECT_EQ(SendKeyboardEvent(AppEventKeyDown, &pad), AppEventNotHandled);
@@ -93,7 +93,7 @@ TEST(EventLayer, InputHandlerSlots)
 
 TEST(EventLayer, EngineStartRegistersHandlersAndStopUndoesIt)
 {
-    test::ShellReset reset;
+    test::ShellFixture shell;
     ASSERT_NE(RegisterWindowClass(nullptr), 0);
     gPlatform.window = CreateGameWindow(nullptr);
     kit::SetTextureMipmapping(true);
@@ -114,7 +114,7 @@ TEST(EventLayer, EngineStartRegistersHandlersAndStopUndoesIt)
 
 TEST(EventLayer, CameraThatCannotUpdateDeactivatesTheApplication)
 {
-    test::ShellReset reset;
+    test::ShellFixture shell;
     kit::Camera* camera = kit::CameraCreate(8, 8, true);
     EXPECT_FALSE(BeginCameraUpdate(camera));  // no engine: the device is lost
     EXPECT_EQ(gShell.appActive, 0);
@@ -222,7 +222,7 @@ TEST_F(JoystickTest, LostDeviceIsReadOnlyOnceTheFocusIsBack)
 
 TEST(PadButtons, ButtonsDownReachThePlayersBindings)
 {
-    test::ShellReset reset;
+    test::ShellFixture shell;
     RegisterInputHandler(InputDevicePad, PadHandler);
     ASSERT_TRUE(CreateDirectInput());
     const int device = os::AttachVirtualJoystick(4, 12, 1, 0x1111, 0x2222);

@@ -12,47 +12,14 @@
 #include "platform/os/Os.h"
 #include "shell/AppGlobals.h"
 #include "shell/ShellPlatform.h"
-#include "support/ShellReset.h"
+#include "support/EnvironmentScope.h"
+#include "support/ShellFixture.h"
 #include "support/TempFolder.h"
 #include "support/TraceCapture.h"
 
 namespace {
 
-// Sets environment variables for the life of the object, putting the old values back after.
-class ScopedEnvironment
-{
-public:
-    void Set(const char* name, const char* value)
-    {
-        const char* old = std::getenv(name);
-        mSaved.push_back({name, old ? old : "", old != nullptr});
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-
-    ~ScopedEnvironment()
-    {
-        for (auto it = mSaved.rbegin(); it != mSaved.rend(); ++it) {
-            if (it->present)
-                setenv(it->name.c_str(), it->value.c_str(), 1);
-            else
-                unsetenv(it->name.c_str());
-        }
-    }
-
-private:
-    struct Saved
-    {
-        std::string name;
-        std::string value;
-        bool present;
-    };
-    std::vector<Saved> mSaved;
-};
-
-void SetLocales(ScopedEnvironment& environment, const char* system, const char* user)
+void SetLocales(test::EnvironmentScope& environment, const char* system, const char* user)
 {
     environment.Set("LC_ALL", nullptr);
     environment.Set("LANG", system);
@@ -72,9 +39,9 @@ protected:
         SetLocales(environment, "en_GB.UTF-8", "en_GB.UTF-8");
     }
 
-    test::ShellReset reset;
+    test::ShellFixture shell;
     test::TempFolder folder;
-    ScopedEnvironment environment;
+    test::EnvironmentScope environment;
 };
 
 }  // namespace
@@ -120,7 +87,7 @@ TEST_F(ProbeTest, RefusalsShowTheirMessageBoxes)
         {{os::PLATFORM_WIN32_NT, 10, 0}, {}, 0xBFFFFF, "WIN_VDM missing", OS_WINXP_OR_LATER, 0x801},
     };
     for (const Case& c : cases) {
-        test::ShellReset again;
+        test::ShellFixture again;
         os::SetNullVersion(c.version);
         kit::DisplayFacts facts = kit::DefaultDisplayFacts();
         facts.interfaces = c.interfaces;

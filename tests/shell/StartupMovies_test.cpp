@@ -15,7 +15,7 @@
 #include "shell/ShellPlatform.h"
 #include "shell/WinMain.h"
 #include "support/MpegFixture.h"
-#include "support/ShellReset.h"
+#include "support/ShellFixture.h"
 #include "support/TempFolder.h"
 
 extern os::Movie* gStartupMovie;
@@ -69,7 +69,7 @@ protected:
     }
 
     test::TempFolder folder;  // made first, so it is current again after the shell is reset
-    test::ShellReset reset;
+    test::ShellFixture shell;
 };
 
 }  // namespace

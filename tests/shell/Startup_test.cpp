@@ -19,7 +19,8 @@
 #include "shell/AppGlobals.h"
 #include "shell/ShellPlatform.h"
 #include "shell/WinMain.h"
-#include "support/ShellReset.h"
+#include "support/EnvironmentScope.h"
+#include "support/ShellFixture.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -44,23 +45,16 @@ class TempHome
 public:
     TempHome()
     {
-        const char* home = std::getenv("HOME");
-        mOldHome = home ? home : "";
         mFolder.MakeFolder("Documents");
-        setenv("HOME", mFolder.Path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", mFolder.Path("config").c_str(), 1);
-    }
-    ~TempHome()
-    {
-        setenv("HOME", mOldHome.c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
+        mEnvironment.Set("HOME", mFolder.Path().c_str());
+        mEnvironment.Set("XDG_CONFIG_HOME", mFolder.Path("config").c_str());
     }
     std::string UserFiles() const { return mFolder.Path("Documents/KRV3 User Files"); }
     const test::TempFolder& Folder() const { return mFolder; }
 
 private:
     test::TempFolder mFolder;
-    std::string mOldHome;
+    test::EnvironmentScope mEnvironment;
 };
 
 class StartupTest : public ::testing::Test
@@ -80,7 +74,7 @@ protected:
             os::DispatchMessage(message);
     }
 
-    test::ShellReset reset;
+    test::ShellFixture shell;
 };
 
 }  // namespace
@@ -288,17 +282,15 @@ TEST(WinMainRun, RunsIntoTheFrontEndAndExitsOnWindowClose)
     CInputBindings::WriteBlock(block);
     home.Folder().WriteFile("Documents/KRV3 User Files/krv3.set",
                             std::string(reinterpret_cast<const char*>(block), sizeof(block)));
-    CInputBindings::ClearAll();
-    CInputBindings::SetDefaultKeyboard();
+    CInputBindings::Reset();
 
-    setenv("KRV3_OS_BACKEND", "null", 1);
-    setenv("KRV3_FRAMES", "40", 1);
-    test::ShellReset reset;
+    test::EnvironmentScope settings;
+    settings.Set("KRV3_OS_BACKEND", "null");
+    settings.Set("KRV3_FRAMES", "40");
+    test::ShellFixture shell;
     ASSERT_TRUE(os::Startup());
     InstallPadDeviceHooks();
     const int result = WinMain(nullptr, nullptr, "krv3 -windowed \"a b\"", os::SW_SHOWDEFAULT);
-    unsetenv("KRV3_FRAMES");
-    unsetenv("KRV3_OS_BACKEND");
 
     EXPECT_EQ(result, 0);
     EXPECT_EQ(gShell.startupState, 7);
@@ -326,7 +318,7 @@ TEST(WinMainRun, RunsIntoTheFrontEndAndExitsOnWindowClose)
 TEST(WinMainRun, RefusedSystemReturnsZeroBeforeAnyWindow)
 {
     TempHome home;
-    test::ShellReset reset;
+    test::ShellFixture shell;
     os::SetNullVersion(os::VersionInfo{os::PLATFORM_WIN32_WINDOWS, 4, 0});
     EXPECT_EQ(WinMain(nullptr, nullptr, "krv3", os::SW_SHOWDEFAULT), 0);
     EXPECT_EQ(gPlatform.window, nullptr);
@@ -359,6 +351,7 @@ TEST_F(StartupTest, InactiveLoopRunsNoStepUntilTheCameraCanUpdateAgain)
 
 TEST_F(StartupTest, NewGameFromThePauseMenuReloadsTheLevelWithoutMovies)
 {
+    ASSERT_EQ(DispatchAppEvent(AppEventStartEngine, gPlatform.window), AppEventHandled);
     ASSERT_TRUE(CGame::LoadLevel("DATA\\KRV3.DAT"));  // the game of state 9
     gShell.startupState = 9;
     gShell.leaveLoop = 1;
@@ -430,16 +423,14 @@ TEST_F(StartupTest, PendingMessagesAreTakenWithoutWaiting)
 TEST(ShellSdlBackend, RunsHeadlessOnTheRealBackendsAndExitsOnWindowClose)
 {
     TempHome home;
-    test::ShellReset reset;
-    setenv("KRV3_OS_BACKEND", "sdl", 1);
-    setenv("KRV3_KIT_DEVICE", "gl", 1);
-    setenv("KRV3_FRAMES", "25", 1);
+    test::ShellFixture shell;
+    test::EnvironmentScope settings;
+    settings.Set("KRV3_OS_BACKEND", "sdl");
+    settings.Set("KRV3_KIT_DEVICE", "gl");
+    settings.Set("KRV3_FRAMES", "25");
     ASSERT_TRUE(os::Startup());
     InstallPadDeviceHooks();
     const int result = WinMain(nullptr, nullptr, "krv3", os::SW_SHOWDEFAULT);
-    unsetenv("KRV3_FRAMES");
-    unsetenv("KRV3_OS_BACKEND");
-    setenv("KRV3_KIT_DEVICE", "null", 1);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(gShell.startupState, 7);
     EXPECT_TRUE(CFrontendMenu::IsVisible());

@@ -11,7 +11,7 @@
 #include "shell/AppEvents.h"
 #include "shell/AppGlobals.h"
 #include "shell/ShellPlatform.h"
-#include "support/ShellReset.h"
+#include "support/ShellFixture.h"
 #include "support/TraceCapture.h"
 
 namespace {
@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(kit::EngineOpen(gPlatform.window));
     }
 
-    test::ShellReset reset;
+    test::ShellFixture shell;
 };
 
 }  // namespace
@@ -108,7 +108,7 @@ TEST_F(VideoModeTest, SavedModeIsTakenWhenTheListOffersIt)
     EXPECT_EQ(gAppGlobals.screenWidth, 800);
 
     // A saved index the list does not offer is ignored.
-    test::ShellReset again;
+    test::ShellFixture again;
     ASSERT_TRUE(kit::EngineInit(0x100000));
     ASSERT_TRUE(kit::EngineOpen(nullptr));
     CFrontendMenu::SetPendingVideoMode(99);
@@ -118,7 +118,7 @@ TEST_F(VideoModeTest, SavedModeIsTakenWhenTheListOffersIt)
 
 TEST(RefreshRate, LowestOfSixtyOrMoreOrTheDefault)
 {
-    test::ShellReset reset;
+    test::ShellFixture shell;
     kit::DisplayFacts facts = kit::DefaultDisplayFacts();
     facts.adapterModes = {{800, 600, kit::PixelFormat::X8R8G8B8, 85}, {800, 600, kit::PixelFormat::X8R8G8B8, 56},
                           {800, 600, kit::PixelFormat::X8R8G8B8, 72}, {800, 600, kit::PixelFormat::R5G6B5, 60},
@@ -133,7 +133,7 @@ TEST(RefreshRate, LowestOfSixtyOrMoreOrTheDefault)
 
 TEST(ChangeVideoModeRun, RestartsTheKitInTheNewMode)
 {
-    test::ShellReset reset;
+    test::ShellFixture shell;
     ASSERT_NE(RegisterWindowClass(nullptr), 0);
     gPlatform.window = CreateGameWindow(nullptr);
     ASSERT_EQ(DispatchAppEvent(AppEventStartEngine, gPlatform.window), AppEventHandled);

@@ -11,7 +11,7 @@
 #include "platform/os/Os.h"
 #include "shell/AppEvents.h"
 #include "shell/ShellPlatform.h"
-#include "support/ShellReset.h"
+#include "support/ShellFixture.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ protected:
             os::DispatchMessage(message);
     }
 
-    test::ShellReset reset;
+    test::ShellFixture shell;
     os::Window* window = nullptr;
 };
 
@@ -131,7 +131,7 @@ TEST(KeyTranslation, TableOfVirtualKeys)
 
 TEST(KeyTranslation, KeysWithoutACodeFail)
 {
-    test::ShellReset reset;
+    test::ShellFixture shell;
     int32_t code = 0;
     EXPECT_FALSE(TranslateKey(os::VK_SHIFT, 0, code));
     EXPECT_EQ(code, KEY_NONE);

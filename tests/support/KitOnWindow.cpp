@@ -1,10 +1,17 @@
 #include "support/KitOnWindow.h"
 
-#include <cstdlib>
+#include <optional>
 
 #include "platform/kit/Kit.h"
+#include "support/EnvironmentScope.h"
 
 namespace test {
+
+namespace {
+
+std::optional<EnvironmentScope> gDeviceChoice;  // KRV3_KIT_DEVICE while the kit is up
+
+}  // namespace
 
 bool StartKitOnWindow(const char* device, os::BackendKind backend, const char* title, int width, int height,
                       size_t arenaSize, os::Window*& window, bool (*attachPlugins)(), std::string* error)
@@ -14,7 +21,7 @@ bool StartKitOnWindow(const char* device, os::BackendKind backend, const char* t
             *error = step;
         return false;
     };
-    setenv("KRV3_KIT_DEVICE", device, 1);
+    gDeviceChoice.emplace("KRV3_KIT_DEVICE", device);
     if (!os::StartupWith(backend))
         return fail("os::StartupWith");
     window = os::CreateWindow(title, width, height);
@@ -38,7 +45,7 @@ void StopKitOnWindow(os::Window* window)
     kit::EngineTerm();
     os::DestroyWindow(window);
     os::Shutdown();
-    unsetenv("KRV3_KIT_DEVICE");
+    gDeviceChoice.reset();
 }
 
 }  // namespace test

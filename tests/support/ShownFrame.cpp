@@ -6,7 +6,19 @@ bool ShownFrame::Show(kit::Camera* camera)
 {
     kit::CameraEndUpdate(camera);
     kit::CameraShowRaster(camera, false);
-    return kit::ReadFrame(mPixels, mWidth, mHeight);
+    return Read();
+}
+
+bool ShownFrame::Read()
+{
+    mWidth = mHeight = 0;
+    if (!kit::ReadFrame(mPixels, mWidth, mHeight) || mWidth <= 0 || mHeight <= 0 ||
+        mPixels.size() < size_t(mWidth) * size_t(mHeight) * 4) {
+        mPixels.clear();
+        mWidth = mHeight = 0;
+        return false;
+    }
+    return true;
 }
 
 kit::Rgba ShownFrame::Pixel(int x, int y) const

@@ -2,9 +2,11 @@
 #include <memory>
 
 #include "platform/kit/Kit.h"
+#include "platform/kit/ImagePath.h"
 #include "platform/kit/KitDevice.h"
 #include "platform/kit/PluginRegistry.h"
 #include "platform/kit/RenderState.h"
+#include "platform/kit/Texture.h"
 #include "platform/os/Os.h"
 
 namespace kit {
@@ -122,7 +124,13 @@ void EngineTerm()
 {
     if (gState != EngineState::Initialised)
         return;
+    // The kit is as before EngineInit: no plug-ins, no image path, the texture settings at their
+    // defaults and no frame kept.
     ResetPluginRegistry();
+    ImageSetPath(nullptr);
+    SetTextureMipmapping(true);
+    SetTextureAutoMipmapping(true);
+    gKeepFrames = false;
     gState = EngineState::None;
 }
 

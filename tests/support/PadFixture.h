@@ -1,5 +1,6 @@
-// Puts the pads, the input bindings and the neighbours they read back to their start-up state
-// before and after each test, and offers the few steps the tests repeat.
+// The pads' test fixture: the pads, the input bindings and the neighbours they read (the menu's
+// settings, the camera, the player, cutscenes, the scene editor and the replay) back at their
+// start-up state before and after each test, and the few steps the tests repeat.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,35 +19,24 @@
 
 namespace test {
 
-inline void ResetInputWorld()
+// Every owner the pads read puts its state back as the program starts with it.
+inline void ResetPadsAndWhatTheyRead()
 {
-    for (CPad& pad : CPad::pads) {
-        pad.Clear(true);
-        pad.Mode = 0;
-    }
-    CPad::SetDeviceHooks(CPadDeviceHooks());
+    CPad::ResetAll();
+    CInputBindings::Reset();
     CFrontendMenu::Reset();
-    CCutsceneDirector::running = 0;
-    CMovieEditor::active = false;
-    CReplay::Mode = CReplay::MODE_RECORD;
-    gPlayers[0].ped = nullptr;
+    CCutsceneDirector::Shutdown();
+    CMovieEditor::Init();
+    CReplay::Init();
     TheCamera.Init();
-    FocusPlayerIndex = 0;
-    CInputBindings::ClearAll();
-    CInputBindings::SetDefaultKeyboard();
-    CInputBindings::joystickVendorId = 0;
-    CInputBindings::joystickProductId = 0;
-    CInputBindings::joystickPresent = false;
-    CInputBindings::mousePresent = false;
-    CInputBindings::joystickOld = CJoystickState();
-    CInputBindings::joystickNew = CJoystickState();
+    gPlayers[0].Clear();
 }
 
 class PadWorld : public ::testing::Test
 {
 protected:
-    void SetUp() override { ResetInputWorld(); }
-    void TearDown() override { ResetInputWorld(); }
+    void SetUp() override { ResetPadsAndWhatTheyRead(); }
+    void TearDown() override { ResetPadsAndWhatTheyRead(); }
 
     // The keyboard handler's side: a key goes down or comes up between frames.
     static void Press(int32_t code) { CPad::keyboardTemp.Set(code, 255); }

@@ -1,6 +1,7 @@
 // A game run on the null backends: a 640 x 448 window with the null render device started, a game
 // folder of its own with a valid data version stamp, and a trace sink that notes, with every trace,
-// how far the loading bar had come when it was sent.
+// how far the loading bar had come when it was sent. Whatever a test starts of the game is ended
+// afterwards as the program's end does, and the shell, the pads and the menu are put back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,7 +18,9 @@
 #include "platform/os/Files.h"
 #include "platform/os/Os.h"
 #include "shell/AppGlobals.h"
+#include "support/GameShutdown.h"
 #include "support/KitOnWindow.h"
+#include "support/PadFixture.h"
 #include "support/TempFolder.h"
 #include "support/VersionStamp.h"
 
@@ -71,9 +74,10 @@ protected:
     void TearDown() override
     {
         SetTraceSink(oldTrace);
-        if (CGame::renderCamera)
-            CGame::ShutdownRenderSide();
+        StopGame();
+        ResetShell();
         StopKitOnWindow(window);
+        ResetPadsAndWhatTheyRead();
     }
 
     // The traces sent since the last call, with their progress.

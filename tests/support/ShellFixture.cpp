@@ -1,0 +1,47 @@
+#include "support/ShellFixture.h"
+
+#include "platform/kit/Kit.h"
+#include "platform/kit/VideoModes.h"
+#include "platform/os/Files.h"
+#include "platform/os/Os.h"
+#include "shell/AppGlobals.h"
+#include "shell/ShellPlatform.h"
+#include "support/GameShutdown.h"
+#include "support/PadFixture.h"
+#include "support/VersionStamp.h"
+
+namespace test {
+
+namespace {
+
+// What a test may have left running ends, then every owner is back at its start.
+void EndRun()
+{
+    StopGame();
+    kit::EngineStop();
+    kit::EngineClose();
+    kit::EngineTerm();
+    kit::OverrideDisplayFacts(nullptr);
+    ResetShell();
+    ResetPadsAndWhatTheyRead();
+}
+
+}  // namespace
+
+ShellFixture::ShellFixture()
+{
+    WriteVersionStamp(mGameFolder, "");
+    os::SetCurrentFolder(mGameFolder.Path().c_str());
+    mEnvironment.Set("KRV3_KIT_DEVICE", "null");
+    os::StartupWith(os::BackendKind::Null);
+    EndRun();
+    InstallPadDeviceHooks();
+}
+
+ShellFixture::~ShellFixture()
+{
+    EndRun();
+    os::Shutdown();
+}
+
+}  // namespace test
