@@ -21,15 +21,6 @@ const char* NameTail(const char* name)
 
 }  // namespace
 
-void CAtomicModelInfo::Reset()
-{
-    for (kit::Atomic*& atomic : atomics)
-        atomic = nullptr;
-    relatedModel = nullptr;
-    numAtomics = 0;
-    flags = 0;
-}
-
 void CAtomicModelInfo::SetDrawDistances(float near_, float middle, float far_)
 {
     drawDistances[0] = near_;

@@ -39,10 +39,6 @@ public:
 
     CAtomicModelInfo() : CModelInfo(MODEL_KIND_ATOMIC) {}
 
-    // ---- the store -----------------------------------------------------------------------------
-    // No atomics (none held, count 0), no related model, flags 0.
-    void Reset();
-
     // ---- render objects ------------------------------------------------------------------------
     // Holds the atomic in slot `index` (0..2) with one more reference of the dictionary; without
     // lighting when the model says so. Out-of-range slots are refused.

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <new>
+
 #include "loading/2dEffect.h"
 #include "loading/AtomicModelInfo.h"
 #include "loading/CompositeInstance.h"
@@ -34,44 +36,28 @@ bool IsModelId(int32_t id)
     return id >= 0 && id < CModelInfoStore::kNumModels;
 }
 
-// A record handed out again starts from the defaults of its class, not from what the game before
+// A record handed out again starts as a new record of its kind, not from what the game before
 // left in it: a count of users that never came back to 0 would keep the model from ever being
-// unloaded, and a collision model of the last game is not this model's.
-void ResetCommon(CModelInfo& model)
+// unloaded, and a collision model of the last game is not this model's (one it made goes first).
+template <typename Record> void Renew(Record& record)
 {
-    model.DeleteCollisionModel();
-    model.colModel = nullptr;
-    model.ownsColModel = 0;
-    model.name[0] = '\0';
-    model.Clear2dEffects();
-    model.objectDataIndex = -1;
-    model.refCount = 0;
-    model.texDictionary = -1;
+    record.DeleteCollisionModel();
+    record.~Record();
+    new (&record) Record();
 }
 
-// The next record of a store for a valid id, reset for its kind and entered in the table.
-template <typename Store, typename Reset> auto* Enter(Store& store, int32_t id, Reset reset)
+// The next record of a store for a valid id, made new and entered in the table.
+template <typename Store> auto* Enter(Store& store, int32_t id)
 {
     decltype(store.Take()) record = nullptr;
     if (!IsModelId(id))
         return record;
     record = store.Take();
     if (record) {
-        ResetCommon(*record);
-        reset(*record);
+        Renew(*record);
         gModels[id] = record;
     }
     return record;
-}
-
-void ResetAtomic(CAtomicModelInfo& model)
-{
-    model.Reset();
-}
-
-void ResetClump(CHierarchyModelInfo& model)
-{
-    model.clump = nullptr;
 }
 
 template <typename Store> void ShutdownRecords(Store& store)
@@ -80,7 +66,7 @@ template <typename Store> void ShutdownRecords(Store& store)
         store.records[i].Shutdown();
 }
 
-// Every store empty again; the records themselves are reset as they are taken.
+// Every store empty again; the records themselves are made new as they are taken.
 void ClearStores()
 {
     gAtomicModels.Clear();
@@ -146,41 +132,32 @@ void CModelInfoStore::Shutdown()
 
 CAtomicModelInfo* CModelInfoStore::AddAtomicModel(int32_t id)
 {
-    return Enter(gAtomicModels, id, ResetAtomic);
+    return Enter(gAtomicModels, id);
 }
 
 CCompositeModelInfo* CModelInfoStore::AddCompositeModel(int32_t id)
 {
-    return Enter(gCompositeModels, id, [](CCompositeModelInfo& model) {
-        model.clump = nullptr;
-        model.firstInstance = 0;
-        model.endInstance = 0;
-    });
+    return Enter(gCompositeModels, id);
 }
 
 CTimedModelInfo* CModelInfoStore::AddTimedModel(int32_t id)
 {
-    return Enter(gTimedModels, id, ResetAtomic);
+    return Enter(gTimedModels, id);
 }
 
 CHierarchyModelInfo* CModelInfoStore::AddHierarchyModel(int32_t id)
 {
-    return Enter(gHierarchyModels, id, ResetClump);
+    return Enter(gHierarchyModels, id);
 }
 
 CVehicleModelInfo* CModelInfoStore::AddVehicleModel(int32_t id)
 {
-    return Enter(gVehicleModels, id, [](CVehicleModelInfo& model) {
-        model.clump = nullptr;
-        model.vehicleKind = CVehicleModelInfo::kNoVehicleKind;
-        model.wheelModelId = -1;
-        model.bikeValue = CVehicleModelInfo::kNoBikeValue;
-    });
+    return Enter(gVehicleModels, id);
 }
 
 CPedModelInfo* CModelInfoStore::AddPedModel(int32_t id)
 {
-    return Enter(gPedModels, id, ResetClump);
+    return Enter(gPedModels, id);
 }
 
 CModelInfo* CModelInfoStore::GetModelInfo(int32_t id)

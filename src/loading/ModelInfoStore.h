@@ -65,8 +65,8 @@ public:
     static void Shutdown();
 
     // ---- handing out records -------------------------------------------------------------------
-    // The next record of the kind, reset, entered in the table at `id` (replacing any record
-    // there). Null, and the table untouched, when the store is full or `id` lies outside 0..5499.
+    // The next record of the kind, as a new record of its kind, entered in the table at `id`
+    // (replacing any record there). Null, and the table untouched, when the store is full or `id` lies outside 0..5499.
     static CAtomicModelInfo* AddAtomicModel(int32_t id);
     static CCompositeModelInfo* AddCompositeModel(int32_t id);
     static CTimedModelInfo* AddTimedModel(int32_t id);

@@ -198,14 +198,17 @@ TEST(OsSdlBackend, AResizedWindowIsDrawnAndReadBackWhole)
         kit::CameraEndUpdate(camera);
         kit::CameraShowRaster(camera, false);
         kit::CameraDestroy(camera);
-        std::vector<uint8_t> pixels;
-        int frameWidth = 0, frameHeight = 0;
-        ASSERT_TRUE(kit::ReadFrame(pixels, frameWidth, frameHeight));
-        ASSERT_EQ(frameWidth, width);
-        ASSERT_EQ(frameHeight, height);
+        test::ShownFrame frame;
+        ASSERT_TRUE(frame.Read());
+        ASSERT_EQ(frame.Width(), width);
+        ASSERT_EQ(frame.Height(), height);
         int wrong = 0;
-        for (size_t at = 0; at < pixels.size(); at += 4)
-            wrong += pixels[at] != 40 || pixels[at + 1] != 200 || pixels[at + 2] != 90;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const kit::Rgba pixel = frame.Pixel(x, y);
+                wrong += pixel.red != 40 || pixel.green != 200 || pixel.blue != 90;
+            }
+        }
         EXPECT_EQ(wrong, 0) << width << " x " << height;
     }
 

@@ -24,8 +24,10 @@
 #include "shell/AppEvents.h"
 #include "shell/AppGlobals.h"
 #include "shell/ShellPlatform.h"
+#include "support/EnvironmentScope.h"
 #include "support/MpegFixture.h"
-#include "support/ShellReset.h"
+#include "support/ShellFixture.h"
+#include "support/ShownFrame.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -37,10 +39,10 @@ struct Rgb
     int b = 0;
 };
 
-Rgb PixelAt(const std::vector<uint8_t>& rgba, int width, int x, int y)
+Rgb PixelAt(const test::ShownFrame& frame, int x, int y)
 {
-    const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 4;
-    return {rgba[at], rgba[at + 1], rgba[at + 2]};
+    const kit::Rgba pixel = frame.Pixel(x, y);
+    return {pixel.red, pixel.green, pixel.blue};
 }
 
 // The ramp's first and last rows; every row between lies on the straight line between them.
@@ -69,7 +71,7 @@ protected:
     // first video mode, and the size messages that brings handled.
     void SetUp() override
     {
-        setenv("KRV3_KIT_DEVICE", "gl", 1);
+        device.Set("KRV3_KIT_DEVICE", "gl");
         ASSERT_TRUE(os::StartupWith(os::BackendKind::Sdl));
         InstallPadDeviceHooks();
         ASSERT_NE(RegisterWindowClass(nullptr), 0);
@@ -137,15 +139,14 @@ protected:
         EXPECT_EQ(gAppGlobals.screenHeight, height);
 
         DrawRamp(clientWidth, clientHeight);
-        std::vector<uint8_t> frame;
-        int frameWidth = 0, frameHeight = 0;
-        ASSERT_TRUE(kit::ReadFrame(frame, frameWidth, frameHeight));
-        ASSERT_EQ(frameWidth, width);
-        ASSERT_EQ(frameHeight, height);
+        test::ShownFrame frame;
+        ASSERT_TRUE(frame.Read());
+        ASSERT_EQ(frame.Width(), width);
+        ASSERT_EQ(frame.Height(), height);
         for (int y : {0, height / 2, height - 1}) {
             const Rgb expected = RampRow(y, height);
             for (int x : {0, width / 2, width - 1}) {
-                const Rgb pixel = PixelAt(frame, width, x, y);
+                const Rgb pixel = PixelAt(frame, x, y);
                 EXPECT_NEAR(pixel.r, expected.r, 2) << x << ", " << y;
                 EXPECT_NEAR(pixel.g, expected.g, 2) << x << ", " << y;
                 EXPECT_NEAR(pixel.b, expected.b, 2) << x << ", " << y;
@@ -164,8 +165,9 @@ protected:
         return -1;
     }
 
-    test::TempFolder folder;  // made first, so that it outlives the shell's reset
-    test::ShellReset reset;
+    test::TempFolder folder;  // made first, so that it outlives the shell's fixture
+    test::ShellFixture shell;
+    test::EnvironmentScope device;  // the kit's device while the test runs
 };
 
 }  // namespace
@@ -203,12 +205,12 @@ TEST_F(WindowFrameBackend, AMoviePictureFillsTheWindowUnshiftedUncroppedAndUnstr
 
     PlayMovie(0, "movies\\Logo.mpg");
     ASSERT_TRUE(IsMoviePlaying());
-    std::vector<uint8_t> frame;
-    int width = 0, height = 0;
+    test::ShownFrame frame;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!kit::ReadFrame(frame, width, height) && std::chrono::steady_clock::now() < deadline)
+    while (!frame.Read() && std::chrono::steady_clock::now() < deadline)
         DispatchWaiting();
     ReleaseMovie();
+    const int width = frame.Width(), height = frame.Height();
     ASSERT_EQ(width, 640);
     ASSERT_EQ(height, 480);
 
@@ -223,7 +225,7 @@ TEST_F(WindowFrameBackend, AMoviePictureFillsTheWindowUnshiftedUncroppedAndUnstr
         for (int x = 0; x < width; ++x) {
             const double pictureX = std::clamp((x + 0.5) * kMovieWidth / width - 0.5, 0.0, kMovieWidth - 1.0);
             const Rgb expected = ToRgb(test::PatternColour(pictureX, pictureY, kMovieWidth, kMovieHeight));
-            const Rgb pixel = PixelAt(frame, width, x, y);
+            const Rgb pixel = PixelAt(frame, x, y);
             const int off = std::max({std::abs(pixel.r - expected.r), std::abs(pixel.g - expected.g),
                                       std::abs(pixel.b - expected.b)});
             wrong += off > kTolerance;

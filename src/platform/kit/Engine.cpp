@@ -124,13 +124,12 @@ void EngineTerm()
 {
     if (gState != EngineState::Initialised)
         return;
-    // The kit is as before EngineInit: no plug-ins, no image path, the texture settings at their
-    // defaults and no frame kept.
+    // The kit is as before EngineInit: no plug-ins, no image path and the texture settings at
+    // their defaults. Whether shown frames are kept is the capture's choice and outlives a restart.
     ResetPluginRegistry();
     ImageSetPath(nullptr);
     SetTextureMipmapping(true);
     SetTextureAutoMipmapping(true);
-    gKeepFrames = false;
     gState = EngineState::None;
 }
 

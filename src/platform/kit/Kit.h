@@ -90,8 +90,7 @@ enum class DeviceKind : uint8_t
 };
 
 // Each step succeeds only after the one before it: Init, Open, Start; then Stop, Close, Term.
-// Term leaves the kit as before Init: no plug-ins, no image path, texture mipmapping on, no frames
-// kept.
+// Term leaves the kit as before Init: no plug-ins, no image path, texture mipmapping on.
 bool EngineInit(size_t arenaSize);
 bool EngineOpen(os::Window* window);
 bool EngineStart();
