@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "core/GameFixture.h"
 #include "core/GameFrame.h"
 #include "frontend/Font.h"
 #include "frontend/FrontendMenu.h"
@@ -15,6 +14,7 @@
 #include "render/ScreenSprite.h"
 #include "sampledata/SampleData.h"
 #include "sampledata/Text.h"
+#include "support/GameFixture.h"
 
 namespace {
 
