@@ -11,7 +11,6 @@
 #include "loading/AtomicModelInfo.h"
 #include "loading/HierarchyModelInfo.h"
 #include "loading/ModelInfoStore.h"
-#include "loading/ModelStoresFixture.h"
 #include "loading/VehicleModelInfo.h"
 #include "peds/PlayerState.h"
 #include "platform/kit/Atomic.h"
@@ -29,6 +28,7 @@
 #include "render/RenderPlugins.h"
 #include "shell/EnginePlugins.h"
 #include "support/KitOnWindow.h"
+#include "support/ModelStoresFixture.h"
 #include "support/ShownFrame.h"
 #include "world/Building.h"
 
