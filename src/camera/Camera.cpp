@@ -24,9 +24,6 @@
 #include "world/World.h"
 
 CCamera TheCamera;
-uint8_t fadeRed = 0;
-uint8_t fadeGreen = 0;
-uint8_t fadeBlue = 0;
 float frustumNearClip = 0.9f;
 float frustumFarClip = 2000.0f;
 
@@ -233,6 +230,8 @@ void CCamera::Process()
         ProcessScreenFade();
     if (musicFadeRunning)
         ProcessMusicFade();
+    if (letterboxOn)
+        UpdateLetterbox();
 
     if (const CPad* pad1 = CPad::ForIndex(1); pad1->NewState.FaceButton4 != 0 && pad1->OldState.FaceButton4 == 0) {
         debugViewOn = !debugViewOn;
@@ -722,51 +721,3 @@ void CCamera::UpdateTargetEntity()
     if (IsVehicleEntity(targetEntity) && carZoomLevel == 0.0f && state == PED_BEING_ARRESTED)
         targetEntity = player;
 }
-
-// ---- screen effects -----------------------------------------------------------------------------------
-
-// No fade is ever started yet: the screen stays clear.
-void CCamera::StartFade(float, int16_t)
-{}
-
-void CCamera::ProcessScreenFade()
-{}
-
-void CCamera::ProcessMusicFade()
-{}
-
-void CCamera::SetFadeColour(uint8_t red, uint8_t green, uint8_t blue)
-{
-    fadeRed = red;
-    fadeGreen = green;
-    fadeBlue = blue;
-    fadeToBlack = red == 0 && green == 0 && blue == 0;
-}
-
-int32_t CCamera::GetScreenFadeState() const
-{
-    if (fadeAlpha <= 0.0f)
-        return 0;
-    return fadeAlpha >= 255.0f ? 2 : 1;
-}
-
-void CCamera::SetMotionBlur(int32_t red, int32_t green, int32_t blue, int32_t alpha, int32_t type)
-{
-    blurRed = red;
-    blurGreen = green;
-    blurBlue = blue;
-    blurAlpha = alpha;
-    blurType = type;
-}
-
-void CCamera::SetMotionBlurAlpha(int32_t alpha)
-{
-    blurExtraAlpha = alpha;
-}
-
-// The blur raster does not exist yet, and no view shows the letterbox yet.
-void CCamera::RenderMotionBlur()
-{}
-
-void CCamera::DrawLetterboxBars()
-{}

@@ -16,6 +16,15 @@ namespace kit {
 struct Camera;
 }
 class CGarage;
+class CVehicle;
+
+// What CCamera::GetScreenFadeState reports.
+enum ScreenFadeState : int32_t
+{
+    FADE_CLEAR = 0,   // alpha 0
+    FADE_FADING = 1,  // between
+    FADE_OPAQUE = 2,  // alpha 255
+};
 
 // One camera position of the train ride, fourteen numbers of the node file in this order.
 struct CTrainCameraNode
@@ -191,6 +200,11 @@ struct CCameraState
     int16_t switchStyle = 0;  // 1 smooth switch, 2 cut
     uint32_t screenFadeStartTime = 0;
     uint32_t musicFadeStartTime = 0;
+    // The pickup-shot request of the camera pickup: the player's vehicle, seen from the pickup's
+    // position, from the game time given.
+    CVehicle* pickupShotVehicle = nullptr;  // watched
+    CVector pickupShotPosition;
+    uint32_t pickupShotTime = 0;
 };
 
 class CCamera : public CPositioned, public CCameraState
@@ -198,6 +212,7 @@ class CCamera : public CPositioned, public CCameraState
 public:
     kit::Camera* renderCamera = nullptr;  // the kit camera the game renders with
     CMatrix viewMatrix;                   // the kit camera's view matrix (attached by SetRenderCamera)
+    static bool cinematicStarted;         // the cinematic camera is running
 
     // Built with every field at its start value (Init).
     CCamera();
@@ -241,21 +256,87 @@ public:
     bool IsSphereVisible(const CVector& centre, float radius, const CMatrix& inverse) const;
     const CMatrix& GetInverseMatrix() const { return inverseMatrix; }
 
-    // ---- screen effects ----------------------------------------------------------------------------
-    // Starts a screen fade in (direction 1) or out (0) over the seconds, with the music fade.
+    // ---- taking and returning the camera (the chooser acts on them next frame) ----------------------
+    // Kind 1 (scripts, the train camera) always takes over; kind 2 (the cinematic camera) not while
+    // a kind-1 holder has the camera. A null entity means the player's vehicle or ped; mode 0 with
+    // an entity given follows it on foot (4) or by car (18) as the camera followed its target.
+    void TakeControl(CEntity* entity, int16_t mode, int16_t style, int32_t kind);
+    void TakeControlAtPoint(const CVector& point, int16_t style, int32_t kind);
+    void TakeControlForCutscene(int16_t style);
+    // Back to the player: the car follow view for the player's vehicle (or the car the ped is
+    // getting into), else the on-foot view.
+    void RestoreToPlayer();
+    // The same with a cut, the chooser told through restoreWithCut.
+    void RestoreToPlayerWithCut();
+    void SetFixedView(const CVector& source, const CVector& lookAt);
+    void SetCutsceneOrigin(const CVector& origin);
+    // The cutscene camera at the end of its path (a skipped cutscene).
+    void StartCutsceneCam();
+    // The cutscene path view (active first) to percent of its path.
+    void SetCutsceneTimeScale(float percent);
+    void ClearCinematicStarted() { cinematicStarted = false; }
+    // A shot of the player's vehicle from the position, from the game time given.
+    void RequestPickupShot(CVehicle* vehicle, const CVector& position, uint32_t time);
+
+    // ---- player and script requests ------------------------------------------------------------------
+    void PlaceBehindPlayer();
+    void ResetHeadingBehindPlayer();
+    void SetAimModeRequest(int16_t mode, int16_t minZoom, int16_t maxZoom);
+    void ClearAimModeRequest();
+    void StoreAimPoint(const CVector& point) { aimPoint = point; }
+    // Settings 0, 1 and 2 (others keep the distance).
+    void SetScriptPedZoom(int16_t setting);
+    void SetScriptCarZoom(int16_t setting);
+    // The phases in percent and the length of the next switch while a script holds the camera.
+    void SetTransitionTiming(float firstPercent, float secondPercent, uint32_t ms);
+    void SetNearClipOverride(float distance);
+
+    // ---- queries ------------------------------------------------------------------------------------
+    const CVector* GetGameCamPosition() const { return &gamePosition; }
+    bool HasJumpCut() const { return jumpCut != 0; }
+    // 0 behind, 1 left, 2 right, 3 ahead; 3 in every mode but 4, 16, 18 and 22.
+    int32_t GetLookDirection() const;
+    bool IsInCarViewLookingAside() const;
+    bool IsInCarViewLookingAhead() const;
+    // The path length of the view in mode 17 (active first), else 0.
+    int32_t GetCutsceneCamDuration() const;
+    float GetCutsceneCamState() const { return cutsceneCamState; }
+    // The line a first-person or sniper weapon fires along through the crosshair, from the point
+    // of it nearest to (x, y, z), `range` long; always true.
+    bool FindCrosshairAimLine(float range, float x, float y, float z, CVector& start, CVector& end) const;
+    // The pitch of the crosshair line, radians (positive down).
+    float GetCrosshairPitch() const;
+
+    // ---- fades, letterbox, blur and shake -------------------------------------------------------------
+    // Starts a screen fade in (direction 1) or out (0) over the seconds and, unless the music fade
+    // is disabled, the music fade; the first fade-out after Init silences music and effects at once.
     void StartFade(float seconds, int16_t direction);
+    // The fades' steps; run by Process while each runs. A duration that is not above 0 ends the
+    // screen fade at once and lets the music fade take one second.
     void ProcessScreenFade();
     void ProcessMusicFade();
     // Stores the fade colour; black is remembered in fadeToBlack.
     void SetFadeColour(uint8_t red, uint8_t green, uint8_t blue);
-    // 0 clear, 1 fading, 2 fully faded, from fadeAlpha.
+    bool IsScreenFading() const { return screenFadeRunning != 0; }
+    // 2 while no screen fade runs, 1 while fading in, 0 while fading out.
+    int32_t GetScreenFadeStatus() const;
+    // From fadeAlpha: clear, fading or opaque.
     int32_t GetScreenFadeState() const;
+    void EnableLetterbox() { letterboxOn = 1; }
+    void DisableLetterbox();
+    // Per frame while the letterbox is on: 30 % bars, or off when asked.
+    void UpdateLetterbox();
+    // The two opaque black bars, the top one 16 pixels shorter than the bottom one.
+    void DrawLetterboxBars();
+    // Type 0 means no blur.
     void SetMotionBlur(int32_t red, int32_t green, int32_t blue, int32_t alpha, int32_t type);
     void SetMotionBlurAlpha(int32_t alpha);
     // Draws the colour filter when a blur type is set.
     void RenderMotionBlur();
-    // Draws the two black letterbox bars.
-    void DrawLetterboxBars();
+    // A shake of the strength (0..2) when it is stronger than what is left of the present one.
+    void StartShake(float strength);
+    // The same, weakened by the distance from the view's source: nothing from 100 units away.
+    void StartShakeAtPoint(float strength, float x, float y, float z);
 
     // ---- queries ----------------------------------------------------------------------------------
     const CVector& GetPosition() const { return matrix.GetPosition(); }
@@ -264,6 +345,12 @@ public:
     const CCameraView& GetActiveView() const { return views[activeView < 2 ? activeView : 0]; }
 
 private:
+    // Stores the entity the camera follows and watches it, so that its deletion leaves none.
+    void SetTargetWatched(CEntity* entity);
+    // Both restores; the cut form leaves modeChangeRequested alone.
+    void Restore(int16_t style, bool raiseRequest);
+    // The kit camera's frame-buffer size, or the 640 x 448 the screen is designed for.
+    void GetScreenSize(int& width, int& height) const;
     // The switch blend of this frame: source, unit front, up and field of view.
     void BlendSwitch(CVector& source, CVector& front, CVector& up, float& fov);
     // Hands the camera matrix to the kit camera's frame.
@@ -274,6 +361,7 @@ extern CCamera TheCamera;
 extern uint8_t fadeRed;  // the fade colour
 extern uint8_t fadeGreen;
 extern uint8_t fadeBlue;
+extern uint8_t fadeAlphaByte;  // the screen fade's alpha rounded to a byte
 // The kit camera's near and far clip distances after this frame's update; the sphere test uses them.
 extern float frustumNearClip;
 extern float frustumFarClip;

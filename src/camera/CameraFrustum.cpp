@@ -1,9 +1,9 @@
 // The camera's view frustum: the inverse camera matrix, the side planes of the view pyramid in
 // camera space and the sphere test the renderer, the path code and the effects cull with.
 #include <cmath>
+#include <initializer_list>
 
 #include "camera/Camera.h"
-#include "platform/kit/Camera.h"
 #include "render/KitHelpers.h"
 
 namespace {
@@ -27,9 +27,9 @@ void CCamera::CalculateViewFrustum()
     const float a = GetFieldOfView() * 3.1415927f / 180.0f * 0.5f;
     const float c = std::cos(a);
     const float s = std::sin(a);
-    float q = 448.0f / 640.0f;
-    if (renderCamera && renderCamera->width > 0 && renderCamera->height > 0)
-        q = static_cast<float>(renderCamera->height) / static_cast<float>(renderCamera->width);
+    int width = 0, height = 0;
+    GetScreenSize(width, height);
+    const float q = static_cast<float>(height) / static_cast<float>(width);
     frustumNormals[PLANE_RIGHT] = CVector(c, -s, 0.0f);
     frustumNormals[PLANE_LEFT] = CVector(-c, -s, 0.0f);
     frustumNormals[PLANE_BOTTOM] = CVector(0.0f, -q * s, -q * c);

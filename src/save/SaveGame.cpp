@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+bool gSavedGameJustLoaded = false;
+
 namespace {
 
 char gSavePrefix[300];

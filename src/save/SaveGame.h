@@ -10,3 +10,7 @@ const char* GetSaveFolderPrefix();
 bool ReadSlotLevelAndCamera();
 // Reads the whole save file back block by block. False on any failure.
 bool ReadSaveGame();
+
+// Set when a saved game has just been loaded: the next music fade-out ends at once (the camera's
+// music fade takes it back).
+extern bool gSavedGameJustLoaded;

@@ -18,6 +18,7 @@
 #include "platform/os/Os.h"
 #include "render/KitHelpers.h"
 #include "vehicles/Vehicle.h"
+#include "world/EntityWatchPool.h"
 
 namespace test {
 
@@ -29,6 +30,7 @@ protected:
         ASSERT_TRUE(os::StartupWith(os::BackendKind::Null));
         CTimer::Initialise();
         ASSERT_TRUE(kit::EngineInit(0));
+        CEntityWatchPool::Init();
         kitCamera = kit::CameraCreate();
         kitFrame = kit::FrameCreate();
         kit::CameraSetFrame(kitCamera, kitFrame);

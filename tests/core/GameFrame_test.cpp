@@ -16,6 +16,7 @@
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
 #include "platform/kit/null/NullDevice.h"
+#include "support/DrawBox.h"
 #include "support/GameFixture.h"
 #include "support/GameShutdown.h"
 #include "support/KitOnWindow.h"
@@ -103,23 +104,8 @@ protected:
     }
 };
 
-// The rectangle a 2D draw covers: its smallest and largest x and y.
-struct Box
-{
-    float left, top, right, bottom;
-};
-
-Box BoxOf(const kit::NullDrawRecord& draw)
-{
-    Box box{1e9f, 1e9f, -1e9f, -1e9f};
-    for (const kit::V3d& p : draw.positions) {
-        box.left = std::min(box.left, p.x);
-        box.top = std::min(box.top, p.y);
-        box.right = std::max(box.right, p.x);
-        box.bottom = std::max(box.bottom, p.y);
-    }
-    return box;
-}
+using Box = test::DrawBox;
+using test::BoxOf;
 
 uint8_t AlphaOf(uint32_t colour)
 {
@@ -283,10 +269,14 @@ TEST_F(GameFrameTest, AColouredFadeTintsTheBandBetweenTheLetterboxBars)
     TheCamera.letterboxSize = 30.0f;
     RunGameFrame(true);
 
-    // d = 256 - 256 + 128: the colour is the fade colour, alpha 255 - (128 * 256) / 256.
-    ASSERT_EQ(Draws().size(), 1u);
-    EXPECT_EQ(Draws()[0].colours[0], kit::PackColour(200, 100, 0, 127));
-    const Box band = BoxOf(Draws()[0]);
+    // The 2D pass draws the two black bars; then, d = 256 - 256 + 128: the band in the fade colour,
+    // alpha 255 - (128 * 256) / 256.
+    ASSERT_EQ(Draws().size(), 3u);
+    EXPECT_EQ(Draws()[0].colours[0], kit::PackColour(0, 0, 0, 255));
+    EXPECT_FLOAT_EQ(BoxOf(Draws()[0]).bottom, 224.0f * 0.3f - 8.0f);
+    EXPECT_FLOAT_EQ(BoxOf(Draws()[1]).top, 448.0f - 224.0f * 0.3f - 8.0f);
+    EXPECT_EQ(Draws()[2].colours[0], kit::PackColour(200, 100, 0, 127));
+    const Box band = BoxOf(Draws()[2]);
     EXPECT_FLOAT_EQ(band.top, 224.0f * 0.3f + 8.0f);
     EXPECT_FLOAT_EQ(band.bottom, 448.0f - 224.0f * 0.3f - 8.0f);
 }
