@@ -1,9 +1,16 @@
-// CHud: the heads-up display.
+// CHud: the heads-up display, and the copies it keeps of the texts others hand it.
 #pragma once
+
+#include <cstdint>
 
 class CHud
 {
 public:
+    static constexpr int kBriefLength = 256;       // units of the brief, its terminator included
+    static constexpr int kBigMessageLength = 128;  // of each big message
+    static constexpr int kPagerTextLength = 256;   // of the pager window
+    static constexpr int kNumBigMessageStyles = 6;
+
     // Loads the HUD sprites; start of the render side.
     static void Initialise();
     // Releases the HUD sprites; end of the render side.
@@ -15,9 +22,17 @@ public:
     // Draws the HUD texts that go over the fades.
     static void DrawAfterFade();
 
-    // ---- texts ---------------------------------------------------------------------------------
-    // Shows the text as the current brief (kept as a copy, cut to the brief's length).
+    // ---- texts (copies, cut to their buffers; a null text clears) --------------------------------
     static void ShowBrief(const char16_t* text);
-    // The current brief; empty when none is shown.
+    static void ShowPagerText(const char16_t* text);
+    // Styles 0..5; others are ignored.
+    static void ShowBigMessage(const char16_t* text, int32_t style);
+    // Clears the brief, big message and pager texts; before the text table is read again.
+    static void ClearTexts();
+    // The copies; empty when none is shown.
     static const char16_t* GetBrief();
+    static const char16_t* GetPagerText();
+    static const char16_t* GetBigMessage(int32_t style);
+    // Whether the HUD is shown (the second pad's start button turns it off and on).
+    static bool IsOn();
 };

@@ -1,8 +1,14 @@
 #include "frontend/OnScreenInfo.h"
 
-// Nothing of it is built yet, so it keeps no state and each call does nothing.
+#include "frontend/Pager.h"
+
+// Of the displays only the pager is built yet.
 void COnScreenInfo::Init()
-{}
+{
+    CPager::Init();
+}
 
 void COnScreenInfo::Process()
-{}
+{
+    CPager::Process();
+}

@@ -3,6 +3,7 @@
 #include "audio/GameAudio.h"
 #include "core/Debug.h"
 #include "core/Pools.h"
+#include "frontend/Messages.h"
 #include "gameplay/ProjectileInfo.h"
 #include "peds/Population.h"
 #include "script/CutsceneDirector.h"
@@ -176,9 +177,11 @@ void CWorld::ClearAllSectorLists()
     }
 }
 
-// Nothing moves in the world yet.
+// Nothing moves in the world yet; of the update only the expiry of the on-screen messages runs.
 void CWorld::UpdateEntities()
-{}
+{
+    CMessages::Process();
+}
 
 // No map model carries 2D effects that the world keeps yet, and no dummy is grounded yet.
 void CWorld::AddEffectsForMap()

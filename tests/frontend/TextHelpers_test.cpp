@@ -11,7 +11,7 @@ namespace {
 std::u16string Insert(const char16_t* text, int32_t n1, int32_t n2 = -1, int32_t n3 = -1, int32_t n4 = -1,
                       int32_t n5 = -1, int32_t n6 = -1)
 {
-    char16_t out[CMessages::INSERT_BUFFER_LENGTH];
+    char16_t out[CMessages::kInsertBufferLength];
     CMessages::InsertNumbers(text, n1, n2, n3, n4, n5, n6, out);
     return out;
 }
@@ -31,7 +31,7 @@ TEST(InsertNumbers, NeverWritesPastItsBuffer)
     std::u16string longText(400, u'x');
     longText += u"~1~";
     const std::u16string out = Insert(longText.c_str(), 123456);
-    EXPECT_EQ(out.size(), size_t(CMessages::INSERT_BUFFER_LENGTH - 1));
+    EXPECT_EQ(out.size(), size_t(CMessages::kInsertBufferLength - 1));
 }
 
 TEST(TextTable, MissingKeysGiveTheKeyAndMissing)
