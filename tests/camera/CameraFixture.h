@@ -17,6 +17,7 @@
 #include "platform/kit/Kit.h"
 #include "platform/os/Os.h"
 #include "render/KitHelpers.h"
+#include "support/PadFixture.h"
 #include "vehicles/Vehicle.h"
 #include "world/EntityWatchPool.h"
 
@@ -35,24 +36,15 @@ protected:
         kitFrame = kit::FrameCreate();
         kit::CameraSetFrame(kitCamera, kitFrame);
         kit::CameraSetFarClipPlane(kitCamera, 2000.0f);
-        for (CPad& pad : CPad::pads)
-            pad.Clear(true);
-        gPlayers[0].Clear();
-        FocusPlayerIndex = 0;
-        CFrontendMenu::Reset();
+        ResetPadsAndWhatTheyRead();
         SeedRandomNumber(1);
-        TheCamera.Init();
         TheCamera.SetRenderCamera(kitCamera);
         SetFieldOfView(70.0f);
     }
 
     void TearDown() override
     {
-        gPlayers[0].Clear();
-        CFrontendMenu::Reset();
-        TheCamera.Init();
-        for (CPad& pad : CPad::pads)
-            pad.Clear(true);
+        ResetPadsAndWhatTheyRead();
         SetFieldOfView(45.0f);
         kit::CameraDestroy(kitCamera);
         kit::FrameDestroy(kitFrame);
