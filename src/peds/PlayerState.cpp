@@ -45,6 +45,16 @@ CVehicle* GetPlayerVehicle()
     return ped->m_pVehicle;
 }
 
+CVector GetPlayerCoords(CVector& out)
+{
+    out = CVector();
+    if (const CVehicle* vehicle = GetPlayerVehicle())
+        out = vehicle->matrix.position;
+    else if (const CPlayerPed* ped = GetPlayerPed())
+        out = ped->matrix.position;
+    return out;
+}
+
 CVehicle* GetPlayerTrain()
 {
     CVehicle* vehicle = GetPlayerVehicle();

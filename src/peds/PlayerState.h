@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CPlayerPed;
+class CVector;
 class CVehicle;
 
 namespace kit {
@@ -40,3 +41,6 @@ CPlayerPed* GetPlayerPed();
 CVehicle* GetPlayerVehicle();
 // The player's vehicle when it is a train (vehicle kind 2), else null.
 CVehicle* GetPlayerTrain();
+// Into `out` and returned: the position of the player's vehicle when the player is in one, else
+// of the player's ped; the origin while there is no player.
+CVector GetPlayerCoords(CVector& out);

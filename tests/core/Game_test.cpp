@@ -25,12 +25,14 @@ using test::StagedTrace;
 const std::vector<StagedTrace> kTimerTraces = {{"Initialising CTimer...", 0}, {"CTimer ready", 0}};
 
 // What a level load traces, at the loading bar step each trace falls in: the streaming set-up is
-// the sixth stage and the clock starts in the thirteenth, after the scripts were loaded.
+// the sixth stage and the clock starts in the thirteenth, after the scripts were loaded; the
+// test's game folder has no cull zone file for the fifteenth.
 const std::vector<StagedTrace> kLevelLoadTraces = {
     {"Streaming buffer size is 0 sectors", 6},
     {"Streaming uses 0K of its memory", 6},
     {"Initialising CClock...", 13},
     {"CClock ready", 13},
+    {"Failed to load DATA\\cullzone.dat\n", 15},
 };
 constexpr int kLevelLoadStages = 17;
 
@@ -162,9 +164,11 @@ TEST_F(GameStartTest, AFailedSavedGameLoadLeavesANewGameOnLevelOne)
     const std::vector<StagedTrace> timer = {{"Initialising CTimer...", bar}, {"CTimer ready", bar}};
     const std::vector<StagedTrace> clock = {{"Initialising CClock...", bar}, {"CClock ready", bar}};
     const std::vector<StagedTrace> restart = {{"pools have beem cleared \n", bar}};
-    // The load's own timer start, the re-initialise for the save, the restart shutdown after the
-    // failure, the timer started afresh and the re-initialise for the new game.
-    EXPECT_EQ(TakeTraces(), Joined({timer, timer, clock, restart, timer, timer, clock}));
+    const std::vector<StagedTrace> noCullZones = {{"Failed to load DATA\\cullzone.dat\n", bar}};
+    // The load's own timer start, the re-initialise for the save (which finds no cull zone file),
+    // the restart shutdown after the failure, the timer started afresh and the re-initialise for
+    // the new game.
+    EXPECT_EQ(TakeTraces(), Joined({timer, timer, clock, noCullZones, restart, timer, timer, clock, noCullZones}));
     EXPECT_FALSE(CFrontendMenu::IsLoadRequested());
     EXPECT_FALSE(CFrontendMenu::IsSavedGamePending());
     EXPECT_EQ(CGameLevel::GetCurrentLevel(), 1);

@@ -27,6 +27,7 @@
 #include "world/DormantObject.h"
 #include "world/Dummy.h"
 #include "world/Treadable.h"
+#include "world/ZoneSet.h"
 
 namespace {
 
@@ -456,6 +457,35 @@ TEST_F(EntityTest, ABigBuildingOfTheSharedLevelTakesTheGenericDictionary)
     EXPECT_EQ(shared->texDictionary, generic);
     const std::vector<std::string> expected = {"600:citylod txd has been set to generic\n"};
     EXPECT_EQ(capture.Traces(), expected);
+    delete a;
+    delete b;
+}
+
+TEST_F(EntityTest, ABigBuildingTakesTheLevelOfItsMapZoneUnlessItIsSeenFromBeyond2000)
+{
+    CZoneSet::CreateMapZone("harbour", 0, 0, 0, -100, 100, 100, 100, 2);
+    CAtomicModelInfo* near = DeclareAtomicModel(kBoxModel, "nearlod", false);
+    near->SetTexDictionary("city");
+    near->drawDistances[0] = 300.0f;
+    CAtomicModelInfo* far = DeclareAtomicModel(kOtherModel, "farlod", false);
+    far->SetTexDictionary("city");
+    far->drawDistances[0] = 2500.0f;
+    const int16_t city = near->texDictionary;
+
+    test::TraceCapture capture;
+    CBuilding* a = new CBuilding();
+    a->AssignModelOnly(kBoxModel);
+    a->matrix.SetTranslate(50, 50, 0);
+    a->MakeLodBuilding();
+    EXPECT_EQ(a->level, 2);
+    CBuilding* b = new CBuilding();
+    b->AssignModelOnly(kOtherModel);
+    b->matrix.SetTranslate(50, 50, 0);
+    b->MakeLodBuilding();
+    EXPECT_EQ(b->level, 0);  // drawn in every level, yet its dictionary was chosen for level 2
+    EXPECT_EQ(near->texDictionary, city);
+    EXPECT_EQ(far->texDictionary, city);
+    EXPECT_TRUE(capture.Traces().empty());
     delete a;
     delete b;
 }
