@@ -16,15 +16,15 @@ class FileAccessTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(temp.Path().empty());
-        temp.MakeFolder("game/data/coll");
-        temp.MakeFolder("game/models");
-        temp.MakeFolder("game/txd");
-        temp.MakeFolder("user");
-        temp.WriteFile("game/data/default.dat", "IDE DATA\\DEFAULT.IDE\r\n");
-        temp.WriteFile("game/data/coll/city.col", "COLL");
-        temp.WriteFile("game/models/txd.dir", "DIR");
-        ASSERT_TRUE(os::SetCurrentFolder(temp.Path("game").c_str()));
+        ASSERT_FALSE(mTemp.Path().empty());
+        mTemp.MakeFolder("game/data/coll");
+        mTemp.MakeFolder("game/models");
+        mTemp.MakeFolder("game/txd");
+        mTemp.MakeFolder("user");
+        mTemp.WriteFile("game/data/default.dat", "IDE DATA\\DEFAULT.IDE\r\n");
+        mTemp.WriteFile("game/data/coll/city.col", "COLL");
+        mTemp.WriteFile("game/models/txd.dir", "DIR");
+        ASSERT_TRUE(os::SetCurrentFolder(mTemp.Path("game").c_str()));
         CFileAccess::Initialise();
         CFileAccess::SetUserFilesFolder(nullptr);
     }
@@ -38,12 +38,12 @@ protected:
         return bytes;
     }
 
-    test::TempFolder temp;
+    test::TempFolder mTemp;
 };
 
 TEST_F(FileAccessTest, TheRootIsTheStartingFolder)
 {
-    EXPECT_EQ(CFileAccess::GetRootDir(), temp.Path("game") + "\\");
+    EXPECT_EQ(CFileAccess::GetRootDir(), mTemp.Path("game") + "\\");
     EXPECT_EQ(CFileAccess::GetCurrentDir(), CFileAccess::GetRootDir());
 }
 
@@ -56,10 +56,10 @@ TEST_F(FileAccessTest, SetDirIsRelativeToTheRoot)
         std::string text;
         std::string folder;
     } cases[] = {
-        {"DATA", root + "DATA\\", temp.Path("game/data")},
-        {"TXD\\", root + "TXD\\", temp.Path("game/txd")},
-        {"DATA\\COLL", root + "DATA\\COLL\\", temp.Path("game/data/coll")},
-        {"", root, temp.Path("game")},
+        {"DATA", root + "DATA\\", mTemp.Path("game/data")},
+        {"TXD\\", root + "TXD\\", mTemp.Path("game/txd")},
+        {"DATA\\COLL", root + "DATA\\COLL\\", mTemp.Path("game/data/coll")},
+        {"", root, mTemp.Path("game")},
     };
     for (const Case& c : cases) {
         CFileAccess::SetDir("MODELS");
@@ -75,36 +75,36 @@ TEST_F(FileAccessTest, ChangeDirFromTheRootOrFromTheCurrentFolder)
     CFileAccess::SetDir("DATA");
     CFileAccess::ChangeDir("\\MODELS");
     EXPECT_EQ(CFileAccess::GetCurrentDir(), root + "MODELS\\");
-    EXPECT_EQ(os::GetCurrentFolder(), temp.Path("game/models"));
+    EXPECT_EQ(os::GetCurrentFolder(), mTemp.Path("game/models"));
 
     CFileAccess::SetDir("DATA");
     CFileAccess::ChangeDir("COLL\\");
     EXPECT_EQ(CFileAccess::GetCurrentDir(), root + "DATA\\COLL\\");
-    EXPECT_EQ(os::GetCurrentFolder(), temp.Path("game/data/coll"));
+    EXPECT_EQ(os::GetCurrentFolder(), mTemp.Path("game/data/coll"));
     EXPECT_EQ(CFileAccess::LoadFile("CITY.COL", std::vector<char>(16).data(), 16, "rb"), 4);
 
     CFileAccess::ChangeDir("\\");
     EXPECT_EQ(CFileAccess::GetCurrentDir(), root);
-    EXPECT_EQ(os::GetCurrentFolder(), temp.Path("game"));
+    EXPECT_EQ(os::GetCurrentFolder(), mTemp.Path("game"));
 }
 
 TEST_F(FileAccessTest, TheUserFilesFolderOnceItIsKnown)
 {
     CFileAccess::SetDir("DATA");
     CFileAccess::SetDirToUserFiles();  // not known yet: nothing moves
-    EXPECT_EQ(os::GetCurrentFolder(), temp.Path("game/data"));
+    EXPECT_EQ(os::GetCurrentFolder(), mTemp.Path("game/data"));
 
-    CFileAccess::SetUserFilesFolder(temp.Path("user").c_str());
+    CFileAccess::SetUserFilesFolder(mTemp.Path("user").c_str());
     CFileAccess::SetDirToUserFiles();
-    EXPECT_EQ(os::GetCurrentFolder(), temp.Path("user"));
+    EXPECT_EQ(os::GetCurrentFolder(), mTemp.Path("user"));
     os::File* file = CFileAccess::OpenFileForWriting("krv3.set");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(CFileAccess::Write(file, "set", 3), 3u);
     EXPECT_EQ(CFileAccess::CloseFile(file), 0);
-    EXPECT_EQ(temp.ReadFile("user/krv3.set"), "set");
+    EXPECT_EQ(mTemp.ReadFile("user/krv3.set"), "set");
 
     CFileAccess::SetDir("");
-    EXPECT_EQ(os::GetCurrentFolder(), temp.Path("game"));
+    EXPECT_EQ(os::GetCurrentFolder(), mTemp.Path("game"));
 }
 
 TEST_F(FileAccessTest, LoadFileReadsWholeFilesOfAnyLength)
@@ -112,7 +112,7 @@ TEST_F(FileAccessTest, LoadFileReadsWholeFilesOfAnyLength)
     // Around the 16384-byte block: the exact multiples end on an empty read.
     for (size_t length : {size_t(0), size_t(1), size_t(16383), size_t(16384), size_t(16385), size_t(32768)}) {
         const std::string bytes = Pattern(length);
-        temp.WriteFile("game/data/blob.bin", bytes);
+        mTemp.WriteFile("game/data/blob.bin", bytes);
         std::vector<char> buffer(40000, '\x55');
         CFileAccess::SetDir("DATA");
         ASSERT_EQ(CFileAccess::LoadFile("BLOB.BIN", buffer.data(), int32_t(buffer.size()), "rb"), int32_t(length));
@@ -137,7 +137,7 @@ TEST_F(FileAccessTest, LoadFileNeverWritesPastItsBuffer)
     };
     for (const Case& c : cases) {
         const std::string bytes = Pattern(c.fileLength);
-        temp.WriteFile("game/data/blob.bin", bytes);
+        mTemp.WriteFile("game/data/blob.bin", bytes);
         std::vector<char> buffer(c.size + 64, '\x55');
         test::TraceCapture capture;
         CFileAccess::SetDir("DATA");
@@ -192,7 +192,7 @@ TEST_F(FileAccessTest, SeekAnswersTrueWhenItFails)
 
 TEST_F(FileAccessTest, ReadLineKeepsTheLineEndAndStopsAtTheEnd)
 {
-    temp.WriteFile("game/data/lines.txt", "first\r\nsecond\nlast");
+    mTemp.WriteFile("game/data/lines.txt", "first\r\nsecond\nlast");
     for (const char* mode : {"r", "rb"}) {
         os::File* file = CFileAccess::OpenFile("DATA\\LINES.TXT", mode);
         ASSERT_NE(file, nullptr);

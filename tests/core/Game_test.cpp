@@ -244,7 +244,7 @@ TEST_F(GameVersionTest, VersionStampIsReadFromThePedCollisionFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        folder.WriteFile("game/models/coll/peds.col", c.file);
+        mFolder.WriteFile("game/models/coll/peds.col", c.file);
         std::strcpy(CGame::versionText, "old");
         EXPECT_EQ(CheckDataVersionStamp(), c.valid);
         if (c.valid) {
@@ -252,8 +252,8 @@ TEST_F(GameVersionTest, VersionStampIsReadFromThePedCollisionFile)
         }
     }
 
-    folder.MakeFolder("other");
-    ASSERT_TRUE(os::SetCurrentFolder(folder.Path("other").c_str()));
+    mFolder.MakeFolder("other");
+    ASSERT_TRUE(os::SetCurrentFolder(mFolder.Path("other").c_str()));
     CFileAccess::Initialise();
     EXPECT_FALSE(CheckDataVersionStamp());  // no collision file at all
 }
@@ -264,7 +264,7 @@ TEST_F(GameVersionTest, InitialiseBeforeEngineStopsOnAWrongVersion)
     EXPECT_STREQ(CGame::versionText, "1.0");
     CGame::ShutdownCore();
 
-    folder.WriteFile("game/models/coll/peds.col", test::VersionStampFile("SOMETHING ELSE"));
+    mFolder.WriteFile("game/models/coll/peds.col", test::VersionStampFile("SOMETHING ELSE"));
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(CGame::InitialiseBeforeEngine(), ::testing::ExitedWithCode(EXIT_FAILURE), "");
 }

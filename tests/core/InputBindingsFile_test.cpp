@@ -17,12 +17,12 @@ protected:
     void SetUp() override
     {
         PadWorld::SetUp();
-        ASSERT_FALSE(temp.Path().empty());
-        temp.MakeFolder("game");
-        temp.MakeFolder("user");
-        ASSERT_TRUE(os::SetCurrentFolder(temp.Path("game").c_str()));
+        ASSERT_FALSE(mTemp.Path().empty());
+        mTemp.MakeFolder("game");
+        mTemp.MakeFolder("user");
+        ASSERT_TRUE(os::SetCurrentFolder(mTemp.Path("game").c_str()));
         CFileAccess::Initialise();
-        CFileAccess::SetUserFilesFolder(temp.Path("user").c_str());
+        CFileAccess::SetUserFilesFolder(mTemp.Path("user").c_str());
     }
     void TearDown() override
     {
@@ -45,9 +45,9 @@ protected:
         return block;
     }
     static int32_t ForwardKey() { return CInputBindings::GetBinding(GO_FORWARD, BINDING_KEYBOARD); }
-    bool InGameFolder() const { return os::GetCurrentFolder() == temp.Path("game"); }
+    bool InGameFolder() const { return os::GetCurrentFolder() == mTemp.Path("game"); }
 
-    test::TempFolder temp;
+    test::TempFolder mTemp;
 };
 
 TEST_F(SettingsFile, SavedBindingsLoadBack)
@@ -55,12 +55,12 @@ TEST_F(SettingsFile, SavedBindingsLoadBack)
     CInputBindings::SetDefaultJoystick(16);
     CInputBindings::bindings[GO_FORWARD][BINDING_KEYBOARD].input = 'K';
     const std::string expected = Block();
-    temp.WriteFile("user/krv3.set", "an older file");
+    mTemp.WriteFile("user/krv3.set", "an older file");
     ASSERT_TRUE(CFrontendMenu::SaveSettings());
     EXPECT_TRUE(InGameFolder());
-    EXPECT_EQ(temp.ReadFile("user/krv3.set"), expected);
-    EXPECT_FALSE(os::FolderExists(temp.Path("user/krv3.set.tmp").c_str()));
-    EXPECT_TRUE(temp.ReadFile("user/krv3.set.tmp").empty()) << "no temporary file is left";
+    EXPECT_EQ(mTemp.ReadFile("user/krv3.set"), expected);
+    EXPECT_FALSE(os::FolderExists(mTemp.Path("user/krv3.set.tmp").c_str()));
+    EXPECT_TRUE(mTemp.ReadFile("user/krv3.set.tmp").empty()) << "no temporary file is left";
 
     CInputBindings::ClearAll();
     CInputBindings::SetDefaultKeyboard();
@@ -97,13 +97,13 @@ TEST_F(SettingsFile, BadFilesKeepThePresentBindings)
          }()},
     };
     for (const auto& c : cases) {
-        temp.WriteFile("user/krv3.set", c.bytes);
+        mTemp.WriteFile("user/krv3.set", c.bytes);
         CFrontendMenu::LoadSettings();
         EXPECT_EQ(ForwardKey(), KEY_UP) << c.what;
         EXPECT_EQ(CInputBindings::GetBinding(GO_FORWARD, BINDING_KEYBOARD2), 'W') << c.what;
         EXPECT_TRUE(InGameFolder()) << c.what;
     }
-    temp.WriteFile("user/krv3.set", good);
+    mTemp.WriteFile("user/krv3.set", good);
     CFrontendMenu::LoadSettings();
     EXPECT_EQ(ForwardKey(), 'K') << "the same block, whole, is taken";
 }
@@ -118,7 +118,7 @@ TEST_F(SettingsFile, NoFileKeepsTheDefaults)
 
 TEST_F(SettingsFile, LoadLeavesTheFileAfterTheBlock)
 {
-    temp.WriteFile("user/krv3.set", BlockWithK() + "MENU");
+    mTemp.WriteFile("user/krv3.set", BlockWithK() + "MENU");
     CFileAccess::SetDirToUserFiles();
     os::File* file = CFileAccess::OpenFile("krv3.set", "rb");
     ASSERT_NE(file, nullptr);
@@ -133,10 +133,10 @@ TEST_F(SettingsFile, LoadLeavesTheFileAfterTheBlock)
 TEST_F(SettingsFile, AFailedSaveLeavesTheOldFile)
 {
     const std::string old = BlockWithK();
-    temp.WriteFile("user/krv3.set", old);
-    temp.MakeFolder("user/krv3.set.tmp");  // the temporary file cannot be made
+    mTemp.WriteFile("user/krv3.set", old);
+    mTemp.MakeFolder("user/krv3.set.tmp");  // the temporary file cannot be made
     EXPECT_FALSE(CFrontendMenu::SaveSettings());
-    EXPECT_EQ(temp.ReadFile("user/krv3.set"), old);
+    EXPECT_EQ(mTemp.ReadFile("user/krv3.set"), old);
     EXPECT_TRUE(InGameFolder());
 }
 

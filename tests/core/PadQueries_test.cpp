@@ -18,54 +18,54 @@ struct ButtonRow
 
 #define QUERY(q) #q, [](const CPad& p) { return int(p.q()); }
 
-constexpr Field L1 = &CPadState::LeftShoulder1;
-constexpr Field L2 = &CPadState::LeftShoulder2;
-constexpr Field R1 = &CPadState::RightShoulder1;
-constexpr Field R2 = &CPadState::RightShoulder2;
-constexpr Field F1 = &CPadState::FaceButton1;
-constexpr Field F2 = &CPadState::FaceButton2;
-constexpr Field F3 = &CPadState::FaceButton3;
-constexpr Field F4 = &CPadState::FaceButton4;
-constexpr Field LSP = &CPadState::LeftStickPress;
-constexpr Field RSP = &CPadState::RightStickPress;
-constexpr Field SEL = &CPadState::Select;
-constexpr Field UP = &CPadState::DPadUp;
-constexpr Field DOWN = &CPadState::DPadDown;
+constexpr Field kL1 = &CPadState::LeftShoulder1;
+constexpr Field kL2 = &CPadState::LeftShoulder2;
+constexpr Field kR1 = &CPadState::RightShoulder1;
+constexpr Field kR2 = &CPadState::RightShoulder2;
+constexpr Field kF1 = &CPadState::FaceButton1;
+constexpr Field kF2 = &CPadState::FaceButton2;
+constexpr Field kF3 = &CPadState::FaceButton3;
+constexpr Field kF4 = &CPadState::FaceButton4;
+constexpr Field kLsp = &CPadState::LeftStickPress;
+constexpr Field kRsp = &CPadState::RightStickPress;
+constexpr Field kSel = &CPadState::Select;
+constexpr Field kUp = &CPadState::DPadUp;
+constexpr Field kDown = &CPadState::DPadDown;
 
 const ButtonRow kHeld[] = {
-    {QUERY(GetHorn), {LSP, L1, R1, LSP}, false},
-    {QUERY(GetWeapon), {F4, F4, F4, R1}, false},
-    {QUERY(GetExitVehicle), {F2, F2, L1, F2}, false},
-    {QUERY(GetTarget), {R1, R1, R1, L1}, false},
-    {QUERY(GetSprint), {F3, F3, F4, F3}, false},
-    {QUERY(ForceCameraBehindPlayer), {L1, L1, F2, F4}, false},
-    {QUERY(SniperZoomIn), {F1, F1, F2, F1}, false},
-    {QUERY(SniperZoomOut), {F3, F3, F1, F3}, false},
-    {QUERY(GetCameraCentre), {L1, L1, L1, nullptr}, false},
-    {QUERY(GetLookBehindForPed), {RSP, RSP, RSP, RSP}, false},
-    {QUERY(GetHandBrake), {R1, R1, F2, L1}, false},
-    {QUERY(GetShoot), {F4, F4, F3, R1}, false},
+    {QUERY(GetHorn), {kLsp, kL1, kR1, kLsp}, false},
+    {QUERY(GetWeapon), {kF4, kF4, kF4, kR1}, false},
+    {QUERY(GetExitVehicle), {kF2, kF2, kL1, kF2}, false},
+    {QUERY(GetTarget), {kR1, kR1, kR1, kL1}, false},
+    {QUERY(GetSprint), {kF3, kF3, kF4, kF3}, false},
+    {QUERY(ForceCameraBehindPlayer), {kL1, kL1, kF2, kF4}, false},
+    {QUERY(SniperZoomIn), {kF1, kF1, kF2, kF1}, false},
+    {QUERY(SniperZoomOut), {kF3, kF3, kF1, kF3}, false},
+    {QUERY(GetCameraCentre), {kL1, kL1, kL1, nullptr}, false},
+    {QUERY(GetLookBehindForPed), {kRsp, kRsp, kRsp, kRsp}, false},
+    {QUERY(GetHandBrake), {kR1, kR1, kF2, kL1}, false},
+    {QUERY(GetShoot), {kF4, kF4, kF3, kR1}, false},
 };
 
 const ButtonRow kWentDown[] = {
-    {QUERY(HornJustDown), {LSP, L1, R1, LSP}, false},
-    {QUERY(WeaponJustDown), {F4, F4, F4, R1}, false},
-    {QUERY(VehicleFireJustDown), {F4, F4, F4, R1}, false},
-    {QUERY(ExitVehicleJustDown), {F2, F2, L1, F2}, false},
-    {QUERY(ShootJustDown), {F4, F4, F3, R1}, false},
-    {QUERY(CycleCameraModeJustDown), {SEL, UP, SEL, SEL}, true},
-    {QUERY(CycleCameraModeDownJustDown), {nullptr, DOWN, nullptr, nullptr}, true},
-    {QUERY(ChangeStationJustDown), {L1, SEL, LSP, F4}, false},
-    {QUERY(CycleWeaponLeftJustDown), {L2, L2, L2, L2}, false},
-    {QUERY(CycleWeaponRightJustDown), {R2, R2, R2, R2}, false},
-    {QUERY(CycleTargetLeftJustDown), {L2, L2, L2, L2}, false},
-    {QUERY(CycleTargetRightJustDown), {R2, R2, R2, R2}, false},
-    {QUERY(TargetJustDown), {R1, R1, R1, L1}, false},
-    {QUERY(JumpJustDown), {F1, F1, F1, F1}, false},
+    {QUERY(HornJustDown), {kLsp, kL1, kR1, kLsp}, false},
+    {QUERY(WeaponJustDown), {kF4, kF4, kF4, kR1}, false},
+    {QUERY(VehicleFireJustDown), {kF4, kF4, kF4, kR1}, false},
+    {QUERY(ExitVehicleJustDown), {kF2, kF2, kL1, kF2}, false},
+    {QUERY(ShootJustDown), {kF4, kF4, kF3, kR1}, false},
+    {QUERY(CycleCameraModeJustDown), {kSel, kUp, kSel, kSel}, true},
+    {QUERY(CycleCameraModeDownJustDown), {nullptr, kDown, nullptr, nullptr}, true},
+    {QUERY(ChangeStationJustDown), {kL1, kSel, kLsp, kF4}, false},
+    {QUERY(CycleWeaponLeftJustDown), {kL2, kL2, kL2, kL2}, false},
+    {QUERY(CycleWeaponRightJustDown), {kR2, kR2, kR2, kR2}, false},
+    {QUERY(CycleTargetLeftJustDown), {kL2, kL2, kL2, kL2}, false},
+    {QUERY(CycleTargetRightJustDown), {kR2, kR2, kR2, kR2}, false},
+    {QUERY(TargetJustDown), {kR1, kR1, kR1, kL1}, false},
+    {QUERY(JumpJustDown), {kF1, kF1, kF1, kF1}, false},
 };
 
 // Every field any row names, so each row is also checked against the fields of the other modes.
-const Field kButtonFields[] = {L1, L2, R1, R2, F1, F2, F3, F4, LSP, RSP, SEL, UP, DOWN};
+const Field kButtonFields[] = {kL1, kL2, kR1, kR2, kF1, kF2, kF3, kF4, kLsp, kRsp, kSel, kUp, kDown};
 
 class PadQueries : public PadWorld
 {
@@ -189,26 +189,26 @@ TEST_F(PadQueries, ValueQueriesChooseStickOrDpadByMode)
         {"a tie gives the d-pad", 2, With({{LX, -127}, {DR, 255}}), VALUE(GetSteeringLeftRight), 127},
         {"mode 1 steers by the stick only", 1, With({{LX, 50}, {DL, 255}}), VALUE(GetSteeringLeftRight), 50},
         {"mode 3 steers by the stick only", 3, With({{LX, 0}, {DL, 255}}), VALUE(GetSteeringLeftRight), 0},
-        {"steering up is d-pad up", 0, With({{UP, 255}}), VALUE(GetSteeringUpDown), 127},
-        {"walking forward is d-pad up, negative", 0, With({{UP, 255}}), VALUE(GetPedWalkUpDown), -127},
-        {"walking by the stick", 2, With({{LY, 100}, {UP, 0}}), VALUE(GetPedWalkUpDown), 100},
+        {"steering up is d-pad up", 0, With({{kUp, 255}}), VALUE(GetSteeringUpDown), 127},
+        {"walking forward is d-pad up, negative", 0, With({{kUp, 255}}), VALUE(GetPedWalkUpDown), -127},
+        {"walking by the stick", 2, With({{LY, 100}, {kUp, 0}}), VALUE(GetPedWalkUpDown), 100},
         {"walking sideways", 0, With({{DR, 255}}), VALUE(GetPedWalkLeftRight), 127},
-        {"the analogue menu value walks too", 0, With({{DOWN, 255}}), VALUE(GetAnalogueUpDown), 127},
-        {"car gun by the right stick", 1, With({{RY, -60}, {UP, 255}}), VALUE(GetCarGunUpDown), -60},
-        {"car gun by the d-pad in mode 3", 3, With({{RY, -60}, {UP, 255}}), VALUE(GetCarGunUpDown), 127},
+        {"the analogue menu value walks too", 0, With({{kDown, 255}}), VALUE(GetAnalogueUpDown), 127},
+        {"car gun by the right stick", 1, With({{RY, -60}, {kUp, 255}}), VALUE(GetCarGunUpDown), -60},
+        {"car gun by the d-pad in mode 3", 3, With({{RY, -60}, {kUp, 255}}), VALUE(GetCarGunUpDown), 127},
         {"car gun across in mode 3", 3, With({{RX, 90}, {DL, 255}}), VALUE(GetCarGunLeftRight), -127},
         {"car gun across in mode 0", 0, With({{RX, 90}, {DL, 255}}), VALUE(GetCarGunLeftRight), 90},
         {"mode 3 accelerates with the right stick up", 3, With({{RY, -100}}), VALUE(GetAccelerate), 200},
         {"and does not brake then", 3, With({{RY, -100}}), VALUE(GetBrake), 0},
-        {"mode 3 brakes with the right stick down", 3, With({{RY, 100}, {F1, 255}}), VALUE(GetBrake), 200},
-        {"mode 0 accelerates with face button 3", 0, With({{F3, 255}, {RY, -100}}), VALUE(GetAccelerate), 255},
-        {"mode 2 brakes with face button 1", 2, With({{F1, 255}}), VALUE(GetBrake), 255},
+        {"mode 3 brakes with the right stick down", 3, With({{RY, 100}, {kF1, 255}}), VALUE(GetBrake), 200},
+        {"mode 0 accelerates with face button 3", 0, With({{kF3, 255}, {RY, -100}}), VALUE(GetAccelerate), 255},
+        {"mode 2 brakes with face button 1", 2, With({{kF1, 255}}), VALUE(GetBrake), 255},
         {"the turret follows the right stick", 3, With({{RX, -77}, {DL, 255}}), VALUE(GetTurretLeftRight), -77},
         {"aiming looks by the larger of stick and d-pad", 1, With({{LX, 20}, {DL, 255}}),
          VALUE(SniperModeLookLeftRight), -127},
-        {"aiming up is d-pad up", 3, With({{UP, 255}, {LY, 10}}), VALUE(SniperModeLookUpDown), 127},
-        {"an unknown mode answers nothing", 4, With({{LX, 50}, {F3, 255}}), VALUE(GetSteeringLeftRight), 0},
-        {"an unknown mode does not accelerate", 4, With({{F3, 255}}), VALUE(GetAccelerate), 0},
+        {"aiming up is d-pad up", 3, With({{kUp, 255}, {LY, 10}}), VALUE(SniperModeLookUpDown), 127},
+        {"an unknown mode answers nothing", 4, With({{LX, 50}, {kF3, 255}}), VALUE(GetSteeringLeftRight), 0},
+        {"an unknown mode does not accelerate", 4, With({{kF3, 255}}), VALUE(GetAccelerate), 0},
     };
     for (const ValueCase& c : cases) {
         Pad0().Mode = c.mode;

@@ -25,7 +25,7 @@ protected:
     {
         GameFixture::SetUp();
         std::string error;
-        ASSERT_TRUE(sample::BuildSampleFolder(folder.Path("game"), &error)) << error;
+        ASSERT_TRUE(sample::BuildSampleFolder(mFolder.Path("game"), &error)) << error;
         CFrontendMenu::Reset();
         ASSERT_TRUE(CGame::InitialiseCore());
         ASSERT_TRUE(CGame::InitialiseRenderSide());

@@ -90,15 +90,15 @@ class CdStreamTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(temp.Path().empty());
-        temp.MakeFolder("models");
+        ASSERT_FALSE(mTemp.Path().empty());
+        mTemp.MakeFolder("models");
         first.Add("building.dff", ArchiveWriter::Pattern(5000, 1));  // 3 sectors, the last part zero
         first.Add("generic.txd", ArchiveWriter::Pattern(2048, 2));
         first.Add("car.dff", ArchiveWriter::Pattern(9000, 3));
-        ASSERT_TRUE(first.Write(temp.Path("models/krv3.img"), temp.Path("models/krv3.dir")));
+        ASSERT_TRUE(first.Write(mTemp.Path("models/krv3.img"), mTemp.Path("models/krv3.dir")));
         second.Add("big.dff", ArchiveWriter::Pattern(24 * 2048, 4));
-        ASSERT_TRUE(second.Write(temp.Path("models/second.img"), temp.Path("models/second.dir")));
-        ASSERT_TRUE(os::SetCurrentFolder(temp.Path().c_str()));
+        ASSERT_TRUE(second.Write(mTemp.Path("models/second.img"), mTemp.Path("models/second.dir")));
+        ASSERT_TRUE(os::SetCurrentFolder(mTemp.Path().c_str()));
     }
 
     void TearDown() override
@@ -123,8 +123,8 @@ protected:
         return bytes;
     }
 
-    test::TempFolder temp;
-    test::TraceCapture traces;
+    test::TempFolder mTemp;
+    test::TraceCapture mTraces;
     ArchiveWriter first;
     ArchiveWriter second;
 };
@@ -137,10 +137,10 @@ std::string AsString(const std::vector<char>& buffer)
 TEST_F(CdStreamTest, StartUpChoosesPositionedReadsWhenTheFirstArchiveReads)
 {
     ASSERT_TRUE(CdStream::StartReader(5));
-    EXPECT_TRUE(traces.HasTrace("Using async loading for streaming\n"));
-    EXPECT_TRUE(traces.HasTrace("Created cdstream thread\n"));
-    ASSERT_FALSE(traces.Traces().empty());
-    EXPECT_EQ(traces.Traces().front().rfind("cdvd_stream: read info ", 0), 0u);
+    EXPECT_TRUE(mTraces.HasTrace("Using async loading for streaming\n"));
+    EXPECT_TRUE(mTraces.HasTrace("Created cdstream thread\n"));
+    ASSERT_FALSE(mTraces.Traces().empty());
+    EXPECT_EQ(mTraces.Traces().front().rfind("cdvd_stream: read info ", 0), 0u);
     // The test read's archive is closed again; the level list opens the archives for real.
     EXPECT_EQ(CdStream::GetImageCount(), 0);
     EXPECT_EQ(CdStream::GetImageName(0), nullptr);
@@ -148,10 +148,10 @@ TEST_F(CdStreamTest, StartUpChoosesPositionedReadsWhenTheFirstArchiveReads)
 
 TEST_F(CdStreamTest, StartUpFallsBackToSeekAndReadWithoutTheFirstArchive)
 {
-    ASSERT_TRUE(std::remove(temp.Path("models/krv3.img").c_str()) == 0);
+    ASSERT_TRUE(std::remove(mTemp.Path("models/krv3.img").c_str()) == 0);
     ASSERT_TRUE(CdStream::StartReader(5));
-    EXPECT_TRUE(traces.HasTrace("Using sync loading for streaming\n"));
-    EXPECT_FALSE(traces.HasTrace("Using async loading for streaming\n"));
+    EXPECT_TRUE(mTraces.HasTrace("Using sync loading for streaming\n"));
+    EXPECT_FALSE(mTraces.HasTrace("Using async loading for streaming\n"));
     // Reads of another archive still go through the reader thread.
     ASSERT_TRUE(CdStream::OpenImage("models/second.img"));
     std::vector<char> buffer(3 * 2048);
@@ -167,7 +167,7 @@ TEST_F(CdStreamTest, ReadsEveryEntryOfAThreeEntryArchiveInBothModes)
         SCOPED_TRACE(withTestArchive ? "positioned reads" : "seek and read");
         // Without the file under its start-up name the reader falls back to seek and read.
         if (!withTestArchive) {
-            ASSERT_EQ(std::rename(temp.Path("models/krv3.img").c_str(), temp.Path("models/other.img").c_str()), 0);
+            ASSERT_EQ(std::rename(mTemp.Path("models/krv3.img").c_str(), mTemp.Path("models/other.img").c_str()), 0);
         }
         ASSERT_TRUE(CdStream::StartReader(5));
         ASSERT_TRUE(CdStream::OpenImage(withTestArchive ? "MODELS\\KRV3.IMG" : "MODELS\\OTHER.IMG"));
@@ -233,8 +233,8 @@ TEST_F(CdStreamTest, FiveChannelsReadAtOnce)
         EXPECT_EQ(AsString(buffers[channel]), Expected(*read.archive, read.position & 0xFFFFFF, read.sectors))
             << "channel " << channel;
     }
-    EXPECT_FALSE(traces.HasTrace("Queue is full\n"));
-    EXPECT_FALSE(traces.HasTrace("Queue is empty\n"));
+    EXPECT_FALSE(mTraces.HasTrace("Queue is full\n"));
+    EXPECT_FALSE(mTraces.HasTrace("Queue is empty\n"));
 }
 
 // Reads that run past the end of the archive, or that the disc refuses, end with the error
@@ -245,7 +245,7 @@ TEST_F(CdStreamTest, AReadPastTheEndOrAFailedReadReportsTheErrorOnce)
     ArchiveWriter broken;
     broken.Add("real.dff", ArchiveWriter::Pattern(2048, 9));
     broken.AddDirectoryOnly("ghost.dff", 40, 2);
-    ASSERT_TRUE(broken.Write(temp.Path("models/broken.img"), temp.Path("models/broken.dir")));
+    ASSERT_TRUE(broken.Write(mTemp.Path("models/broken.img"), mTemp.Path("models/broken.dir")));
     StartWithImages();
     ASSERT_TRUE(CdStream::OpenImage("models/broken.img"));
     CImageDirectory directory(4);
@@ -363,8 +363,8 @@ TEST_F(CdStreamTest, OpenImageRefusesANinthArchiveAndAnOverlongName)
     // A name of 63 characters fits its field; 64 does not.
     const std::string fits = "models/" + std::string(56, 'a');
     const std::string tooLong = "models/" + std::string(57, 'b');
-    temp.WriteFile(fits, "x");
-    temp.WriteFile(tooLong, "x");
+    mTemp.WriteFile(fits, "x");
+    mTemp.WriteFile(tooLong, "x");
     ASSERT_EQ(fits.size(), 63u);
     EXPECT_FALSE(CdStream::OpenImage(tooLong.c_str()));
     EXPECT_EQ(CdStream::GetImageCount(), 0);
@@ -445,7 +445,7 @@ TEST_F(CdStreamTest, ShutdownWithReadsQueuedEndsTheReaderAndCanStartAgain)
     EXPECT_EQ(CdStream::PeekRequest(), 0);
     for (int channel = 1; channel < 5; ++channel)
         EXPECT_EQ(CdStream::ReadStatus(channel), CdStream::kStatusQueued) << channel;
-    EXPECT_FALSE(traces.HasTrace("Queue is full\n"));
+    EXPECT_FALSE(mTraces.HasTrace("Queue is full\n"));
 
     std::thread stopper([] { CdStream::Shutdown(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -468,7 +468,7 @@ TEST_F(CdStreamTest, TheRingOfQueuedChannels)
     ASSERT_TRUE(CdStream::StartReader(5));
     EXPECT_EQ(CdStream::PeekRequest(), -1);
     CdStream::PopRequest();
-    EXPECT_TRUE(traces.HasTrace("Queue is empty\n"));
+    EXPECT_TRUE(mTraces.HasTrace("Queue is empty\n"));
 }
 
 }  // namespace

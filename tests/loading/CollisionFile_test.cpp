@@ -26,9 +26,9 @@ class CollisionFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(temp.Path().empty());
-        temp.MakeFolder("game/models/coll");
-        ASSERT_TRUE(os::SetCurrentFolder(temp.Path("game").c_str()));
+        ASSERT_FALSE(mTemp.Path().empty());
+        mTemp.MakeFolder("game/models/coll");
+        ASSERT_TRUE(os::SetCurrentFolder(mTemp.Path("game").c_str()));
         CFileAccess::Initialise();
         test::StartModelStores();
     }
@@ -47,7 +47,7 @@ protected:
 
     void Load(const ColFileWriter& file)
     {
-        temp.WriteFile("game/models/coll/test.col", file.Bytes());
+        mTemp.WriteFile("game/models/coll/test.col", file.Bytes());
         CDataFileLoader::LoadCollisionFile("models\\coll\\TEST.COL");
     }
 
@@ -77,7 +77,7 @@ protected:
         return m;
     }
 
-    test::TempFolder temp;
+    test::TempFolder mTemp;
 };
 
 TEST_F(CollisionFileTest, ReadsEveryVolumeOfARecordFieldByField)

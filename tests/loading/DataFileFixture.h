@@ -33,15 +33,15 @@ class DataFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(temp.Path().empty());
-        temp.MakeFolder("game/data/maps");
-        temp.MakeFolder("game/models/coll");
-        ASSERT_TRUE(os::SetCurrentFolder(temp.Path("game").c_str()));
+        ASSERT_FALSE(mTemp.Path().empty());
+        mTemp.MakeFolder("game/data/maps");
+        mTemp.MakeFolder("game/models/coll");
+        ASSERT_TRUE(os::SetCurrentFolder(mTemp.Path("game").c_str()));
         CFileAccess::Initialise();
         ASSERT_TRUE(kit::EngineInit(0));
         for (int type = 0; type < int(kit::ObjectType::Count); ++type)
             live[size_t(type)] = kit::LiveObjectCount(kit::ObjectType(type));
-        liveMatrices = kit::MatrixLiveCount();
+        mLiveMatrices = kit::MatrixLiveCount();
         CCollisionTests::BuildBuiltInModels();
         CTexDictionaryStore::Init();
         CModelInfoStore::Init();
@@ -60,21 +60,21 @@ protected:
         CGameLevel::SetCurrentLevel(0);
         for (int type = 0; type < int(kit::ObjectType::Count); ++type)
             EXPECT_EQ(kit::LiveObjectCount(kit::ObjectType(type)), live[size_t(type)]) << "kit object type " << type;
-        EXPECT_EQ(kit::MatrixLiveCount(), liveMatrices);
+        EXPECT_EQ(kit::MatrixLiveCount(), mLiveMatrices);
         kit::EngineTerm();
     }
 
     // Writes a file below the game folder ("/" separated, small letters).
     void Write(const std::string& relative, const std::string& bytes) const
     {
-        temp.WriteFile("game/" + relative, bytes);
+        mTemp.WriteFile("game/" + relative, bytes);
     }
 
-    TempFolder temp;
+    TempFolder mTemp;
 
 private:
     std::array<int, size_t(kit::ObjectType::Count)> live{};
-    int liveMatrices = 0;
+    int mLiveMatrices = 0;
 };
 
 }  // namespace test

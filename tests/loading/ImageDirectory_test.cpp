@@ -18,18 +18,18 @@ class ImageDirectoryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(temp.Path().empty());
-        temp.MakeFolder("models");
-        ASSERT_TRUE(os::SetCurrentFolder(temp.Path().c_str()));
+        ASSERT_FALSE(mTemp.Path().empty());
+        mTemp.MakeFolder("models");
+        ASSERT_TRUE(os::SetCurrentFolder(mTemp.Path().c_str()));
         CFileAccess::Initialise();
-        archive.Add("bank.dff", ArchiveWriter::Pattern(3000, 1));
-        archive.Add("bank.txd", ArchiveWriter::Pattern(100, 2));
-        archive.Add("lamppost.dff", ArchiveWriter::Pattern(4096, 3));
-        ASSERT_TRUE(archive.Write(temp.Path("models/krv3.img"), temp.Path("models/krv3.dir")));
+        mArchive.Add("bank.dff", ArchiveWriter::Pattern(3000, 1));
+        mArchive.Add("bank.txd", ArchiveWriter::Pattern(100, 2));
+        mArchive.Add("lamppost.dff", ArchiveWriter::Pattern(4096, 3));
+        ASSERT_TRUE(mArchive.Write(mTemp.Path("models/krv3.img"), mTemp.Path("models/krv3.dir")));
     }
 
-    test::TempFolder temp;
-    ArchiveWriter archive;
+    test::TempFolder mTemp;
+    ArchiveWriter mArchive;
 };
 
 TEST_F(ImageDirectoryTest, ReadsEveryEntryOfTheFileInOrder)
@@ -57,7 +57,7 @@ TEST_F(ImageDirectoryTest, ReadsEveryEntryOfTheFileInOrder)
 TEST_F(ImageDirectoryTest, FieldsAreLittleEndianAtTheirOffsets)
 {
     const std::string bytes = ArchiveWriter::RawEntry(0x04030201u, 0x0A090807u, std::string("abc\0", 4));
-    temp.WriteFile("models/one.dir", bytes);
+    mTemp.WriteFile("models/one.dir", bytes);
     CImageDirectory directory(1);
     ASSERT_TRUE(directory.ReadFile("models/one.dir"));
     ASSERT_EQ(directory.GetCount(), 1);
@@ -98,7 +98,7 @@ TEST_F(ImageDirectoryTest, AnUnterminatedNameStaysWithinItsFieldAndAPartialEntry
     std::string bytes = ArchiveWriter::RawEntry(5, 1, full);
     bytes += ArchiveWriter::RawEntry(6, 2, std::string("next.dff\0", 9));
     bytes += std::string(20, 'Z');  // the start of an entry that never ends
-    temp.WriteFile("models/bad.dir", bytes);
+    mTemp.WriteFile("models/bad.dir", bytes);
 
     CImageDirectory directory(8);
     ASSERT_TRUE(directory.ReadFile("models/bad.dir"));
@@ -138,7 +138,7 @@ TEST_F(ImageDirectoryTest, AMissingFileGivesNoEntries)
 TEST_F(ImageDirectoryTest, WriteFileWritesTheEntriesAsTheyAreRead)
 {
     CImageDirectory directory(4);
-    for (const ArchiveWriter::Entry& source : archive.Entries()) {
+    for (const ArchiveWriter::Entry& source : mArchive.Entries()) {
         CDirectoryEntry entry;
         entry.sector = source.sector;
         entry.sizeInSectors = source.sizeInSectors;
@@ -146,12 +146,12 @@ TEST_F(ImageDirectoryTest, WriteFileWritesTheEntriesAsTheyAreRead)
         ASSERT_TRUE(directory.AddEntry(entry));
     }
     ASSERT_TRUE(directory.WriteFile("models/txd.dir"));
-    EXPECT_EQ(temp.ReadFile("models/txd.dir"), archive.DirectoryBytes());
+    EXPECT_EQ(mTemp.ReadFile("models/txd.dir"), mArchive.DirectoryBytes());
 
     // An empty directory writes an empty file; a folder that does not exist cannot be written.
     CImageDirectory empty(4);
     ASSERT_TRUE(empty.WriteFile("models/empty.dir"));
-    EXPECT_EQ(temp.ReadFile("models/empty.dir"), "");
+    EXPECT_EQ(mTemp.ReadFile("models/empty.dir"), "");
     EXPECT_FALSE(directory.WriteFile("nowhere/txd.dir"));
 }
 

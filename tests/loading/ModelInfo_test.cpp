@@ -73,13 +73,13 @@ protected:
         model->numAtomics = 3;
         model->flags = firstDistinct;
         for (int i = 0; i < 3; i++) {
-            atomics[i] = LoadedAtomic();
-            model->SetAtomic(i, atomics[i]);
+            mAtomics[i] = LoadedAtomic();
+            model->SetAtomic(i, mAtomics[i]);
         }
         return model;
     }
 
-    kit::Atomic* atomics[3] = {};
+    kit::Atomic* mAtomics[3] = {};
 };
 
 TEST_F(ModelInfoTest, TheAtomicIsChosenByDistance)
@@ -93,7 +93,7 @@ TEST_F(ModelInfoTest, TheAtomicIsChosenByDistance)
     const Case cases[] = {{0.0f, 0}, {29.0f, 0}, {30.0f, 1}, {99.0f, 1}, {100.0f, 2}, {299.9f, 2}, {300.0f, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.distance);
-        EXPECT_EQ(model->GetAtomicForDistance(c.distance), c.atomic < 0 ? nullptr : atomics[c.atomic]);
+        EXPECT_EQ(model->GetAtomicForDistance(c.distance), c.atomic < 0 ? nullptr : mAtomics[c.atomic]);
     }
     EXPECT_EQ(model->GetDrawDistance(), 300.0f);
     EXPECT_EQ(model->GetLodDistance(), 300.0f);
@@ -103,9 +103,9 @@ TEST_F(ModelInfoTest, EveryDistanceIsScaledByTheCamera)
 {
     CAtomicModelInfo* model = ThreeLevelModel(504, 0);
     TheCamera.lodDistanceScale = 2.0f;
-    EXPECT_EQ(model->GetAtomicForDistance(59.0f), atomics[0]);
-    EXPECT_EQ(model->GetAtomicForDistance(60.0f), atomics[1]);
-    EXPECT_EQ(model->GetAtomicForDistance(599.0f), atomics[2]);
+    EXPECT_EQ(model->GetAtomicForDistance(59.0f), mAtomics[0]);
+    EXPECT_EQ(model->GetAtomicForDistance(60.0f), mAtomics[1]);
+    EXPECT_EQ(model->GetAtomicForDistance(599.0f), mAtomics[2]);
     EXPECT_EQ(model->GetDrawDistance(), 600.0f);
     EXPECT_EQ(model->GetLodDistance(), 600.0f);
 
@@ -125,11 +125,11 @@ TEST_F(ModelInfoTest, EveryDistanceIsScaledByTheCamera)
 TEST_F(ModelInfoTest, TheDamagedLookStartsAtTheFirstDistinctAtomic)
 {
     CAtomicModelInfo* model = ThreeLevelModel(501, 2);
-    EXPECT_EQ(model->GetAtomicForDistance(10.0f), atomics[0]);
+    EXPECT_EQ(model->GetAtomicForDistance(10.0f), mAtomics[0]);
     EXPECT_EQ(model->GetDrawDistance(), 100.0f);  // the intact look ends with the slot before 2
 
     model->flags |= CAtomicModelInfo::kDamagedLook;
-    EXPECT_EQ(model->GetAtomicForDistance(10.0f), atomics[2]);
+    EXPECT_EQ(model->GetAtomicForDistance(10.0f), mAtomics[2]);
     EXPECT_EQ(model->GetAtomicForDistance(300.0f), nullptr);
     EXPECT_EQ(model->GetDrawDistance(), 300.0f);
 }

@@ -113,9 +113,9 @@ protected:
     void SetUp() override
     {
         test::ModelFileTest::SetUp();
-        ASSERT_FALSE(temp.Path().empty());
-        temp.MakeFolder("models");
-        ASSERT_TRUE(os::SetCurrentFolder(temp.Path().c_str()));
+        ASSERT_FALSE(mTemp.Path().empty());
+        mTemp.MakeFolder("models");
+        ASSERT_TRUE(os::SetCurrentFolder(mTemp.Path().c_str()));
         CFileAccess::Initialise();
         gLoaderCalls.clear();
         CStreamingLoaders loaders;
@@ -161,14 +161,14 @@ protected:
     // vehicle of its own dictionary, an entry that is no clump, and a model no one declared.
     void WriteUsualArchive()
     {
-        archive.Add("trees.txd", DictionaryBytes(2));
-        archive.Add("tree.dff", ClumpBytes());
-        archive.Add("bush.dff", ClumpBytes());
-        archive.Add("rock.dff", ClumpBytes());
-        archive.Add("car.txd", DictionaryBytes(1));
-        archive.Add("car.dff", ClumpBytes());
-        archive.Add("broken.dff", ArchiveWriter::Pattern(3000, 7));
-        archive.Add("special.dff", ClumpBytes());
+        mArchive.Add("trees.txd", DictionaryBytes(2));
+        mArchive.Add("tree.dff", ClumpBytes());
+        mArchive.Add("bush.dff", ClumpBytes());
+        mArchive.Add("rock.dff", ClumpBytes());
+        mArchive.Add("car.txd", DictionaryBytes(1));
+        mArchive.Add("car.dff", ClumpBytes());
+        mArchive.Add("broken.dff", ArchiveWriter::Pattern(3000, 7));
+        mArchive.Add("special.dff", ClumpBytes());
         Declare(kTree, "tree", "trees");
         Declare(kBush, "bush", "trees");
         Declare(kRock, "rock", "trees");
@@ -180,7 +180,7 @@ protected:
     // Writes the archive, opens it as image 0 and starts streaming.
     void Start()
     {
-        ASSERT_TRUE(archive.Write(temp.Path("models/krv3.img"), temp.Path("models/krv3.dir")));
+        ASSERT_TRUE(mArchive.Write(mTemp.Path("models/krv3.img"), mTemp.Path("models/krv3.dir")));
         ASSERT_TRUE(CdStream::StartReader(2));
         ASSERT_TRUE(CdStream::OpenImage("MODELS\\KRV3.IMG"));
         CModelStreamer::Init();
@@ -194,9 +194,9 @@ protected:
 
     static int32_t State(int32_t id) { return CModelStreamer::GetLoadState(id); }
 
-    test::TempFolder temp;
-    test::TraceCapture traces;
-    ArchiveWriter archive;
+    test::TempFolder mTemp;
+    test::TraceCapture mTraces;
+    ArchiveWriter mArchive;
 };
 
 // ---- the directories ---------------------------------------------------------------------------
@@ -204,8 +204,8 @@ protected:
 TEST_F(ModelStreamerTest, DirectoryEntriesBecomePositionsOfTheirRecords)
 {
     WriteUsualArchive();
-    archive.Add("Rock.Dff", ClumpBytes());  // mixed case: not a model entry
-    archive.Add("notes.txt", "x");
+    mArchive.Add("Rock.Dff", ClumpBytes());  // mixed case: not a model entry
+    mArchive.Add("notes.txt", "x");
     Start();
     int32_t trees = DictionaryId("trees");
     ASSERT_GE(trees, 0);
@@ -240,7 +240,7 @@ TEST_F(ModelStreamerTest, DirectoryEntriesBecomePositionsOfTheirRecords)
     // The largest entry sizes the buffer: two sectors, one per channel.
     EXPECT_EQ(CModelStreamer::largestEntrySectors, 2);
     EXPECT_EQ(CModelStreamer::halfBufferSectors, 1);
-    EXPECT_TRUE(traces.HasTrace("Streaming buffer size is 1 sectors"));
+    EXPECT_TRUE(mTraces.HasTrace("Streaming buffer size is 1 sectors"));
 }
 
 TEST_F(ModelStreamerTest, TheLastOpenedArchiveWinsAndDuplicatesAreTraced)
@@ -248,15 +248,15 @@ TEST_F(ModelStreamerTest, TheLastOpenedArchiveWinsAndDuplicatesAreTraced)
     Declare(kTree, "tree", "trees");
     Declare(kBush, "bush", "trees");
     Declare(kRock, "rock", "trees");
-    archive.Add("tree.dff", ClumpBytes());
-    archive.Add("bush.dff", ClumpBytes());
-    archive.Add("rock.dff", ClumpBytes());
+    mArchive.Add("tree.dff", ClumpBytes());
+    mArchive.Add("bush.dff", ClumpBytes());
+    mArchive.Add("rock.dff", ClumpBytes());
     ArchiveWriter second;
     second.Add("trees.txd", DictionaryBytes(1));
     second.Add("bush.dff", ClumpBytes());
     second.Add("trees.txd", DictionaryBytes(1));  // twice in one directory
-    ASSERT_TRUE(second.Write(temp.Path("models/txd.img"), temp.Path("models/txd.dir")));
-    ASSERT_TRUE(archive.Write(temp.Path("models/krv3.img"), temp.Path("models/krv3.dir")));
+    ASSERT_TRUE(second.Write(mTemp.Path("models/txd.img"), mTemp.Path("models/txd.dir")));
+    ASSERT_TRUE(mArchive.Write(mTemp.Path("models/krv3.img"), mTemp.Path("models/krv3.dir")));
     ASSERT_TRUE(CdStream::StartReader(2));
     ASSERT_TRUE(CdStream::OpenImage("MODELS\\KRV3.IMG"));
     ASSERT_TRUE(CdStream::OpenImage("models\\txd.img"));
@@ -266,8 +266,8 @@ TEST_F(ModelStreamerTest, TheLastOpenedArchiveWinsAndDuplicatesAreTraced)
     int32_t size = 0;
     ASSERT_TRUE(CModelStreamer::GetImagePosition(kBush, position, size));
     EXPECT_EQ(position, (1 << 24) | 1);
-    EXPECT_TRUE(traces.HasTrace("bush appears more than once in MODELS\\KRV3.DIR\n"));
-    EXPECT_TRUE(traces.HasTrace("Txd trees appears more than once in models\\txd.DIR\n"));
+    EXPECT_TRUE(mTraces.HasTrace("bush appears more than once in MODELS\\KRV3.DIR\n"));
+    EXPECT_TRUE(mTraces.HasTrace("Txd trees appears more than once in models\\txd.DIR\n"));
     // The duplicate in the middle breaks the chain of the first archive: tree has no successor.
     EXPECT_EQ(CModelStreamer::records[kTree].nextOnImage, -1);
     EXPECT_EQ(CModelStreamer::records[DictionaryId("trees")].nextOnImage, kBush);
@@ -279,9 +279,9 @@ TEST_F(ModelStreamerTest, AnEntryBeyondThePositionCodesSectorsIsNotClaimed)
 {
     Declare(kTree, "tree", "trees");
     Declare(kBush, "bush", "trees");
-    temp.WriteFile("models/krv3.dir", ArchiveWriter::RawEntry(0x01000000u, 1, std::string("tree.dff\0", 9)) +
+    mTemp.WriteFile("models/krv3.dir", ArchiveWriter::RawEntry(0x01000000u, 1, std::string("tree.dff\0", 9)) +
                                           ArchiveWriter::RawEntry(4, 1, std::string("bush.dff\0", 9)));
-    temp.WriteFile("models/krv3.img", std::string(2048 * 5, '\0'));
+    mTemp.WriteFile("models/krv3.img", std::string(2048 * 5, '\0'));
     ASSERT_TRUE(CdStream::StartReader(2));
     ASSERT_TRUE(CdStream::OpenImage("MODELS\\KRV3.IMG"));
     CModelStreamer::Init();
@@ -396,9 +396,9 @@ TEST_F(ModelStreamerTest, TheGameLoadersGiveTheModelsTheirRenderObjects)
     test::FixtureClump treeClump = test::NamedClump(2, 1);
     treeClump.frames[1].name = "tree_L0";
     treeClump.atomics[0].frame = 1;
-    archive.Add("trees.txd", DictionaryBytes(1));
-    archive.Add("tree.dff", AsString(test::WriteClump(treeClump)));
-    archive.Add("car.dff", AsString(test::WriteClump(test::NamedClump(3, 2))));
+    mArchive.Add("trees.txd", DictionaryBytes(1));
+    mArchive.Add("tree.dff", AsString(test::WriteClump(treeClump)));
+    mArchive.Add("car.dff", AsString(test::WriteClump(test::NamedClump(3, 2))));
     Declare(kTree, "tree", "trees");
     Declare(kCar, "car", "trees", MODEL_KIND_VEHICLE);
     Start();
@@ -428,7 +428,7 @@ TEST_F(ModelStreamerTest, TheGameLoadersGiveTheModelsTheirRenderObjects)
 TEST_F(ModelStreamerTest, NeighbouringEntriesAreReadTogetherOnOneChannel)
 {
     WriteUsualArchive();
-    archive.Add("big.dff", ClumpBytes() + std::string(5000, '\0'));  // 3 sectors: 2 per half buffer
+    mArchive.Add("big.dff", ClumpBytes() + std::string(5000, '\0'));  // 3 sectors: 2 per half buffer
     Start();
     ASSERT_EQ(CModelStreamer::halfBufferSectors, 2);
     int32_t trees = DictionaryId("trees");
@@ -486,11 +486,11 @@ TEST_F(ModelStreamerTest, ADictionaryNoModelNeedsIsDroppedInsteadOfRead)
 
 TEST_F(ModelStreamerTest, AReadCarriesAtMostOnePedModel)
 {
-    archive.Add("peds.txd", DictionaryBytes(1));
-    archive.Add("cop.dff", ClumpBytes());
-    archive.Add("medic.dff", ClumpBytes());
-    archive.Add("bush.dff", ClumpBytes());
-    archive.Add("big.dff", ClumpBytes() + std::string(10000, '\0'));  // 5 sectors: 3 per half buffer
+    mArchive.Add("peds.txd", DictionaryBytes(1));
+    mArchive.Add("cop.dff", ClumpBytes());
+    mArchive.Add("medic.dff", ClumpBytes());
+    mArchive.Add("bush.dff", ClumpBytes());
+    mArchive.Add("big.dff", ClumpBytes() + std::string(10000, '\0'));  // 5 sectors: 3 per half buffer
     Declare(1, "cop", "peds", MODEL_KIND_PED);
     Declare(2, "medic", "peds", MODEL_KIND_PED);
     Declare(kBush, "bush", "peds");
@@ -569,9 +569,9 @@ TEST_F(ModelStreamerTest, ABigClumpDroppedBetweenItsStepsGivesEverythingBack)
 
 TEST_F(ModelStreamerTest, AnEntryLongerThanAHalfBufferIsReadAloneOnChannelZero)
 {
-    archive.Add("trees.txd", DictionaryBytes(1));
-    archive.Add("tree.dff", ClumpBytes() + std::string(4096, '\0'));  // 3 sectors
-    archive.Add("bush.dff", ClumpBytes() + std::string(2048, '\0'));  // 2 sectors: the half buffer
+    mArchive.Add("trees.txd", DictionaryBytes(1));
+    mArchive.Add("tree.dff", ClumpBytes() + std::string(4096, '\0'));  // 3 sectors
+    mArchive.Add("bush.dff", ClumpBytes() + std::string(2048, '\0'));  // 2 sectors: the half buffer
     Declare(kTree, "tree", "trees");
     Declare(kBush, "bush", "trees");
     Start();
@@ -612,8 +612,8 @@ TEST_F(ModelStreamerTest, AnEntryThatIsNoClumpIsLeftNotLoadedAndTheFlushEnds)
     EXPECT_FALSE(CModelStreamer::records[kBroken].IsOnList());
     EXPECT_EQ(State(kTree), STREAMSTATE_LOADED);
     EXPECT_EQ(CModelStreamer::requestedCount, 0);
-    EXPECT_TRUE(traces.HasTrace("Failed to load broken\n"));
-    EXPECT_TRUE(traces.HasTrace("broken could not be loaded after 3 tries\n"));
+    EXPECT_TRUE(mTraces.HasTrace("Failed to load broken\n"));
+    EXPECT_TRUE(mTraces.HasTrace("broken could not be loaded after 3 tries\n"));
     EXPECT_EQ(CModelStreamer::memoryInUse, 2u * 2048u) << "nothing of the broken entry is counted";
 
     // It can be asked for again.
@@ -623,8 +623,8 @@ TEST_F(ModelStreamerTest, AnEntryThatIsNoClumpIsLeftNotLoadedAndTheFlushEnds)
 
 TEST_F(ModelStreamerTest, ABrokenDictionaryTakesItsWaitingModelsWithIt)
 {
-    archive.Add("trees.txd", ArchiveWriter::Pattern(100, 3));
-    archive.Add("tree.dff", ClumpBytes());
+    mArchive.Add("trees.txd", ArchiveWriter::Pattern(100, 3));
+    mArchive.Add("tree.dff", ClumpBytes());
     Declare(kTree, "tree", "trees");
     Start();
     CModelStreamer::QueueModelLoad(kTree, 0);
@@ -633,14 +633,14 @@ TEST_F(ModelStreamerTest, ABrokenDictionaryTakesItsWaitingModelsWithIt)
     EXPECT_EQ(State(trees), STREAMSTATE_NOT_LOADED);
     EXPECT_EQ(State(kTree), STREAMSTATE_NOT_LOADED);
     EXPECT_EQ(CModelStreamer::requestedCount, 0);
-    EXPECT_TRUE(traces.HasTrace("Failed to load trees.txd\n"));
+    EXPECT_TRUE(mTraces.HasTrace("Failed to load trees.txd\n"));
     EXPECT_TRUE(gLoaderCalls.empty());
 }
 
 TEST_F(ModelStreamerTest, AModelWhoseDictionaryLeftIsRequestedAgainWithIt)
 {
     WriteUsualArchive();
-    archive.Add("big.dff", ClumpBytes() + std::string(5000, '\0'));  // 2 sectors per half buffer
+    mArchive.Add("big.dff", ClumpBytes() + std::string(5000, '\0'));  // 2 sectors per half buffer
     Start();
     int32_t trees = DictionaryId("trees");
     CModelStreamer::QueueModelLoad(kTree, 0);
@@ -650,7 +650,7 @@ TEST_F(ModelStreamerTest, AModelWhoseDictionaryLeftIsRequestedAgainWithIt)
     // The dictionary's place is emptied before the read converts, so the model finds none.
     CModelStreamer::UnloadModel(trees);
     EXPECT_TRUE(CModelStreamer::ProcessChannel(0));
-    EXPECT_TRUE(traces.HasTrace("failed to load tree because TXD trees is not in memory\n"));
+    EXPECT_TRUE(mTraces.HasTrace("failed to load tree because TXD trees is not in memory\n"));
     EXPECT_EQ(State(kTree), STREAMSTATE_REQUESTED);
     EXPECT_EQ(State(trees), STREAMSTATE_REQUESTED);
 }
@@ -666,7 +666,7 @@ TEST_F(ModelStreamerTest, AReadThatKeepsFailingEndsTheFlush)
     EXPECT_EQ(State(kTree), STREAMSTATE_NOT_LOADED);
     EXPECT_EQ(State(DictionaryId("trees")), STREAMSTATE_NOT_LOADED);
     EXPECT_EQ(CModelStreamer::requestedCount, 0);
-    EXPECT_TRUE(traces.HasTrace("trees could not be loaded after 3 tries\n"));
+    EXPECT_TRUE(mTraces.HasTrace("trees could not be loaded after 3 tries\n"));
 }
 
 TEST_F(ModelStreamerTest, AFailedChannelReadIsRetriedAndShownAfterThreeFailures)
@@ -707,7 +707,7 @@ TEST_F(ModelStreamerTest, AFailedChannelReadIsRetriedAndShownAfterThreeFailures)
 TEST_F(ModelStreamerTest, AReplacedModelTakesTheSideDirectoryEntryOfItsNewName)
 {
     WriteUsualArchive();
-    archive.Add("special.txd", DictionaryBytes(1));
+    mArchive.Add("special.txd", DictionaryBytes(1));
     Declare(26, "dummy", "generic");
     Start();
     CModelStreamer::RequestSpecialCharacter(0, "special", STREAMFLAGS_MISSION_KEEP);
@@ -735,9 +735,9 @@ TEST_F(ModelStreamerTest, ModelFlagsSurviveTheSaveBlock)
 {
     Declare(10, "ten", "trees");
     Declare(11, "eleven", "trees");
-    archive.Add("trees.txd", DictionaryBytes(1));
-    archive.Add("ten.dff", ClumpBytes());
-    archive.Add("eleven.dff", ClumpBytes());
+    mArchive.Add("trees.txd", DictionaryBytes(1));
+    mArchive.Add("ten.dff", ClumpBytes());
+    mArchive.Add("eleven.dff", ClumpBytes());
     Start();
     CModelStreamer::QueueModelLoad(10, STREAMFLAGS_GAME_KEEP);
     CModelStreamer::QueueModelLoad(11, STREAMFLAGS_MISSION_KEEP | STREAMFLAGS_NO_FADE);

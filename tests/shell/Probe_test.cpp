@@ -32,16 +32,16 @@ protected:
     void SetUp() override
     {
         // A home with a documents folder, so that the probe's user files folder lands in it.
-        folder.MakeFolder("home/Documents");
-        environment.Set("HOME", folder.Path("home").c_str());
-        environment.Set("XDG_CONFIG_HOME", folder.Path("config").c_str());
-        environment.Set("XDG_DOCUMENTS_DIR", nullptr);
-        SetLocales(environment, "en_GB.UTF-8", "en_GB.UTF-8");
+        mFolder.MakeFolder("home/Documents");
+        mEnvironment.Set("HOME", mFolder.Path("home").c_str());
+        mEnvironment.Set("XDG_CONFIG_HOME", mFolder.Path("config").c_str());
+        mEnvironment.Set("XDG_DOCUMENTS_DIR", nullptr);
+        SetLocales(mEnvironment, "en_GB.UTF-8", "en_GB.UTF-8");
     }
 
     test::ShellFixture shell;
-    test::TempFolder folder;
-    test::EnvironmentScope environment;
+    test::TempFolder mFolder;
+    test::EnvironmentScope mEnvironment;
 };
 
 }  // namespace
@@ -136,7 +136,7 @@ TEST_F(ProbeTest, LanguageFlagsFromTheLocales)
         {"C", "C", false, false, true, false, 0, 9},
     };
     for (const Case& c : cases) {
-        SetLocales(environment, c.system, c.user);
+        SetLocales(mEnvironment, c.system, c.user);
         InitialiseLanguage();
         EXPECT_EQ(frenchGame, c.french) << c.system << " " << c.user;
         EXPECT_EQ(germanGame, c.german) << c.system << " " << c.user;
@@ -150,25 +150,25 @@ TEST_F(ProbeTest, LanguageFlagsFromTheLocales)
 TEST_F(ProbeTest, UserFilesFolderIsMadeInTheDocumentsFolder)
 {
     ASSERT_TRUE(InitialiseAppDefaults());
-    const std::string expected = folder.Path("home/Documents/KRV3 User Files");
+    const std::string expected = mFolder.Path("home/Documents/KRV3 User Files");
     EXPECT_EQ(GetUserFilesFolder(), expected);
     EXPECT_TRUE(os::FolderExists(expected.c_str()));
 }
 
 TEST_F(ProbeTest, UserFilesFolderFollowsTheXdgDocumentsFolder)
 {
-    folder.MakeFolder("config");
-    folder.MakeFolder("home/Dokumente");
-    folder.WriteFile("config/user-dirs.dirs", "# written by a test\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+    mFolder.MakeFolder("config");
+    mFolder.MakeFolder("home/Dokumente");
+    mFolder.WriteFile("config/user-dirs.dirs", "# written by a test\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
                                               "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
     ASSERT_TRUE(InitialiseAppDefaults());
-    EXPECT_EQ(GetUserFilesFolder(), folder.Path("home/Dokumente/KRV3 User Files"));
+    EXPECT_EQ(GetUserFilesFolder(), mFolder.Path("home/Dokumente/KRV3 User Files"));
 }
 
 TEST_F(ProbeTest, NoDocumentsFolderFallsBackToData)
 {
-    environment.Set("HOME", folder.Path("nowhere").c_str());
+    mEnvironment.Set("HOME", mFolder.Path("nowhere").c_str());
     ASSERT_TRUE(InitialiseAppDefaults());
     EXPECT_EQ(GetUserFilesFolder(), CFileAccess::GetRootDir() + "data");
-    EXPECT_FALSE(os::FolderExists(folder.Path("nowhere").c_str()));
+    EXPECT_FALSE(os::FolderExists(mFolder.Path("nowhere").c_str()));
 }

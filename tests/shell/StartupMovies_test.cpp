@@ -27,15 +27,15 @@ class StartupMovies : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder.MakeFolder("movies");
+        mFolder.MakeFolder("movies");
         test::MpegFixtureShape logo;
         logo.frames = 5;  // 200 ms
         std::string error;
-        ASSERT_TRUE(test::WriteMpegMovie(folder.Path("movies/logo.mpg"), logo, &error)) << error;
+        ASSERT_TRUE(test::WriteMpegMovie(mFolder.Path("movies/logo.mpg"), logo, &error)) << error;
         test::MpegFixtureShape titles;
         titles.frames = 10;  // 400 ms
-        ASSERT_TRUE(test::WriteMpegMovie(folder.Path("movies/KRVTITLES.MPG"), titles, &error)) << error;
-        std::filesystem::current_path(folder.Path());
+        ASSERT_TRUE(test::WriteMpegMovie(mFolder.Path("movies/KRVTITLES.MPG"), titles, &error)) << error;
+        std::filesystem::current_path(mFolder.Path());
 
         ASSERT_NE(RegisterWindowClass(nullptr), 0);
         gPlatform.window = CreateGameWindow(nullptr);
@@ -68,7 +68,7 @@ protected:
         return elapsed;
     }
 
-    test::TempFolder folder;  // made first, so it is current again after the shell is reset
+    test::TempFolder mFolder;  // made first, so it is current again after the shell is reset
     test::ShellFixture shell;
 };
 
@@ -142,8 +142,8 @@ TEST_F(StartupMovies, ASkipKeyEndsTheMovie)
 
 TEST_F(StartupMovies, AMovieThatCannotPlayIsPassedOver)
 {
-    folder.WriteFile("movies/logo.mpg", "not a movie");
-    std::filesystem::remove(folder.Path("movies/KRVTITLES.MPG"));
+    mFolder.WriteFile("movies/logo.mpg", "not a movie");
+    std::filesystem::remove(mFolder.Path("movies/KRVTITLES.MPG"));
     for (int pass = 0; pass < 5; ++pass)
         Pass();
     EXPECT_EQ(gShell.startupState, 5);

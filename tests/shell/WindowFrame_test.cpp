@@ -165,7 +165,7 @@ protected:
         return -1;
     }
 
-    test::TempFolder folder;  // made first, so that it outlives the shell's fixture
+    test::TempFolder mFolder;  // made first, so that it outlives the shell's fixture
     test::ShellFixture shell;
     test::EnvironmentScope device;  // the kit's device while the test runs
 };
@@ -193,15 +193,15 @@ TEST_F(WindowFrameBackend, AMoviePictureFillsTheWindowUnshiftedUncroppedAndUnstr
     // A 320 x 240 still of the pattern, shown in the 640 x 480 window of the first video mode.
     constexpr int kMovieWidth = 320;
     constexpr int kMovieHeight = 240;
-    folder.MakeFolder("movies");
+    mFolder.MakeFolder("movies");
     test::MpegFixtureShape shape;
     shape.width = kMovieWidth;
     shape.height = kMovieHeight;
     shape.frames = 3;
     shape.pattern = true;
     std::string error;
-    ASSERT_TRUE(test::WriteMpegMovie(folder.Path("movies/Logo.mpg"), shape, &error)) << error;
-    std::filesystem::current_path(folder.Path());
+    ASSERT_TRUE(test::WriteMpegMovie(mFolder.Path("movies/Logo.mpg"), shape, &error)) << error;
+    std::filesystem::current_path(mFolder.Path());
 
     PlayMovie(0, "movies\\Logo.mpg");
     ASSERT_TRUE(IsMoviePlaying());

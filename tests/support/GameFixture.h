@@ -57,26 +57,26 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(StartKitOnWindow("null", os::BackendKind::Null, "game", 640, 448, 0, window, nullptr, &error))
+        ASSERT_TRUE(StartKitOnWindow("null", os::BackendKind::Null, "game", 640, 448, 0, mWindow, nullptr, &error))
             << error;
         gAppGlobals.screenWidth = 640;
         gAppGlobals.screenHeight = 448;
         gAppGlobals.quit = 0;
 
-        WriteVersionStamp(folder, "game");
-        ASSERT_TRUE(os::SetCurrentFolder(folder.Path("game").c_str()));
+        WriteVersionStamp(mFolder, "game");
+        ASSERT_TRUE(os::SetCurrentFolder(mFolder.Path("game").c_str()));
         CFileAccess::Initialise();
 
         StagedTraces().clear();
-        oldTrace = SetTraceSink(RecordStagedTrace);
+        mOldTrace = SetTraceSink(RecordStagedTrace);
     }
 
     void TearDown() override
     {
-        SetTraceSink(oldTrace);
+        SetTraceSink(mOldTrace);
         StopGame();
         ResetShell();
-        StopKitOnWindow(window);
+        StopKitOnWindow(mWindow);
         ResetPadsAndWhatTheyRead();
     }
 
@@ -88,9 +88,9 @@ protected:
         return taken;
     }
 
-    TempFolder folder;
-    os::Window* window = nullptr;
-    TraceSink oldTrace = nullptr;
+    TempFolder mFolder;
+    os::Window* mWindow = nullptr;
+    TraceSink mOldTrace = nullptr;
 };
 
 }  // namespace test
