@@ -139,7 +139,7 @@ void LoadingStage(const char* detail, const char* splash = nullptr)
 }
 
 // The name the 3D-provider search looks for: the game's plain positional provider.
-constexpr const char* kPreferredProvider = "MILES FAST 2D POSITIONAL AUDIO";
+constexpr const char* kPreferredProvider = "OPENAL SOFT 3D";  // the sound stand-in's default provider
 constexpr int8_t kProviderNone = -1;
 constexpr int8_t kProviderNotSaved = -99;
 constexpr int8_t kProviderNotSavedOld = -2;
@@ -339,6 +339,7 @@ bool CGame::InitialiseCore()
 
 void CGame::ShutdownCore()
 {
+    CGameAudio::Terminate();  // already done at exit; this undoes InitialiseCore's start of audio
     CTexDictionaryStore::Shutdown();
     CPedStats::Shutdown();
     CdStream::Shutdown();

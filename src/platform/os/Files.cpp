@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -262,6 +263,40 @@ bool FolderExists(const char* path)
 {
     struct stat info;
     return path && ::stat(ResolvePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool ListFolder(const char* path, std::vector<std::string>& names)
+{
+    names.clear();
+    if (!path)
+        return false;
+    const std::string resolved = ResolvePath(path);
+    DIR* dir = ::opendir(resolved.empty() ? "." : resolved.c_str());
+    if (!dir)
+        return false;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+bool IsSymbolicLink(const char* path)
+{
+    struct stat info;
+    return path && ::lstat(ResolvePath(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool ResolveLink(const char* path, std::string& target)
+{
+    if (!IsSymbolicLink(path))
+        return false;
+    char resolved[PATH_MAX];
+    if (!::realpath(ResolvePath(path).c_str(), resolved))
+        return false;
+    target = resolved;
+    return true;
 }
 
 }  // namespace os

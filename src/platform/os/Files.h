@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace os {
 
@@ -67,5 +68,16 @@ bool SetCurrentFolder(const char* path);
 bool CreateFolder(const char* path);
 // Whether the (resolved) path names an existing folder.
 bool FolderExists(const char* path);
+// The names of the entries of a folder ("." and ".." left out), in the order the system lists
+// them. False, with `names` empty, when the folder cannot be read.
+bool ListFolder(const char* path, std::vector<std::string>& names);
+
+// ---- links ------------------------------------------------------------------------------------
+
+// Whether the (resolved) path is a symbolic link, whatever it points at.
+bool IsSymbolicLink(const char* path);
+// The absolute path of the file a symbolic link leads to, through every link on the way. False
+// when the path is no link or leads nowhere.
+bool ResolveLink(const char* path, std::string& target);
 
 }  // namespace os

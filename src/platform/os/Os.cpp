@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <memory>
 
@@ -41,6 +42,8 @@ std::unique_ptr<Backend> gBackend;
 BackendKind gKind = BackendKind::Null;
 State gState;
 VersionInfo gNullVersion;
+bool gHasNullLocalTime = false;
+LocalTime gNullLocalTime;
 
 Backend& Current()
 {
@@ -172,6 +175,7 @@ void Shutdown()
     }
     gState = State{};
     gNullVersion = VersionInfo{};
+    gHasNullLocalTime = false;
 }
 
 BackendKind CurrentBackend()
@@ -559,6 +563,35 @@ uint64_t GetPerformanceFrequency()
 void AdvanceNullTime(uint32_t milliseconds)
 {
     Current().AdvanceTime(milliseconds);
+}
+
+bool GetLocalTime(LocalTime& time)
+{
+    if (!gBackend || gKind == BackendKind::Null) {
+        if (gHasNullLocalTime)
+            time = gNullLocalTime;
+        return gHasNullLocalTime;
+    }
+    timespec now{};
+    std::tm local{};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || !::localtime_r(&now.tv_sec, &local))
+        return false;
+    time.year = uint16_t(local.tm_year + 1900);
+    time.month = uint16_t(local.tm_mon + 1);
+    time.dayOfWeek = uint16_t(local.tm_wday);
+    time.day = uint16_t(local.tm_mday);
+    time.hour = uint16_t(local.tm_hour);
+    time.minute = uint16_t(local.tm_min);
+    time.second = uint16_t(local.tm_sec);
+    time.milliseconds = uint16_t(now.tv_nsec / 1000000);
+    return true;
+}
+
+void SetNullLocalTime(const LocalTime* time)
+{
+    gHasNullLocalTime = time != nullptr;
+    if (time)
+        gNullLocalTime = *time;
 }
 
 // ---- version ----------------------------------------------------------------------------------

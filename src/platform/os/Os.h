@@ -341,6 +341,24 @@ uint64_t GetPerformanceFrequency();
 // The null backend's time moves only when a test moves it.
 void AdvanceNullTime(uint32_t milliseconds);
 
+struct LocalTime
+{
+    uint16_t year = 0;
+    uint16_t month = 0;      // 1..12
+    uint16_t dayOfWeek = 0;  // 0 Sunday .. 6
+    uint16_t day = 0;        // 1..31
+    uint16_t hour = 0;
+    uint16_t minute = 0;
+    uint16_t second = 0;
+    uint16_t milliseconds = 0;
+};
+
+// The system's local date and time; false when there is none. The null backend (and the stand-in
+// before it is started) has none unless a test set one.
+bool GetLocalTime(LocalTime& time);
+// The null backend's local time from now on; null takes it away again.
+void SetNullLocalTime(const LocalTime* time);
+
 // ---- system facts -----------------------------------------------------------------------------
 
 enum : uint32_t

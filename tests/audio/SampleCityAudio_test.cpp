@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "audio/AudioManager.h"
+#include "audio/GameAudio.h"
+#include "audio/SampleManager.h"
+#include "platform/os/Files.h"
+#include "sampledata/SampleData.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+TEST(SampleCityAudio, AudioStartsOnTheSampleCitysSoundFiles)
+{
+    test::TempFolder folder;
+    std::string error;
+    ASSERT_TRUE(sample::BuildSampleFolder(folder.Path(), &error)) << error;
+    os::SetCurrentFolder(folder.Path().c_str());
+    CGameAudio::Initialise();
+    ASSERT_TRUE(gAudioManager.IsInitialised());
+    EXPECT_TRUE(gSampleManager.IsBankLoaded(0));
+    EXPECT_EQ(CGameAudio::GetProviderCount(), 2);
+    for (int sample = 0; sample < kSfxSampleCount; ++sample)
+        ASSERT_FALSE(gSampleManager.sampleRefused[sample]) << sample;
+    EXPECT_TRUE(gSampleManager.BindChannel(0, 100, 0));
+    EXPECT_TRUE(gSampleManager.LoadComment(1000));
+    EXPECT_TRUE(gSampleManager.BindChannel(1, 1000, 1));
+    EXPECT_EQ(gSampleManager.GetTrackLength(0), 6000u);  // a station's tune
+    EXPECT_GT(gSampleManager.GetTrackLength(15), 2900u);  // a cutscene track in MP3
+    EXPECT_EQ(gSampleManager.GetTrackLength(195), 600u);  // mission speech
+    for (int track = 0; track < kStreamedFileCount; ++track)
+        EXPECT_GT(gSampleManager.GetTrackLength(uint32_t(track)), 0u) << track;
+    CGameAudio::Terminate();
+}
+
+}  // namespace
