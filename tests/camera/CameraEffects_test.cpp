@@ -7,9 +7,13 @@
 #include <cmath>
 #include <limits>
 
+#include "audio/GameAudio.h"
+#include "audio/SampleManager.h"
 #include "camera/CameraFixture.h"
+#include "platform/sound/NullSound.h"
 #include "render/ScreenFixture.h"
 #include "save/SaveGame.h"
+#include "support/AudioFixture.h"
 #include "support/DrawBox.h"
 
 namespace {
@@ -169,6 +173,56 @@ TEST_F(CameraFades, TheFadeColourRemembersBlack)
     EXPECT_EQ(TheCamera.fadeToBlack, 0);
     TheCamera.SetFadeColour(0, 0, 0);
     EXPECT_EQ(TheCamera.fadeToBlack, 1);
+}
+
+// The fade volume reaches the sound stand-in: a playing effects channel of volume 100 at the master
+// volume of 127 is set to (127 x 100 x fade) >> 14 at every step.
+TEST_F(CameraFades, TheFadeVolumeReachesThePlayingSounds)
+{
+    test::ScopedAudio audio;
+    CGameAudio::SetEffectsMasterVolume(127);
+    ASSERT_TRUE(gSampleManager.BindChannel(0, 0, 0));
+    gSampleManager.SetChannelVolume3D(0, 100);
+    gSampleManager.StartChannel(0);
+    const int32_t channel = snd::null::SampleId(gSampleManager.channels[0]);
+    auto sampleVolume = [&] {
+        const snd::null::CallRecord* call = snd::null::LastCall(snd::null::Call::SetSampleVolume, channel);
+        return call ? call->a : -1;
+    };
+
+    TheCamera.fadeOutSeen = 1;
+    CTimer::timeInMilliseconds = 0;
+    TheCamera.StartFade(2.0f, 0);
+    struct Step
+    {
+        uint32_t ms;
+        int32_t fade;  // 127 - level / 255 x 127, rounded
+    };
+    for (const Step& s : {Step{500, 95}, Step{1000, 64}, Step{2000, 0}}) {
+        SCOPED_TRACE(s.ms);
+        FadeAt(s.ms);
+        EXPECT_EQ(gSampleManager.effectsFadeVolume, s.fade);
+        EXPECT_EQ(gSampleManager.musicFadeVolume, s.fade);
+        EXPECT_EQ(sampleVolume(), (127 * 100 * s.fade) >> 14);
+    }
+    FadeAt(2033);
+    EXPECT_EQ(gSampleManager.effectsFadeVolume, 0);
+
+    TheCamera.StartFade(1.0f, 1);
+    FadeAt(2533);
+    EXPECT_EQ(gSampleManager.effectsFadeVolume, 64);
+    EXPECT_EQ(sampleVolume(), (127 * 100 * 64) >> 14);
+    FadeAt(3100);
+    EXPECT_EQ(gSampleManager.effectsFadeVolume, 127);
+    EXPECT_EQ(sampleVolume(), (127 * 100 * 127) >> 14);
+
+    // The first fade-out of a game silences at once.
+    TheCamera.fadeOutSeen = 0;
+    TheCamera.fadeOutCount = 0;
+    TheCamera.StartFade(2.0f, 0);
+    FadeAt(3133);
+    EXPECT_EQ(gSampleManager.effectsFadeVolume, 0);
+    EXPECT_EQ(sampleVolume(), 0);
 }
 
 // ---- shake --------------------------------------------------------------------------------------------
