@@ -91,8 +91,18 @@ public:
     static void ReloadPaths(const char* path);
 
     // ---- scene and map-zone files --------------------------------------------------------------
+    // Every section of a scene file: "inst" lines place map entities, "zone" lines make zones,
+    // "cull" lines cull and attribute zones, "pick" and "path" lines are read past.
     static void LoadSceneFile(const char* path);
+    // The "zone" lines of a map-zone file make map zones.
     static void LoadMapZones(const char* path);
+    // One line each. A line with too few fields (an "inst" line under 12, a "zone" line under 9,
+    // a "cull" line under 10: only its value may be missing), or of a model id without a record,
+    // places nothing; so does an instance whose pool is full (traced).
+    static void LoadSceneInstance(const char* line);
+    static void LoadSceneZone(const char* line);
+    static void LoadSceneCullZone(const char* line);
+    static void LoadScenePickup(const char* line);
 
     // ---- collision files -----------------------------------------------------------------------
     static constexpr uint32_t kMaxCollisionRecordSize = 55000;

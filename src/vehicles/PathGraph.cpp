@@ -3,6 +3,11 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/Debug.h"
+
+CTreadable* CPathGraph::sPathObjects[kMaxPathObjects] = {};
+int32_t CPathGraph::sNumPathObjects = 0;
+
 namespace {
 
 std::vector<CPathEntry> gCarEntries;
@@ -18,9 +23,20 @@ CPathEntry* FindEntry(std::vector<CPathEntry>& table, int32_t model, int32_t ent
 
 }  // namespace
 
-// No graph is built yet: the entries are kept, and no nodes are made of them.
+// No graph is built yet: the entries and the path objects are kept, and no nodes are made of them.
 void CPathGraph::Init()
-{}
+{
+    sNumPathObjects = 0;
+}
+
+void CPathGraph::RegisterPathObject(CTreadable* object)
+{
+    if (sNumPathObjects >= kMaxPathObjects) {
+        TraceMessage("Size of this thing:%d needs increasing", kMaxPathObjects);
+        return;
+    }
+    sPathObjects[sNumPathObjects++] = object;
+}
 
 void PreparePathData()
 {}

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class CTreadable;
+
 // One path entry of a model, in the model's own frame.
 struct CPathEntry
 {
@@ -19,9 +21,16 @@ class CPathGraph
 {
 public:
     static constexpr int32_t kEntriesPerModel = 12;
+    static constexpr int32_t kMaxPathObjects = 1250;
 
-    // Clears the graph; level load and map reload.
+    static CTreadable* sPathObjects[kMaxPathObjects];  // placed objects with path entries, in order
+    static int32_t sNumPathObjects;
+
+    // Clears the graph and its path objects; level load and map reload.
     static void Init();
+    // Appends a placed road piece whose model carries path entries to the path objects; a full
+    // table is traced and refuses it.
+    static void RegisterPathObject(CTreadable* object);
     // Frees the entry tables and makes both anew, all zero, for the model ids below `modelCount`.
     static void AllocateModelPathTables(int32_t modelCount);
     // Write one entry; a model without tables or an entry outside 0..11 is refused.
