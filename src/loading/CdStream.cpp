@@ -222,7 +222,14 @@ int32_t CdStream::GetImageCount()
 
 int64_t CdStream::GetImageFileSize()
 {
-    const int64_t size = os::GetDiscFileSize(imageHandles[0]);
+    return GetImageFileSize(0);
+}
+
+int64_t CdStream::GetImageFileSize(int32_t image)
+{
+    if (image < 0 || image >= kMaxImages || !imageHandles[image])
+        return 0;
+    const int64_t size = os::GetDiscFileSize(imageHandles[image]);
     return size < 0 ? 0 : size;
 }
 

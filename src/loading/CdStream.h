@@ -41,6 +41,8 @@ public:
     static int32_t GetImageCount();
     // Byte size of image 0; 0 when it is not open.
     static int64_t GetImageFileSize();
+    // Byte size of the given image; 0 when it is not open.
+    static int64_t GetImageFileSize(int32_t image);
     // Waits for the read of every channel to end, then closes every archive.
     static void CloseImages();
 

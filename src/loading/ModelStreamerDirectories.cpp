@@ -1,4 +1,5 @@
 // Filling the streaming records from the directories of the open image archives.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -37,6 +38,9 @@ void CModelStreamer::ReadImageDirectories()
 
 namespace {
 
+// The longest entry a record holds: an even number, so the buffer's rounding keeps it in range.
+constexpr int64_t kMaxEntrySectors = INT32_MAX - 1;
+
 // Sets the record's entry and chains it after the previous one; false when the record already
 // has an entry or the sector does not fit a position code (both leave the record as it is).
 bool ClaimEntry(int32_t id, int32_t image, const CDirectoryEntry& entry, int32_t& previous)
@@ -60,6 +64,11 @@ void CModelStreamer::ReadImageDirectory(const char* dirPath, int32_t image)
     os::File* file = CFileAccess::OpenFile(dirPath, "rb");
     if (!file)
         return;
+    // The archive's length in sectors, its last partial sector counted; kept below the largest
+    // record length so that rounding the buffer up to an even count stays in range.
+    const int64_t imageBytes = CdStream::GetImageFileSize(image);
+    const uint32_t imageSectors = static_cast<uint32_t>(
+        std::min<int64_t>((imageBytes + kImageSectorSize - 1) / kImageSectorSize, kMaxEntrySectors));
     int32_t previous = -1;
     uint8_t bytes[CImageDirectory::kEntrySize];
     while (CFileAccess::Read(file, bytes, sizeof(bytes)) == sizeof(bytes)) {
@@ -77,8 +86,10 @@ void CModelStreamer::ReadImageDirectory(const char* dirPath, int32_t image)
             extension = std::string_view(dot + 1);
         }
 
-        // A length that a record cannot hold is no entry of ours.
-        if (entry.sizeInSectors > static_cast<uint32_t>(INT32_MAX)) {
+        // A length its own archive cannot hold belongs to a damaged directory: the entry could
+        // never be read, and it would size the streaming buffer past any need.
+        if (entry.sizeInSectors > imageSectors) {
+            TraceMessage("%s is longer than its archive in %s\n", name, dirPath);
             previous = -1;
             continue;
         }

@@ -292,6 +292,52 @@ TEST_F(ModelStreamerTest, AnEntryBeyondThePositionCodesSectorsIsNotClaimed)
     EXPECT_EQ(position, 4);
 }
 
+// Directory lengths no archive of that size can hold are refused as the directory is read: they
+// neither claim their model nor size the streaming buffer, and everything else still streams.
+TEST_F(ModelStreamerTest, EntriesLongerThanTheirArchiveAreRefusedAndTheBufferStaysSmall)
+{
+    Declare(kTree, "tree", "trees");
+    Declare(kBush, "bush", "trees");
+    Declare(kRock, "rock", "trees");
+    Declare(kLamp, "lamp", "trees");
+    mArchive.Add("trees.txd", DictionaryBytes(1));
+    mArchive.Add("tree.dff", ClumpBytes());
+    mArchive.Add("rock.dff", ClumpBytes() + std::string(2048, '\0'));  // 2 sectors: the longest real one
+    const uint32_t archiveSectors = static_cast<uint32_t>(mArchive.ImageBytes().size() / 2048);
+    struct
+    {
+        const char* name;
+        uint32_t sectors;
+    } huge[] = {
+        {"bush.dff", 0x7FFFFFFFu},        // rounding it up to an even count overflows
+        {"lamp.dff", 0x007C0000u},        // a buffer of 15.5 GB
+        {"lamps.txd", 0xFFFFFFFFu},       // beyond any record
+        {"nobody.dff", archiveSectors + 1},  // the side directory's entries are refused alike
+    };
+    for (const auto& entry : huge)
+        mArchive.AddDirectoryOnly(entry.name, 1, entry.sectors);
+    Start();
+
+    for (int32_t id : {kBush, kLamp})
+        EXPECT_FALSE(CModelStreamer::HasImagePosition(id)) << id;
+    EXPECT_FALSE(CModelStreamer::HasImagePosition(DictionaryId("lamps")));
+    uint32_t sector = 0;
+    uint32_t sectors = 0;
+    EXPECT_FALSE(CModelStreamer::sideDirectory->FindEntry("nobody", sector, sectors));
+    for (const auto& entry : huge) {
+        const std::string name(entry.name, std::strchr(entry.name, '.'));
+        EXPECT_TRUE(mTraces.HasTrace(name + " is longer than its archive in MODELS\\KRV3.DIR\n")) << name;
+    }
+    EXPECT_EQ(CModelStreamer::largestEntrySectors, 2);
+    EXPECT_EQ(CModelStreamer::halfBufferSectors, 1);
+
+    CModelStreamer::QueueModelLoad(kTree, 0);
+    CModelStreamer::QueueModelLoad(kRock, 0);
+    CModelStreamer::FlushModelRequests();
+    EXPECT_EQ(State(kTree), STREAMSTATE_LOADED);
+    EXPECT_EQ(State(kRock), STREAMSTATE_LOADED);
+}
+
 // ---- requests ----------------------------------------------------------------------------------
 
 TEST_F(ModelStreamerTest, AModelAndItsDictionaryAreBothLoadedByTheFlush)
