@@ -61,7 +61,10 @@ bool ValidChannel(int32_t channel)
     return channels && channel >= 0 && channel < channelCount;
 }
 
-// One transfer of a channel's request; kStatusOk only when every byte arrived.
+// One transfer of a channel's request; kStatusOk when every byte arrived, or when the archive
+// ends inside the read's last sector (an unpadded last entry): then the bytes the file has are
+// read, as a plain read of the file gives them, and the rest of that sector is zero. A read that
+// would need a whole sector the file does not have fails.
 int32_t PerformRead(CdStreamChannel& ch, uint32_t sectors)
 {
     const size_t bytes = static_cast<size_t>(sectors) * kImageSectorSize;
@@ -70,7 +73,13 @@ int32_t PerformRead(CdStreamChannel& ch, uint32_t sectors)
         got = os::ReadDiscFileAt(ch.file, ch.buffer, bytes, ch.offset);
     else if (os::SeekDiscFile(ch.file, ch.offset))
         got = os::ReadDiscFile(ch.file, ch.buffer, bytes);
-    return got == static_cast<int64_t>(bytes) ? CdStream::kStatusOk : CdStream::kStatusError;
+    if (got < 0)
+        return CdStream::kStatusError;
+    const size_t missing = bytes - static_cast<size_t>(got);
+    if (missing >= kImageSectorSize)
+        return CdStream::kStatusError;
+    std::memset(static_cast<unsigned char*>(ch.buffer) + got, 0, missing);
+    return CdStream::kStatusOk;
 }
 
 void ReaderMain(void*)

@@ -283,6 +283,46 @@ TEST_F(CdStreamTest, AReadPastTheEndOrAFailedReadReportsTheErrorOnce)
     EXPECT_EQ(AsString(buffer), broken.ImageBytes().substr(0, 2048));
 }
 
+// An archive whose last entry is not padded to a whole sector: a read that ends inside that last
+// partial sector gives the bytes the file has (the rest of the sector zero), as a plain read of
+// the file would; one that runs a whole sector further still fails.
+TEST_F(CdStreamTest, AReadEndingInsideTheLastPartialSectorGivesTheBytesTheFileHas)
+{
+    ArchiveWriter unpadded;
+    unpadded.Add("first.dff", ArchiveWriter::Pattern(2048, 5));
+    const uint32_t last = unpadded.AddUnpadded("last.dff", ArchiveWriter::Pattern(3000, 6));  // 2 sectors
+    ASSERT_TRUE(unpadded.Write(mTemp.Path("models/unpadded.img"), mTemp.Path("models/unpadded.dir")));
+    ASSERT_EQ(unpadded.ImageBytes().size(), 2048u + 3000u);
+    StartWithImages();
+    ASSERT_TRUE(CdStream::OpenImage("models/unpadded.img"));
+
+    struct Case
+    {
+        const char* what;
+        uint32_t sector;
+        uint32_t sectors;
+        int32_t status;
+    } cases[] = {
+        {"the last entry", last, 2, CdStream::kStatusOk},
+        {"the whole archive", 0, 3, CdStream::kStatusOk},
+        {"the partial sector alone", last + 1, 1, CdStream::kStatusOk},
+        {"a sector past the partial one", last, 3, CdStream::kStatusError},
+        {"only past the end", last + 2, 1, CdStream::kStatusError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<char> buffer(c.sectors * 2048, 'x');
+        ASSERT_TRUE(CdStream::QueueRead(4, buffer.data(), (2u << 24) | c.sector, c.sectors));
+        EXPECT_EQ(CdStream::WaitRead(4), c.status);
+        EXPECT_EQ(CdStream::ReadStatus(4), c.status);
+        if (c.status != CdStream::kStatusOk)
+            continue;
+        std::string expected = unpadded.ImageBytes().substr(c.sector * 2048ull);
+        expected.resize(buffer.size(), '\0');
+        EXPECT_EQ(AsString(buffer), expected);
+    }
+}
+
 TEST_F(CdStreamTest, ABusyChannelShowsItsStateAndRefusesASecondRead)
 {
     StartWithImages();

@@ -338,6 +338,24 @@ TEST_F(ModelStreamerTest, EntriesLongerThanTheirArchiveAreRefusedAndTheBufferSta
     EXPECT_EQ(State(kRock), STREAMSTATE_LOADED);
 }
 
+// An archive's last entry may end without its padding: its length counts the partial sector.
+TEST_F(ModelStreamerTest, AnUnpaddedLastEntryFitsItsArchive)
+{
+    Declare(kTree, "tree", "trees");
+    mArchive.Add("trees.txd", DictionaryBytes(1));
+    mArchive.AddUnpadded("tree.dff", ClumpBytes());
+    ASSERT_NE(mArchive.ImageBytes().size() % 2048, 0u);
+    Start();
+    int32_t position = 0;
+    int32_t size = 0;
+    ASSERT_TRUE(CModelStreamer::GetImagePosition(kTree, position, size));
+    EXPECT_EQ(position, 1);
+    EXPECT_EQ(size, 1);
+    CModelStreamer::QueueModelLoad(kTree, 0);
+    CModelStreamer::FlushModelRequests();
+    EXPECT_EQ(State(kTree), STREAMSTATE_LOADED);
+}
+
 // ---- requests ----------------------------------------------------------------------------------
 
 TEST_F(ModelStreamerTest, AModelAndItsDictionaryAreBothLoadedByTheFlush)

@@ -20,10 +20,22 @@ bool WriteWhole(const std::string& path, const std::string& bytes)
 
 uint32_t ArchiveWriter::Add(std::string_view name, std::string_view bytes)
 {
-    const uint32_t sector = static_cast<uint32_t>(mImage.size() / kSectorSize);
+    return Append(name, bytes, true);
+}
+
+uint32_t ArchiveWriter::AddUnpadded(std::string_view name, std::string_view bytes)
+{
+    return Append(name, bytes, false);
+}
+
+uint32_t ArchiveWriter::Append(std::string_view name, std::string_view bytes, bool padded)
+{
+    const uint32_t sector = static_cast<uint32_t>((mImage.size() + kSectorSize - 1) / kSectorSize);
     const uint32_t sectors = static_cast<uint32_t>((bytes.size() + kSectorSize - 1) / kSectorSize);
+    mImage.resize(static_cast<size_t>(sector) * kSectorSize, '\0');
     mImage.append(bytes);
-    mImage.resize(static_cast<size_t>(sector + sectors) * kSectorSize, '\0');
+    if (padded)
+        mImage.resize(static_cast<size_t>(sector + sectors) * kSectorSize, '\0');
     mEntries.push_back({std::string(name), sector, sectors});
     return sector;
 }

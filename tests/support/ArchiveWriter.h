@@ -24,12 +24,15 @@ public:
 
     // Appends an entry holding these bytes at the next free sector and returns that sector.
     uint32_t Add(std::string_view name, std::string_view bytes);
+    // The same, but the bytes are not padded: an archive whose last entry ends inside its last
+    // sector (an entry added later starts at the next sector boundary all the same).
+    uint32_t AddUnpadded(std::string_view name, std::string_view bytes);
     // A directory line of the caller's choosing, with no data added to the archive (for
     // directories that point past their image or name things oddly).
     void AddDirectoryOnly(std::string_view name, uint32_t sector, uint32_t sizeInSectors);
 
     const std::vector<Entry>& Entries() const { return mEntries; }
-    // The archive's bytes: a whole number of sectors.
+    // The archive's bytes: a whole number of sectors unless the last entry is unpadded.
     const std::string& ImageBytes() const { return mImage; }
     // The directory file's bytes.
     std::string DirectoryBytes() const;
@@ -43,6 +46,8 @@ public:
     static std::string RawEntry(uint32_t sector, uint32_t sizeInSectors, std::string_view name24);
 
 private:
+    uint32_t Append(std::string_view name, std::string_view bytes, bool padded);
+
     std::vector<Entry> mEntries;
     std::string mImage;
 };
