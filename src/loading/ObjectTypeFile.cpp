@@ -102,6 +102,15 @@ uint16_t MapObjectFlags(int32_t fileFlags)
     return flags;
 }
 
+// Every model flag that an object line sets or clears.
+constexpr uint16_t MappedObjectFlags()
+{
+    uint16_t flags = 0;
+    for (const FlagMapping& mapping : kFlagMappings)
+        flags |= mapping.modelFlag;
+    return flags;
+}
+
 // The vehicle class words, by class number.
 constexpr const char* kVehicleClasses[] = {"poorfamily", "richfamily", "executive", "worker", "special", "big", "taxi"};
 static_assert(std::size(kVehicleClasses) == CTraffic::kNumClasses);
@@ -448,8 +457,9 @@ void CDataFileLoader::ReloadObjectType(const char* line)
         return;
     }
     model->SetDrawDistances(object.distances[0], object.distances[1], object.distances[2]);
-    model->flags =
-        static_cast<uint16_t>(MapObjectFlags(object.flags) | (model->flags & CAtomicModelInfo::kFirstDistinctMask));
+    // The line's own bits are set or cleared; the rest (the first-distinct index, the big-building
+    // flag of the level-of-detail set-up, the damaged look) stay.
+    model->flags = static_cast<uint16_t>(MapObjectFlags(object.flags) | (model->flags & ~MappedObjectFlags()));
 }
 
 int32_t CDataFileLoader::LoadCompositeHeader(const char* line)

@@ -566,6 +566,23 @@ TEST_F(ObjectTypeFileTest, ReloadReplacesDistancesAndFlagsOfTheSameModelOnly)
     EXPECT_EQ(CFileAccess::GetCurrentDir(), CFileAccess::GetRootDir());
 }
 
+// A reloaded line sets or clears each flag it maps; the flags it does not map (the big-building
+// flag of the level-of-detail set-up, the damaged look the renderer sets) stay as they were.
+TEST_F(ObjectTypeFileTest, ReloadKeepsTheFlagsTheLineDoesNotMap)
+{
+    Write("data/maps/krv3.ide", TextLines({"objs", "910 tower city 1 500 3", "end"}));
+    CDataFileLoader::LoadObjectTypes("DATA\\MAPS\\KRV3.IDE");
+    CAtomicModelInfo* tower = Atomic(910);
+    ASSERT_NE(tower, nullptr);
+    ASSERT_EQ(tower->flags, CAtomicModelInfo::kOneSided | CAtomicModelInfo::kNoFade | CAtomicModelInfo::kBigBuilding);
+    tower->flags |= CAtomicModelInfo::kDamagedLook;
+
+    Write("data/maps/krv3.ide", TextLines({"objs", "910 tower city 1 500 65", "end"}));
+    CDataFileLoader::ReloadObjectTypes("KRV3.IDE");
+    EXPECT_EQ(tower->flags, CAtomicModelInfo::kOneSided | CAtomicModelInfo::kNoDepthWrite |
+                                CAtomicModelInfo::kBigBuilding | CAtomicModelInfo::kDamagedLook);
+}
+
 TEST_F(ObjectTypeFileTest, ReloadPathsClearsTheTablesAndReadsOnlyThePaths)
 {
     const auto group = [](const char* header, const char* first) {
