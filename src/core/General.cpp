@@ -12,6 +12,8 @@ namespace {
 constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kHalfPi = 1.5707964f;
+// Beyond this many degrees the angle is brought within a turn before the wrapping steps.
+constexpr float kManyTurnsDegrees = 360.0f * 64.0f;
 
 }  // namespace
 
@@ -36,6 +38,10 @@ float AngleBetweenPointsDeg(float x1, float y1, float x2, float y2)
 
 float LimitAngleDegrees(float angle)
 {
+    // Far beyond a turn, taking 360 away at a time takes for ever, and once the float's step
+    // exceeds 360 it changes nothing: the exact remainder comes first (an infinity gives NaN).
+    if (std::fabs(angle) >= kManyTurnsDegrees)
+        angle = std::fmod(angle, 360.0f);
     while (angle >= 180.0f)
         angle -= 360.0f;
     while (angle < -180.0f)

@@ -40,6 +40,21 @@ TEST(AngleWrap, DegreesAndRadians)
     for (const Case& c : degrees)
         EXPECT_FLOAT_EQ(LimitAngleDegrees(c.in), c.out) << c.in;
 
+    // Far beyond a turn (where taking 360 away no longer changes the float) the answer is still
+    // the same angle in [-180, 180).
+    for (float huge : {1e10f, -1e10f, 3.7e12f, 1e20f, -3.4e38f, 3.4e38f, 16777217.0f * 360.0f}) {
+        double expected = std::fmod(static_cast<double>(huge), 360.0);
+        if (expected >= 180.0)
+            expected -= 360.0;
+        else if (expected < -180.0)
+            expected += 360.0;
+        const float limited = LimitAngleDegrees(huge);
+        EXPECT_FLOAT_EQ(limited, static_cast<float>(expected)) << huge;
+        EXPECT_GE(limited, -180.0f) << huge;
+        EXPECT_LT(limited, 180.0f) << huge;
+    }
+    EXPECT_TRUE(std::isnan(LimitAngleDegrees(INFINITY))) << "no angle, but an answer";
+
     EXPECT_NEAR(WrapAngleRadians(100.0f), 25.0f - 4 * kTwoPi, 1e-4f);
     EXPECT_NEAR(WrapAngleRadians(-100.0f), -25.0f + 4 * kTwoPi, 1e-4f);
     EXPECT_FLOAT_EQ(WrapAngleRadians(kPi), kPi - kTwoPi);
