@@ -1,6 +1,7 @@
 #include "loading/DataFileLoader.h"
 
 #include <cmath>
+#include <cstdio>
 #include <new>
 
 #include "core/BoundedBytes.h"
@@ -216,7 +217,7 @@ bool CDataFileLoader::ReadCollisionModel(const uint8_t* body, uint32_t size, CCo
         vertices[i] = reader.Vector();
         for (float coordinate : {vertices[i].x, vertices[i].y, vertices[i].z}) {
             if (std::fabs(coordinate) >= kLargestCoordinate)
-                TraceMessage("%s:Collision volume too big", name);
+                std::printf("%s:Collision volume too big", name);
         }
     }
     reader.Seek(layout.facesAt);

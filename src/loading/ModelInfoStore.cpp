@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <new>
 
 #include "loading/2dEffect.h"
@@ -13,6 +14,11 @@
 #include "vehicles/VehicleKind.h"
 #include "world/ColModel.h"
 #include "world/CollisionTests.h"
+
+void ReportFullModelStore(int32_t capacity)
+{
+    std::printf("Size of this thing:%d needs increasing", static_cast<int>(capacity));
+}
 
 namespace {
 

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-#include "core/Debug.h"
-
 struct C2dEffect;
 class CCompositeInstance;
 class CModelInfo;
@@ -17,6 +15,9 @@ class CHierarchyModelInfo;
 class CVehicleModelInfo;
 class CPedModelInfo;
 
+// Prints "Size of this thing:%d needs increasing" with a full store's capacity.
+void ReportFullModelStore(int32_t capacity);
+
 // A fixed array of records and how many of them are handed out.
 template <typename T, int32_t Capacity> struct CModelStore
 {
@@ -25,8 +26,8 @@ template <typename T, int32_t Capacity> struct CModelStore
     T records[Capacity];
     int32_t count = 0;
 
-    // The next record, or null after the trace "Size of this thing:%d needs increasing" when all
-    // are handed out.
+    // The next record, or null after "Size of this thing:%d needs increasing" on the standard
+    // output (as the other loading reports) when all are handed out.
     T* Take();
     void Clear() { count = 0; }
 };
@@ -34,7 +35,7 @@ template <typename T, int32_t Capacity> struct CModelStore
 template <typename T, int32_t Capacity> T* CModelStore<T, Capacity>::Take()
 {
     if (count >= Capacity) {
-        TraceMessage("Size of this thing:%d needs increasing", Capacity);
+        ReportFullModelStore(Capacity);
         return nullptr;
     }
     return &records[count++];

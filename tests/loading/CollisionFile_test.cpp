@@ -150,13 +150,11 @@ TEST_F(CollisionFileTest, EachLargeCoordinateIsReportedOnce)
     m.faces = {{0, 1, 2, 0, 0}};
     ColFileWriter file;
     file.Add(m);
-    test::TraceCapture capture;
+    testing::internal::CaptureStdout();
     Load(file);
-
-    int reports = 0;
-    for (const std::string& trace : capture.Traces())
-        reports += trace == "tower:Collision volume too big";
-    EXPECT_EQ(reports, 3);  // x = 256 of the first vertex, y and z of the last; 255.9 is fine
+    // x = 256 of the first vertex, y and z of the last; 255.9 is fine.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "tower:Collision volume too bigtower:Collision volume too bigtower:Collision volume too big");
     ASSERT_NE(model->colModel, nullptr);
     EXPECT_EQ(model->colModel->GetVertex(0).x, 256.0f);  // kept as it is
 }

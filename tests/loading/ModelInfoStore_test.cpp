@@ -100,52 +100,59 @@ TEST_F(ModelInfoStoreTest, EachKindComesFromItsOwnStore)
     int32_t id = 1000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.capacity);
-        test::TraceCapture capture;
         std::set<CModelInfo*> records;
+        testing::internal::CaptureStdout();
         for (int32_t i = 0; i < c.capacity; i++, id++) {
             CModelInfo* model = c.add(id);
-            ASSERT_NE(model, nullptr);
+            if (!model) {
+                ADD_FAILURE() << "record " << i << " refused";
+                break;
+            }
             EXPECT_EQ(model->kind, c.kind);
             EXPECT_EQ(CModelInfoStore::GetModelInfo(id), model);
             records.insert(model);
         }
         EXPECT_EQ(records.size(), static_cast<size_t>(c.capacity));
-        EXPECT_TRUE(capture.Traces().empty());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
         // The full store refuses the next record and leaves the table as it was.
+        testing::internal::CaptureStdout();
         EXPECT_EQ(c.add(id), nullptr);
         EXPECT_EQ(CModelInfoStore::GetModelInfo(id), nullptr);
-        EXPECT_TRUE(capture.HasTrace("Size of this thing:" + std::to_string(c.capacity) + " needs increasing"));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Size of this thing:" + std::to_string(c.capacity) + " needs increasing");
         id++;
     }
 }
 
 TEST_F(ModelInfoStoreTest, TheAtomicStoreHoldsTheGenericModelsAnd4992More)
 {
-    test::TraceCapture capture;
+    testing::internal::CaptureStdout();
     for (int32_t i = 0; i < 4992; i++)
-        ASSERT_NE(CModelInfoStore::AddAtomicModel(i < 190 ? i : i + 8), nullptr) << i;
-    EXPECT_TRUE(capture.Traces().empty());
+        EXPECT_NE(CModelInfoStore::AddAtomicModel(i < 190 ? i : i + 8), nullptr) << i;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    testing::internal::CaptureStdout();
     EXPECT_EQ(CModelInfoStore::AddAtomicModel(5400), nullptr);
-    EXPECT_TRUE(capture.HasTrace("Size of this thing:5000 needs increasing"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Size of this thing:5000 needs increasing");
     // Timed records come from a store of their own.
     EXPECT_NE(CModelInfoStore::AddTimedModel(5400), nullptr);
 }
 
 TEST_F(ModelInfoStoreTest, TheInstanceAndEffectStoresRefuseWhenFull)
 {
-    test::TraceCapture capture;
     CModelInfoStore::InstanceStore& instances = CModelInfoStore::GetInstanceStore();
+    testing::internal::CaptureStdout();
     EXPECT_NE(instances.Take(), nullptr);
     EXPECT_EQ(instances.Take(), nullptr);
-    EXPECT_TRUE(capture.HasTrace("Size of this thing:1 needs increasing"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Size of this thing:1 needs increasing");
     EXPECT_EQ(instances.count, 1);
 
     CModelInfoStore::EffectStore& effects = CModelInfoStore::Get2dEffectStore();
+    testing::internal::CaptureStdout();
     for (int32_t i = 0; i < 2000; i++)
-        ASSERT_NE(effects.Take(), nullptr);
+        EXPECT_NE(effects.Take(), nullptr);
     EXPECT_EQ(effects.Take(), nullptr);
-    EXPECT_TRUE(capture.HasTrace("Size of this thing:2000 needs increasing"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Size of this thing:2000 needs increasing");
 }
 
 TEST_F(ModelInfoStoreTest, AddResetsTheKindsFieldsAndReplacesTheTableEntry)

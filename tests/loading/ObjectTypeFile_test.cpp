@@ -526,13 +526,13 @@ TEST_F(ObjectTypeFileTest, ALineLongerThanTheBufferComesBackInTwoParts)
 
 TEST_F(ObjectTypeFileTest, AFullCompositeInstanceStoreReportsItsSize)
 {
-    test::TraceCapture traces;
+    testing::internal::CaptureStdout();
     Load(TextLines({"objs", "800 part street 1 70 0", "sta combo 801 120", "800 part 0 0 0 1 1 1 0 0 1 1",
                     "800 part 5 0 0 1 1 1 0 0 1 1", "end", "end"}));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Size of this thing:1 needs increasing");
     auto* combo = Model<CCompositeModelInfo>(801, MODEL_KIND_COMPOSITE);
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->endInstance, 1);
-    EXPECT_TRUE(traces.HasTrace("Size of this thing:1 needs increasing"));
 }
 
 TEST_F(ObjectTypeFileTest, ReloadReplacesDistancesAndFlagsOfTheSameModelOnly)
