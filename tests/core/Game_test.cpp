@@ -13,6 +13,7 @@
 #include "core/Timer.h"
 #include "frontend/FrontendMenu.h"
 #include "frontend/TimedTextList.h"
+#include "loading/TexDictionaryStore.h"
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
 #include "render/KitHelpers.h"
@@ -146,6 +147,33 @@ TEST_F(GameStartTest, RestartShutdownThenShutdownAndASecondLevelLoadRepeatTheOrd
     ASSERT_NE(CPools::GetPedPool(), nullptr);
     EXPECT_EQ(CPools::GetPedPool()->GetNoOfUsedSpaces(), 0);
     CGame::Shutdown();
+}
+
+// Each new game takes the "generic" and "particle" dictionary slots and its shutdown gives both
+// back, so new game after new game never runs the 850 slots dry. (The loading splash keeps its
+// slot from the first game on, until the render side shuts down.)
+TEST_F(GameStartTest, EveryGameGivesBackTheTextureDictionarySlotsItsLoadTook)
+{
+    const auto usedSlots = [] {
+        int used = 0;
+        for (int32_t slot = 0; slot < CTexDictionaryStore::kNumSlots; slot++)
+            used += CTexDictionaryStore::GetSlotName(slot) != nullptr;
+        return used;
+    };
+    int afterFirstGame = -1;
+    for (int game = 0; game < 3; game++) {
+        SCOPED_TRACE(game);
+        ASSERT_TRUE(CGame::LoadLevel("DATA\\KRV3.DAT"));
+        const int32_t particle = CTexDictionaryStore::FindSlot("particle");
+        ASSERT_GE(particle, 0);
+        EXPECT_EQ(CTexDictionaryStore::GetRefCount(particle), 1);
+        EXPECT_TRUE(CGame::Shutdown());
+        EXPECT_EQ(CTexDictionaryStore::FindSlot("particle"), -1);
+        EXPECT_EQ(CTexDictionaryStore::FindSlot("generic"), -1);
+        if (game == 0)
+            afterFirstGame = usedSlots();
+        EXPECT_EQ(usedSlots(), afterFirstGame);
+    }
 }
 
 TEST_F(GameStartTest, AFailedSavedGameLoadLeavesANewGameOnLevelOne)
