@@ -57,7 +57,7 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(StartKitOnWindow("null", os::BackendKind::Null, "game", 640, 448, 0, mWindow, nullptr, &error))
+        ASSERT_TRUE(StartKitOnWindow("null", os::BackendKind::Null, "game", 640, 448, 0, mWindow, mAttachPlugins, &error))
             << error;
         gAppGlobals.screenWidth = 640;
         gAppGlobals.screenHeight = 448;
@@ -90,6 +90,7 @@ protected:
 
     TempFolder mFolder;
     os::Window* mWindow = nullptr;
+    bool (*mAttachPlugins)() = nullptr;  // set before SetUp to start the kit with plug-ins
     TraceSink mOldTrace = nullptr;
 };
 

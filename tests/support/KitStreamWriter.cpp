@@ -166,10 +166,138 @@ void WriteMeshSplit(ChunkBytes& out, const FixtureGeometry& geometry)
     out.End(chunk);
 }
 
+void WriteMeshMaterial(ChunkBytes& out, const FixtureMesh::Material& material)
+{
+    const size_t chunk = out.Begin(kMaterial);
+    const size_t data = out.Begin(kStruct);
+    out.I32(0);
+    for (uint8_t channel : material.colour)
+        out.U8(channel);
+    out.I32(0);
+    out.I32(material.texture.empty() ? 0 : 1);
+    out.F32(1.0f);
+    out.F32(0.0f);
+    out.F32(1.0f);
+    out.End(data);
+    if (!material.texture.empty()) {
+        const size_t texture = out.Begin(kTexture);
+        out.Header(kStruct, 4);
+        out.U8(2);     // linear filtering
+        out.U8(0x11);  // wrap in u and v
+        out.U16(1);
+        out.String(material.texture);
+        out.String("");
+        out.Header(kExtension, 0);
+        out.End(texture);
+    }
+    out.Header(kExtension, 0);
+    out.End(chunk);
+}
+
+void WriteMeshGeometry(ChunkBytes& out, const FixtureGeometry& geometry)
+{
+    const FixtureMesh& mesh = geometry.mesh;
+    const size_t vertexCount = mesh.positions.size();
+    const size_t chunk = out.Begin(kGeometry);
+    const size_t data = out.Begin(kStruct);
+    uint32_t format = 0x02 | 0x20;
+    if (mesh.prelit.size() == vertexCount)
+        format |= 0x08;
+    if (mesh.normals.size() == vertexCount)
+        format |= 0x10;
+    if (mesh.texCoords.size() == vertexCount)
+        format |= 0x04;
+    if (geometry.modulateMaterialColour)
+        format |= 0x40;
+    out.U32(format);
+    out.I32(int32_t(mesh.triangles.size()));
+    out.I32(int32_t(vertexCount));
+    out.I32(1);
+    if (out.Version() < 0x34000) {
+        out.F32(1.0f);
+        out.F32(1.0f);
+        out.F32(1.0f);
+    }
+    if (format & 0x08)
+        for (const auto& colour : mesh.prelit)
+            for (uint8_t channel : colour)
+                out.U8(channel);
+    if (format & 0x04)
+        for (const auto& uv : mesh.texCoords) {
+            out.F32(uv[0]);
+            out.F32(uv[1]);
+        }
+    for (const FixtureMesh::Triangle& triangle : mesh.triangles) {
+        out.U32((uint32_t(triangle.a) << 16) | triangle.b);
+        out.U32((uint32_t(triangle.material) << 16) | triangle.c);
+    }
+    // The bounding sphere: the middle of the vertices' box and the farthest vertex from it.
+    float low[3] = {0.0f, 0.0f, 0.0f}, high[3] = {0.0f, 0.0f, 0.0f};
+    for (size_t v = 0; v < vertexCount; ++v)
+        for (int axis = 0; axis < 3; ++axis) {
+            const float value = mesh.positions[v][size_t(axis)];
+            low[axis] = v == 0 ? value : std::fmin(low[axis], value);
+            high[axis] = v == 0 ? value : std::fmax(high[axis], value);
+        }
+    const float centre[3] = {(low[0] + high[0]) * 0.5f, (low[1] + high[1]) * 0.5f, (low[2] + high[2]) * 0.5f};
+    float radius = 0.0f;
+    for (const auto& position : mesh.positions) {
+        const float dx = position[0] - centre[0], dy = position[1] - centre[1], dz = position[2] - centre[2];
+        radius = std::fmax(radius, std::sqrt(dx * dx + dy * dy + dz * dz));
+    }
+    for (float value : centre)
+        out.F32(value);
+    out.F32(radius);
+    out.I32(1);
+    out.I32((format & 0x10) ? 1 : 0);
+    for (const auto& position : mesh.positions)
+        for (float value : position)
+            out.F32(value);
+    if (format & 0x10)
+        for (const auto& normal : mesh.normals)
+            for (float value : normal)
+                out.F32(value);
+    out.End(data);
+
+    const size_t list = out.Begin(kMaterialList);
+    out.Header(kStruct, uint32_t(4 + 4 * mesh.materials.size()));
+    out.I32(int32_t(mesh.materials.size()));
+    for (size_t m = 0; m < mesh.materials.size(); ++m)
+        out.I32(-1);
+    for (const FixtureMesh::Material& material : mesh.materials)
+        WriteMeshMaterial(out, material);
+    out.End(list);
+
+    const size_t extension = out.Begin(kExtension);
+    if (geometry.meshSplit) {
+        const size_t split = out.Begin(kMeshSplitId);
+        out.U32(0);
+        out.U32(uint32_t(mesh.materials.size()));
+        out.U32(uint32_t(mesh.triangles.size() * 3));
+        for (size_t material = 0; material < mesh.materials.size(); ++material) {
+            std::vector<uint16_t> indices;
+            for (const FixtureMesh::Triangle& triangle : mesh.triangles)
+                if (triangle.material == material)
+                    indices.insert(indices.end(), {triangle.a, triangle.b, triangle.c});
+            out.U32(uint32_t(indices.size()));
+            out.U32(uint32_t(material));
+            for (uint16_t index : indices)
+                out.U32(index);
+        }
+        out.End(split);
+    }
+    out.End(extension);
+    out.End(chunk);
+}
+
 }  // namespace
 
 void WriteGeometry(ChunkBytes& out, const FixtureGeometry& geometry)
 {
+    if (!geometry.mesh.positions.empty()) {
+        WriteMeshGeometry(out, geometry);
+        return;
+    }
     const size_t chunk = out.Begin(kGeometry);
     const size_t data = out.Begin(kStruct);
     uint32_t format = 0x02 | 0x20;
@@ -275,8 +403,7 @@ std::vector<uint8_t> WriteClump(const FixtureClump& clump)
     const size_t data = out.Begin(kStruct);
     out.I32(int32_t(clump.frames.size()));
     for (const FixtureFrame& frame : clump.frames) {
-        const float rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-        for (float value : rows)
+        for (float value : frame.rotation)
             out.F32(value);
         for (float value : frame.position)
             out.F32(value);

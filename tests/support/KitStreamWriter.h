@@ -4,6 +4,7 @@
 // the layout itself.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,9 +54,31 @@ struct FixtureFrame
 {
     std::string name;  // written in a frame-name chunk when the clump has a name chunk id
     int parent = -1;   // index of an earlier frame, -1 for the root
+    float rotation[9] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};  // right, forward, up rows
     float position[3] = {0.0f, 0.0f, 0.0f};
     int32_t boneId = -1;     // >= 0 writes a hierarchical-animation chunk
     int hierarchyBones = 0;  // > 0 on a skeleton's root: bones with ids 0 .. n-1
+};
+
+// Geometry given vertex by vertex, for models that are meant to be looked at.
+struct FixtureMesh
+{
+    struct Triangle
+    {
+        uint16_t a = 0, b = 0, c = 0;
+        uint16_t material = 0;
+    };
+    struct Material
+    {
+        uint8_t colour[4] = {255, 255, 255, 255};
+        std::string texture;  // none when empty
+    };
+    std::vector<std::array<float, 3>> positions;
+    std::vector<std::array<float, 3>> normals;    // none, or one a vertex
+    std::vector<std::array<float, 2>> texCoords;  // none, or one a vertex
+    std::vector<std::array<uint8_t, 4>> prelit;   // none, or one a vertex (r, g, b, a)
+    std::vector<Triangle> triangles;
+    std::vector<Material> materials;  // at least one when there are triangles
 };
 
 struct FixtureGeometry
@@ -69,6 +92,10 @@ struct FixtureGeometry
     std::string texture;  // the materials' texture, when not empty
     int skinBones = 0;    // > 0 writes a skin: vertex v is moved by bone v % skinBones
     bool meshSplit = true;
+    // When it has positions, the geometry is this mesh and the made-up fields above (vertex and
+    // triangle counts, prelit, normals, textured, materials, texture) are not used.
+    FixtureMesh mesh;
+    bool modulateMaterialColour = false;  // the kit multiplies each material's colour in
 };
 
 struct FixtureAtomic

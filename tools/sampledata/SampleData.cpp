@@ -1,10 +1,13 @@
 #include "sampledata/SampleData.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 #include <tuple>
+
+#include "support/ArchiveWriter.h"
 
 namespace sample {
 
@@ -29,11 +32,36 @@ std::vector<FamilyEntry>& Families()
 
 SampleFolder::SampleFolder(std::string root) : mRoot(std::move(root)) {}
 
+SampleFolder::~SampleFolder() = default;
+
+std::string SampleFolder::Resolve(std::string_view relative)
+{
+    std::string resolved;
+    std::string upper;
+    size_t start = 0;
+    while (true) {
+        const size_t slash = relative.find('/', start);
+        if (slash == std::string_view::npos) {
+            resolved += relative.substr(start);
+            return resolved;
+        }
+        const std::string_view component = relative.substr(start, slash - start);
+        for (char c : component)
+            upper.push_back(char(std::toupper(static_cast<unsigned char>(c))));
+        upper.push_back('/');
+        auto known = mFolderSpellings.find(upper);
+        if (known == mFolderSpellings.end())
+            known = mFolderSpellings.emplace(upper, resolved + std::string(component) + "/").first;
+        resolved = known->second;
+        start = slash + 1;
+    }
+}
+
 void SampleFolder::Write(std::string_view relative, std::string_view bytes)
 {
     if (Failed())
         return;
-    const std::filesystem::path path = std::filesystem::path(mRoot) / std::filesystem::path(relative);
+    const std::filesystem::path path = std::filesystem::path(mRoot) / std::filesystem::path(Resolve(relative));
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
     if (error) {
@@ -65,6 +93,24 @@ const std::vector<std::string>& SampleFolder::Lines(std::string_view list) const
     return found == mLists.end() ? kNone : found->second;
 }
 
+test::ArchiveWriter& SampleFolder::Archive(std::string_view imagePath)
+{
+    auto found = mArchives.find(imagePath);
+    if (found == mArchives.end())
+        found = mArchives.emplace(std::string(imagePath), std::make_unique<test::ArchiveWriter>()).first;
+    return *found->second;
+}
+
+void SampleFolder::WriteArchives()
+{
+    for (const auto& [imagePath, archive] : mArchives) {
+        const size_t dot = imagePath.rfind('.');
+        const std::string directoryPath = imagePath.substr(0, dot == std::string::npos ? imagePath.size() : dot) + ".DIR";
+        Write(imagePath, archive->ImageBytes());
+        Write(directoryPath, archive->DirectoryBytes());
+    }
+}
+
 SampleFamily::SampleFamily(const char* name, int step, SampleFamilyWriter writer)
 {
     Families().push_back({name, step, writer});
@@ -89,6 +135,7 @@ bool BuildSampleFolder(const std::string& root, std::string* failure)
         if (folder.Failed())
             break;
     }
+    folder.WriteArchives();
     if (folder.Failed() && failure)
         *failure = folder.Failure();
     return !folder.Failed();

@@ -27,6 +27,13 @@ const std::vector<test::LanguageEntry>& SampleEnglishTexts()
         {"IND_ZON", u"Saltmarsh Docks"},
         {"COM_ZON", u"Glasshill"},
         {"SUB_ZON", u"Thornbury Heights"},
+        // The districts of the sample city's island.
+        {"DOWNTWN", u"Tollgate Centre"},
+        {"NORTHSD", u"Northbank"},
+        {"SOUTHSD", u"Quayside"},
+        {"WESTSD", u"Westmoor"},
+        {"EASTSD", u"Eastfield"},
+        {"MARKET", u"Stall Green"},
         // The names of keys, buttons and bindings.
         {"FEC_ORR", u"or"},
         {"FEC_SPC", u"SPACE"},

@@ -1,0 +1,431 @@
+// The game's own sample folder loaded the way a player's start loads it: the core set-up, then the
+// level load through CGame. Everything the builder wrote must arrive where the game keeps it, and
+// nothing it names may be missing or refused.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "anim/ClipStore.h"
+#include "core/Game.h"
+#include "frontend/FrontendMenu.h"
+#include "frontend/TextTable.h"
+#include "loading/2dEffect.h"
+#include "loading/AtomicModelInfo.h"
+#include "loading/HierarchyModelInfo.h"
+#include "loading/ModelInfoStore.h"
+#include "loading/ModelStreamer.h"
+#include "loading/TexDictionaryStore.h"
+#include "loading/VehicleModelInfo.h"
+#include "loading/WellKnownModels.h"
+#include "platform/kit/Clump.h"
+#include "platform/kit/Texture.h"
+#include "shell/EnginePlugins.h"
+#include "support/GameFixture.h"
+#include "sampledata/CityPlan.h"
+#include "sampledata/SampleData.h"
+#include "core/Pools.h"
+#include "world/Building.h"
+#include "world/DormantObject.h"
+#include "world/ColModel.h"
+#include "world/CullZoneSet.h"
+#include "world/PtrNode.h"
+#include "world/Treadable.h"
+#include "world/World.h"
+#include "world/ZoneSet.h"
+#include "world/CollisionPrimitives.h"
+
+namespace {
+
+using sample::City;
+
+class SampleCityTest : public test::GameFixture
+{
+protected:
+    void SetUp() override
+    {
+        // The kit starts with the game's plug-ins, as the game's engine start attaches them.
+        mAttachPlugins = AttachEnginePlugins;
+        GameFixture::SetUp();
+        std::string error;
+        ASSERT_TRUE(sample::BuildSampleFolder(mFolder.Path("game"), &error)) << error;
+        CFrontendMenu::Reset();
+        // As the program starts: the game folder, the disc reader and the version stamp.
+        ASSERT_TRUE(CGame::InitialiseBeforeEngine());
+        ASSERT_TRUE(CGame::InitialiseRenderSide());
+        ASSERT_TRUE(CGame::InitialiseCore());
+        TakeTraces();
+        ASSERT_TRUE(StartGame());
+        for (const test::StagedTrace& trace : TakeTraces())
+            loadTraces.push_back(trace.text);
+    }
+
+    void TearDown() override
+    {
+        CTextTable::Unload();
+        GameFixture::TearDown();
+    }
+
+    static CAtomicModelInfo* Atomic(int32_t id)
+    {
+        CModelInfo* model = CModelInfoStore::GetModelInfo(id);
+        if (!model || (model->kind != MODEL_KIND_ATOMIC && model->kind != MODEL_KIND_TIMED))
+            return nullptr;
+        return static_cast<CAtomicModelInfo*>(model);
+    }
+
+    static std::string DictionaryOf(int32_t id)
+    {
+        const CModelInfo* model = CModelInfoStore::GetModelInfo(id);
+        const char* name = model ? CTexDictionaryStore::GetSlotName(model->texDictionary) : nullptr;
+        return name ? name : "";
+    }
+
+    std::vector<std::string> loadTraces;
+};
+
+// Traces by which the loaders report something they could not find, read or place.
+bool ReportsTrouble(const std::string& trace)
+{
+    for (const char* word : {"can't", "Can't", "fail", "Fail", "FAIL", "more than once", "too big", "Unknown", "skipped",
+                             "without", "not in memory", "outside", "needs increasing", "ends inside"})
+        if (trace.find(word) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST_F(SampleCityTest, TheLevelListsReadEveryFileInTheirOrderWithoutTrouble)
+{
+    std::vector<std::string> files;
+    for (const std::string& trace : loadTraces) {
+        EXPECT_FALSE(ReportsTrouble(trace)) << trace;
+        if (trace.rfind("Loading ", 0) == 0 || trace.rfind("Creating ", 0) == 0)
+            files.push_back(trace);
+    }
+    const std::vector<std::string> expected = {
+        "Loading texture dictionary file MODELS\\GENERIC.TXD",
+        "Loading object types from DATA\\MAPS\\STREET.IDE...",
+        "Loading object types from DATA\\DEFAULT.IDE...",
+        "Loading model file MODELS\\GENERIC\\KIOSK.DFF",
+        "Loading model file MODELS\\GENERIC\\WHEELS.DFF",
+        "Loading model file MODELS\\GENERIC\\CITYCLOCK.DFF",
+        "Loading collision file MODELS\\COLL\\STREET.COL",
+        "Loading collision file MODELS\\COLL\\VEHICLES.COL",
+        "Loading object types from DATA\\MAPS\\CITY\\CITY.IDE...",
+        "Loading collision file MODELS\\COLL\\CITY.COL",
+        "Creating zones from DATA\\MAP.ZON...",
+        "Creating objects from DATA\\MAPS\\CITY\\CITY.IPL...",
+        "Creating objects from DATA\\MAPS\\CITY\\STREET.IPL...",
+    };
+    EXPECT_EQ(files, expected);
+
+    // The loose dictionaries: the generic textures merged in, the effect sprites and a splash.
+    kit::TexDictionary* generic = CTexDictionaryStore::GetDictionary(CTexDictionaryStore::FindSlot("generic"));
+    for (const char* name : {"kioskwall", "awning", "clockpost", "clockface", "tyre"})
+        EXPECT_NE(kit::TexDictionaryFindTexture(generic, name), nullptr) << name;
+    kit::TexDictionary* particle = CTexDictionaryStore::GetDictionary(CTexDictionaryStore::FindSlot("particle"));
+    for (const char* name : {"coronastar", "corona", "streek", "shad_exp", "lamp_shad_64", "pointlight"})
+        EXPECT_NE(kit::TexDictionaryFindTexture(particle, name), nullptr) << name;
+    kit::TexDictionary* splash = CTexDictionaryStore::GetDictionary(CTexDictionaryStore::FindSlot("splash"));
+    ASSERT_NE(splash, nullptr);
+    ASSERT_EQ(splash->textures.size(), 1u);
+    EXPECT_EQ(std::strncmp(splash->textures[0]->name, "mainsc", 6), 0) << splash->textures[0]->name;
+}
+
+TEST_F(SampleCityTest, EveryModelIsDeclaredWithItsKindNameAndDictionary)
+{
+    const sample::CityPlan& city = City();
+    ASSERT_FALSE(city.buildings.empty());
+    int timedFound = 0;
+    for (const sample::Building& building : city.buildings) {
+        const sample::Block& block = city.blocks[size_t(building.block)];
+        CAtomicModelInfo* near = Atomic(building.modelId);
+        CAtomicModelInfo* far = Atomic(building.farModelId);
+        ASSERT_NE(near, nullptr) << building.name;
+        ASSERT_NE(far, nullptr) << building.farName;
+        EXPECT_STREQ(near->name, building.name.c_str());
+        EXPECT_EQ(DictionaryOf(building.modelId), block.dictionary);
+        EXPECT_EQ(DictionaryOf(building.farModelId), "lodcity");
+        // The far model is a big building tied to its near model and that model's distance.
+        EXPECT_EQ(near->flags & CAtomicModelInfo::kBigBuilding, 0) << building.name;
+        EXPECT_NE(far->flags & CAtomicModelInfo::kBigBuilding, 0) << building.farName;
+        EXPECT_EQ(far->relatedModel, near) << building.farName;
+        EXPECT_FLOAT_EQ(far->drawDistances[2], sample::kBuildingDistance);
+        if (building.timed) {
+            ++timedFound;
+            const CModelInfo* day = CModelInfoStore::GetModelInfo(building.timedDayId);
+            const CModelInfo* night = CModelInfoStore::GetModelInfo(building.timedNightId);
+            ASSERT_TRUE(day && night && day->kind == MODEL_KIND_TIMED && night->kind == MODEL_KIND_TIMED);
+            const auto& dayModel = static_cast<const CTimedModelInfo&>(*day);
+            const auto& nightModel = static_cast<const CTimedModelInfo&>(*night);
+            EXPECT_EQ(dayModel.otherTimeModel, building.timedNightId);
+            EXPECT_EQ(nightModel.otherTimeModel, building.timedDayId);
+            EXPECT_EQ(nightModel.hourOn, 20);
+            EXPECT_EQ(nightModel.hourOff, 6);
+            EXPECT_NE(nightModel.flags & CAtomicModelInfo::kNoLighting, 0);
+        }
+    }
+    EXPECT_EQ(timedFound, sample::kTimedPairs);
+
+    // The street furniture, known to the game's code by name.
+    const std::pair<eWellKnownModel, int32_t> known[] = {
+        {WKM_LAMPPOST1, sample::kLampPostId}, {WKM_TRAFFICLIGHT1, sample::kTrafficLightId},
+        {WKM_VEG_TREE1, sample::kFirstTreeId}, {WKM_BIN1, sample::kFirstPropId}};
+    for (const auto& [model, id] : known)
+        EXPECT_EQ(CWellKnownModels::Get(model), id) << CWellKnownModels::names[model];
+    CAtomicModelInfo* lamp = Atomic(sample::kLampPostId);
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->numAtomics, 2);
+    EXPECT_FLOAT_EQ(lamp->drawDistances[0], 60.0f);
+    EXPECT_FLOAT_EQ(lamp->drawDistances[1], 150.0f);
+    ASSERT_EQ(lamp->num2dEffects, 1);
+    const C2dEffect* light = lamp->Get2dEffect(0);
+    ASSERT_NE(light, nullptr);
+    EXPECT_NE(light->light.corona, nullptr);
+    EXPECT_NE(light->light.shadow, nullptr);
+    for (size_t kind = 0; kind < sample::TreeNames().size(); ++kind) {
+        CAtomicModelInfo* tree = Atomic(sample::kFirstTreeId + int32_t(kind));
+        ASSERT_NE(tree, nullptr);
+        EXPECT_NE(tree->flags & CAtomicModelInfo::kDrawLast, 0) << tree->name;
+    }
+
+    // The people and the cars.
+    const struct
+    {
+        int32_t id;
+        const char* name;
+        const char* clipGroup;
+    } peds[] = {{sample::kPlayerPedId, "player", "player"},
+                {sample::kCopPedId, "cop", "man"},
+                {sample::kCivilianMaleId, "civmale", "man"},
+                {sample::kCivilianFemaleId, "civfemale", "woman"}};
+    for (const auto& ped : peds) {
+        const CModelInfo* model = CModelInfoStore::GetModelInfo(ped.id);
+        ASSERT_TRUE(model && model->kind == MODEL_KIND_PED) << ped.name;
+        EXPECT_STREQ(model->name, ped.name);
+        EXPECT_STREQ(CClipStore::GetGroupName(static_cast<const CPedModelInfo*>(model)->clipGroup), ped.clipGroup);
+    }
+    for (int32_t id : {sample::kSaloonId, sample::kTaxiId, sample::kPoliceCarId}) {
+        const CModelInfo* model = CModelInfoStore::GetModelInfo(id);
+        ASSERT_TRUE(model && model->kind == MODEL_KIND_VEHICLE) << id;
+        const auto& car = static_cast<const CVehicleModelInfo&>(*model);
+        EXPECT_EQ(car.vehicleKind, 0);
+        EXPECT_EQ(car.wheelModelId, sample::kWheelId);
+        EXPECT_FLOAT_EQ(car.wheelScale, 0.7f);
+    }
+    EXPECT_STREQ(static_cast<const CVehicleModelInfo*>(CModelInfoStore::GetModelInfo(sample::kTaxiId))->gameName,
+                 "Town Taxi");
+    EXPECT_EQ(static_cast<const CVehicleModelInfo*>(CModelInfoStore::GetModelInfo(sample::kTaxiId))->vehicleClass, 6);
+    EXPECT_EQ(static_cast<const CVehicleModelInfo*>(CModelInfoStore::GetModelInfo(sample::kPoliceCarId))->componentRules,
+              0x1FF0u);
+}
+
+TEST_F(SampleCityTest, CollisionModelsArriveWithTheirModelsAndLevels)
+{
+    for (const sample::Building& building : City().buildings) {
+        const CModelInfo* model = CModelInfoStore::GetModelInfo(building.modelId);
+        ASSERT_NE(model, nullptr);
+        const CColModel* col = model->colModel;
+        ASSERT_NE(col, nullptr) << building.name;
+        EXPECT_EQ(model->ownsColModel, 1);
+        EXPECT_EQ(col->level, 1) << building.name;
+        ASSERT_EQ(col->numBoxes, 1);
+        EXPECT_FLOAT_EQ(col->boxes[0].max.z, building.height);
+        EXPECT_NEAR(col->boxes[0].max.x - col->boxes[0].min.x, building.x1 - building.x0, 1e-4f);
+        // Far models are only seen from afar: nothing to run into.
+        EXPECT_EQ(CModelInfoStore::GetModelInfo(building.farModelId)->colModel, nullptr);
+    }
+    const CColModel* road = CModelInfoStore::GetModelInfo(sample::kRoadStraightId)->colModel;
+    ASSERT_NE(road, nullptr);
+    EXPECT_EQ(road->numTriangles, 2);
+    EXPECT_EQ(road->level, 1);
+    const CColModel* lamp = CModelInfoStore::GetModelInfo(sample::kLampPostId)->colModel;
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->level, 0);
+    EXPECT_EQ(lamp->numSpheres, 1);
+    for (int32_t id : {sample::kSaloonId, sample::kTaxiId, sample::kPoliceCarId}) {
+        const CColModel* car = CModelInfoStore::GetModelInfo(id)->colModel;
+        ASSERT_NE(car, nullptr) << id;
+        EXPECT_EQ(car->level, 0);
+        EXPECT_EQ(car->numLines, 4);
+        EXPECT_EQ(car->numBoxes, 1);
+    }
+    // Peds and the clock keep the game's own shared models, which no file may overwrite.
+    for (int32_t id : {sample::kPlayerPedId, sample::kCivilianMaleId, sample::kClockId}) {
+        const CModelInfo* model = CModelInfoStore::GetModelInfo(id);
+        ASSERT_NE(model->colModel, nullptr);
+        EXPECT_EQ(model->ownsColModel, 0) << id;
+    }
+}
+
+TEST_F(SampleCityTest, LooseModelFilesGiveTheirModelsTheirLooks)
+{
+    CAtomicModelInfo* kiosk = Atomic(sample::kKioskId);
+    ASSERT_NE(kiosk, nullptr);
+    EXPECT_NE(kiosk->atomics[0], nullptr);
+    CAtomicModelInfo* wheel = Atomic(sample::kWheelId);
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_NE(wheel->atomics[0], nullptr);
+    EXPECT_NE(wheel->atomics[1], nullptr);
+    const CModelInfo* clock = CModelInfoStore::GetModelInfo(sample::kClockId);
+    ASSERT_TRUE(clock && clock->kind == MODEL_KIND_HIERARCHY);
+    const kit::Clump* clump = static_cast<const CHierarchyModelInfo*>(clock)->clump;
+    ASSERT_NE(clump, nullptr);
+    EXPECT_EQ(kit::ClumpCountAtomics(clump), 2);
+}
+
+TEST_F(SampleCityTest, EveryArchiveEntryStreamsIn)
+{
+    std::vector<int32_t> ids;
+    for (int32_t id = 0; id < CModelInfoStore::kNumModels; ++id)
+        if (CModelStreamer::HasImagePosition(id))
+            ids.push_back(id);
+    const sample::CityPlan& city = City();
+    // The buildings with their far models and lit windows, the road pieces, the furniture, the
+    // people and the cars.
+    const size_t expected = city.buildings.size() * 2 + 2 * sample::kTimedPairs + 6 + 2 + sample::StreetProps().size() +
+                            sample::TreeNames().size() + 4 + 3;
+    EXPECT_EQ(ids.size(), expected);
+    for (int32_t id : ids)
+        CModelStreamer::QueueModelLoad(id, 0x01);
+    TakeTraces();
+    CModelStreamer::FlushModelRequests(false);
+    for (const test::StagedTrace& trace : TakeTraces())
+        EXPECT_FALSE(ReportsTrouble(trace.text)) << trace.text;
+    for (int32_t id : ids)
+        EXPECT_TRUE(CModelStreamer::IsLoaded(id)) << CModelInfoStore::GetModelInfo(id)->name;
+    for (const sample::Building& building : city.buildings) {
+        EXPECT_NE(Atomic(building.modelId)->atomics[0], nullptr) << building.name;
+        EXPECT_NE(Atomic(building.farModelId)->atomics[0], nullptr) << building.farName;
+    }
+    EXPECT_NE(Atomic(sample::kLampPostId)->atomics[1], nullptr);
+    // The ped models carry the bones the game looks for: their hit spheres are built from them,
+    // and the townsfolk's far look joined their near one.
+    int32_t nearAtomics = 0;
+    for (int32_t id : {sample::kPlayerPedId, sample::kCopPedId, sample::kCivilianMaleId, sample::kCivilianFemaleId}) {
+        const auto* ped = static_cast<const CPedModelInfo*>(CModelInfoStore::GetModelInfo(id));
+        ASSERT_NE(ped->clump, nullptr);
+        ASSERT_NE(ped->hitColModel, nullptr);
+        EXPECT_EQ(ped->hitColModel->numSpheres, 8);
+        // The head sphere lies on the head frame (0.7 above the hips), the torso's below it.
+        EXPECT_NEAR(ped->hitColModel->spheres[0].centre.z, 0.75f, 1e-4f) << id;
+        if (id == sample::kCopPedId)
+            nearAtomics = kit::ClumpCountAtomics(ped->clump);
+        if (id == sample::kCivilianMaleId) {
+            EXPECT_EQ(kit::ClumpCountAtomics(ped->clump), nearAtomics + 2);
+        }
+    }
+    for (int32_t id : {sample::kSaloonId, sample::kTaxiId, sample::kPoliceCarId})
+        EXPECT_NE(static_cast<const CHierarchyModelInfo*>(CModelInfoStore::GetModelInfo(id))->clump, nullptr) << id;
+    for (const sample::Block& block : city.blocks) {
+        if (block.buildingCount == 0)
+            continue;
+        const int32_t slot = CTexDictionaryStore::FindSlot(block.dictionary.c_str());
+        ASSERT_GE(slot, 0) << block.dictionary;
+        EXPECT_NE(CTexDictionaryStore::GetDictionary(slot), nullptr) << block.dictionary;
+    }
+}
+
+TEST_F(SampleCityTest, TheSceneFilesPlaceEveryEntityOfThePlanInLevelOne)
+{
+    const sample::CityPlan& city = City();
+    std::vector<const sample::Placement*> placements;
+    for (const sample::Placement& placement : city.map)
+        placements.push_back(&placement);
+    for (const sample::Placement& placement : city.furniture)
+        placements.push_back(&placement);
+    // Road pieces carry paths and become treadables; everything else is a building, since no
+    // model has object data yet. Each pool hands out its slots from 1 in the order of the files.
+    int32_t buildingSlot = 0, roadSlot = 0, farModels = 0;
+    for (const sample::Placement* placement : placements) {
+        const bool road = placement->modelId == sample::kRoadStraightId ||
+                          placement->modelId == sample::kRoadJunctionId || placement->modelId == sample::kPavementSlabId;
+        const CEntity* entity = road ? static_cast<const CEntity*>(CPools::GetTreadablePool()->GetSlot(++roadSlot))
+                                     : static_cast<const CEntity*>(CPools::GetBuildingPool()->GetSlot(++buildingSlot));
+        ASSERT_EQ(entity->modelIndex, placement->modelId) << placement->name;
+        EXPECT_EQ(entity->level, 1) << placement->name;
+        EXPECT_NEAR(entity->matrix.position.x, placement->x, 1e-3f) << placement->name;
+        EXPECT_NEAR(entity->matrix.position.y, placement->y, 1e-3f) << placement->name;
+        // A quarter turn counter-clockwise takes the model's x axis to the world's y.
+        const CVector right = entity->matrix.right;
+        const float turnedX[4] = {1.0f, 0.0f, -1.0f, 0.0f}, turnedY[4] = {0.0f, 1.0f, 0.0f, -1.0f};
+        EXPECT_NEAR(right.x, turnedX[placement->quarterTurns % 4], 1e-4f) << placement->name;
+        EXPECT_NEAR(right.y, turnedY[placement->quarterTurns % 4], 1e-4f) << placement->name;
+        // The far models and the shore, seen from farther than 300 units, are big buildings.
+        const bool far = (placement->modelId >= sample::kFirstFarBuildingId && placement->modelId < sample::kFirstTimedId) ||
+                         placement->modelId == sample::kShoreNorthSouthId || placement->modelId == sample::kShoreEastWestId;
+        EXPECT_EQ(bool(entity->flags.isBigBuilding), far) << placement->name;
+        farModels += far ? 1 : 0;
+    }
+    EXPECT_EQ(CPools::GetBuildingPool()->GetNoOfUsedSpaces(), buildingSlot);
+    EXPECT_EQ(CPools::GetTreadablePool()->GetNoOfUsedSpaces(), roadSlot);
+    EXPECT_EQ(CPools::GetDummyPool()->GetNoOfUsedSpaces(), 0);
+    int32_t bigBuildings = 0;
+    for (const CPtrNode* node = CWorld::sBigBuildingLists[1].first; node; node = node->next)
+        ++bigBuildings;
+    EXPECT_EQ(bigBuildings, farModels);
+    EXPECT_EQ(farModels, int32_t(city.buildings.size()) + 4);
+}
+
+TEST_F(SampleCityTest, ZonesNameTheDistrictsAndCullZonesHideWhatTheTowersCover)
+{
+    // The island's level and districts.
+    EXPECT_EQ(CZoneSet::sMapZoneCount, 2);
+    EXPECT_EQ(CZoneSet::LevelAt(CVector(0, 0, 0)), 1);
+    EXPECT_EQ(CZoneSet::LevelOfPoint(CVector(200, 200, 0)), 1);
+    EXPECT_EQ(CZoneSet::sZoneCount, 8);
+    const struct
+    {
+        CVector point;
+        const char* zone;
+    } places[] = {{CVector(0, 0, 10), "DOWNTWN"},   {CVector(0, 300, 10), "NORTHSD"},
+                  {CVector(0, -300, 10), "SOUTHSD"}, {CVector(-300, 0, 10), "WESTSD"},
+                  {CVector(300, 0, 10), "EASTSD"},   {CVector(-100, 100, 2), "MARKET"}};
+    for (const auto& place : places)
+        EXPECT_STREQ(CZoneSet::FindInnermostZone(place.point)->name, place.zone);
+    EXPECT_STREQ(CZoneSet::FindInnermostDensityZone(CVector(0, 0, 10))->name, "DOWNTWN");
+
+    // One cull zone over the downtown streets; every slot it names holds what it means to hide:
+    // near buildings of the outer ring (each with its far model beside it) and outer roads.
+    ASSERT_EQ(CCullZoneSet::sNumCullZones, 1);
+    EXPECT_EQ(CCullZoneSet::FindZoneAt(0.0f, 160.0f, 2.0f), 0);
+    EXPECT_EQ(CCullZoneSet::FindZoneAt(0.0f, 0.0f, 40.0f), -1);
+    const CCullZone& zone = CCullZoneSet::sCullZones[0];
+    std::vector<int32_t> buildings;
+    for (int32_t i = 0; i < zone.numBuildings; ++i) {
+        const uint16_t entry = CCullZoneSet::sIndices[zone.firstEntry + i];
+        if (entry >= CCullZoneSet::kFirstGroup)
+            for (int32_t k = 0; k < 3; ++k)
+                buildings.push_back(CCullZoneSet::sIndices[entry - CCullZoneSet::kFirstGroup + k]);
+        else
+            buildings.push_back(entry);
+    }
+    ASSERT_FALSE(buildings.empty());
+    for (int32_t slot : buildings) {
+        const CBuilding* building = CPools::GetBuildingPool()->GetSlot(slot);
+        ASSERT_GE(building->modelIndex, sample::kFirstBuildingId);
+        ASSERT_LT(building->modelIndex, sample::kFirstFarBuildingId);
+        const sample::Building& planned = City().buildings[size_t(building->modelIndex - sample::kFirstBuildingId)];
+        const sample::Block& block = City().blocks[size_t(planned.block)];
+        EXPECT_TRUE(block.column == 0 || block.row == 0 || block.column == 6 || block.row == 6) << planned.name;
+        const int16_t partner = CCullZoneSet::sBuildingPartners[slot];
+        ASSERT_GE(partner, 0);
+        EXPECT_EQ(CPools::GetBuildingPool()->GetSlot(partner)->modelIndex, planned.farModelId);
+    }
+    EXPECT_GT(zone.numHiddenRoads, 0);
+    for (int32_t i = 0; i < zone.numHiddenRoads; ++i) {
+        const int32_t slot = CCullZoneSet::sIndices[zone.firstEntry + zone.numBuildings + i];
+        EXPECT_EQ(CPools::GetTreadablePool()->GetSlot(slot)->modelIndex, sample::kRoadStraightId);
+    }
+    // The market stall keeps the rain off, and only there.
+    for (const sample::Placement& placement : City().furniture)
+        if (placement.modelId == sample::kMarketStallId) {
+            EXPECT_EQ(CCullZoneSet::AttributesAt(placement.x + 1.5f, placement.y, placement.z + 1.0f, nullptr) &
+                          CCullZoneSet::kRainBlocked,
+                      CCullZoneSet::kRainBlocked);
+            EXPECT_EQ(CCullZoneSet::AttributesAt(placement.x + 10.0f, placement.y, placement.z + 1.0f, nullptr), 0);
+        }
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The loose texture dictionaries: the generic textures merged in by the level list
+// ("MODELS/GENERIC.TXD"), the small effect sprites ("MODELS/PARTICLE.TXD") and the loading and
+// level splash screens ("TXD/<name>.txd", one texture of the same name in each).
+#include <cstdio>
+#include <string>
+
+#include "sampledata/ModelFiles.h"
+#include "sampledata/Pictures.h"
+#include "sampledata/SampleData.h"
+#include "sampledata/SampleTextures.h"
+
+namespace sample {
+
+namespace {
+
+constexpr int kSplashSize = 128;
+constexpr int kLoadingSplashes = 26;  // "loadsc0" .. "loadsc25": every number the picker gives
+constexpr int kSpriteSize = 32;
+
+struct Sprite
+{
+    const char* name;
+    int shape;
+    Colour colour;
+};
+
+// The effect sprites the built code reads from the "particle" dictionary: the coronas' and the
+// shadows' textures, which the lights of the object types name too.
+constexpr Sprite kSprites[] = {
+    {"coronastar", 2, {255, 255, 255, 255}},    {"corona", 0, {255, 255, 255, 255}},
+    {"coronamoon", 3, {255, 255, 240, 255}},    {"coronareflect", 0, {255, 255, 255, 255}},
+    {"coronaheadlightline", 4, {255, 255, 255, 255}}, {"coronahex", 1, {255, 255, 255, 255}},
+    {"coronacircle", 1, {255, 255, 255, 255}},  {"coronaringa", 1, {255, 255, 255, 255}},
+    {"streek", 4, {255, 255, 255, 255}},        {"shad_car", 5, {0, 0, 0, 255}},
+    {"shad_ped", 5, {0, 0, 0, 255}},            {"shad_heli", 5, {0, 0, 0, 255}},
+    {"shad_exp", 0, {255, 200, 150, 255}},      {"headlight", 0, {255, 255, 230, 255}},
+    {"lamp_shad_64", 0, {255, 240, 200, 255}},  {"pointlight", 0, {255, 255, 255, 255}},
+};
+
+void WriteGeneric(SampleFolder& folder)
+{
+    DictionaryBuilder generic;
+    Picture kiosk = PaintPicture(Colour{120, 60, 40, 255}, 41);
+    kiosk.Fill(4, 6, 28, 14, Colour{200, 210, 220, 255});  // the serving hatch
+    generic.Add(kKioskTexture, kiosk);
+    Picture awning(32, 32, Colour{230, 230, 220, 255});
+    for (int stripe = 0; stripe < 32; stripe += 8)
+        awning.Fill(stripe, 0, stripe + 4, 32, Colour{40, 130, 60, 255});
+    generic.Add(kAwningTexture, awning);
+    generic.Add(kClockPostTexture, MetalPicture(Colour{40, 60, 50, 255}));
+    generic.Add(kClockFaceTexture, ClockFacePicture(), true);
+    Picture tyre(32, 32, Colour{26, 26, 28, 255});
+    tyre.Fill(8, 8, 24, 24, Colour{170, 170, 176, 255});  // the hub
+    generic.Add(kTyreTexture, tyre);
+    folder.Write("MODELS/GENERIC.TXD", AsText(generic.Bytes()));
+    folder.AddLine("DATA/DEFAULT.DAT", "TEXDICTION MODELS\\GENERIC.TXD");
+}
+
+void WriteParticles(SampleFolder& folder)
+{
+    DictionaryBuilder sprites;
+    for (const Sprite& sprite : kSprites)
+        sprites.Add(sprite.name, SpritePicture(sprite.shape, sprite.colour, kSpriteSize), true);
+    folder.Write("MODELS/PARTICLE.TXD", AsText(sprites.Bytes()));
+}
+
+void WriteSplash(SampleFolder& folder, const std::string& name, int number)
+{
+    DictionaryBuilder splash;
+    splash.Add(name, SplashPicture(number, kSplashSize));
+    folder.Write("TXD/" + name + ".txd", AsText(splash.Bytes()));
+}
+
+void WriteSplashes(SampleFolder& folder)
+{
+    for (int number = 0; number < kLoadingSplashes; ++number)
+        WriteSplash(folder, "loadsc" + std::to_string(number), number);
+    WriteSplash(folder, "mainsc1", 40);
+    WriteSplash(folder, "mainsc2", 41);
+    for (int level = 1; level <= 3; ++level)
+        WriteSplash(folder, "splash" + std::to_string(level), 50 + level);
+    // A new loading picture while the level file is read.
+    folder.AddLine("DATA/KRV3.DAT", "SPLASH");
+}
+
+void WriteTextures(SampleFolder& folder)
+{
+    WriteGeneric(folder);
+    WriteParticles(folder);
+    WriteSplashes(folder);
+}
+
+const SampleFamily gTextures("textures", 150, WriteTextures);
+
+}  // namespace
+
+}  // namespace sample
