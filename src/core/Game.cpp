@@ -401,6 +401,7 @@ bool CGame::LoadLevel(const char* levelFile)
     CDataFileLoader::LoadLevelFile("DATA\\DEFAULT.DAT");
     CDataFileLoader::LoadLevelFile(CGameLevel::GetFileName());
     CWorld::AddEffectsForMap();
+    CVehicleModelInfo::LoadVehicleColours();
     CVehicleModelInfo::LoadVehicleTextures();
     CZoneSet::BuildTree();
 

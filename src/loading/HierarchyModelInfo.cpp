@@ -154,13 +154,17 @@ void CHierarchyModelInfo::CollectComponentFrames(kit::Frame** array, int32_t cap
     kit::FrameForAllChildren(root, CollectBelow, &collection);
 }
 
+kit::Frame* CHierarchyModelInfo::FindUnassignedFrame(const char* name) const
+{
+    return FindFrameBelow(kit::ClumpGetFrame(clump), IsUnassignedNamed, name);
+}
+
 void CHierarchyModelInfo::AssignFrameIds(const CFrameIdRow* table)
 {
-    kit::Frame* root = kit::ClumpGetFrame(clump);
     for (const CFrameIdRow* row = table; row && row->name; row++) {
         if (row->flags & CFrameIdRow::kNotById)
             continue;
-        if (kit::Frame* frame = FindFrameBelow(root, IsUnassignedNamed, row->name))
+        if (kit::Frame* frame = FindUnassignedFrame(row->name))
             CRenderPlugins::SetFrameModelInfo(frame, CRenderPlugins::Word(row->id));
     }
 }

@@ -49,6 +49,9 @@ public:
     // For each row without kNotById: the first frame below the root (depth first) that has no id
     // yet and whose name equals the row's without regard to case gets the row's id.
     void AssignFrameIds(const CFrameIdRow* table);
+    // The first frame below the clump's root (depth first) that has no id and whose name equals
+    // `name` without regard to case; null when none.
+    kit::Frame* FindUnassignedFrame(const char* name) const;
 
     // The first frame below `root` (not `root` itself), depth first with each frame before its
     // children, for which `test` is true; null when none.

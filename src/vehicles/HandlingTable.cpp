@@ -1,8 +1,20 @@
 #include "vehicles/HandlingTable.h"
 
-// The table is not read yet, so no identifier has an entry.
+CHandlingEntry CHandlingTable::sEntries[kNumHandlingEntries];
+
+// The table is not read yet, so no identifier has an entry and every record stays cleared.
 void CHandlingTable::Init()
-{}
+{
+    for (int32_t i = 0; i < kNumHandlingEntries; i++) {
+        sEntries[i] = CHandlingEntry();
+        sEntries[i].m_nIdentifier = i;
+    }
+}
+
+CHandlingEntry* CHandlingTable::GetEntry(int32_t index)
+{
+    return index >= 0 && index < kNumHandlingEntries ? &sEntries[index] : nullptr;
+}
 
 int32_t CHandlingTable::FindHandlingIndex(const char*)
 {

@@ -38,6 +38,8 @@ public:
     uint8_t m_nCreationType = 0;                // VehicleCreationType
     int32_t m_nVehicleKind = VEHICLE_KIND_CAR;  // VehicleKind, set by each class's constructor
     int32_t m_nDoorLock = CARLOCK_UNLOCKED;     // CarDoorLock
+    uint8_t m_nPrimaryColour = 0;               // body colours: indices into the car colour table
+    uint8_t m_nSecondaryColour = 0;
 
     // Type vehicle with the given creation type.
     explicit CVehicle(uint8_t creationType);

@@ -25,10 +25,12 @@ using test::StagedTrace;
 
 const std::vector<StagedTrace> kTimerTraces = {{"Initialising CTimer...", 0}, {"CTimer ready", 0}};
 
-// What a level load traces, at the loading bar step each trace falls in: the streaming set-up is
-// the sixth stage and the clock starts in the thirteenth, after the scripts were loaded; the
-// test's game folder has no cull zone file for the fifteenth.
+// What a level load traces, at the loading bar step each trace falls in: without a data folder the
+// vehicles find no particle textures in the third stage, the streaming set-up is the sixth stage
+// and the clock starts in the thirteenth, after the scripts were loaded; the test's game folder
+// has no cull zone file for the fifteenth.
 const std::vector<StagedTrace> kLevelLoadTraces = {
+    {"No \"particle\" dictionary for the vehicle textures", 3},
     {"Streaming buffer size is 0 sectors", 6},
     {"Streaming uses 0K of its memory", 6},
     {"Initialising CClock...", 13},

@@ -176,7 +176,7 @@ void WriteMeshMaterial(ChunkBytes& out, const FixtureMesh::Material& material)
     out.I32(0);
     out.I32(material.texture.empty() ? 0 : 1);
     out.F32(1.0f);
-    out.F32(0.0f);
+    out.F32(material.specular);
     out.F32(1.0f);
     out.End(data);
     if (!material.texture.empty()) {

@@ -71,7 +71,8 @@ struct FixtureMesh
     struct Material
     {
         uint8_t colour[4] = {255, 255, 255, 255};
-        std::string texture;  // none when empty
+        std::string texture;    // none when empty
+        float specular = 0.0f;  // the surface's specular lighting value
     };
     std::vector<std::array<float, 3>> positions;
     std::vector<std::array<float, 3>> normals;    // none, or one a vertex
