@@ -8,10 +8,7 @@
 // sprite does not grow with the number of sprites).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 
 #include "camera/Camera.h"
 #include "platform/kit/Camera.h"
@@ -21,49 +18,7 @@
 #include "render/Billboards.h"
 #include "support/KitOnWindow.h"
 
-// ---- a counting allocator -----------------------------------------------------------------------
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// All of them are kept out of line: inlined, the compiler would take the malloc and free inside
-// them for a mismatch with the new and delete expressions around them.
-__attribute__((noinline)) void* operator new(std::size_t size)
-{
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    void* block = std::malloc(size ? size : 1);
-    if (!block)
-        std::abort();
-    return block;
-}
-
-__attribute__((noinline)) void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-__attribute__((noinline)) void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-
-__attribute__((noinline)) void operator delete[](void* block) noexcept
-{
-    std::free(block);
-}
-
-__attribute__((noinline)) void operator delete(void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
-
-__attribute__((noinline)) void operator delete[](void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
+#include "CountingAllocator.h"
 
 namespace {
 

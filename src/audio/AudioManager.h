@@ -1,5 +1,8 @@
 // CAudioManager: turns the audio entities the game registers and the sound events queued on them
-// into sounds. Reached only through CGameAudio. One object, built at program start; main thread.
+// into sounds. Once a frame each active entity's processor reads its owner and its events and
+// fills sample requests; at most 27 survive, kept by loudness and priority, and are matched to
+// the sample manager's channels so that a sound asked for again keeps playing on its channel.
+// Reached only through CGameAudio. One object, built at program start; main thread.
 #pragma once
 
 #include <cstdint>
@@ -7,14 +10,18 @@
 #include "audio/AudioTypes.h"
 #include "core/Vector.h"
 
+class CAudioManager;
 class CEntity;
-class CVehicle;
 
 constexpr int32_t kAudioEntitySlots = 200;
 constexpr int32_t kEntityEventSlots = 4;
+constexpr int32_t kRequestSlots = 27;  // request channels a frame
 constexpr int32_t kMaxOneShots = 40;
 constexpr int32_t kProbeDirections = 5;
 constexpr int32_t kAudioRandomValues = 5;
+constexpr int32_t kProcessorClocks = 9;
+constexpr uint32_t kNoRequestSample = 3033;
+constexpr uint32_t kEchoCounterStep = 256;  // echoes add (k + 1) x 256 to their sound's counter
 
 struct AudioEntity
 {
@@ -27,10 +34,45 @@ struct AudioEntity
     uint8_t eventCount = 0;
 };
 
+// One sound asked for this frame, or the sound a channel plays.
+struct SampleRequest
+{
+    int32_t entity = kNoAudioEntity;
+    uint32_t counter = 0;            // which sound of the entity; echoes add (k + 1) x 256
+    uint32_t sampleId = kNoRequestSample;
+    uint8_t bank = 3;
+    uint8_t is2D = 0;                // not positioned: placed by the pan
+    uint32_t priority = 5;           // weight of the sort key; 0 is never displaced
+    uint32_t frequency = 0;          // Hz
+    uint8_t volume = 0;              // 0..127 at the listener (sorts)
+    float distance = 0.0f;
+    uint32_t loopCount = 1;          // 1 once, 0 for ever, n times
+    uint32_t loopStart = 0;
+    int32_t loopEnd = -1;
+    uint8_t emittingVolume = 0;      // given to the channel
+    float dopplerFactor = 0.0f;      // 0: no pitch shift by motion
+    float maxDistance = 200.0f;
+    uint8_t retrigger = 0;           // a fresh trigger restarts the same sound still playing
+    CVector position;
+    uint8_t reverb = 0;              // the channel follows the room's reverb
+    uint8_t echoDelay = 0;           // frames before an echo starts
+    uint8_t makeEchoes = 0;
+    uint8_t pan = 63;                // 2D only
+    uint32_t releaseFrames = 0;      // frames the sound goes on after its last request
+    uint8_t assigned = 0;
+    uint8_t finished = 0;
+    uint32_t sortKey = 0;            // (127 - volume) x priority, smaller is more important
+    uint8_t releaseStep = 255;       // volume lost per release frame; 255 = not yet worked out
+};
+
+// A processor of one kind of audio entity: reads the entity's owner and its events and queues
+// requests through the manager's current request.
+using AudioEntityProcessor = void (*)(CAudioManager& manager, int32_t entity);
+
 class CAudioManager
 {
 public:
-    CAudioManager() = default;
+    CAudioManager();
     CAudioManager(const CAudioManager&) = delete;
     CAudioManager& operator=(const CAudioManager&) = delete;
 
@@ -40,14 +82,17 @@ public:
     void Initialise();
     void Terminate();
     void RunFrame();
+    // Stops what plays and restarts the audio clocks at `ms` in the next frame.
     void RestartClocksAt(uint32_t ms);
     bool IsInitialised() const { return initialised != 0; }
 
     // ---- entities -----------------------------------------------------------------------------
-    // -4 not initialised, -2 no owner, -1 type above 13, -3 no free slot; else the lowest free slot.
+    // -4 not initialised, -2 no owner, -1 a type outside 0..13, -3 no free slot; else the lowest
+    // free slot.
     int32_t CreateEntity(int32_t type, void* owner);
     void DestroyEntity(int32_t handle);
     void SetEntityActive(int32_t handle, bool active);
+    // Events 0..165 only.
     void QueueEvent(int32_t handle, int32_t event, float parameter);
     void DestroyNonPermanentEntities();
 
@@ -55,6 +100,7 @@ public:
     int8_t GetProviderCount() const;
     const char* GetProviderName(int32_t index) const;
     int8_t GetCurrentProvider() const;
+    // Stops every channel and empties the queues, then switches; the provider in use or -1.
     int8_t SelectProvider(int32_t index);
     void SetSpeakerType(int32_t setting);
     bool HasUserMP3s() const;
@@ -67,12 +113,41 @@ public:
     // Works also before Initialise.
     void SetReverbEnabled(bool enabled) { reverbEnabled = enabled ? 1 : 0; }
 
+    // ---- the shared steps of every processor --------------------------------------------------
+    // Squared distance from the listener, height differences counting one fifth.
+    float GetDistanceSquared(const CVector& position) const;
+    // The first call of a processor run stores the distance in the current request.
+    void CalculateDistance(bool& done, float squaredDistance);
+    // The loudness at the listener: full near, falling with the square towards the maximum.
+    uint8_t ComputeVolume(uint8_t volume, float maxDistance, float distance) const;
+    // The emitting volume faded over the last quarter of the maximum distance (0 past it).
+    uint8_t ComputeEdgeVolume(uint8_t volume, float maxDistance, float distance) const;
+    // 0..127 (63 centre) of an offset in listener space at a distance; the centre at distance 0.
+    uint8_t ComputePan(float distance, const CVector& offset) const;
+    // The frequency shifted by the change of distance since the last frame.
+    uint32_t ComputeDoppler(uint32_t frequency, float oldDistance, float newDistance, float factor) const;
+    // The offset from the camera along the camera's axes.
+    CVector ToListenerSpace(const CVector& position) const;
+    // A value -(n - 1)..(n - 1) from the frame's random table; 0 for n of 0 or less.
+    int32_t RandomSigned(int32_t n);
+    // Queues the current request (dropped when it is not among the frame's most important).
+    void QueueRequest();
+    void QueueEchoes();
+    void ProbeSurroundings();
+    void KeepReleasingSounds();
+    void AssignChannels();
+    // Five new values from the game's generator, at the start of every frame.
+    void RefreshRandomTable();
+    void ProcessEntity(int32_t index);
+    // The processor of an entity type (tests put their own in place); returns the one replaced.
+    AudioEntityProcessor SetProcessor(int32_t type, AudioEntityProcessor processor);
+
     // ---- the processors' entry points ---------------------------------------------------------
     void ReportCollision(CEntity* entityA, CEntity* entityB, uint8_t surfaceA, uint8_t surfaceB, float impulse,
                          float squaredSpeed);
     void ReportCrime(int32_t crimeType, const CVector& position);
     void ReportSuspectLastSeen(float x, float y, float z);
-    void NotePlayerEnteredVehicle(CVehicle* vehicle);
+    void NotePlayerEnteredVehicle();
     void NotePlayerLeftVehicle();
 
     // ---- mission audio ------------------------------------------------------------------------
@@ -83,16 +158,20 @@ public:
     bool IsMissionAudioDone();
     void ClearMissionAudio();
 
-    // ---- random numbers -----------------------------------------------------------------------
-    // Five new values from the game's generator, at the start of every frame.
-    void RefreshRandomTable();
-
     // ---- state --------------------------------------------------------------------------------
     uint8_t initialised = 0;
-    uint8_t channelCount = 27;  // N: request channels 0..N-1; channel N is the player's engine
+    uint8_t everyFifthFrame = 0;
+    uint8_t channelCount = kRequestSlots;  // N: request channels 0..N-1; channel N is the player's engine
     uint8_t reverbEnabled = 1;
+    float speedOfSound = 6.86f;           // units a frame
     uint8_t clockRestartPending = 0;
     uint32_t clockRestartTime = 0;
+    SampleRequest currentRequest;         // filled by a processor, then QueueRequest
+    uint8_t queueIndex = 0;               // the queue filled this frame; the other is last frame's
+    SampleRequest requestQueues[2][kRequestSlots];
+    uint8_t queueOrder[2][kRequestSlots] = {};  // slots by ascending sort key
+    uint8_t queueCounts[2] = {};
+    SampleRequest channelRecords[kRequestSlots];
     AudioEntity entities[kAudioEntitySlots];
     int32_t activeList[kAudioEntitySlots] = {};  // in-use entities in creation order
     uint32_t activeCount = 0;
@@ -115,6 +194,10 @@ public:
     uint8_t missionAudioPlayState = 0;
     uint32_t missionAudioDoneCalls = 1;  // counts the calls made while not initialised
     uint32_t randomTable[kAudioRandomValues] = {};
+    uint32_t randomSum = 0;              // RandomSigned's running sum, wrapping
+    uint8_t randomNegative = 0;          // RandomSigned's sign
+    uint32_t processorClocks[kProcessorClocks] = {};  // the processors' timed sounds restart here
+    uint8_t playerEnteredVehicle = 0;    // the player became a driver; the engine sound starts anew
     uint8_t framesPerSecond = 50;
     uint8_t pausedThisFrame = 0;
     uint8_t pausedLastFrame = 0;
@@ -124,6 +207,35 @@ private:
     bool IsValidHandle(int32_t handle) const;
     int32_t CreatePermanentEntity(int32_t type, void* owner);
     void ReleaseScriptObject(int32_t handle);
+    void RestartClocks(uint32_t ms);
+    void ServiceEffects();
+    void EmptyQueue(int32_t queue);
+    void EmptyQueuesAndChannels();
+    void StartChannel(int32_t channel, SampleRequest& request);
+    void UpdateChannel(int32_t channel, SampleRequest& request);
+
+    // ---- processors and services of the other audio parts -------------------------------------
+    void ProcessPhysical(int32_t entity);
+    void ProcessVehicle(int32_t entity);
+    void ProcessPed(int32_t entity);
+    void ProcessExplosions(int32_t entity);
+    void ProcessFires(int32_t entity);
+    void ProcessWeather(int32_t entity);
+    void ProcessCrane(int32_t entity);
+    void ProcessScriptObject(int32_t entity);
+    void ProcessLiftBridge(int32_t entity);
+    void ProcessFrontEnd(int32_t entity);
+    void ProcessProjectiles(int32_t entity);
+    void ProcessGarages(int32_t entity);
+    void ProcessParticleEmitter(int32_t entity);
+    void ProcessWaterCannons(int32_t entity);
+    void ServiceComments();
+    void ServicePoliceRadio();
+    void ServiceCollisions();
+    void ProcessMissionAudio();
+    void InitialisePoliceRadioZones();
+
+    AudioEntityProcessor processors[kAudioEntityTypeCount] = {};
 };
 
 extern CAudioManager gAudioManager;

@@ -155,9 +155,9 @@ void CGameAudio::ReportCollision(CEntity* entityA, CEntity* entityB, uint8_t sur
     gAudioManager.ReportCollision(entityA, entityB, surfaceA, surfaceB, impulse, squaredSpeed);
 }
 
-void CGameAudio::NotePlayerEnteredVehicle(CVehicle* vehicle)
+void CGameAudio::NotePlayerEnteredVehicle()
 {
-    gAudioManager.NotePlayerEnteredVehicle(vehicle);
+    gAudioManager.NotePlayerEnteredVehicle();
 }
 
 void CGameAudio::NotePlayerLeftVehicle()

@@ -12,7 +12,6 @@
 class CAudioScriptObject;
 class CEntity;
 class CVector;
-class CVehicle;
 
 class CGameAudio
 {
@@ -66,7 +65,7 @@ public:
     static void ReportCollision(CEntity* entityA, CEntity* entityB, uint8_t surfaceA, uint8_t surfaceB, float impulse,
                                 float squaredSpeed);
     // The player becomes the driver of a vehicle, or leaves it.
-    static void NotePlayerEnteredVehicle(CVehicle* vehicle);
+    static void NotePlayerEnteredVehicle();
     static void NotePlayerLeftVehicle();
 
     // ---- script sounds ------------------------------------------------------------------------

@@ -37,6 +37,9 @@ void CMusicManager::RestartClockAt(uint32_t ms)
     restartTime = ms;
 }
 
+void CMusicManager::ForgetTracks()
+{}
+
 void CMusicManager::SetMode(uint8_t newMode)
 {
     if (!initialised || newMode > 3)

@@ -24,6 +24,8 @@ public:
     static void Terminate();
     static void RunFrame();
     static void RestartClockAt(uint32_t ms);
+    // No forced station, no announcement, no station change due.
+    static void ForgetTracks();
     // 0, 1, 2 or 3 (front end, game, cutscene, stopped, kept as 0, 1, 2, 4); others are ignored.
     static void SetMode(uint8_t newMode);
 

@@ -635,9 +635,7 @@ TEST(SampleManagerBackend, PlaysASampleAndAStreamThroughOpenAl)
     setenv("KRV3_SOUND_BACKEND", "openal", 1);
     {
         test::AudioFolderShape shape;
-        shape.bank = test::SfxBankWriter();
-        for (int id = 0; id < test::SfxBankWriter::kSamples; ++id)
-            shape.bank.SetSample(id, id == 12 ? test::Tone(22050, 120, 500.0f) : std::vector<int16_t>(8, 1));
+        shape.bank = test::SfxBankWriter::Filled(16, 8, {{12, test::Tone(22050, 120, 500.0f)}});
         shape.wavMs = 300;
         test::ScopedAudio audio(shape);
         ASSERT_TRUE(gSampleManager.IsInitialised());

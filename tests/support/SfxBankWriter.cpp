@@ -1,5 +1,6 @@
 #include "support/SfxBankWriter.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "core/BoundedBytes.h"
@@ -58,12 +59,14 @@ bool SfxBankWriter::Write(const std::string& folder) const
     return WriteBytes(folder + "/AUDIO/SFX.SDT", DirectoryBytes()) && WriteBytes(folder + "/AUDIO/SFX.RAW", mData);
 }
 
-SfxBankWriter SfxBankWriter::Filled(uint32_t bank0Frames, uint32_t speechFrames)
+SfxBankWriter SfxBankWriter::Filled(uint32_t bank0Frames, uint32_t speechFrames, const std::vector<OwnSample>& own)
 {
     SfxBankWriter bank;
     for (int id = 0; id < kSamples; ++id) {
+        const auto given = std::find_if(own.begin(), own.end(), [id](const OwnSample& s) { return s.id == id; });
         const uint32_t frames = id < kFirstSpeech ? bank0Frames : speechFrames;
-        bank.SetSample(id, std::vector<int16_t>(frames, int16_t(id + 1)), 22050 + uint32_t(id));
+        bank.SetSample(id, given != own.end() ? given->samples : std::vector<int16_t>(frames, int16_t(id + 1)),
+                       22050 + uint32_t(id));
     }
     return bank;
 }

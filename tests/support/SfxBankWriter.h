@@ -40,9 +40,18 @@ public:
     // Writes AUDIO/SFX.SDT and AUDIO/SFX.RAW below the folder (AUDIO must exist).
     bool Write(const std::string& folder) const;
 
+    // A sample's own data for Filled.
+    struct OwnSample
+    {
+        int id;
+        std::vector<int16_t> samples;
+    };
+
     // A bank in which every sample has data of its own: sample i of `bank0Frames` frames whose
-    // values are i + 1 for the main bank, speech samples of `speechFrames` frames after them.
-    static SfxBankWriter Filled(uint32_t bank0Frames = 16, uint32_t speechFrames = 8);
+    // values are i + 1 for the main bank, speech samples of `speechFrames` frames after them;
+    // the samples listed in `own` have the data given there instead.
+    static SfxBankWriter Filled(uint32_t bank0Frames = 16, uint32_t speechFrames = 8,
+                                const std::vector<OwnSample>& own = {});
 
 private:
     std::vector<SfxRecord> mRecords;

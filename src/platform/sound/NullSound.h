@@ -80,6 +80,9 @@ int32_t StreamId(const Stream* stream);
 void EndSample(Sample* sample);
 void EndStream(Stream* stream);
 
+// The most 3D samples a null provider gives when it opens (28 unless told otherwise).
+void SetProviderSampleLimit(int limit);
+
 // Whether the null driver offers the reverb provider (it does unless told otherwise); read when a
 // driver opens.
 void SetReverbProviderOffered(bool offered);

@@ -1,5 +1,6 @@
 // The null backend of the sound stand-in: a driver always opens, nothing is heard, and every call
 // is recorded in a fixed ring (NullSound.h). Samples and streams play until a test ends them.
+#include <algorithm>
 #include <array>
 
 #include "platform/sound/NullSound.h"
@@ -12,6 +13,7 @@ namespace {
 std::array<null::CallRecord, null::kCallLogSize> gCalls;
 size_t gCallCount = 0;  // calls made since the last clear
 bool gOffersReverb = true;
+int gSampleLimit = kMaxProviderSamples;
 
 void Record(null::Call call, int32_t object = 0, int32_t a = 0, int32_t b = 0, float x = 0.0f, float y = 0.0f,
             float z = 0.0f)
@@ -43,6 +45,7 @@ public:
 
     bool OpenProvider(Provider& provider, std::string&) override
     {
+        provider.maxSamples = std::min(provider.maxSamples, gSampleLimit);
         Record(null::Call::OpenProvider, 0, provider.reverb ? 1 : 0);
         return true;
     }
@@ -197,6 +200,11 @@ void EndStream(Stream* stream)
         stream->status = StreamStatus::Done;
         stream->positionMs = stream->lengthMs;
     }
+}
+
+void SetProviderSampleLimit(int limit)
+{
+    gSampleLimit = std::clamp(limit, 0, kMaxProviderSamples);
 }
 
 void SetReverbProviderOffered(bool offered)

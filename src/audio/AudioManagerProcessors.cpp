@@ -1,0 +1,87 @@
+// The audio manager's processors and services of the sounds of the world: the vehicles' engines,
+// the peds' speech, the explosions, fires, weather, cranes, script sounds, the bridge, the front
+// end, projectiles, garages, particles and water cannons, the comments, the police radio, the
+// collisions and the mission audio. So far none of them makes a sound: they queue nothing.
+#include "audio/AudioManager.h"
+#include "world/Entity.h"
+
+// A ped or a vehicle: by its kind.
+void CAudioManager::ProcessPhysical(int32_t entity)
+{
+    const CEntity* owner = static_cast<const CEntity*>(entities[entity].owner);
+    if (!owner)
+        return;
+    if (owner->type == ENTITY_TYPE_VEHICLE)
+        ProcessVehicle(entity);
+    else if (owner->type == ENTITY_TYPE_PED)
+        ProcessPed(entity);
+}
+
+void CAudioManager::ProcessVehicle(int32_t)
+{}
+
+void CAudioManager::ProcessPed(int32_t)
+{}
+
+void CAudioManager::ProcessExplosions(int32_t)
+{}
+
+void CAudioManager::ProcessFires(int32_t)
+{}
+
+void CAudioManager::ProcessWeather(int32_t)
+{}
+
+void CAudioManager::ProcessCrane(int32_t)
+{}
+
+void CAudioManager::ProcessScriptObject(int32_t)
+{}
+
+void CAudioManager::ProcessLiftBridge(int32_t)
+{}
+
+void CAudioManager::ProcessFrontEnd(int32_t)
+{}
+
+void CAudioManager::ProcessProjectiles(int32_t)
+{}
+
+void CAudioManager::ProcessGarages(int32_t)
+{}
+
+void CAudioManager::ProcessParticleEmitter(int32_t)
+{}
+
+void CAudioManager::ProcessWaterCannons(int32_t)
+{}
+
+void CAudioManager::ServiceComments()
+{}
+
+void CAudioManager::ServicePoliceRadio()
+{}
+
+void CAudioManager::ServiceCollisions()
+{}
+
+void CAudioManager::ProcessMissionAudio()
+{}
+
+void CAudioManager::InitialisePoliceRadioZones()
+{}
+
+void CAudioManager::ReportCollision(CEntity*, CEntity*, uint8_t, uint8_t, float, float)
+{}
+
+void CAudioManager::ReportCrime(int32_t, const CVector&)
+{}
+
+void CAudioManager::ReportSuspectLastSeen(float, float, float)
+{}
+
+void CAudioManager::LoadMissionAudio(const char*)
+{}
+
+void CAudioManager::PlayMissionAudio()
+{}
