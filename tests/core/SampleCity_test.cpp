@@ -273,6 +273,19 @@ TEST_F(SampleCityTest, LooseModelFilesGiveTheirModelsTheirLooks)
     const kit::Clump* clump = static_cast<const CHierarchyModelInfo*>(clock)->clump;
     ASSERT_NE(clump, nullptr);
     EXPECT_EQ(kit::ClumpCountAtomics(clump), 2);
+    // The market stall is built, before the first scene file, of the kiosk read above.
+    const CModelInfo* stall = CModelInfoStore::GetModelInfo(sample::kMarketStallId);
+    ASSERT_TRUE(stall && stall->kind == MODEL_KIND_COMPOSITE);
+    const kit::Clump* built = static_cast<const CHierarchyModelInfo*>(stall)->clump;
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(kit::ClumpCountAtomics(built), 1);
+    // The kiosk gives off steam and the phone booth draws peds to it.
+    ASSERT_EQ(kiosk->num2dEffects, 1);
+    EXPECT_EQ(kiosk->Get2dEffect(0)->type, EFFECT_PARTICLE);
+    const CModelInfo* booth = CModelInfoStore::GetModelInfo(sample::kFirstPropId + 5);
+    ASSERT_EQ(booth->num2dEffects, 1);
+    EXPECT_EQ(booth->Get2dEffect(0)->type, EFFECT_ATTRACTOR);
+    EXPECT_EQ(booth->Get2dEffect(0)->attractor.probability, 40);
 }
 
 TEST_F(SampleCityTest, EveryArchiveEntryStreamsIn)
