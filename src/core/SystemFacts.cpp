@@ -6,3 +6,4 @@ bool germanGame = false;
 bool gRegionalRestriction = false;
 bool gGoreEnabled = true;
 int32_t gSystemLanguage = 9;
+MemoryFigures gMemoryFigures;

@@ -27,9 +27,6 @@ bool CModelStreamer::bigReadPending = false;
 int32_t CModelStreamer::pumpChannel = 0;
 CImageDirectory* CModelStreamer::sideDirectory = nullptr;
 bool CModelStreamer::streamingOff = false;
-bool CModelStreamer::otherLevelsRemoved = false;
-int32_t CModelStreamer::carModelLimit = 12;
-int32_t CModelStreamer::ringCount = 0;
 uint8_t CModelStreamer::missionModelsPending = 0;
 
 namespace streaming {
@@ -197,7 +194,7 @@ void CModelStreamer::Init()
             records[kFirstDictionaryId + slot].loadState = STREAMSTATE_LOADED;
     }
 
-    ringCount = 0;
+    ResetCarModelRing();
     delete sideDirectory;
     sideDirectory = new CImageDirectory(kSideDirectoryCapacity);
     otherLevelsRemoved = true;
@@ -218,6 +215,9 @@ void CModelStreamer::Init()
         }
     }
     TraceMessage("Streaming buffer size is %d sectors", halfBufferSectors);
+
+    ComputeMemoryBudget();
+    FindIslandLods();
 }
 
 void CModelStreamer::Shutdown()
@@ -309,6 +309,9 @@ void CModelStreamer::UnloadModel(int32_t id)
         else if (CModelInfo* model = ModelOf(id))
             model->DeleteRenderObject();
         memoryInUse -= static_cast<uint32_t>(record.sizeInSectors) * kImageSectorSize;
+        // A vehicle model leaving memory by any path leaves its place in the car-model ring.
+        if (KindOf(id) == MODEL_KIND_VEHICLE)
+            RemoveFromCarModelRing(id);
     }
 
     if (record.IsOnList()) {
@@ -429,39 +432,17 @@ void CModelStreamer::CancelAllRequests()
     FinishChannelReads();
 }
 
-// ---- memory budget and the car-model ring ------------------------------------------------------
-// The budget and the ring come with the memory management of streaming: until then every entry
-// has room and every vehicle model a place.
-
-void CModelStreamer::MakeRoomFor(uint32_t)
-{}
-
-bool CModelStreamer::AddToCarModelRing(int32_t)
-{
-    return true;
-}
-
-bool CModelStreamer::RemoveOldestRingCarModel()
-{
-    return false;
-}
-
-void CModelStreamer::RequestStartupVehicleModels()
-{}
+// ---- scene requests and the restart ------------------------------------------------------------
+// The requests of the ped models, the preload around a point and the sectors' render objects come
+// with the per-frame update of streaming.
 
 void CModelStreamer::RequestStartupPedModels()
-{}
-
-void CModelStreamer::RequestLevelBigBuildings(int32_t)
 {}
 
 void CModelStreamer::PreloadAroundPoint(const CVector&)
 {}
 
 void CModelStreamer::DeleteAllSectorRenderObjects()
-{}
-
-void CModelStreamer::RemoveGameKeptModels()
 {}
 
 // ---- special model slots -----------------------------------------------------------------------

@@ -10,7 +10,9 @@
 
 #include "loading/StreamingRecord.h"
 
+class CBuilding;
 class CImageDirectory;
+class CPtrNodeList;
 class CVector;
 
 namespace kit {
@@ -78,10 +80,22 @@ public:
     static int32_t pumpChannel;             // the channel the per-frame pump works on
     static CImageDirectory* sideDirectory;  // ".dff" entries that matched no model
     static bool streamingOff;               // the script's switch; cleared at start-up
-    static bool otherLevelsRemoved;
-    static int32_t carModelLimit;         // vehicle models the car-model ring may hold
-    static int32_t ringCount;             // vehicle models in the car-model ring
-    static uint8_t missionModelsPending;  // a mission's models are still being requested
+    static uint8_t missionModelsPending;    // a mission's models are still being requested
+
+    // The memory budget and the car-model ring. The budget is a target: an entry that finds no
+    // room is converted all the same.
+    static constexpr int32_t kCarModelRingPlaces = 50;
+    static constexpr int32_t kNumIslandLods = 5;
+    static uint32_t memoryBudget;                      // bytes of streamed entries aimed at
+    static int32_t carModelLimit;                      // vehicle models the ring may hold
+    static int32_t carModelRing[kCarModelRingPlaces];  // vehicle model ids, -1 an empty place
+    static int32_t ringPosition;                       // the place after the newest model
+    static int32_t ringCount;                          // vehicle models in the ring
+    // The island level-of-detail models and the first building (lowest slot of the building
+    // pool) that uses each, found at Init: model ids and building slots, -1 none.
+    static int32_t islandLodModels[kNumIslandLods];
+    static int32_t islandLodBuildings[kNumIslandLods];
+    static bool otherLevelsRemoved;  // the other levels' big buildings went after the level's came
 
     // ---- lifetime ------------------------------------------------------------------------------
     // Resets every record, takes in what was built before streaming started, reads the archive
@@ -150,24 +164,77 @@ public:
     // The start of channel's half of the streaming buffer; null when there is no buffer.
     static uint8_t* GetChannelBuffer(int32_t channel);
 
-    // ---- memory budget and the car-model ring --------------------------------------------------
-    // Makes room in the budget for an entry of `bytes` before it is converted.
+    // ---- memory budget ---------------------------------------------------------------------------
+    // Makes room in the budget for an entry of `bytes` before it is converted: unused entries go,
+    // least recently used first, then ForceRoom. An entry at least as large as the budget makes
+    // room down to nothing.
     static void MakeRoomFor(uint32_t bytes);
-    // Takes a vehicle model into the car-model ring; false refuses it.
+    // Unloads the least recently used entry that nothing uses, else (with more than 7 in the
+    // ring) the oldest unused vehicle model; true when one went.
+    static bool RemoveLeastRecentlyUsed();
+    // Takes render objects and models out of the sectors around the camera until memoryInUse is
+    // below target: behind the camera first, then what is out of view, then unused dictionaries,
+    // then what is in view, farthest first.
+    static void ForceRoom(uint32_t target);
+    // The entities of a sector list give up their render objects and, when nothing else uses it,
+    // their model; true as soon as memoryInUse is below target. Entities exempt from streaming,
+    // being drawn, without a render object or whose model's record is on no list are passed over;
+    // the Visible form passes over the ones in view too.
+    static bool DeleteListUnusedModels(const CPtrNodeList& list, uint32_t target);
+    static bool DeleteListUnusedModelsVisible(const CPtrNodeList& list, uint32_t target);
+    // Unloads the unused dictionaries of the loaded list, oldest first; true as soon as
+    // memoryInUse is below target.
+    static bool DeleteUnusedDictionaries(uint32_t target);
+
+    // ---- the car-model ring --------------------------------------------------------------------
+    // Takes a vehicle model into the ring (a model already in it stays where it is); at the
+    // limit an unused, unkept model of the ring gives up its place, else an empty place is
+    // taken. False refuses the model.
     static bool AddToCarModelRing(int32_t id);
-    // Unloads the oldest unused vehicle model of the ring; false when there is none.
+    // The first empty place of the ring, -1 when there is none.
+    static int32_t FindFreeRingSlot();
+    // Unloads the oldest loaded, unkept and unused vehicle model of the ring; false when there is
+    // none.
     static bool RemoveOldestRingCarModel();
+    // Empties the place of a vehicle model that leaves memory; nothing when it has none.
+    static void RemoveFromCarModelRing(int32_t id);
 
     // ---- level requests ------------------------------------------------------------------------
+    // Resets the ring's counters and asks for "taxi" and "police", kept for the game.
     static void RequestStartupVehicleModels();
     static void RequestStartupPedModels();
-    // Requests the big buildings of the level (0 shared, 1 to 3).
+    // Requests (kept for the game, priority) the big buildings of the level (0 shared, 1 to 3),
+    // last pool slot first, and its island models.
     static void RequestLevelBigBuildings(int32_t level);
+    // Requests the two island models the level (1 to 3) shows; nothing for other levels.
+    static void RequestIslandLods(int32_t level);
+    // True when the island models the level shows and the model of each of its big buildings
+    // are loaded (an island model the map lacks is not waited for).
+    static bool AreLevelBigBuildingsLoaded(int32_t level);
+    // Once the level's big buildings and island models are loaded, the other levels' big
+    // buildings and unneeded island models go; nothing more until the next request.
+    static void RemoveOtherLevelsWhenLoaded(int32_t level);
+    static void RemoveOtherLevelsBigBuildings(int32_t level);
+    // Every big building of the level that is not being drawn gives up its render object, and
+    // its model goes when nothing else uses it.
+    static void RemoveLevelBigBuildings(int32_t level);
+    // The island buildings whose models the level does not show go (for 0 or any value
+    // outside 1 to 3, all five).
+    static void RemoveUnneededIslandLods(int32_t level);
+    // Takes an island building's render object and model away, unless it is being drawn
+    // (traced); nothing for none.
+    static void RemoveIslandLodBuilding(CBuilding* building);
+    static void RemoveOtherLevelsModels(int32_t level);
+    // Every building, treadable, map-placed object and dummy of the level that is not being drawn
+    // gives up its render object, and its model goes when nothing else uses it.
+    static void RemoveLevelModels(int32_t level);
     // Loads at once the models around the point; loading a saved game.
     static void PreloadAroundPoint(const CVector& point);
 
     // ---- restart -------------------------------------------------------------------------------
     static void DeleteAllSectorRenderObjects();
+    // The ring's unused vehicle models go, then every unused model from 200 on that is kept
+    // for the game, its flags cleared; restart and loading a saved game.
     static void RemoveGameKeptModels();
 
     // ---- special model slots -------------------------------------------------------------------

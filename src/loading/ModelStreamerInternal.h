@@ -39,4 +39,14 @@ void Unlink(CStreamingRecord& record);
 // Off the requested list, with the counters and the priority flag.
 void TakeOffRequestedList(CStreamingRecord& record);
 
+// Init's part of the memory budget: the budget and the car-model limit from the available
+// physical memory the system reported at program start (taken at most 0xFFFFFFFF): half of what
+// lies above 10 MiB, at least 50 MiB; 12 vehicle models, and one more for every 3 MiB above 50,
+// at most 50. Traced.
+void ComputeMemoryBudget();
+// Init's part of the level models: the empty car-model ring, and the island models with the first
+// building of each.
+void ResetCarModelRing();
+void FindIslandLods();
+
 }  // namespace streaming

@@ -23,8 +23,6 @@ using namespace streaming;
 
 namespace {
 
-constexpr int32_t kRingPlaces = 50;  // places of the car-model ring
-
 uint32_t NowMs()
 {
     return CTimer::GetCurrentTimeInCycles() / CTimer::GetCyclesPerMillisecond();
@@ -258,7 +256,7 @@ bool CModelStreamer::ProcessChannel(int32_t channel)
             CStreamingRecord& record = records[id];
             if (KindOf(id) == MODEL_KIND_VEHICLE && ringCount >= carModelLimit) {
                 bool kept = (record.flags & STREAMFLAGS_KEPT) != 0;
-                bool refused = !((kept && ringCount < kRingPlaces) || RemoveOldestRingCarModel());
+                bool refused = !((kept && ringCount < kCarModelRingPlaces) || RemoveOldestRingCarModel());
                 if (refused) {
                     uint8_t flags = record.flags;
                     UnloadModel(id);

@@ -21,7 +21,6 @@
 #include "shell/AppGlobals.h"
 
 int32_t gDirectXLevel = 0x801;
-MemoryFigures gMemoryFigures;
 JoystickConfig gJoystickConfig[2];
 int16_t gMouseMoveX = 0;
 int16_t gMouseMoveY = 0;

@@ -13,16 +13,6 @@ struct Window;
 
 // ---- what the system probe found --------------------------------------------------------------
 
-struct MemoryFigures
-{
-    uint64_t totalPhysical = 0;
-    uint64_t availablePhysical = 0;
-    uint64_t totalVirtual = 0;
-    uint64_t availableVirtual = 0;
-    uint64_t totalVideo = 0;
-    uint64_t availableVideo = 0;
-};
-
 struct JoystickConfig
 {
     bool present = false;
@@ -32,9 +22,9 @@ struct JoystickConfig
     bool hasRotationZAxis = false;
 };
 
-// The OS kind, the language and the content flags it finds are in core/SystemFacts.h.
+// The OS kind, the memory figures, the language and the content flags it finds are in
+// core/SystemFacts.h.
 extern int32_t gDirectXLevel;  // 0, 0x700, 0x800 or 0x801
-extern MemoryFigures gMemoryFigures;
 extern JoystickConfig gJoystickConfig[2];
 extern int16_t gMouseMoveX;  // client position of the last mouse move
 extern int16_t gMouseMoveY;

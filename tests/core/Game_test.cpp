@@ -32,6 +32,7 @@ const std::vector<StagedTrace> kTimerTraces = {{"Initialising CTimer...", 0}, {"
 const std::vector<StagedTrace> kLevelLoadTraces = {
     {"No \"particle\" dictionary for the vehicle textures", 3},
     {"Streaming buffer size is 0 sectors", 6},
+    {"Memory allocated to Streaming is 50MB", 6},
     {"Streaming uses 0K of its memory", 6},
     {"Initialising CClock...", 13},
     {"CClock ready", 13},

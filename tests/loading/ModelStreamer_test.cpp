@@ -130,11 +130,7 @@ protected:
 
     void TearDown() override
     {
-        for (int32_t id = 0; id < CModelStreamer::kNumRecords; ++id)
-            CModelStreamer::UnloadModel(id);
-        CModelStreamer::Shutdown();
-        CdStream::Shutdown();
-        CModelStreamer::SetLoaders(CModelStreamer::GetGameLoaders());
+        test::StopModelStreaming();
         kit::TexDictionarySetCurrent(nullptr);
         test::ModelFileTest::TearDown();
     }

@@ -1,8 +1,11 @@
 // The stores that model records live in, started and stopped around a test: the built-in
-// collision models, the texture dictionary store and the model information store.
+// collision models, the texture dictionary store and the model information store; and the
+// streamer that fills them, stopped after a test that started it.
 #pragma once
 
+#include "loading/CdStream.h"
 #include "loading/ModelInfoStore.h"
+#include "loading/ModelStreamer.h"
 #include "loading/TexDictionaryStore.h"
 #include "world/CollisionTests.h"
 
@@ -19,6 +22,17 @@ inline void StopModelStores()
 {
     CModelInfoStore::Shutdown();
     CTexDictionaryStore::Shutdown();
+}
+
+// Takes every streamed id out of memory, stops the streamer and the disc reader, and puts the
+// game's model loaders back.
+inline void StopModelStreaming()
+{
+    for (int32_t id = 0; id < CModelStreamer::kNumRecords; ++id)
+        CModelStreamer::UnloadModel(id);
+    CModelStreamer::Shutdown();
+    CdStream::Shutdown();
+    CModelStreamer::SetLoaders(CModelStreamer::GetGameLoaders());
 }
 
 }  // namespace test
