@@ -151,9 +151,10 @@ kit::Clump* CClumpReader::FinishRead(kit::Stream& stream)
             if (read)
                 kit::ClumpAddAtomic(clump, atomic);
         }
+        // Leaving the clump's limit clears a failure inside it, so it is looked at first.
+        read = read && !stream.Failed();
         stream.PopLimit(false);
     }
-    read = read && !stream.Failed();
 
     ForgetFrames(gState.frames);
     ReleaseState();

@@ -186,6 +186,28 @@ TEST_F(ModelFiles, AClumpFileGivesEachClumpToTheModelItsRootNames)
     EXPECT_EQ(CDataFileLoader::ReadClumpFromFile(folder.Path("missing.dff").c_str()), nullptr);
 }
 
+// A clump whose own size is right but one of whose chunks claims more bytes than the clump has
+// is lost alone: the clumps after it in the file still reach their models.
+TEST_F(ModelFiles, AClumpWithAChunkPastItsEndIsLostAloneAndTheFileGoesOn)
+{
+    CHierarchyModelInfo* crane = Named(CModelInfoStore::AddHierarchyModel(20), "crane");
+    CHierarchyModelInfo* broken = Named(CModelInfoStore::AddHierarchyModel(21), "broken");
+    CHierarchyModelInfo* hook = Named(CModelInfoStore::AddHierarchyModel(22), "hook");
+    std::vector<uint8_t> damaged = RootNamed("broken");
+    // The frame list's header follows the clump's header and its 12-byte struct chunk.
+    const size_t frameListSize = 12 + 12 + 12 + 4;
+    test::WriteAt(damaged, frameListSize).U32(test::ReadAt(damaged, 4).U32());
+    const std::vector<uint8_t> bytes = test::Joined({RootNamed("crane"), damaged, RootNamed("hook")});
+    test::TempFolder folder;
+    folder.WriteFile("hier.dff", std::string(bytes.begin(), bytes.end()));
+
+    CDataFileLoader::LoadClumpFile(folder.Path("hier.dff").c_str());
+    EXPECT_NE(crane->clump, nullptr);
+    EXPECT_EQ(broken->clump, nullptr);
+    ASSERT_NE(hook->clump, nullptr);
+    EXPECT_STREQ(RootName(hook->clump), "hook");
+}
+
 TEST_F(ModelFiles, APedModelMergesTheLowDetailClumpThatFollowsExceptForModelZero)
 {
     test::FixtureClump low = AtomicsNamed({"Lhead", "Lnowhere"});

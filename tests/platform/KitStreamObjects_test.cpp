@@ -564,21 +564,35 @@ TEST_F(KitStreamObjects, OutOfRangeSizesCountsAndIndicesAreRefused)
     kit::ClumpDestroy(clump);
 }
 
+// A clump whose own size is right but whose insides are bad fails alone: the stream stands after
+// it, not failed, and the next clump reads. Among the bad insides is a chunk whose size runs past
+// the clump around it (though not past the stream).
 TEST_F(KitStreamObjects, AFailedClumpLeavesTheStreamAtTheNextOne)
 {
-    std::vector<uint8_t> bytes = test::WriteClump(test::MakeFixtureClump(2, 1));
-    std::vector<uint8_t> damaged = bytes;
-    damaged[kSecondFrameParent] = 1;
-    damaged.insert(damaged.end(), bytes.begin(), bytes.end());
-    ReadStream stream(damaged);
-    kit::ChunkHeader header;
-    ASSERT_TRUE(stream->FindChunk(kit::CHUNK_CLUMP, &header));
-    EXPECT_EQ(kit::ClumpStreamRead(*stream, header), nullptr);
-    EXPECT_EQ(stream->Position(), bytes.size());
-    ASSERT_TRUE(stream->FindChunk(kit::CHUNK_CLUMP, &header));
-    kit::Clump* second = kit::ClumpStreamRead(*stream, header);
-    EXPECT_NE(second, nullptr);
-    kit::ClumpDestroy(second);
+    const std::vector<uint8_t> bytes = test::WriteClump(test::MakeFixtureClump(2, 1));
+    const uint32_t clumpSize = test::ReadAt(bytes, 4).U32();
+    const Damage damages[] = {
+        {"a frame that is its own parent", false, kSecondFrameParent, 1},
+        {"a frame list past the clump", false, kFrameListStruct - 12 + 4, clumpSize},
+        {"a frame list struct past its list", false, kFrameListStruct + 4, 0x1000},
+        {"an atomic count past the clump", false, 12 + 12, 5},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        std::vector<uint8_t> damaged = bytes;
+        test::WriteAt(damaged, damage.offset).U32(damage.value);
+        damaged.insert(damaged.end(), bytes.begin(), bytes.end());
+        ReadStream stream(damaged);
+        kit::ChunkHeader header;
+        ASSERT_TRUE(stream->FindChunk(kit::CHUNK_CLUMP, &header));
+        EXPECT_EQ(kit::ClumpStreamRead(*stream, header), nullptr);
+        EXPECT_FALSE(stream->Failed());
+        EXPECT_EQ(stream->Position(), bytes.size());
+        ASSERT_TRUE(stream->FindChunk(kit::CHUNK_CLUMP, &header));
+        kit::Clump* second = kit::ClumpStreamRead(*stream, header);
+        EXPECT_NE(second, nullptr);
+        kit::ClumpDestroy(second);
+    }
 }
 
 TEST_F(KitStreamObjects, ADictionaryWithADamagedTextureIsNotKept)

@@ -90,6 +90,33 @@ TEST(KitStreamMemory, SkipAndLimitsBoundEveryRead)
     }
 }
 
+// A failure stays with the stream through the inner limits and is left behind with the
+// outermost one: the stream then stands at that limit's end and reads on.
+TEST(KitStreamMemory, AFailureInsideLimitsEndsWithTheOutermostOne)
+{
+    const std::vector<uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    ReadStream stream(bytes);
+    ASSERT_TRUE(stream->PushLimit(8));
+    ASSERT_TRUE(stream->PushLimit(4));
+    uint32_t word = 0;
+    uint8_t byte = 0;
+    EXPECT_TRUE(stream->ReadU32(word));
+    EXPECT_FALSE(stream->ReadU8(byte));  // past the inner limit
+    EXPECT_FALSE(stream->PopLimit(true));
+    EXPECT_TRUE(stream->Failed()) << "still inside the outer limit";
+    EXPECT_FALSE(stream->ReadU8(byte));
+    EXPECT_FALSE(stream->PopLimit(true));
+    EXPECT_FALSE(stream->Failed());
+    EXPECT_EQ(stream->Position(), 8u);
+    ASSERT_TRUE(stream->ReadU32(word));
+    EXPECT_EQ(word, 0x0C0B0A09u);
+
+    // Without a limit around it, a failure stays.
+    EXPECT_FALSE(stream->ReadU8(byte));
+    EXPECT_FALSE(stream->PopLimit(true));
+    EXPECT_TRUE(stream->Failed());
+}
+
 TEST(KitStreamChunks, FindChunkSkipsWholeChunksAndStopsAtTheEnd)
 {
     test::ChunkBytes bytes;

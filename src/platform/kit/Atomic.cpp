@@ -185,9 +185,9 @@ Atomic* AtomicStreamRead(Stream& stream, const ChunkHeader& header, const FrameL
     bool read = false;
     {
         ChunkScope scope(stream, header.size);
-        read = scope.Entered() && ReadAtomic(stream, atomic, frames, geometries);
+        read = scope.Entered() && ReadAtomic(stream, atomic, frames, geometries) && !stream.Failed();
     }
-    if (!read || stream.Failed()) {
+    if (!read) {
         AtomicDestroy(atomic);
         return nullptr;
     }

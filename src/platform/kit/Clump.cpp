@@ -164,9 +164,9 @@ Clump* ClumpStreamRead(Stream& stream, const ChunkHeader& header)
     bool read = false;
     {
         ChunkScope scope(stream, header.size);
-        read = scope.Entered() && ReadClump(stream, clump);
+        read = scope.Entered() && ReadClump(stream, clump) && !stream.Failed();
     }
-    if (!read || stream.Failed()) {
+    if (!read) {
         ClumpDestroy(clump);
         return nullptr;
     }

@@ -367,9 +367,9 @@ bool FrameListStreamRead(Stream& stream, const ChunkHeader& header, FrameList& l
     bool read = false;
     {
         ChunkScope scope(stream, header.size);
-        read = scope.Entered() && ReadFrames(stream, list);
+        read = scope.Entered() && ReadFrames(stream, list) && !stream.Failed();
     }
-    if (!read || stream.Failed()) {
+    if (!read) {
         FrameListDestroy(list);
         return false;
     }

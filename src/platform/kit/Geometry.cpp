@@ -333,9 +333,9 @@ Geometry* GeometryStreamRead(Stream& stream, const ChunkHeader& header)
     bool read = false;
     {
         ChunkScope scope(stream, header.size);
-        read = scope.Entered() && ReadGeometry(stream, geometry);
+        read = scope.Entered() && ReadGeometry(stream, geometry) && !stream.Failed();
     }
-    if (!read || stream.Failed()) {
+    if (!read) {
         GeometryDestroy(geometry);
         return nullptr;
     }
@@ -429,9 +429,9 @@ bool GeometryListStreamRead(Stream& stream, const ChunkHeader& header, GeometryL
     bool read = false;
     {
         ChunkScope scope(stream, header.size);
-        read = scope.Entered() && ReadGeometryList(stream, list);
+        read = scope.Entered() && ReadGeometryList(stream, list) && !stream.Failed();
     }
-    if (!read || stream.Failed()) {
+    if (!read) {
         GeometryListRelease(list);
         return false;
     }

@@ -110,9 +110,9 @@ Material* MaterialStreamRead(Stream& stream, const ChunkHeader& header)
     bool read = false;
     {
         ChunkScope scope(stream, header.size);
-        read = scope.Entered() && ReadMaterial(stream, material);
+        read = scope.Entered() && ReadMaterial(stream, material) && !stream.Failed();
     }
-    if (!read || stream.Failed()) {
+    if (!read) {
         MaterialDestroy(material);
         return nullptr;
     }
@@ -191,9 +191,9 @@ bool MaterialListStreamRead(Stream& stream, const ChunkHeader& header, MaterialL
     bool read = false;
     {
         ChunkScope scope(stream, header.size);
-        read = scope.Entered() && ReadMaterialList(stream, list);
+        read = scope.Entered() && ReadMaterialList(stream, list) && !stream.Failed();
     }
-    if (!read || stream.Failed()) {
+    if (!read) {
         MaterialListClear(list);
         return false;
     }

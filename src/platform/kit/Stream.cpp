@@ -178,7 +178,21 @@ bool Stream::PopLimit(bool skipRest)
     const bool skipped = !skipRest || mFailed || end <= mPosition || Skip(end - mPosition);
     mLimits.pop_back();
     mEnd = mLimits.empty() ? mSize : mLimits.back();
+    if (mFailed && mLimits.empty()) {
+        // The outermost chunk fit the stream when it was entered, so what failed lay inside it:
+        // that chunk's object is lost, and the stream goes on after it.
+        RecoverAt(end);
+        return false;
+    }
     return skipped && !mFailed;
+}
+
+void Stream::RecoverAt(size_t position)
+{
+    if (mFile && !os::SeekFile(mFile, int64_t(position), 0))
+        return;
+    mPosition = position;
+    mFailed = false;
 }
 
 // ---- chunks -----------------------------------------------------------------------------------

@@ -3,7 +3,8 @@
 //
 // A read never goes past the stream's end nor past the end of the chunk being read (see
 // PushLimit): a short read fails, sets the failed flag and leaves the bytes it could not read
-// untouched. Once failed, a stream stays failed; readers check the flag or the results.
+// untouched. Once failed, a stream stays failed (until the outermost chunk around the failure is
+// left, see PopLimit); readers check the flag or the results.
 #pragma once
 
 #include <cstddef>
@@ -94,7 +95,10 @@ public:
     // Reads limited to the next `size` bytes until PopLimit; false (and failed) when they run
     // past the present limit. Limits nest, one per chunk being read.
     bool PushLimit(size_t size);
-    // Drops the innermost limit, first skipping what is left of it when `skipRest`.
+    // Drops the innermost limit, first skipping what is left of it when `skipRest`. A failure
+    // stays with the stream up to the outermost limit: dropping that one from a failed stream
+    // returns false and leaves the stream at the limit's end, no longer failed, so that a chunk
+    // with damage inside it is lost alone and the chunks after it can still be read.
     bool PopLimit(bool skipRest);
 
     // ---- chunks ----
@@ -134,6 +138,9 @@ public:
 private:
     Stream(StreamAccess access) : mAccess(access) {}
     bool Fail();
+    // Clears the failed flag with the stream standing at `position` (for a file, when it can
+    // seek there).
+    void RecoverAt(size_t position);
     bool PatchU32(size_t position, uint32_t value);
 
     StreamAccess mAccess;

@@ -8,7 +8,9 @@
 namespace kit {
 
 // Limits reads to one chunk's payload while in scope; leaving it skips to the chunk's end, so
-// the stream stands after the chunk whether its reader succeeded or not.
+// the stream stands after the chunk whether its reader succeeded or not. A failure inside stays
+// with the stream until the outermost scope is left (the readers of the chunks around it see it
+// and fail too); leaving that one clears it. So a reader checks Failed() before its scope ends.
 class ChunkScope
 {
 public:

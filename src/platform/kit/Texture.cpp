@@ -304,10 +304,10 @@ Texture* NativeTextureStreamRead(Stream& stream, const ChunkHeader& header)
         ChunkScope scope(stream, header.size);
         if (scope.Entered())
             texture = ReadNativeTexture(stream);
-    }
-    if (texture && stream.Failed()) {
-        TextureDestroy(texture);
-        return nullptr;
+        if (texture && stream.Failed()) {
+            TextureDestroy(texture);
+            texture = nullptr;
+        }
     }
     return texture;
 }
@@ -400,10 +400,10 @@ TexDictionary* TexDictionaryStreamRead(Stream& stream, const ChunkHeader& header
         ChunkScope scope(stream, header.size);
         if (scope.Entered())
             dictionary = ReadDictionary(stream);
-    }
-    if (dictionary && stream.Failed()) {
-        TexDictionaryDestroy(dictionary);
-        return nullptr;
+        if (dictionary && stream.Failed()) {
+            TexDictionaryDestroy(dictionary);
+            dictionary = nullptr;
+        }
     }
     return dictionary;
 }
@@ -463,9 +463,9 @@ bool TextureStreamRead(Stream& stream, const ChunkHeader& header, Texture*& text
     bool read = false;
     {
         ChunkScope scope(stream, header.size);
-        read = scope.Entered() && ReadTextureReference(stream, texture);
+        read = scope.Entered() && ReadTextureReference(stream, texture) && !stream.Failed();
     }
-    if (read && !stream.Failed())
+    if (read)
         return true;
     TextureDestroy(texture);
     texture = nullptr;
