@@ -379,6 +379,81 @@ TEST(MoviePlayer, GivesOutTheLastPicturesOfAStreamWithoutItsEndCode)
     EXPECT_EQ(h.ends, 1);
 }
 
+// A movie whose sequences change the picture size: every picture is shown at the size of the
+// sequence it belongs to, the last one of a sequence too (it comes out as the next sequence's
+// header is read).
+TEST(MoviePlayer, EachPictureIsShownAtTheSizeOfItsOwnSequence)
+{
+    struct Sequence
+    {
+        int width;
+        int height;
+        int frames;
+        uint8_t y;
+    } sequences[] = {{64, 48, 6, 60}, {96, 64, 5, 200}, {32, 32, 4, 120}};
+    std::vector<test::MpegFixtureShape> shapes;
+    for (const Sequence& sequence : sequences) {
+        test::MpegFixtureShape shape;
+        shape.width = sequence.width;
+        shape.height = sequence.height;
+        shape.frames = sequence.frames;
+        shape.oneColour = true;
+        shape.colour.y = sequence.y;
+        shapes.push_back(shape);
+    }
+    test::TempFolder folder;
+    std::string error;
+    ASSERT_TRUE(test::WriteMpegMovieOfSequences(folder.Path("sizes.mpg"), shapes, &error)) << error;
+    Harness h(folder.Path("sizes.mpg"));
+    ASSERT_NE(h.movie, nullptr);
+    h.movie->Run();
+    h.Step(0);
+    for (int step = 0; step < 200 && h.ends == 0; ++step)
+        h.Step(10);
+    EXPECT_EQ(h.ends, 1);
+
+    std::vector<const Sequence*> expected;
+    for (const Sequence& sequence : sequences)
+        expected.insert(expected.end(), size_t(sequence.frames), &sequence);
+    ASSERT_EQ(h.frames.frames.size(), expected.size());
+    for (size_t n = 0; n < expected.size(); ++n) {
+        const ShownFrame& f = h.frames.frames[n];
+        EXPECT_EQ(f.width, expected[n]->width) << n;
+        EXPECT_EQ(f.height, expected[n]->height) << n;
+        EXPECT_NEAR(f.centre[0], Expected(expected[n]->y), 4) << n;
+    }
+    EXPECT_TRUE(h.frames.flat);
+}
+
+// A damaged movie ends with the headers of a sequence of another size and no picture of it. The
+// decoder then offers the last picture again from memory the new sequence gave back: it is not
+// shown again, and the picture due in the same late service as the end keeps its own size.
+TEST(MoviePlayer, AFinalSequenceWithoutPicturesShowsNothingOfItsOwn)
+{
+    test::MpegFixtureShape first;
+    first.frames = 6;
+    test::TempFolder folder;
+    std::string error;
+    ASSERT_TRUE(test::WriteMpegMovieOfSequences(folder.Path("cut.mpg"), {first, test::HeadersOnlyShape(160, 96)},
+                                                &error))
+        << error;
+    Harness h(folder.Path("cut.mpg"));
+    ASSERT_NE(h.movie, nullptr);
+    h.movie->Run();
+    h.Step(0);
+    h.Step(170);  // pictures up to 4
+    ASSERT_EQ(h.frames.frames.back().number, 4u);
+    h.Step(400);  // picture 5 and the end of the data at once
+    EXPECT_EQ(h.ends, 1);
+    EXPECT_EQ(h.movie->FramesDecoded(), 6u);
+    ASSERT_EQ(h.frames.frames.back().number, 5u);
+    for (const ShownFrame& f : h.frames.frames) {
+        EXPECT_EQ(f.width, 64) << f.number;
+        EXPECT_EQ(f.height, 48) << f.number;
+    }
+    EXPECT_NEAR(h.frames.frames.back().centre[0], Expected(test::PictureColour(5).y), 4);
+}
+
 TEST(MoviePlayer, TheEndComesWhenTheLastPictureHasHadItsTime)
 {
     test::TempFolder folder;

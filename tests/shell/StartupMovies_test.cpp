@@ -149,3 +149,26 @@ TEST_F(StartupMovies, AMovieThatCannotPlayIsPassedOver)
     EXPECT_EQ(gShell.startupState, 5);
     EXPECT_FALSE(IsMoviePlaying());
 }
+
+// A damaged logo whose last sequence has headers of another size and no picture: its pictures
+// are shown, it ends, and the start-up goes on to the titles.
+TEST_F(StartupMovies, ADamagedMovieEndsAndTheStartUpGoesOn)
+{
+    test::MpegFixtureShape pictures;
+    pictures.frames = 5;
+    std::string error;
+    ASSERT_TRUE(test::WriteMpegMovieOfSequences(mFolder.Path("movies/logo.mpg"),
+                                                {pictures, test::HeadersOnlyShape(160, 96)}, &error))
+        << error;
+    Pass();
+    Pass();
+    ASSERT_EQ(gShell.startupState, 2);
+    const int presents = kit::GetNullDeviceLog().presents;
+    PlayWhile(2, 10, 5000);
+    EXPECT_EQ(gShell.startupState, 3);
+    EXPECT_EQ(kit::GetNullDeviceLog().presents - presents, 5);
+    RunStartupStep();
+    EXPECT_EQ(gShell.startupState, 4);
+    PlayWhile(4, 10, 5000);
+    EXPECT_EQ(gShell.startupState, 5);
+}

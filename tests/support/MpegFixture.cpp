@@ -127,30 +127,89 @@ YuvColour PatternColour(double x, double y, int width, int height)
     return YuvColour{Level(luma), Level(blue), Level(red)};
 }
 
-bool WriteMpegMovie(const std::string& path, const MpegFixtureShape& shape, std::string* error,
-                    MpegFixtureStreams* streams)
+namespace {
+
+// The shape's pictures as an MPEG-1 video stream in `video`.
+bool EncodeVideo(const std::string& video, const MpegFixtureShape& shape, std::string* error)
 {
-    const std::string pictures = path + ".y4m";
-    const std::string video = path + ".m1v";
-    const std::string tone = path + ".wav";
-    const std::string sound = path + ".mp2";
+    const std::string pictures = video + ".y4m";
     bool ok = WriteBytes(pictures, Pictures(shape));
     if (!ok && error)
         *error = "cannot write " + pictures;
     // -f 0: a plain MPEG-1 video stream, at the pictures' own size and rate.
     ok = ok && Run("mpeg2enc -v 0 -f 0 -o '" + video + "' < '" + pictures + "'", "mpeg2enc", error);
+    std::error_code ignored;
+    std::filesystem::remove(pictures, ignored);
+    return ok;
+}
+
+bool Multiplex(const std::string& path, const std::string& video, const std::string& sound, std::string* error)
+{
+    return Run("mplex -v 0 -f 0 -o '" + path + "' '" + video + "'" + (sound.empty() ? "" : " '" + sound + "'"),
+               "mplex", error);
+}
+
+}  // namespace
+
+bool WriteMpegMovie(const std::string& path, const MpegFixtureShape& shape, std::string* error,
+                    MpegFixtureStreams* streams)
+{
+    const std::string video = path + ".m1v";
+    const std::string tone = path + ".wav";
+    const std::string sound = path + ".mp2";
+    bool ok = EncodeVideo(video, shape, error);
     if (ok && shape.audio) {
         ok = WriteBytes(tone, Tone(shape));
         ok = ok && Run("twolame --quiet -b 128 '" + tone + "' '" + sound + "'", "twolame", error);
     }
-    ok = ok && Run("mplex -v 0 -f 0 -o '" + path + "' '" + video + "'" + (shape.audio ? " '" + sound + "'" : ""),
-                   "mplex", error);
+    ok = ok && Multiplex(path, video, shape.audio ? sound : std::string(), error);
     if (ok && streams) {
         streams->video = ReadBytes(video);
         streams->audio = shape.audio ? ReadBytes(sound) : std::string();
     }
     std::error_code ignored;
-    for (const std::string& scratch : {pictures, video, tone, sound})
+    for (const std::string& scratch : {video, tone, sound})
+        std::filesystem::remove(scratch, ignored);
+    return ok;
+}
+
+MpegFixtureShape HeadersOnlyShape(int width, int height)
+{
+    MpegFixtureShape shape;
+    shape.width = width;
+    shape.height = height;
+    shape.frames = 0;
+    return shape;
+}
+
+bool WriteMpegMovieOfSequences(const std::string& path, const std::vector<MpegFixtureShape>& sequences,
+                               std::string* error)
+{
+    static const std::string kSequenceEnd("\x00\x00\x01\xB7", 4);
+    const std::string part = path + ".part.m1v";
+    const std::string video = path + ".m1v";
+    std::string joined;
+    bool ok = true;
+    for (const MpegFixtureShape& shape : sequences) {
+        MpegFixtureShape encoded = shape;
+        encoded.frames = std::max(shape.frames, 1);
+        ok = ok && EncodeVideo(part, encoded, error);
+        if (!ok)
+            break;
+        std::string bytes = ReadBytes(part);
+        if (shape.frames <= 0) {
+            // The headers before the first picture's start code.
+            const size_t picture = bytes.find(std::string("\x00\x00\x01\x00", 4));
+            bytes.resize(picture == std::string::npos ? bytes.size() : picture);
+        } else if (bytes.size() >= 4 && bytes.compare(bytes.size() - 4, 4, kSequenceEnd) == 0) {
+            bytes.resize(bytes.size() - 4);
+        }
+        joined += bytes;
+    }
+    joined += kSequenceEnd;
+    ok = ok && WriteBytes(video, joined) && Multiplex(path, video, std::string(), error);
+    std::error_code ignored;
+    for (const std::string& scratch : {part, video})
         std::filesystem::remove(scratch, ignored);
     return ok;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -50,5 +51,13 @@ YuvColour PatternColour(double x, double y, int width, int height);
 // tool is missing or failed.
 bool WriteMpegMovie(const std::string& path, const MpegFixtureShape& shape, std::string* error = nullptr,
                     MpegFixtureStreams* streams = nullptr);
+// A sequence of the given size with its headers and no picture (see WriteMpegMovieOfSequences).
+MpegFixtureShape HeadersOnlyShape(int width, int height);
+
+// A movie without sound whose video stream is one sequence per shape, one after the other (each
+// with its own sequence header, size and pictures; one sequence end code at the very end). A
+// shape of no frames gives its headers without a picture, as a damaged or cut movie may hold.
+bool WriteMpegMovieOfSequences(const std::string& path, const std::vector<MpegFixtureShape>& sequences,
+                               std::string* error = nullptr);
 
 }  // namespace test

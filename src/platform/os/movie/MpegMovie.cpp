@@ -195,8 +195,9 @@ struct MpegMovie::Player
         }
         if (fresh && setup.frames) {
             MovieFrame frame;
-            frame.width = video.Width();
-            frame.height = video.Height();
+            // The picture's own size: a sequence header read since may have told another.
+            frame.width = video.PictureWidth();
+            frame.height = video.PictureHeight();
             frame.rgba = video.Rgba().data();
             frame.number = framesDecoded - 1;
             setup.frames->ShowFrame(frame);

@@ -36,25 +36,49 @@ public:
     Event Decode();
 
     // The sequence seen so far (0 before the first sequence header).
-    int Width() const { return mWidth; }
-    int Height() const { return mHeight; }
+    int Width() const { return mSequence.width; }
+    int Height() const { return mSequence.height; }
     // The time between two pictures in 27 MHz ticks.
     uint32_t FramePeriod() const { return mFramePeriod; }
-    // The last picture given out: Width() x Height() pixels, 4 bytes each, top row first.
+    // The last picture given out: PictureWidth() x PictureHeight() pixels (the size of the
+    // sequence it was decoded in), 4 bytes each, top row first.
     const std::vector<uint8_t>& Rgba() const { return mRgba; }
+    int PictureWidth() const { return mPicture.width; }
+    int PictureHeight() const { return mPicture.height; }
 
 private:
-    void ConvertPicture(const uint8_t* const planes[3]);
+    // How a sequence lays out its pictures' planes.
+    struct Layout
+    {
+        int width = 0;   // the picture's size, 0 for a sequence that makes no sense
+        int height = 0;
+        int stride = 0;  // bytes per luma row
+        int chromaStride = 0;
+        int chromaShiftX = 1;
+        int chromaShiftY = 1;
+    };
+    // A frame buffer of the decoder that a picture of the present sequence was decoded into.
+    struct DecodedBuffer
+    {
+        const uint8_t* planes[3] = {};
+        Layout layout;
+        bool fresh = false;  // holds a picture that has not been given out yet
+    };
+    static constexpr int kMaxBuffers = 4;
+
+    void NoteCurrentBuffer();
+    // The picture to give out now, or null when the display buffer holds none of this sequence's.
+    DecodedBuffer* DisplayBuffer();
+    void ConvertPicture(const DecodedBuffer& buffer);
 
     ::mpeg2dec_s* mDecoder = nullptr;
     std::vector<uint8_t> mChunk;
-    int mWidth = 0;
-    int mHeight = 0;
-    int mStride = 0;
-    int mChromaStride = 0;
-    int mChromaShiftX = 1;
-    int mChromaShiftY = 1;
+    Layout mSequence;
+    Layout mPicture;
     uint32_t mFramePeriod = 0;
+    DecodedBuffer mBuffers[kMaxBuffers];
+    int mBufferCount = 0;
+    int mNextReplaced = 0;
     std::vector<uint8_t> mRgba;
 };
 
