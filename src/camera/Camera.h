@@ -82,6 +82,7 @@ struct CCameraState
     uint8_t letterboxOffRequested = 0;
     uint8_t letterboxOn = 0;
     uint8_t cameraOption = 0;  // menu setting stored in the settings file
+    uint8_t hideOwnVehicle = 0;  // the in-vehicle view leaves the player's own vehicle undrawn
     uint8_t inCloseZone = 0;
     uint8_t fadeToBlack = 0;  // the fade colour is black
     uint8_t debugViewOn = 0;  // the debug view (views[2]) is shown instead of the game view

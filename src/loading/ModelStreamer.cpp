@@ -27,6 +27,7 @@ bool CModelStreamer::bigReadPending = false;
 int32_t CModelStreamer::pumpChannel = 0;
 CImageDirectory* CModelStreamer::sideDirectory = nullptr;
 bool CModelStreamer::streamingOff = false;
+bool CModelStreamer::visibleModelMissing = false;
 uint8_t CModelStreamer::missionModelsPending = 0;
 
 namespace streaming {
@@ -169,6 +170,7 @@ void CModelStreamer::Init()
         record = CStreamingRecord{};
     largestEntrySectors = 0;
     streamingOff = false;
+    visibleModelMissing = false;
 
     ResetLists();
     requestedCount = 0;

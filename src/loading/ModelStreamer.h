@@ -80,6 +80,7 @@ public:
     static int32_t pumpChannel;             // the channel the per-frame pump works on
     static CImageDirectory* sideDirectory;  // ".dff" entries that matched no model
     static bool streamingOff;               // the script's switch; cleared at start-up
+    static bool visibleModelMissing;        // the render scan found a model of the view not loaded
     static uint8_t missionModelsPending;    // a mission's models are still being requested
 
     // The memory budget and the car-model ring. The budget is a target: an entry that finds no

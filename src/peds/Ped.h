@@ -60,6 +60,7 @@ public:
     int16_t m_nVehicleDoor = 15;     // door (car component id) used to enter or leave a vehicle
     CVehicle* m_pVehicle = nullptr;  // the vehicle the ped is in or entering
     uint8_t m_bInVehicle = 0;        // 1 while seated in m_pVehicle
+    CEntity* m_pLastGround = nullptr;  // the last entity found under the ped, or null
     int32_t m_nPedType = 0;          // ePedType
     CWeapon m_aWeapons[kWeaponSlots];
     int8_t m_nCurrentWeaponSlot = 0;

@@ -40,6 +40,7 @@ public:
     int32_t m_nDoorLock = CARLOCK_UNLOCKED;     // CarDoorLock
     uint8_t m_nPrimaryColour = 0;               // body colours: indices into the car colour table
     uint8_t m_nSecondaryColour = 0;
+    CEntity* m_pGroundEntity = nullptr;  // the building found under the wheels, or null
 
     // Type vehicle with the given creation type.
     explicit CVehicle(uint8_t creationType);

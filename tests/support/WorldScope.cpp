@@ -15,9 +15,8 @@
 
 namespace test {
 
-WorldScope::WorldScope()
+void StartWorldStores()
 {
-    mStarted = kit::EngineInit(0) && AttachEnginePlugins();
     CGameLevel::SetCurrentLevel(0);
     CPools::Initialise();
     CCollisionTests::BuildBuiltInModels();
@@ -29,7 +28,7 @@ WorldScope::WorldScope()
     CWorld::Init();
 }
 
-WorldScope::~WorldScope()
+void StopWorldStores()
 {
     CWorld::Shutdown();
     CModelInfoStore::Shutdown();
@@ -37,6 +36,17 @@ WorldScope::~WorldScope()
     CPools::Shutdown();
     CGameLevel::SetCurrentLevel(0);
     TheCamera.Init();
+}
+
+WorldScope::WorldScope()
+{
+    mStarted = kit::EngineInit(0) && AttachEnginePlugins();
+    StartWorldStores();
+}
+
+WorldScope::~WorldScope()
+{
+    StopWorldStores();
     kit::EngineTerm();
 }
 

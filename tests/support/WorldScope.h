@@ -6,6 +6,13 @@
 
 namespace test {
 
+// What the world stands on, started after the kit (with the game's plug-ins) and stopped before
+// it: the pools, the model stores with the built-in collision models, the watch pool, the zones,
+// the cull zones and the world, at level 0. Stopping removes and deletes every entity the world's
+// lists still hold and puts the camera back to its start.
+void StartWorldStores();
+void StopWorldStores();
+
 class WorldScope
 {
 public:
