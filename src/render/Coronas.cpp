@@ -1,6 +1,8 @@
 #include "render/Coronas.h"
 
-// Nothing of it is built yet, so it keeps no state and each call does nothing.
+// Nothing of it is built yet: the sun never glares and each call does nothing.
+float CCoronas::sunGlare = 1.0f;
+
 void CCoronas::Init()
 {}
 

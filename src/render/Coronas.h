@@ -4,6 +4,9 @@
 class CCoronas
 {
 public:
+    // 0.6..1.0: dims the scene lights while the sun glares into the camera (1.0: no glare).
+    static float sunGlare;
+
     // Resets it; level load.
     static void Init();
     // Releases what it holds; game shutdown.

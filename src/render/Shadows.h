@@ -16,4 +16,8 @@ public:
     static void RenderStaticShadows();
     // Draws the frame's shadows; effects pass.
     static void RenderFrameShadows();
+    // The axes a shadow is cast along for a light from direction (x, y, z) with L = |(x, y)|:
+    // front -(x, y) (1 + L) / L / 2, side (-y / L, x / L) / 2, offset -(x, y) / 2.
+    static void CalcShadowAxes(float x, float y, float z, float& frontX, float& frontY, float& sideX, float& sideY,
+                               float& offsetX, float& offsetY);
 };

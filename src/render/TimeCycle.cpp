@@ -1,34 +1,271 @@
 #include "render/TimeCycle.h"
 
-namespace {
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
-constexpr float kDefaultFarClip = 2000.0f;
-constexpr float kDefaultFogStart = 1000.0f;
+#include "camera/Camera.h"
+#include "core/Clock.h"
+#include "core/Debug.h"
+#include "core/FileAccess.h"
+#include "render/Shadows.h"
+#include "render/Weather.h"
+#include "script/CutsceneDirector.h"
+#include "world/CullZoneSet.h"
 
-}  // namespace
-
-// The table is not read yet; the time cycle has no values.
+float CTimeCycle::ambientRed = 0.0f;
+float CTimeCycle::ambientGreen = 0.0f;
+float CTimeCycle::ambientBlue = 0.0f;
+float CTimeCycle::directionalRed = 0.0f;
+float CTimeCycle::directionalGreen = 0.0f;
+float CTimeCycle::directionalBlue = 0.0f;
 int32_t CTimeCycle::skyTopRed = 0;
 int32_t CTimeCycle::skyTopGreen = 0;
 int32_t CTimeCycle::skyTopBlue = 0;
 int32_t CTimeCycle::skyBottomRed = 0;
 int32_t CTimeCycle::skyBottomGreen = 0;
 int32_t CTimeCycle::skyBottomBlue = 0;
-float CTimeCycle::farClip = kDefaultFarClip;
-float CTimeCycle::fogStart = kDefaultFogStart;
+int32_t CTimeCycle::sunCoreRed = 0;
+int32_t CTimeCycle::sunCoreGreen = 0;
+int32_t CTimeCycle::sunCoreBlue = 0;
+int32_t CTimeCycle::sunCoronaRed = 0;
+int32_t CTimeCycle::sunCoronaGreen = 0;
+int32_t CTimeCycle::sunCoronaBlue = 0;
+float CTimeCycle::sunSize = 0.0f;
+float CTimeCycle::lightCoronaSize = 0.0f;
+float CTimeCycle::lightBrightness = 0.0f;
+int16_t CTimeCycle::shadowStrength = 0;
+int16_t CTimeCycle::entityShadowStrength = 0;
+int16_t CTimeCycle::extraStrength = 0;
+float CTimeCycle::farClip = 0.0f;
+float CTimeCycle::fogStart = 0.0f;
+float CTimeCycle::trafficLightGlow = 0.0f;
+int32_t CTimeCycle::lowCloudsRed = 0;
+int32_t CTimeCycle::lowCloudsGreen = 0;
+int32_t CTimeCycle::lowCloudsBlue = 0;
+int32_t CTimeCycle::cloudTopRed = 0;
+int32_t CTimeCycle::cloudTopGreen = 0;
+int32_t CTimeCycle::cloudTopBlue = 0;
+int32_t CTimeCycle::cloudBottomRed = 0;
+int32_t CTimeCycle::cloudBottomGreen = 0;
+int32_t CTimeCycle::cloudBottomBlue = 0;
+float CTimeCycle::blurRed = 0.0f;
+float CTimeCycle::blurGreen = 0.0f;
+float CTimeCycle::blurBlue = 0.0f;
+float CTimeCycle::blurAlpha = 0.0f;
 int32_t CTimeCycle::fogRed = 0;
 int32_t CTimeCycle::fogGreen = 0;
 int32_t CTimeCycle::fogBlue = 0;
+CVector CTimeCycle::sunDirections[kSunRingSize];
+float CTimeCycle::sunShadowFrontX[kSunRingSize] = {};
+float CTimeCycle::sunShadowFrontY[kSunRingSize] = {};
+float CTimeCycle::sunShadowSideX[kSunRingSize] = {};
+float CTimeCycle::sunShadowSideY[kSunRingSize] = {};
+float CTimeCycle::sunShadowOffsetX[kSunRingSize] = {};
+float CTimeCycle::sunShadowOffsetY[kSunRingSize] = {};
+int32_t CTimeCycle::sunIndex = 0;
+int32_t CTimeCycle::coverCounter = 0;
+CTimeCycleEntry CTimeCycle::sEntries[kEntries] = {};
 
-// With no table the current values are the defaults.
+namespace {
+
+constexpr const char* kFileName = "TIMECYC.DAT";
+constexpr const char* kLineFormat =
+    "%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %f %f %f %d %d %d %f %f %f %d "
+    "%d %d %d %d %d %d %d %d %f %f %f %f";
+constexpr int kLineBufferSize = 1024;               // a longer line is cut
+constexpr float kPerMinute = 0.016666668f;          // 1 / 60
+constexpr float kRadiansPerMinute = 0.0043633231f;  // a whole turn in 1440 minutes
+constexpr float kCoverFarClipPerStep = 10.15625f;
+
+// Scans one data line into an entry; the count of values read (the rest stay 0).
+int ScanLine(const char* line, CTimeCycleEntry& e)
+{
+    int shadow = 0;
+    int entityShadow = 0;
+    int extra = 0;
+    e = CTimeCycleEntry();
+    const int read = std::sscanf(
+        line, kLineFormat, &e.ambientRed, &e.ambientGreen, &e.ambientBlue, &e.directionalRed, &e.directionalGreen,
+        &e.directionalBlue, &e.skyTopRed, &e.skyTopGreen, &e.skyTopBlue, &e.skyBottomRed, &e.skyBottomGreen,
+        &e.skyBottomBlue, &e.sunCoreRed, &e.sunCoreGreen, &e.sunCoreBlue, &e.sunCoronaRed, &e.sunCoronaGreen,
+        &e.sunCoronaBlue, &e.sunSize, &e.lightCoronaSize, &e.lightBrightness, &shadow, &entityShadow, &extra,
+        &e.farClip, &e.fogStart, &e.trafficLightGlow, &e.lowCloudsRed, &e.lowCloudsGreen, &e.lowCloudsBlue,
+        &e.cloudTopRed, &e.cloudTopGreen, &e.cloudTopBlue, &e.cloudBottomRed, &e.cloudBottomGreen, &e.cloudBottomBlue,
+        &e.blurRed, &e.blurGreen, &e.blurBlue, &e.blurAlpha);
+    e.shadowStrength = static_cast<int16_t>(shadow);
+    e.entityShadowStrength = static_cast<int16_t>(entityShadow);
+    e.extraStrength = static_cast<int16_t>(extra);
+    return read < 0 ? 0 : read;
+}
+
+// Reads lines out of the loaded text, never past its end.
+class LineCursor
+{
+public:
+    LineCursor(const char* text, size_t length) : mAt(text), mEnd(text + length) {}
+
+    // The next line that is not a comment (one whose first character is '/'), copied up to its
+    // line feed; false when the text has no line left.
+    bool NextDataLine(char (&line)[kLineBufferSize])
+    {
+        while (mAt < mEnd) {
+            const char* lineEnd = static_cast<const char*>(std::memchr(mAt, '\n', size_t(mEnd - mAt)));
+            if (!lineEnd)
+                lineEnd = mEnd;
+            const char* start = mAt;
+            mAt = lineEnd < mEnd ? lineEnd + 1 : mEnd;
+            if (*start == '/')
+                continue;
+            const size_t length = std::min(size_t(lineEnd - start), size_t(kLineBufferSize - 1));
+            std::memcpy(line, start, length);
+            line[length] = '\0';
+            return true;
+        }
+        return false;
+    }
+
+private:
+    const char* mAt;
+    const char* mEnd;
+};
+
+// a + (b - a) * t: equal ends give that value exactly at every weight.
+float Lerp(float a, float b, float t)
+{
+    return a + (b - a) * t;
+}
+
+}  // namespace
+
 void CTimeCycle::Initialise()
 {
-    skyTopRed = skyTopGreen = skyTopBlue = 0;
-    skyBottomRed = skyBottomGreen = skyBottomBlue = 0;
-    farClip = kDefaultFarClip;
-    fogStart = kDefaultFogStart;
-    fogRed = fogGreen = fogBlue = 0;
+    TraceMessage("Intialising CTimeCycle...");
+    std::fill(std::begin(sEntries), std::end(sEntries), CTimeCycleEntry());
+
+    std::vector<char> buffer(kFileBufferSize);
+    CFileAccess::SetDir("DATA");
+    const int32_t length = CFileAccess::LoadFile(kFileName, buffer.data(), kFileBufferSize, "r");
+    CFileAccess::SetDir("");
+
+    if (length < 0) {
+        TraceMessage("Failed to load %s; the time cycle's values are 0", kFileName);
+    } else {
+        LineCursor cursor(buffer.data(), size_t(length));
+        char line[kLineBufferSize];
+        bool ended = false;
+        for (int weather = 0; weather < kWeathers && !ended; ++weather) {
+            for (int hour = 0; hour < kHours; ++hour) {
+                if (!cursor.NextDataLine(line)) {
+                    TraceMessage("%s ends before hour %d of weather %d; the rest of the table is 0", kFileName, hour,
+                                 weather);
+                    ended = true;
+                    break;
+                }
+                const int read = ScanLine(line, sEntries[hour * kWeathers + weather]);
+                if (read < kValuesPerLine)
+                    TraceMessage("%s: the line of hour %d of weather %d holds %d of its %d values; the rest are 0",
+                                 kFileName, hour, weather, read, kValuesPerLine);
+            }
+        }
+    }
+    coverCounter = 0;
+    TraceMessage("CTimeCycle ready");
 }
 
 void CTimeCycle::Update()
-{}
+{
+    const float m = static_cast<float>(CClock::gameMinutes) * kPerMinute;
+    const float w = CWeather::interpolation;
+    const int hour = CClock::gameHours % kHours;
+    const int nextHour = (hour + 1) % kHours;
+    const int oldType = std::clamp<int>(CWeather::oldWeatherType, 0, kWeathers - 1);
+    const int newType = std::clamp<int>(CWeather::newWeatherType, 0, kWeathers - 1);
+    const CTimeCycleEntry& a = sEntries[hour * kWeathers + oldType];
+    const CTimeCycleEntry& b = sEntries[hour * kWeathers + newType];
+    const CTimeCycleEntry& c = sEntries[nextHour * kWeathers + oldType];
+    const CTimeCycleEntry& d = sEntries[nextHour * kWeathers + newType];
+
+    // Across the weathers, then across the hours: the bilinear blend of the four entries.
+    const auto blend = [&](auto CTimeCycleEntry::*field) {
+        const float thisHour = Lerp(static_cast<float>(a.*field), static_cast<float>(b.*field), w);
+        const float nextHourValue = Lerp(static_cast<float>(c.*field), static_cast<float>(d.*field), w);
+        return Lerp(thisHour, nextHourValue, m);
+    };
+    const auto blendInt = [&](auto CTimeCycleEntry::*field) { return static_cast<int32_t>(blend(field)); };
+    const auto blendShort = [&](auto CTimeCycleEntry::*field) {
+        return static_cast<int16_t>(static_cast<int32_t>(blend(field)));
+    };
+
+    ambientRed = blend(&CTimeCycleEntry::ambientRed) / 255.0f;
+    ambientGreen = blend(&CTimeCycleEntry::ambientGreen) / 255.0f;
+    ambientBlue = blend(&CTimeCycleEntry::ambientBlue) / 255.0f;
+    directionalRed = blend(&CTimeCycleEntry::directionalRed) / 255.0f;
+    directionalGreen = blend(&CTimeCycleEntry::directionalGreen) / 255.0f;
+    directionalBlue = blend(&CTimeCycleEntry::directionalBlue) / 255.0f;
+    skyTopRed = blendInt(&CTimeCycleEntry::skyTopRed);
+    skyTopGreen = blendInt(&CTimeCycleEntry::skyTopGreen);
+    skyTopBlue = blendInt(&CTimeCycleEntry::skyTopBlue);
+    skyBottomRed = blendInt(&CTimeCycleEntry::skyBottomRed);
+    skyBottomGreen = blendInt(&CTimeCycleEntry::skyBottomGreen);
+    skyBottomBlue = blendInt(&CTimeCycleEntry::skyBottomBlue);
+    sunCoreRed = blendInt(&CTimeCycleEntry::sunCoreRed);
+    sunCoreGreen = blendInt(&CTimeCycleEntry::sunCoreGreen);
+    sunCoreBlue = blendInt(&CTimeCycleEntry::sunCoreBlue);
+    sunCoronaRed = blendInt(&CTimeCycleEntry::sunCoronaRed);
+    sunCoronaGreen = blendInt(&CTimeCycleEntry::sunCoronaGreen);
+    sunCoronaBlue = blendInt(&CTimeCycleEntry::sunCoronaBlue);
+    sunSize = blend(&CTimeCycleEntry::sunSize);
+    lightCoronaSize = blend(&CTimeCycleEntry::lightCoronaSize);
+    lightBrightness = blend(&CTimeCycleEntry::lightBrightness);
+    shadowStrength = blendShort(&CTimeCycleEntry::shadowStrength);
+    entityShadowStrength = blendShort(&CTimeCycleEntry::entityShadowStrength);
+    extraStrength = blendShort(&CTimeCycleEntry::extraStrength);
+    farClip = blend(&CTimeCycleEntry::farClip);
+    fogStart = blend(&CTimeCycleEntry::fogStart);
+    trafficLightGlow = blend(&CTimeCycleEntry::trafficLightGlow);
+    lowCloudsRed = blendInt(&CTimeCycleEntry::lowCloudsRed);
+    lowCloudsGreen = blendInt(&CTimeCycleEntry::lowCloudsGreen);
+    lowCloudsBlue = blendInt(&CTimeCycleEntry::lowCloudsBlue);
+    cloudTopRed = blendInt(&CTimeCycleEntry::cloudTopRed);
+    cloudTopGreen = blendInt(&CTimeCycleEntry::cloudTopGreen);
+    cloudTopBlue = blendInt(&CTimeCycleEntry::cloudTopBlue);
+    cloudBottomRed = blendInt(&CTimeCycleEntry::cloudBottomRed);
+    cloudBottomGreen = blendInt(&CTimeCycleEntry::cloudBottomGreen);
+    cloudBottomBlue = blendInt(&CTimeCycleEntry::cloudBottomBlue);
+    blurRed = blend(&CTimeCycleEntry::blurRed);
+    blurGreen = blend(&CTimeCycleEntry::blurGreen);
+    blurBlue = blend(&CTimeCycleEntry::blurBlue);
+    blurAlpha = blend(&CTimeCycleEntry::blurAlpha);
+
+    if (TheCamera.blurType == 0 || TheCamera.blurType == 2)
+        TheCamera.SetMotionBlur(static_cast<int32_t>(blurRed), static_cast<int32_t>(blurGreen),
+                                static_cast<int32_t>(blurBlue), static_cast<int32_t>(blurAlpha), 2);
+
+    if (coverCounter > 0)
+        farClip = std::max(farClip, static_cast<float>(coverCounter) * kCoverFarClipPerStep);
+
+    fogRed = (2 * skyBottomRed + skyTopRed) / 3;
+    fogGreen = (2 * skyBottomGreen + skyTopGreen) / 3;
+    fogBlue = (2 * skyBottomBlue + skyTopBlue) / 3;
+
+    sunIndex = (sunIndex + 1) & (kSunRingSize - 1);
+    const float angle = static_cast<float>(CClock::gameHours * 60 + CClock::gameMinutes) * kRadiansPerMinute;
+    CVector sun(std::sin(angle), 1.0f, 0.2f - std::cos(angle));
+    sun.Normalise();
+    sunDirections[sunIndex] = sun;
+    CShadows::CalcShadowAxes(sun.x, sun.y, sun.z, sunShadowFrontX[sunIndex], sunShadowFrontY[sunIndex],
+                             sunShadowSideX[sunIndex], sunShadowSideY[sunIndex], sunShadowOffsetX[sunIndex],
+                             sunShadowOffsetY[sunIndex]);
+
+    const bool lookingDown = TheCamera.matrix.GetForward().z < -0.9f;
+    const bool covered =
+        !CWeather::coverOverride &&
+        (CCullZoneSet::RainBlockedAtPlayer() || CCullZoneSet::RainBlockedAtCamera() || CCutsceneDirector::running);
+    if (lookingDown || covered)
+        coverCounter = std::min(coverCounter + 1, kMaxCover);
+    else
+        coverCounter = std::max(coverCounter - 1, 0);
+}

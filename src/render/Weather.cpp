@@ -4,11 +4,15 @@
 uint8_t CWeather::lightningFlash = 0;
 int16_t CWeather::oldWeatherType = WEATHER_CLOUDY;
 int16_t CWeather::newWeatherType = WEATHER_SUNNY;
+float CWeather::interpolation = 0.0f;
+uint8_t CWeather::coverOverride = 0;
 
 void CWeather::Init()
 {
     newWeatherType = WEATHER_SUNNY;
     oldWeatherType = WEATHER_CLOUDY;
+    interpolation = 0.0f;
+    coverOverride = 0;
 }
 
 void CWeather::Update()

@@ -19,6 +19,8 @@ public:
     static uint8_t lightningFlash;  // the flash is on this frame
     static int16_t oldWeatherType;  // the two weathers blended this hour (WeatherType)
     static int16_t newWeatherType;
+    static float interpolation;    // 0..1: the new weather's weight, clock minutes / 60
+    static uint8_t coverOverride;  // set by a script: the time cycle's cover counter ignores cover
 
     // Resets the weather (new sunny, old cloudy); level load and re-initialise.
     static void Init();

@@ -93,6 +93,23 @@ protected:
 
     static const std::vector<kit::NullDrawRecord>& Draws() { return kit::GetNullDeviceLog().draws; }
 
+    // The drawings after the sky background a drawn scene begins with. With the reset camera the
+    // horizon lies below the screen: the sky is the gradient over the lower half and the top colour
+    // over the upper half, two rectangles (none under the menu, which hides the scene).
+    static std::vector<kit::NullDrawRecord> AfterTheSky()
+    {
+        const size_t sky = CFrontendMenu::IsVisible() ? 0 : 2;
+        const std::vector<kit::NullDrawRecord>& draws = Draws();
+        EXPECT_GE(draws.size(), sky);
+        if (draws.size() < sky)
+            return {};
+        for (size_t i = 0; i < sky; ++i) {
+            const test::DrawBox box = test::BoxOf(draws[i]);
+            EXPECT_FLOAT_EQ(box.right - box.left, 640.0f) << "sky drawing " << i;
+        }
+        return std::vector<kit::NullDrawRecord>(draws.begin() + static_cast<std::ptrdiff_t>(sky), draws.end());
+    }
+
     // A player ped holding the weapon in its current slot.
     static void GivePlayerWeapon(int32_t weaponType)
     {
@@ -192,20 +209,21 @@ TEST_F(GameFrameTest, ScopeBarsFrameTheSightOfTheScopedWeapons)
         CFrontendMenu::SetVisible(c.menu);
         kit::ClearNullDeviceDraws();
         RunGameFrame(true);
+        const std::vector<kit::NullDrawRecord> overlays = AfterTheSky();
         if (c.topEdge == 0.0f) {
-            EXPECT_TRUE(Draws().empty());
+            EXPECT_TRUE(overlays.empty());
             continue;
         }
-        ASSERT_EQ(Draws().size(), 4u);
-        const Box top = BoxOf(Draws()[0]), bottom = BoxOf(Draws()[1]);
-        const Box left = BoxOf(Draws()[2]), right = BoxOf(Draws()[3]);
+        ASSERT_EQ(overlays.size(), 4u);
+        const Box top = BoxOf(overlays[0]), bottom = BoxOf(overlays[1]);
+        const Box left = BoxOf(overlays[2]), right = BoxOf(overlays[3]);
         EXPECT_FLOAT_EQ(top.top, 0.0f);
         EXPECT_FLOAT_EQ(top.bottom, c.topEdge);
         EXPECT_FLOAT_EQ(bottom.top, c.bottomEdge);
         EXPECT_FLOAT_EQ(bottom.bottom, 448.0f);
         EXPECT_FLOAT_EQ(left.right, 320.0f - 210.0f);
         EXPECT_FLOAT_EQ(right.left, 320.0f + 210.0f);
-        for (const kit::NullDrawRecord& draw : Draws()) {
+        for (const kit::NullDrawRecord& draw : overlays) {
             EXPECT_EQ(draw.colours[0], 0xFF000000u);
             EXPECT_FALSE(draw.textured);
             EXPECT_EQ(draw.states[kit::RenderState::ZTestEnable], 0u);
@@ -231,16 +249,17 @@ TEST_F(GameFrameTest, BrightnessBelowNormalDarkensTheScreen)
         CFrontendMenu::SetVisible(c.menu);
         kit::ClearNullDeviceDraws();
         RunGameFrame(true);
+        const std::vector<kit::NullDrawRecord> overlays = AfterTheSky();
         if (c.alpha < 0) {
-            EXPECT_TRUE(Draws().empty());
+            EXPECT_TRUE(overlays.empty());
             continue;
         }
-        ASSERT_EQ(Draws().size(), 1u);
-        const Box box = BoxOf(Draws()[0]);
+        ASSERT_EQ(overlays.size(), 1u);
+        const Box box = BoxOf(overlays[0]);
         EXPECT_FLOAT_EQ(box.right, 640.0f);
         EXPECT_FLOAT_EQ(box.bottom, 448.0f);
-        EXPECT_EQ(AlphaOf(Draws()[0].colours[0]), c.alpha);
-        EXPECT_EQ(Draws()[0].colours[0] & 0xFFFFFFu, 0u);
+        EXPECT_EQ(AlphaOf(overlays[0].colours[0]), c.alpha);
+        EXPECT_EQ(overlays[0].colours[0] & 0xFFFFFFu, 0u);
     }
 }
 
@@ -271,12 +290,13 @@ TEST_F(GameFrameTest, AColouredFadeTintsTheBandBetweenTheLetterboxBars)
 
     // The 2D pass draws the two black bars; then, d = 256 - 256 + 128: the band in the fade colour,
     // alpha 255 - (128 * 256) / 256.
-    ASSERT_EQ(Draws().size(), 3u);
-    EXPECT_EQ(Draws()[0].colours[0], kit::PackColour(0, 0, 0, 255));
-    EXPECT_FLOAT_EQ(BoxOf(Draws()[0]).bottom, 224.0f * 0.3f - 8.0f);
-    EXPECT_FLOAT_EQ(BoxOf(Draws()[1]).top, 448.0f - 224.0f * 0.3f - 8.0f);
-    EXPECT_EQ(Draws()[2].colours[0], kit::PackColour(200, 100, 0, 127));
-    const Box band = BoxOf(Draws()[2]);
+    const std::vector<kit::NullDrawRecord> overlays = AfterTheSky();
+    ASSERT_EQ(overlays.size(), 3u);
+    EXPECT_EQ(overlays[0].colours[0], kit::PackColour(0, 0, 0, 255));
+    EXPECT_FLOAT_EQ(BoxOf(overlays[0]).bottom, 224.0f * 0.3f - 8.0f);
+    EXPECT_FLOAT_EQ(BoxOf(overlays[1]).top, 448.0f - 224.0f * 0.3f - 8.0f);
+    EXPECT_EQ(overlays[2].colours[0], kit::PackColour(200, 100, 0, 127));
+    const Box band = BoxOf(overlays[2]);
     EXPECT_FLOAT_EQ(band.top, 224.0f * 0.3f + 8.0f);
     EXPECT_FLOAT_EQ(band.bottom, 448.0f - 224.0f * 0.3f - 8.0f);
 }

@@ -25,6 +25,15 @@ using test::StagedTrace;
 
 const std::vector<StagedTrace> kTimerTraces = {{"Initialising CTimer...", 0}, {"CTimer ready", 0}};
 
+// The time cycle of the core set-up and of each re-initialise; the test's game folder has no
+// "TIMECYC.DAT".
+std::vector<StagedTrace> TimeCycleTraces(int progress)
+{
+    return {{"Intialising CTimeCycle...", progress},
+            {"Failed to load TIMECYC.DAT; the time cycle's values are 0", progress},
+            {"CTimeCycle ready", progress}};
+}
+
 // What a level load traces, at the loading bar step each trace falls in: without a data folder the
 // vehicles find no particle textures in the third stage, the streaming set-up is the sixth stage
 // and the clock starts in the thirteenth, after the scripts were loaded; the test's game folder
@@ -87,7 +96,8 @@ TEST_F(GameStartTest, CoreSetUpLevelLoadAndShutdownRunInTheirOrder)
     EXPECT_EQ(GetLoadingBarProgress(), static_cast<float>(kLevelLoadStages));
     EXPECT_TRUE(CGame::Shutdown());
 
-    EXPECT_EQ(TakeTraces(), Joined({kTimerTraces, kLevelLoadTraces, PoolReport(kLevelLoadStages)}));
+    EXPECT_EQ(TakeTraces(),
+              Joined({kTimerTraces, TimeCycleTraces(0), kLevelLoadTraces, PoolReport(kLevelLoadStages)}));
 
     EXPECT_EQ(CGameLevel::GetCurrentLevel(), 1);
     EXPECT_EQ(CGame::loadedLevel, 1);
@@ -196,10 +206,12 @@ TEST_F(GameStartTest, AFailedSavedGameLoadLeavesANewGameOnLevelOne)
     const std::vector<StagedTrace> clock = {{"Initialising CClock...", bar}, {"CClock ready", bar}};
     const std::vector<StagedTrace> restart = {{"pools have beem cleared \n", bar}};
     const std::vector<StagedTrace> noCullZones = {{"Failed to load DATA\\cullzone.dat\n", bar}};
-    // The load's own timer start, the re-initialise for the save (which finds no cull zone file),
-    // the restart shutdown after the failure, the timer started afresh and the re-initialise for
-    // the new game.
-    EXPECT_EQ(TakeTraces(), Joined({timer, timer, clock, noCullZones, restart, timer, timer, clock, noCullZones}));
+    const std::vector<StagedTrace> timeCycle = TimeCycleTraces(bar);
+    // The load's own timer start, the re-initialise for the save (which finds no time cycle file and
+    // no cull zone file), the restart shutdown after the failure, the timer started afresh and the
+    // re-initialise for the new game.
+    EXPECT_EQ(TakeTraces(), Joined({timer, timeCycle, timer, clock, noCullZones, restart, timer, timeCycle, timer, clock,
+                                    noCullZones}));
     EXPECT_FALSE(CFrontendMenu::IsLoadRequested());
     EXPECT_FALSE(CFrontendMenu::IsSavedGamePending());
     EXPECT_EQ(CGameLevel::GetCurrentLevel(), 1);

@@ -3,11 +3,13 @@
 // nothing it names may be missing or refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "anim/ClipStore.h"
+#include "core/Clock.h"
 #include "core/Game.h"
 #include "frontend/FrontendMenu.h"
 #include "frontend/TextTable.h"
@@ -21,6 +23,8 @@
 #include "loading/WellKnownModels.h"
 #include "platform/kit/Clump.h"
 #include "platform/kit/Texture.h"
+#include "render/TimeCycle.h"
+#include "render/Weather.h"
 #include "shell/EnginePlugins.h"
 #include "support/GameFixture.h"
 #include "sampledata/CityPlan.h"
@@ -55,7 +59,8 @@ protected:
         ASSERT_TRUE(CGame::InitialiseBeforeEngine());
         ASSERT_TRUE(CGame::InitialiseRenderSide());
         ASSERT_TRUE(CGame::InitialiseCore());
-        TakeTraces();
+        for (const test::StagedTrace& trace : TakeTraces())
+            coreTraces.push_back(trace.text);
         ASSERT_TRUE(StartGame());
         for (const test::StagedTrace& trace : TakeTraces())
             loadTraces.push_back(trace.text);
@@ -82,6 +87,7 @@ protected:
         return name ? name : "";
     }
 
+    std::vector<std::string> coreTraces;
     std::vector<std::string> loadTraces;
 };
 
@@ -439,6 +445,39 @@ TEST_F(SampleCityTest, ZonesNameTheDistrictsAndCullZonesHideWhatTheTowersCover)
                       CCullZoneSet::kRainBlocked);
             EXPECT_EQ(CCullZoneSet::AttributesAt(placement.x + 10.0f, placement.y, placement.z + 1.0f, nullptr), 0);
         }
+}
+
+TEST_F(SampleCityTest, TheTimeCycleGivesEveryWeatherADayBrighterThanItsNight)
+{
+    for (const std::string& trace : coreTraces)
+        EXPECT_FALSE(ReportsTrouble(trace)) << trace;
+    EXPECT_NE(std::find(coreTraces.begin(), coreTraces.end(), "CTimeCycle ready"), coreTraces.end());
+    struct Sky
+    {
+        int sky, light;
+        float farClip;
+    };
+    const auto at = [](int hour, int16_t weather) {
+        CClock::SetGameClock(static_cast<uint8_t>(hour), 0);
+        CWeather::oldWeatherType = CWeather::newWeatherType = weather;
+        CWeather::interpolation = 0.0f;
+        CTimeCycle::Update();
+        return Sky{CTimeCycle::skyTopRed + CTimeCycle::skyTopGreen + CTimeCycle::skyTopBlue,
+                   static_cast<int>(255 * (CTimeCycle::directionalRed + CTimeCycle::ambientRed)), CTimeCycle::farClip};
+    };
+    for (int16_t weather = WEATHER_SUNNY; weather <= WEATHER_FOGGY; ++weather) {
+        SCOPED_TRACE(weather);
+        const Sky noon = at(12, weather);
+        const Sky midnight = at(0, weather);
+        EXPECT_GT(noon.sky, midnight.sky + 100);
+        EXPECT_GT(noon.light, midnight.light);
+        EXPECT_GT(noon.farClip, 200.0f);
+        EXPECT_GT(midnight.farClip, 200.0f);
+    }
+    // Fog closes the view in; a clear noon sees farthest.
+    EXPECT_LT(at(12, WEATHER_FOGGY).farClip, at(12, WEATHER_SUNNY).farClip);
+    CWeather::Init();
+    CClock::Initialise(1000);
 }
 
 }  // namespace
