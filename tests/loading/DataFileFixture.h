@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/FileAccess.h"
+#include "core/GameFrame.h"
 #include "core/GameLevel.h"
 #include "loading/CdStream.h"
 #include "loading/DataFileLoader.h"
@@ -53,6 +54,7 @@ protected:
 
     void TearDown() override
     {
+        ReleaseSplashTexture();  // a level file's splash line loads it into a slot of the store
         CModelInfoStore::Shutdown();
         CTexDictionaryStore::Shutdown();
         kit::TexDictionaryDestroy(kit::TexDictionaryGetCurrent());

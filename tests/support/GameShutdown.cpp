@@ -1,7 +1,9 @@
 #include "support/GameShutdown.h"
 
 #include "core/Game.h"
+#include "core/GameFrame.h"
 #include "core/Pools.h"
+#include "frontend/TextTable.h"
 
 namespace test {
 
@@ -11,7 +13,10 @@ void StopGame()
         CGame::Shutdown();
     if (CGame::renderCamera)
         CGame::ShutdownRenderSide();
+    else
+        ReleaseSplashTexture();  // a loading screen shown without the render side still took it
     CGame::ShutdownCore();
+    CTextTable::Unload();  // the core set-up loaded the game folder's text table
 }
 
 }  // namespace test
