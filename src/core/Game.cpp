@@ -25,6 +25,7 @@
 #include "frontend/Radar.h"
 #include "frontend/TextTable.h"
 #include "frontend/TimedTextList.h"
+#include "gameplay/Cheats.h"
 #include "gameplay/Cranes.h"
 #include "gameplay/DeliveryRun.h"
 #include "gameplay/EventList.h"
@@ -300,8 +301,48 @@ void CGame::ShutdownRenderSide()
     CD3DTexturePool::Shutdown();
 }
 
+namespace {
+
+uint8_t InputRecordingMode()
+{
+    return static_cast<uint8_t>(CInputRecording::Mode);
+}
+
+uint8_t ChaseRecordingState()
+{
+    return CChaseRecording::state;
+}
+
+bool SecondPadRightShoulder1Down()
+{
+    return CPad::ForIndex(1)->NewState.RightShoulder1 != 0;
+}
+
+bool FastClockOn()
+{
+    return CheatToggleFlags.fastClock != 0;
+}
+
+// The timer and the clock read the recorders, the audio, the second pad and the cheats through
+// links, so that the core needs none of those systems; here they meet their owners.
+void ConnectTimerAndClock()
+{
+    CTimerLinks timer;
+    timer.getInputRecordingMode = InputRecordingMode;
+    timer.getChaseRecordingState = ChaseRecordingState;
+    timer.restartAudioClocksAt = CGameAudio::RestartClocksAt;
+    CTimer::SetLinks(timer);
+    CClockLinks clock;
+    clock.isSecondPadRightShoulder1Down = SecondPadRightShoulder1Down;
+    clock.isFastClockOn = FastClockOn;
+    CClock::SetLinks(clock);
+}
+
+}  // namespace
+
 bool CGame::InitialiseCore()
 {
+    ConnectTimerAndClock();
     CTextTable::Load();
     CGameAudio::Initialise();
     CTimer::Initialise();
@@ -339,6 +380,8 @@ bool CGame::InitialiseCore()
 
 void CGame::ShutdownCore()
 {
+    CTimer::SetLinks(CTimerLinks{});
+    CClock::SetLinks(CClockLinks{});
     CGameAudio::Terminate();  // already done at exit; this undoes InitialiseCore's start of audio
     CTexDictionaryStore::Shutdown();
     CPedStats::Shutdown();

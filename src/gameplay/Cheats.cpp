@@ -3,5 +3,9 @@
 void CheatKeyTyped(uint8_t)
 {}
 
+CCheatToggleFlags CheatToggleFlags;
+
 void ResetCheats()
-{}
+{
+    CheatToggleFlags = CCheatToggleFlags{};
+}

@@ -1,8 +1,12 @@
 #include "save/ChaseRecording.h"
 
-// Nothing of it is built yet, so it keeps no state and each call does nothing.
+uint8_t CChaseRecording::state = 0;
+
+// Nothing of it is built yet but its state, which stays off.
 void CChaseRecording::Init()
-{}
+{
+    state = 0;
+}
 
 void CChaseRecording::RecordUpdate()
 {}

@@ -1,9 +1,13 @@
 // CChaseRecording: the recorded car chases of the scripted missions.
 #pragma once
 
+#include <cstdint>
+
 class CChaseRecording
 {
 public:
+    static uint8_t state;  // 0 off, 2 playback starting, 3 playing back; the timer reads it
+
     // Clears the chase-car slots and the state; level load.
     static void Init();
     // Per-frame step while a chase is being recorded.

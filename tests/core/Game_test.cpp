@@ -4,19 +4,26 @@
 #include <string>
 #include <vector>
 
+#include "audio/AudioManager.h"
 #include "camera/Camera.h"
 #include "core/Game.h"
 #include "core/GameFrame.h"
 #include "core/GameLevel.h"
 #include "core/Pad.h"
 #include "core/Pools.h"
+#include "core/Clock.h"
 #include "core/Timer.h"
 #include "frontend/FrontendMenu.h"
+#include "gameplay/Cheats.h"
 #include "frontend/TimedTextList.h"
 #include "loading/TexDictionaryStore.h"
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
+#include "platform/os/Os.h"
 #include "render/KitHelpers.h"
+#include "save/ChaseRecording.h"
+#include "save/InputRecording.h"
+#include "support/AudioFixture.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -109,6 +116,45 @@ TEST_F(GameStartTest, CoreSetUpLevelLoadAndShutdownRunInTheirOrder)
     // The load set 120 degrees; the camera's one frame at its end then handed on its view's field.
     EXPECT_EQ(GetFieldOfView(), TheCamera.GetActiveView().fov);
     EXPECT_EQ(CPools::GetPedPool(), nullptr);
+    CGame::ShutdownCore();
+}
+
+// The core set-up ties the timer and the clock to what they read of other systems: the audio
+// clocks restart with the timer, the input playback lifts the timer's caps, a chase being
+// recorded fixes its step, and the second pad's right shoulder and the fast-clock cheat run the
+// clock on.
+TEST_F(GameStartTest, TheCoreSetUpConnectsTheTimerAndTheClockToTheirOwners)
+{
+    ASSERT_TRUE(test::WriteAudioFolder(mFolder.Path("game"), test::AudioFolderShape()));
+    CTimer::timeInMilliseconds = 5000;
+    ASSERT_TRUE(CGame::InitialiseCore());
+    EXPECT_EQ(gAudioManager.clockRestartPending, 1);
+    EXPECT_EQ(gAudioManager.clockRestartTime, 0u) << "restarted again at the timer's new time";
+
+    const auto frameMs = [](uint32_t realMs) {
+        os::AdvanceNullTime(realMs);
+        CTimer::Update();
+        return CTimer::timeInMilliseconds - CTimer::previousTimeInMilliseconds;
+    };
+    EXPECT_EQ(frameMs(1000), 60u);
+    CInputRecording::Mode = 2;
+    EXPECT_EQ(frameMs(1000), 1000u);
+    CInputRecording::Mode = 0;
+    CChaseRecording::state = 1;
+    EXPECT_EQ(frameMs(100), 16u);
+    CChaseRecording::state = 0;
+
+    CClock::Initialise(1000);
+    CPad::ForIndex(1)->NewState.RightShoulder1 = 255;
+    CClock::Update();
+    EXPECT_EQ(CClock::gameMinutes, 8);
+    CPad::ForIndex(1)->NewState.RightShoulder1 = 0;
+    CheatToggleFlags.fastClock = 1;
+    CClock::Update();
+    EXPECT_EQ(CClock::gameMinutes, 9);
+    ResetCheats();
+    CClock::Update();
+    EXPECT_EQ(CClock::gameMinutes, 9);
     CGame::ShutdownCore();
 }
 
