@@ -10,6 +10,18 @@ bool CD3DTexturePool::sActive = true;
 std::vector<int32_t> CD3DTexturePool::sFreeIds;
 int32_t CD3DTexturePool::sNextId = 0;
 
+namespace {
+
+// The kit's texture rasters take their device textures through the pool.
+kit::DeviceTexture* TakeRasterTexture(int width, int height, int levels, kit::TextureFormat format)
+{
+    kit::DeviceTexture* texture = nullptr;
+    CD3DTexturePool::GetTexture(width, height, levels, format, &texture);
+    return texture;
+}
+
+}  // namespace
+
 // ---- lifecycle ----------------------------------------------------------------------------------
 
 // The active flag is set again here so that a render side started after a shutdown pools again.
@@ -19,10 +31,14 @@ void CD3DTexturePool::Initialise()
     sFreeIds.reserve(kIdRecyclerCapacity);
     sNextId = 0;
     sActive = true;
+    kit::SetRasterTextureSource(kit::RasterTextureSource{TakeRasterTexture, PutTexture});
 }
 
+// From here the rasters take their textures from the device and give them back to it, as the
+// inactive pool would.
 void CD3DTexturePool::Shutdown()
 {
+    kit::SetRasterTextureSource(kit::RasterTextureSource{});
     for (int32_t i = 0; i < sPoolCount; ++i) {
         for (kit::DeviceTexture* texture : sPools[i].textures)
             kit::DeviceTextureRelease(texture);

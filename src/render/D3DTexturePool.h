@@ -30,11 +30,13 @@ public:
     static constexpr int32_t kIdRecyclerCapacity = 100;  // free ids kept before the stack grows
 
     // ---- lifecycle ----
-    // Creates the id recycler (next fresh id 0) and lets the pools take textures again; start of
-    // the render side.
+    // Creates the id recycler (next fresh id 0), lets the pools take textures again and becomes
+    // where the kit's texture rasters take their device textures from and give them back to;
+    // start of the render side.
     static void Initialise();
     // Releases every held texture and frees the pools and the id recycler; from then on put
-    // textures are released and put ids are forgotten. End of the render side.
+    // textures are released and put ids are forgotten, and the rasters use the device directly.
+    // End of the render side.
     static void Shutdown();
 
     // ---- textures ----

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/kit/DeviceTexture.h"
+#include "platform/kit/Raster.h"
+#include "platform/kit/RenderState.h"
 #include "render/D3DTexturePool.h"
 
 namespace {
@@ -163,6 +165,49 @@ TEST_F(TexturePoolTest, ShutdownReleasesHeldTexturesAndPoolsNothingAfterwards)
     CD3DTexturePool::Initialise();
     CD3DTexturePool::PutTexture(Make(64, 64));
     EXPECT_EQ(Live(), 1);
+}
+
+// The kit's texture rasters take their device textures from the pool and give them back to it:
+// a square one of a pooled size is kept when its raster goes and handed to the next raster of
+// that size; others go back to the device; after the pool's shutdown the device serves alone.
+TEST_F(TexturePoolTest, TextureRastersTakeTheirDeviceTexturesFromThePoolAndGiveThemBack)
+{
+    const auto drawnWith = [](kit::Raster* raster) {
+        kit::RenderStateSetRaster(raster);
+        const kit::DeviceTexture* texture = kit::RenderStateGetTexture();
+        kit::RenderStateSetRaster(nullptr);
+        EXPECT_NE(texture, nullptr);
+        return texture;
+    };
+    const auto textureRaster = [](int width, int height) {
+        kit::Raster* raster = kit::RasterCreate(width, height, 32, kit::RASTER_TEXTURE | kit::RASTER_FORMAT_8888);
+        EXPECT_NE(raster, nullptr);
+        return raster;
+    };
+
+    kit::Raster* first = textureRaster(64, 64);
+    const kit::DeviceTexture* texture = drawnWith(first);
+    kit::RasterDestroy(first);
+    EXPECT_EQ(Live(), 1) << "kept in its pool";
+    kit::Raster* second = textureRaster(64, 64);
+    EXPECT_EQ(drawnWith(second), texture);
+    EXPECT_EQ(Live(), 1);
+
+    kit::Raster* wide = textureRaster(64, 32);
+    drawnWith(wide);
+    EXPECT_EQ(Live(), 2);
+    kit::RasterDestroy(wide);
+    EXPECT_EQ(Live(), 1) << "no pool keeps a texture that is not square";
+    kit::RasterDestroy(second);
+
+    CD3DTexturePool::Shutdown();
+    EXPECT_EQ(Live(), 0);
+    kit::Raster* late = textureRaster(64, 64);
+    drawnWith(late);
+    EXPECT_EQ(Live(), 1);
+    kit::RasterDestroy(late);
+    EXPECT_EQ(Live(), 0);
+    CD3DTexturePool::Initialise();  // for the fixture's own shutdown
 }
 
 TEST_F(TexturePoolTest, ReportsATextureTheDeviceCannotMake)

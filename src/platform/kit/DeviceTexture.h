@@ -62,6 +62,18 @@ bool DeviceTextureLevelDesc(const DeviceTexture* texture, int level, TextureLeve
 uint8_t* DeviceTextureLock(DeviceTexture* texture, int level);
 void DeviceTextureUnlock(DeviceTexture* texture);
 
+// Where the texture rasters' device textures come from and go back to: the device itself
+// (DeviceTextureCreate and DeviceTextureRelease) unless a source is set, such as a pool that
+// keeps textures for reuse. `get` answers a texture of that size, level count and format, which
+// the raster then holds alone (null when none can be had); `put` takes one back that its raster
+// no longer needs. An empty source (the default) is the device.
+struct RasterTextureSource
+{
+    DeviceTexture* (*get)(int width, int height, int levels, TextureFormat format) = nullptr;
+    void (*put)(DeviceTexture* texture) = nullptr;
+};
+void SetRasterTextureSource(const RasterTextureSource& source);
+
 int TextureFormatBytesPerPixel(TextureFormat format);
 bool TextureFormatHasAlpha(TextureFormat format);
 

@@ -21,6 +21,23 @@ struct Held
 
 std::unordered_map<const Raster*, Held> gHeld;
 std::vector<Raster*> gContexts;
+RasterTextureSource gSource;
+
+DeviceTexture* TakeTexture(int width, int height, int levels, TextureFormat format)
+{
+    return gSource.get ? gSource.get(width, height, levels, format)
+                       : DeviceTextureCreate(width, height, levels, format);
+}
+
+void GiveBackTexture(DeviceTexture* texture)
+{
+    if (!texture)
+        return;
+    if (gSource.put)
+        gSource.put(texture);
+    else
+        DeviceTextureRelease(texture);
+}
 
 void PutWord(uint8_t* out, uint32_t argb)
 {
@@ -178,13 +195,18 @@ DeviceTexture* CameraTexture(Raster* raster)
     auto found = gHeld.find(raster);
     if (found != gHeld.end())
         return found->second.texture;
-    DeviceTexture* texture = DeviceTextureCreate(raster->width, raster->height, 1, TextureFormat::B8G8R8X8);
+    DeviceTexture* texture = TakeTexture(raster->width, raster->height, 1, TextureFormat::B8G8R8X8);
     if (texture)
         gHeld[raster] = Held{texture, raster->contentVersion};
     return texture;
 }
 
 }  // namespace
+
+void SetRasterTextureSource(const RasterTextureSource& source)
+{
+    gSource = source;
+}
 
 const DeviceTexture* RasterDeviceTexture(Raster* raster)
 {
@@ -205,8 +227,8 @@ const DeviceTexture* RasterDeviceTexture(Raster* raster)
     DeviceTexture* texture = found != gHeld.end() ? found->second.texture : nullptr;
     if (!texture || texture->width != raster->width || texture->height != raster->height || texture->format != format ||
         DeviceTextureLevelCount(texture) != levels) {
-        DeviceTextureRelease(texture);
-        texture = DeviceTextureCreate(raster->width, raster->height, levels, format);
+        GiveBackTexture(texture);
+        texture = TakeTexture(raster->width, raster->height, levels, format);
         if (!texture) {
             gHeld.erase(raster);
             return nullptr;
@@ -226,7 +248,7 @@ void ForgetRasterTexture(const Raster* raster)
         return;
     if (RenderStateGetRaster() == raster)
         RenderStateSetRaster(nullptr);
-    DeviceTextureRelease(found->second.texture);
+    GiveBackTexture(found->second.texture);
     gHeld.erase(found);
 }
 
