@@ -55,6 +55,15 @@ CVector GetPlayerCoords(CVector& out)
     return out;
 }
 
+CVector GetPlayerSpeed()
+{
+    if (const CVehicle* vehicle = GetPlayerVehicle())
+        return vehicle->moveSpeed;
+    if (const CPlayerPed* ped = GetPlayerPed())
+        return ped->moveSpeed;
+    return CVector();
+}
+
 CVehicle* GetPlayerTrain()
 {
     CVehicle* vehicle = GetPlayerVehicle();

@@ -44,3 +44,6 @@ CVehicle* GetPlayerTrain();
 // Into `out` and returned: the position of the player's vehicle when the player is in one, else
 // of the player's ped; the origin while there is no player.
 CVector GetPlayerCoords(CVector& out);
+// The move speed of the player's vehicle when the player is in one, else of the player's ped;
+// none while there is no player.
+CVector GetPlayerSpeed();

@@ -116,6 +116,12 @@ kit::Texture* GetFirstTexture(kit::TexDictionary* dictionary)
     return first;
 }
 
+const kit::Matrix& GetCameraModellingMatrix(const kit::Camera& camera)
+{
+    kit::Frame* frame = kit::CameraGetFrame(&camera);
+    return frame ? *kit::FrameGetMatrix(frame) : camera.placement;
+}
+
 // ---- aligned memory -----------------------------------------------------------------------------
 
 // The raw block's address is kept in the pointer-sized word just below the aligned address. The

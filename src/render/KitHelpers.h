@@ -12,6 +12,7 @@ struct Camera;
 struct Clump;
 struct Frame;
 struct FrameObject;
+struct Matrix;
 struct TexDictionary;
 struct Texture;
 }  // namespace kit
@@ -29,6 +30,9 @@ kit::Atomic* GetFirstAtomic(kit::Clump* clump);
 kit::FrameObject* GetFirstFrameObject(kit::Frame* frame);
 kit::Frame* GetFirstChildFrame(kit::Frame* frame);
 kit::Texture* GetFirstTexture(kit::TexDictionary* dictionary);
+// Where a camera stands and looks: its frame's modelling matrix, or without a frame its own
+// placement.
+const kit::Matrix& GetCameraModellingMatrix(const kit::Camera& camera);
 
 // ---- aligned memory ----
 // `size` bytes at a multiple of `alignment`, freed with AlignedFree; null when the memory is not

@@ -15,6 +15,7 @@
 #include "platform/kit/Material.h"
 #include "platform/kit/Plugin.h"
 #include "platform/kit/RenderState.h"
+#include "render/KitHelpers.h"
 #include "render/SceneLights.h"
 #include "render/SortedEntityList.h"
 #include "render/WorldRenderer.h"
@@ -293,8 +294,7 @@ void CRenderPlugins::SetRenderCamera(kit::Camera* camera)
 {
     gRenderCamera = camera;
     if (camera) {
-        kit::Frame* frame = kit::CameraGetFrame(camera);
-        gCameraPosition = frame ? kit::FrameGetMatrix(frame)->pos : camera->placement.pos;
+        gCameraPosition = GetCameraModellingMatrix(*camera).pos;
     }
     const int16_t mode = TheCamera.GetActiveView().mode;
     gLimits = LimitsFor(TheCamera.lodDistanceScale, TheCamera.lodDistanceScaleRaw,

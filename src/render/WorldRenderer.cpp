@@ -19,6 +19,7 @@
 #include "platform/kit/Camera.h"
 #include "platform/kit/Frame.h"
 #include "platform/kit/Kit.h"
+#include "render/KitHelpers.h"
 #include "render/RenderPlugins.h"
 #include "vehicles/Vehicle.h"
 #include "world/Building.h"
@@ -92,8 +93,7 @@ bool BuildViewPyramid(ViewPyramid& pyramid)
     kit::Camera* camera = TheCamera.renderCamera;
     if (!camera)
         return false;
-    kit::Frame* frame = kit::CameraGetFrame(camera);
-    const kit::Matrix& placement = frame ? *kit::FrameGetMatrix(frame) : camera->placement;
+    const kit::Matrix& placement = GetCameraModellingMatrix(*camera);
     const kit::V2d window = kit::CameraGetViewWindow(camera);
     const float f = kit::CameraGetFarClipPlane(camera);
     const float wx = window.x * f;

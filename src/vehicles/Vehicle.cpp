@@ -1,14 +1,29 @@
 #include "vehicles/Vehicle.h"
 
 #include "core/Pools.h"
+#include "loading/ModelInfo.h"
+#include "loading/ModelInfoStore.h"
+#include "loading/VehicleModelInfo.h"
 #include "peds/Ped.h"
 #include "vehicles/Boat.h"
 #include "vehicles/Car.h"
+#include "vehicles/HandlingTable.h"
 #include "world/EntityWatchPool.h"
 
 CVehicle::CVehicle(uint8_t creationType) : m_nCreationType(creationType)
 {
     type = ENTITY_TYPE_VEHICLE;
+}
+
+bool CVehicle::HasRoof() const
+{
+    constexpr uint32_t kOpenTop = 0x2000;
+    const CModelInfo* model = CModelInfoStore::GetModelInfo(modelIndex);
+    if (!model || model->kind != MODEL_KIND_VEHICLE)
+        return true;
+    const CHandlingEntry* handling =
+        CHandlingTable::GetEntry(static_cast<const CVehicleModelInfo*>(model)->handlingId);
+    return !handling || !(handling->m_nModelFlags & kOpenTop);
 }
 
 bool CVehicle::CanPedEnter(const CPed* ped) const

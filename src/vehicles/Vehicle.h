@@ -49,6 +49,9 @@ public:
     bool CanPedEnter(const CPed* ped) const;
     // The up axis points down (its z is below -0.9).
     bool IsUpsideDown() const { return matrix.GetUp().z < -0.9f; }
+    // False for an open-top model (handling model flag 0x2000) without a roof fitted: no vehicle
+    // fits its extra components yet, so an open top stays open.
+    bool HasRoof() const;
 
     // ---- records from the vehicle pool --------------------------------------------------------
     // A slot of the vehicle pool, or null when the pool is full.
