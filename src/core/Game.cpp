@@ -386,6 +386,7 @@ void CGame::ShutdownCore()
     CTexDictionaryStore::Shutdown();
     CPedStats::Shutdown();
     CdStream::Shutdown();
+    CTextTable::Unload();
 }
 
 bool StartGame()

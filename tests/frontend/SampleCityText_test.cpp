@@ -33,7 +33,6 @@ protected:
 
     void TearDown() override
     {
-        CTextTable::Unload();
         CGame::ShutdownRenderSide();
         CGame::ShutdownCore();
         GameFixture::TearDown();

@@ -3,7 +3,6 @@
 #include "core/Game.h"
 #include "core/GameFrame.h"
 #include "core/Pools.h"
-#include "frontend/TextTable.h"
 
 namespace test {
 
@@ -16,7 +15,6 @@ void StopGame()
     else
         ReleaseSplashTexture();  // a loading screen shown without the render side still took it
     CGame::ShutdownCore();
-    CTextTable::Unload();  // the core set-up loaded the game folder's text table
 }
 
 }  // namespace test

@@ -1,6 +1,7 @@
 #include "support/WorldScope.h"
 
 #include "camera/Camera.h"
+#include "core/GameFrame.h"
 #include "core/GameLevel.h"
 #include "core/Pools.h"
 #include "loading/ModelInfoStore.h"
@@ -32,6 +33,8 @@ void StopWorldStores()
 {
     CWorld::Shutdown();
     CModelInfoStore::Shutdown();
+    // A level list read in the world shows the loading screen, whose splash keeps a slot of the store.
+    ReleaseSplashTexture();
     CTexDictionaryStore::Shutdown();
     CPools::Shutdown();
     CGameLevel::SetCurrentLevel(0);
