@@ -24,8 +24,17 @@
 #include "world/World.h"
 
 CCamera TheCamera;
-float frustumNearClip = 0.9f;
-float frustumFarClip = 2000.0f;
+
+namespace {
+
+// The clip distances the sphere test uses before the first camera update copies the kit camera's.
+constexpr float kFirstFrustumNearClip = 0.9f;
+constexpr float kFirstFrustumFarClip = 2000.0f;
+
+}  // namespace
+
+float frustumNearClip = kFirstFrustumNearClip;
+float frustumFarClip = kFirstFrustumFarClip;
 
 namespace {
 
@@ -133,6 +142,9 @@ void CCamera::Init()
     renderCamera = nullptr;
     viewMatrix.AttachRwMatrix(nullptr, false);
     CCameraView::ForgetFrameDeltas();
+    // No kit camera yet: the sphere test sees as far as it did before any update.
+    frustumNearClip = kFirstFrustumNearClip;
+    frustumFarClip = kFirstFrustumFarClip;
 
     aimModeRequest = 0;
     aimZoomMin = -1;
