@@ -387,6 +387,7 @@ void CGame::ShutdownCore()
     CPedStats::Shutdown();
     CdStream::Shutdown();
     CTextTable::Unload();
+    CTimeCycle::Shutdown();
 }
 
 bool StartGame()

@@ -175,6 +175,26 @@ void CTimeCycle::Initialise()
     TraceMessage("CTimeCycle ready");
 }
 
+void CTimeCycle::Shutdown()
+{
+    std::fill(std::begin(sEntries), std::end(sEntries), CTimeCycleEntry());
+    for (float* value : {&ambientRed, &ambientGreen, &ambientBlue, &directionalRed, &directionalGreen,
+                         &directionalBlue, &sunSize, &lightCoronaSize, &lightBrightness, &farClip, &fogStart,
+                         &trafficLightGlow, &blurRed, &blurGreen, &blurBlue, &blurAlpha})
+        *value = 0.0f;
+    for (int32_t* value :
+         {&skyTopRed, &skyTopGreen, &skyTopBlue, &skyBottomRed, &skyBottomGreen, &skyBottomBlue, &sunCoreRed,
+          &sunCoreGreen, &sunCoreBlue, &sunCoronaRed, &sunCoronaGreen, &sunCoronaBlue, &lowCloudsRed, &lowCloudsGreen,
+          &lowCloudsBlue, &cloudTopRed, &cloudTopGreen, &cloudTopBlue, &cloudBottomRed, &cloudBottomGreen,
+          &cloudBottomBlue, &fogRed, &fogGreen, &fogBlue, &sunIndex, &coverCounter})
+        *value = 0;
+    shadowStrength = entityShadowStrength = extraStrength = 0;
+    std::fill(std::begin(sunDirections), std::end(sunDirections), CVector());
+    for (float* ring : {sunShadowFrontX, sunShadowFrontY, sunShadowSideX, sunShadowSideY, sunShadowOffsetX,
+                        sunShadowOffsetY})
+        std::fill(ring, ring + kSunRingSize, 0.0f);
+}
+
 void CTimeCycle::Update()
 {
     const float m = static_cast<float>(CClock::gameMinutes) * kPerMinute;

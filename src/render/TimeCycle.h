@@ -115,6 +115,9 @@ public:
     // and re-initialise. Entries the file does not give (missing file, too few lines, a line of
     // too few values) are 0, and each shortfall is traced.
     static void Initialise();
+    // Back to before the first Initialise: no table, every current value and the sun ring 0, no
+    // cover; the core shutdown.
+    static void Shutdown();
     // Blends the current values from the table for the clock's time and the weather, sets the
     // camera's blur colour, turns the sun and counts the cover; per game frame, after the clock
     // and the weather.

@@ -14,6 +14,7 @@
 #include "core/Clock.h"
 #include "core/Timer.h"
 #include "frontend/FrontendMenu.h"
+#include "frontend/TextTable.h"
 #include "gameplay/Cheats.h"
 #include "frontend/TimedTextList.h"
 #include "loading/TexDictionaryStore.h"
@@ -21,10 +22,13 @@
 #include "peds/PlayerState.h"
 #include "platform/os/Os.h"
 #include "render/KitHelpers.h"
+#include "render/TimeCycle.h"
 #include "save/ChaseRecording.h"
 #include "save/InputRecording.h"
 #include "support/AudioFixture.h"
 #include "support/GameFixture.h"
+#include "support/LanguageFileWriter.h"
+#include "support/TimeCycleWriter.h"
 
 namespace {
 
@@ -156,6 +160,35 @@ TEST_F(GameStartTest, TheCoreSetUpConnectsTheTimerAndTheClockToTheirOwners)
     CClock::Update();
     EXPECT_EQ(CClock::gameMinutes, 9);
     CGame::ShutdownCore();
+}
+
+// What the core set-up read, and what the time cycle counted since, goes with the core shutdown:
+// the next run of the core set-up (or anything before it) starts from an empty table and no cover.
+TEST_F(GameStartTest, TheCoreShutdownGivesBackTheTextTableAndTheTimeCycle)
+{
+    mFolder.MakeFolder("game/TEXT");
+    mFolder.MakeFolder("game/DATA");
+    mFolder.WriteFile("game/TEXT/ENGLISH.LNG", test::WriteLanguageFile({{"HELLO", u"Hello"}}));
+    mFolder.WriteFile("game/DATA/TIMECYC.DAT", test::WriteTimeCycle(test::DistinctTimeCycle()));
+    CFrontendMenu::SetLanguage(0);
+    ASSERT_TRUE(CGame::InitialiseCore());
+    ASSERT_EQ(CTextTable::GetKeyCount(), 1);
+    TheCamera.matrix.GetForward() = CVector(0.0f, 0.0f, -1.0f);  // looking down counts as cover
+    for (int frame = 0; frame < 5; ++frame)
+        CTimeCycle::Update();
+    ASSERT_EQ(CTimeCycle::coverCounter, 5);
+    ASSERT_NE(CTimeCycle::skyTopRed, 0);
+
+    CGame::ShutdownCore();
+    EXPECT_EQ(CTextTable::GetKeyCount(), 0);
+    EXPECT_EQ(CTimeCycle::coverCounter, 0);
+    EXPECT_EQ(CTimeCycle::skyTopRed, 0);
+    EXPECT_EQ(CTimeCycle::farClip, 0.0f);
+    EXPECT_EQ(CTimeCycle::GetSunDirection(), CVector());
+    TheCamera.matrix.GetForward() = CVector(0.0f, 1.0f, 0.0f);
+    CTimeCycle::Update();
+    EXPECT_EQ(CTimeCycle::skyTopRed, 0) << "no table is left to blend";
+    EXPECT_EQ(CTimeCycle::coverCounter, 0);
 }
 
 TEST_F(GameStartTest, ALongLevelFileNameIsCutToItsBuffer)
