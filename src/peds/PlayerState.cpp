@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include "core/Pad.h"
 #include "peds/PlayerPed.h"
 #include "platform/kit/Texture.h"
+#include "script/CutsceneDirector.h"
+#include "script/TheScripts.h"
 #include "vehicles/Vehicle.h"
 
 CPlayerState gPlayers[CPlayerState::kPlayerCount];
@@ -12,6 +15,21 @@ uint8_t FocusPlayerIndex = 0;
 void CPlayerState::Clear()
 {
     ped = nullptr;
+    gameState = PLAYERSTATE_PLAYING;
+}
+
+// With no ped and no vehicles in the world yet, safe mode is the pad's alone.
+void CPlayerState::SetSafeMode(bool on)
+{
+    CPad* pad = CPad::ForIndex(0);
+    if (on) {
+        CTheScripts::playerControlCountdown = 0;
+        pad->DisabledFlags |= CPad::DISABLED_SAFE_MODE;
+        return;
+    }
+    if (CCutsceneDirector::running != 0 || CTheScripts::playerControlCountdown != 0)
+        return;
+    pad->DisabledFlags &= static_cast<uint8_t>(~CPad::DISABLED_SAFE_MODE);
 }
 
 // No skin texture is ever loaded yet: the player keeps the built-in look.

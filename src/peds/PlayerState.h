@@ -12,6 +12,15 @@ namespace kit {
 struct Texture;
 }
 
+// ePlayerGameState.
+enum : uint8_t
+{
+    PLAYERSTATE_PLAYING = 0,
+    PLAYERSTATE_WASTED = 1,
+    PLAYERSTATE_BUSTED = 2,
+    PLAYERSTATE_FINISHED = 3,
+};
+
 class CPlayerState
 {
 public:
@@ -21,9 +30,15 @@ public:
     CPlayerPed* ped = nullptr;  // the player's ped; null before it is created
     char skinName[kSkinNameSize] = "";
     kit::Texture* skinTexture = nullptr;  // the loaded skin picture, or null for the built-in look
+    uint8_t gameState = PLAYERSTATE_PLAYING;  // ePlayerGameState
 
-    // Puts the record back at the start of a game: no ped.
+    // Puts the record back at the start of a game: no ped, playing.
     void Clear();
+    bool IsWasted() const { return gameState == PLAYERSTATE_WASTED; }
+    bool IsBusted() const { return gameState == PLAYERSTATE_BUSTED; }
+    // On, the player's pad 0 is switched off; off gives it back, except while a cutscene runs or
+    // the script's player-control countdown still counts.
+    void SetSafeMode(bool on);
     // Loads the skin texture of the skin name.
     void LoadSkin();
     // Stores the name (at most 31 characters) and loads its skin.

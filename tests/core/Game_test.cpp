@@ -48,12 +48,13 @@ std::vector<StagedTrace> TimeCycleTraces(int progress)
 // What a level load traces, at the loading bar step each trace falls in: without a data folder the
 // vehicles find no particle textures in the third stage, the streaming set-up is the sixth stage
 // and the clock starts in the thirteenth, after the scripts were loaded; the test's game folder
-// has no cull zone file for the fifteenth.
+// has no script file for the twelfth and no cull zone file for the fifteenth.
 const std::vector<StagedTrace> kLevelLoadTraces = {
     {"No \"particle\" dictionary for the vehicle textures", 3},
     {"Streaming buffer size is 0 sectors", 6},
     {"Memory allocated to Streaming is 50MB", 6},
     {"Streaming uses 0K of its memory", 6},
+    {"Failed to load data\\main.scm\n", 12},
     {"Initialising CClock...", 13},
     {"CClock ready", 13},
     {"Failed to load DATA\\cullzone.dat\n", 15},
@@ -286,10 +287,12 @@ TEST_F(GameStartTest, AFailedSavedGameLoadLeavesANewGameOnLevelOne)
     const std::vector<StagedTrace> restart = {{"pools have beem cleared \n", bar}};
     const std::vector<StagedTrace> noCullZones = {{"Failed to load DATA\\cullzone.dat\n", bar}};
     const std::vector<StagedTrace> timeCycle = TimeCycleTraces(bar);
-    // The load's own timer start, the re-initialise for the save (which finds no time cycle file and
-    // no cull zone file), the restart shutdown after the failure, the timer started afresh and the
-    // re-initialise for the new game.
-    EXPECT_EQ(TakeTraces(), Joined({timer, timeCycle, timer, clock, noCullZones, restart, timer, timeCycle, timer, clock,
+    const std::vector<StagedTrace> noScript = {{"Failed to load data\\main.scm\n", bar}};
+    // The load's own timer start, the re-initialise for the save (which finds no time cycle file,
+    // no script and no cull zone file), the restart shutdown after the failure, the timer started
+    // afresh and the re-initialise for the new game.
+    EXPECT_EQ(TakeTraces(), Joined({timer, timeCycle, noScript, timer, clock, noCullZones, restart, timer, timeCycle,
+                                    noScript, timer, clock,
                                     noCullZones}));
     EXPECT_FALSE(CFrontendMenu::IsLoadRequested());
     EXPECT_FALSE(CFrontendMenu::IsSavedGamePending());

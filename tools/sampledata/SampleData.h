@@ -56,6 +56,13 @@ public:
     // Bytes written so far, over every file.
     uint64_t BytesWritten() const { return mBytesWritten; }
     bool Failed() const { return !mFailure.empty(); }
+    // Marks the folder failed for a family that could not make one of its files; the first
+    // failure is kept.
+    void Fail(std::string_view what)
+    {
+        if (!Failed())
+            mFailure = what;
+    }
     const std::string& Failure() const { return mFailure; }
 
 private:

@@ -1,0 +1,96 @@
+// What a mission holds on to: the cleanup list of the peds, vehicles and objects it created (all
+// handed back to the random world when it ends), and the two car watches missions use, the
+// flipped-car watch (read by the death-and-arrest check) and the stuck-car watch.
+#pragma once
+
+#include <cstdint>
+
+// Kinds of a cleanup entry.
+enum : uint8_t
+{
+    CLEANUP_FREE = 0,
+    CLEANUP_VEHICLE = 1,
+    CLEANUP_PED = 2,
+    CLEANUP_OBJECT = 3,
+};
+
+struct CMissionCleanupEntry
+{
+    uint8_t kind = CLEANUP_FREE;
+    int32_t handle = 0;
+};
+
+class CMissionCleanupList
+{
+public:
+    static constexpr int kNumEntries = 50;
+
+    static CMissionCleanupEntry entries[kNumEntries];
+    static uint8_t count;
+
+    // Every entry free.
+    static void Init();
+    // Into the first free entry; nothing when none is free.
+    static void AddToCleanupList(int32_t handle, uint8_t kind);
+    // Every entry of that handle and kind freed.
+    static void Remove(int32_t handle, uint8_t kind);
+};
+
+struct CFlippedCar
+{
+    int32_t handle = -1;  // the vehicle's pool handle; -1 free
+    int32_t flippedMs = 0;
+};
+
+class CFlippedCarWatch
+{
+public:
+    static constexpr int kNumEntries = 6;
+    static constexpr int32_t kFlippedAfterMs = 1000;
+
+    static CFlippedCar entries[kNumEntries];
+
+    static void Init();
+    // Into the first free entry with no time flipped; a full watch ignores it.
+    static void Add(int32_t handle);
+    static void Remove(int32_t handle);
+    // The handle's entry has been on its roof for more than a second.
+    static bool IsFlipped(int32_t handle);
+    // Any watched vehicle has.
+    static bool AnyFlipped();
+    // Once per scripts' pass: entries of vehicles that are gone are freed; a vehicle on its roof
+    // and at rest counts the frame's milliseconds, any other starts again from 0.
+    static void Process(int32_t frameMs);
+};
+
+struct CStuckCar
+{
+    int32_t handle = -1;
+    float x = -5000.0f;
+    float y = -5000.0f;
+    float z = -5000.0f;
+    int32_t lastCheck = -1;  // game time (ms)
+    float distance = 0.0f;
+    int32_t interval = 0;    // ms between checks
+    uint8_t stuck = 0;
+};
+
+class CStuckCarWatch
+{
+public:
+    static constexpr int kNumEntries = 6;
+
+    static CStuckCar entries[kNumEntries];
+
+    static void Init();
+    // For an existing vehicle, into the first free record from its position now; a full watch
+    // ignores it.
+    static void Add(int32_t handle, float distance, int32_t interval);
+    static void Remove(int32_t handle);
+    // The stuck flag of the handle's first record; false when it has none.
+    static bool IsStuck(int32_t handle);
+    // Once per scripts' pass: each record whose interval has passed since its last check is stuck
+    // when its vehicle moved less than its distance since then; a record whose vehicle is gone
+    // is freed.
+    static void Process();
+};

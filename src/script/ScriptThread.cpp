@@ -1,0 +1,807 @@
+// The interpreter: the thread record and its lists, operands, the compare flag, jumps and
+// subroutines, the turn and the death-and-arrest unwind, and the commands below 200 (flow and the
+// variable commands), kept together so that the commands of a tight loop are decoded in one place.
+#include "script/ScriptThread.h"
+
+#include <array>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/Debug.h"
+#include "core/Pad.h"
+#include "core/Random.h"
+#include "core/Timer.h"
+#include "frontend/Messages.h"
+#include "frontend/TextTable.h"
+#include "peds/PlayerState.h"
+#include "script/MissionCleanup.h"
+#include "script/TheScripts.h"
+
+// Cells are kept in the machine's order, which is the script file's little-endian order.
+static_assert(std::endian::native == std::endian::little);
+
+namespace {
+
+constexpr int32_t kSpaceSize = CTheScripts::kScriptSpaceSize;
+
+// Operand type bytes.
+enum : uint8_t
+{
+    OPERAND_INT32 = 1,
+    OPERAND_GLOBAL = 2,
+    OPERAND_LOCAL = 3,
+    OPERAND_INT8 = 4,
+    OPERAND_INT16 = 5,
+    OPERAND_FLOAT16 = 6,  // a 16-bit number of sixteenths
+};
+
+int16_t ReadInt16(const uint8_t* at)
+{
+    int16_t value;
+    std::memcpy(&value, at, sizeof(value));
+    return value;
+}
+
+int32_t ReadInt32(const uint8_t* at)
+{
+    int32_t value;
+    std::memcpy(&value, at, sizeof(value));
+    return value;
+}
+
+// A global's cell, when its 4 bytes lie in the space.
+bool GlobalInSpace(int32_t offset)
+{
+    return offset >= 0 && offset <= kSpaceSize - 4;
+}
+
+}  // namespace
+
+// ---- cells ------------------------------------------------------------------------------------------
+
+int32_t CScriptThread::ReadCell(const uint8_t* cell)
+{
+    return ReadInt32(cell);
+}
+
+float CScriptThread::ReadFloatCell(const uint8_t* cell)
+{
+    float value;
+    std::memcpy(&value, cell, sizeof(value));
+    return value;
+}
+
+void CScriptThread::WriteCell(uint8_t* cell, int32_t value)
+{
+    std::memcpy(cell, &value, sizeof(value));
+}
+
+void CScriptThread::WriteFloatCell(uint8_t* cell, float value)
+{
+    std::memcpy(cell, &value, sizeof(value));
+}
+
+// ---- the record and its lists -----------------------------------------------------------------------
+
+void CScriptThread::Reset()
+{
+    next = nullptr;
+    previous = nullptr;
+    std::memset(name, 0, sizeof(name));
+    std::memcpy(name, "noname", 6);
+    instructionOffset = 0;
+    std::memset(returnStack, 0, sizeof(returnStack));
+    returnDepth = 0;
+    std::memset(locals, 0, sizeof(locals));
+    compareFlag = 0;
+    missionThread = 0;
+    skippableWait = 0;
+    wakeTime = 0;
+    andOrState = 0;
+    notFlag = 0;
+    deathArrestEnabled = 1;
+    deathArrestExecuted = 0;
+    runsLoadedMission = 0;
+}
+
+void CScriptThread::AddToList(CScriptThread** head)
+{
+    next = *head;
+    previous = nullptr;
+    if (*head != nullptr)
+        (*head)->previous = this;
+    *head = this;
+}
+
+void CScriptThread::RemoveFromList(CScriptThread** head)
+{
+    if (*head == this)
+        *head = next;
+    if (previous != nullptr)
+        previous->next = next;
+    if (next != nullptr)
+        next->previous = previous;
+    next = nullptr;
+    previous = nullptr;
+}
+
+// ---- faults and the end of a thread -----------------------------------------------------------------
+
+void CScriptThread::Fault(const char* what)
+{
+    if (mFaulted)
+        return;
+    mFaulted = true;
+    TraceMessage("Script %.8s ended at %d: %s\n", name, mCommandOffset, what);
+    Terminate();
+}
+
+void CScriptThread::Terminate()
+{
+    if (!active)
+        return;
+    if (runsLoadedMission)
+        CTheScripts::missionLoaded = 0;
+    RemoveFromList(&CTheScripts::activeThreads);
+    AddToList(&CTheScripts::idleThreads);
+    active = false;
+}
+
+// ---- operands ---------------------------------------------------------------------------------------
+
+const uint8_t* CScriptThread::Fetch(int32_t count)
+{
+    if (mFaulted)
+        return nullptr;
+    // Unsigned, so that a negative offset fails too.
+    if (static_cast<uint32_t>(instructionOffset) > static_cast<uint32_t>(kSpaceSize - count)) {
+        Fault("read past the end of the script space");
+        return nullptr;
+    }
+    const uint8_t* at = CTheScripts::scriptSpace + instructionOffset;
+    instructionOffset += count;
+    return at;
+}
+
+bool CScriptThread::ReadTypedValue(int32_t& value)
+{
+    const uint8_t* type = Fetch(1);
+    if (type == nullptr)
+        return false;
+    switch (*type) {
+    case OPERAND_INT32:
+        if (const uint8_t* data = Fetch(4))
+            value = ReadInt32(data);
+        return true;
+    case OPERAND_GLOBAL:
+        if (const uint8_t* data = Fetch(2)) {
+            const int32_t offset = ReadInt16(data);
+            if (!GlobalInSpace(offset))
+                Fault("global outside the script space");
+            else
+                value = ReadInt32(CTheScripts::scriptSpace + offset);
+        }
+        return true;
+    case OPERAND_LOCAL:
+        if (const uint8_t* data = Fetch(2)) {
+            const int32_t index = ReadInt16(data);
+            if (index < 0 || index >= kLocalCells)
+                Fault("local outside 0..17");
+            else
+                value = locals[index];
+        }
+        return true;
+    case OPERAND_INT8:
+        if (const uint8_t* data = Fetch(1))
+            value = static_cast<int8_t>(*data);
+        return true;
+    case OPERAND_INT16:
+        if (const uint8_t* data = Fetch(2))
+            value = ReadInt16(data);
+        return true;
+    case OPERAND_FLOAT16:
+        if (const uint8_t* data = Fetch(2))
+            value = std::bit_cast<int32_t>(static_cast<float>(ReadInt16(data)) / 16.0f);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CScriptThread::CollectArguments(int16_t count)
+{
+    if (count > CTheScripts::kNumArguments)
+        count = CTheScripts::kNumArguments;
+    for (int16_t i = 0; i < count && !mFaulted; i++)
+        ReadTypedValue(CTheScripts::scriptArgs[i]);
+}
+
+uint8_t* CScriptThread::GetVariablePointer()
+{
+    const uint8_t* type = Fetch(1);
+    if (type == nullptr)
+        return nullptr;
+    if (*type != OPERAND_GLOBAL && *type != OPERAND_LOCAL) {
+        Fault("an operand that is not a variable where a variable stands");
+        return nullptr;
+    }
+    const uint8_t* data = Fetch(2);
+    if (data == nullptr)
+        return nullptr;
+    const int32_t where = ReadInt16(data);
+    if (*type == OPERAND_GLOBAL) {
+        if (!GlobalInSpace(where)) {
+            Fault("global outside the script space");
+            return nullptr;
+        }
+        return CTheScripts::scriptSpace + where;
+    }
+    if (where < 0 || where >= kLocalCells) {
+        Fault("local outside 0..17");
+        return nullptr;
+    }
+    return reinterpret_cast<uint8_t*>(&locals[where]);
+}
+
+void CScriptThread::StoreResults(int16_t count)
+{
+    if (count > CTheScripts::kNumArguments)
+        count = CTheScripts::kNumArguments;
+    for (int16_t i = 0; i < count; i++) {
+        uint8_t* cell = GetVariablePointer();
+        if (cell == nullptr)
+            return;
+        WriteCell(cell, CTheScripts::scriptArgs[i]);
+    }
+}
+
+int32_t CScriptThread::GetGlobalOperand()
+{
+    const uint8_t* data = Fetch(3);
+    if (data == nullptr)
+        return -1;
+    const int32_t offset = ReadInt16(data + 1);
+    if (!GlobalInSpace(offset)) {
+        Fault("global outside the script space");
+        return -1;
+    }
+    return offset;
+}
+
+void CScriptThread::ReadTextOperand(char (&text)[8])
+{
+    if (const uint8_t* data = Fetch(8))
+        std::memcpy(text, data, 8);
+    else
+        std::memset(text, 0, 8);
+}
+
+int32_t CScriptThread::PeekArgument(int32_t offset) const
+{
+    const auto fits = [offset](int32_t count) {
+        return offset >= 0 && offset <= kSpaceSize - 1 - count;
+    };
+    if (!fits(0))
+        return -1;
+    const uint8_t* data = CTheScripts::scriptSpace + offset + 1;
+    switch (CTheScripts::scriptSpace[offset]) {
+    case OPERAND_INT32:
+        return fits(4) ? ReadInt32(data) : -1;
+    case OPERAND_GLOBAL:
+        if (fits(2) && GlobalInSpace(ReadInt16(data)))
+            return ReadInt32(CTheScripts::scriptSpace + ReadInt16(data));
+        return -1;
+    case OPERAND_LOCAL:
+        if (fits(2) && ReadInt16(data) >= 0 && ReadInt16(data) < kLocalCells)
+            return locals[ReadInt16(data)];
+        return -1;
+    case OPERAND_INT8:
+        return fits(1) ? static_cast<int8_t>(*data) : -1;
+    case OPERAND_INT16:
+        return fits(2) ? ReadInt16(data) : -1;
+    case OPERAND_FLOAT16:
+        return fits(2) ? std::bit_cast<int32_t>(static_cast<float>(ReadInt16(data)) / 16.0f) : -1;
+    default:
+        return -1;
+    }
+}
+
+// ---- the compare flag -------------------------------------------------------------------------------
+
+void CScriptThread::UpdateCompareFlag(bool result)
+{
+    if (notFlag)
+        result = !result;
+    if (andOrState == 0) {
+        compareFlag = result;
+    } else if (andOrState >= 1 && andOrState <= 8) {
+        compareFlag = compareFlag && result;
+        andOrState--;
+    } else if (andOrState >= 21 && andOrState <= 28) {
+        compareFlag = compareFlag || result;
+        andOrState = andOrState == 21 ? 0 : andOrState - 1;
+    }
+}
+
+void CScriptThread::SetAndOrState(int32_t n)
+{
+    andOrState = static_cast<uint16_t>(n);
+    if (n == 0) {
+        compareFlag = 0;
+    } else if (n >= 1 && n <= 8) {
+        compareFlag = 1;
+        andOrState = static_cast<uint16_t>(n + 1);
+    } else if (n >= 21 && n <= 28) {
+        compareFlag = 0;
+        andOrState = static_cast<uint16_t>(n + 1);
+    }
+}
+
+// ---- flow -------------------------------------------------------------------------------------------
+
+bool CScriptThread::LabelToOffset(int32_t label, int32_t& offset)
+{
+    if (label >= 0) {
+        offset = label;
+        return label < CTheScripts::kMainPartSize;
+    }
+    const int64_t inMission = -static_cast<int64_t>(label);
+    if (inMission >= CTheScripts::kMissionPartSize)
+        return false;
+    offset = CTheScripts::kMainPartSize + static_cast<int32_t>(inMission);
+    return true;
+}
+
+bool CScriptThread::JumpTo(int32_t label)
+{
+    int32_t offset = 0;
+    if (!LabelToOffset(label, offset)) {
+        Fault(label >= 0 ? "jump outside the main part" : "jump outside the mission part");
+        return false;
+    }
+    instructionOffset = offset;
+    return true;
+}
+
+void CScriptThread::GoSub(int32_t label)
+{
+    if (returnDepth >= kReturnStackSize) {
+        Fault("GOSUB deeper than 6");
+        return;
+    }
+    const int32_t back = instructionOffset;
+    if (JumpTo(label))
+        returnStack[returnDepth++] = back;
+}
+
+void CScriptThread::Return()
+{
+    if (returnDepth == 0 || returnDepth > kReturnStackSize) {
+        Fault("RETURN with no GOSUB to return to");
+        return;
+    }
+    returnDepth--;
+    instructionOffset = returnStack[returnDepth];
+}
+
+void CScriptThread::Wait(int32_t ms, bool skippable)
+{
+    wakeTime = CTimer::timeInMilliseconds + static_cast<uint32_t>(ms);
+    skippableWait = skippable ? 1 : 0;
+}
+
+// ---- the variable commands ------------------------------------------------------------------------
+// The variable commands 4..153: assignment, arithmetic, comparison, conversion, absolute values and
+// random numbers. They differ only in their operation, whether they work on ints or floats and the
+// order of their operands, so one table says that for each number and one routine runs them all.
+// Int arithmetic wraps as 32-bit two's complement; a division by 0 leaves the variable as it was.
+namespace {
+
+enum class VarOp : uint8_t
+{
+    None,
+    Set,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    TimedAdd,
+    TimedSub,
+    Greater,
+    GreaterOrEqual,
+    Equal,
+    ToInt,
+    ToFloat,
+    Abs,
+    RandomFloat,
+    RandomInt,
+};
+
+// Where the variable stands among the operands.
+enum class VarShape : uint8_t
+{
+    VarValue,  // the variable, then a typed value
+    ValueVar,  // a typed value, then the variable (the value is the left side of a comparison)
+    VarVar,    // two variables, the first one written
+    Var,       // the variable alone
+};
+
+struct VarCommand
+{
+    VarOp op = VarOp::None;
+    VarShape shape = VarShape::VarValue;
+    bool isFloat = false;
+};
+
+constexpr int kTableSize = 154;
+
+// Which commands of a run work on floats.
+enum class Cells : uint8_t
+{
+    Ints,
+    Floats,
+    OddFloats,  // the odd numbers of the run are the float forms
+};
+
+constexpr std::array<VarCommand, kTableSize> MakeTable()
+{
+    std::array<VarCommand, kTableSize> table{};
+    const auto set = [&table](int first, int last, VarOp op, VarShape shape, Cells cells) {
+        for (int n = first; n <= last; n++)
+            table[n] = VarCommand{op, shape, cells == Cells::Floats || (cells == Cells::OddFloats && n % 2 == 1)};
+    };
+    set(4, 7, VarOp::Set, VarShape::VarValue, Cells::OddFloats);
+    set(8, 11, VarOp::Add, VarShape::VarValue, Cells::OddFloats);
+    set(12, 15, VarOp::Sub, VarShape::VarValue, Cells::OddFloats);
+    set(16, 19, VarOp::Mul, VarShape::VarValue, Cells::OddFloats);
+    set(20, 23, VarOp::Div, VarShape::VarValue, Cells::OddFloats);
+    // Greater than from 24, greater or equal from 40: in each run of sixteen, the var-value,
+    // value-var and var-var forms for ints, then the same for floats.
+    const VarOp relations[] = {VarOp::Greater, VarOp::GreaterOrEqual};
+    for (int group = 0; group < 2; group++) {
+        for (int floats = 0; floats < 2; floats++) {
+            const int at = 24 + 16 * group + 8 * floats;
+            const Cells cells = floats ? Cells::Floats : Cells::Ints;
+            set(at, at + 1, relations[group], VarShape::VarValue, cells);
+            set(at + 2, at + 3, relations[group], VarShape::ValueVar, cells);
+            set(at + 4, at + 7, relations[group], VarShape::VarVar, cells);
+        }
+    }
+    set(56, 57, VarOp::Equal, VarShape::VarValue, Cells::Ints);
+    set(58, 60, VarOp::Equal, VarShape::VarVar, Cells::Ints);
+    set(66, 67, VarOp::Equal, VarShape::VarValue, Cells::Floats);
+    set(68, 70, VarOp::Equal, VarShape::VarVar, Cells::Floats);
+    set(88, 95, VarOp::Add, VarShape::VarVar, Cells::OddFloats);
+    set(96, 103, VarOp::Sub, VarShape::VarVar, Cells::OddFloats);
+    set(104, 111, VarOp::Mul, VarShape::VarVar, Cells::OddFloats);
+    set(112, 119, VarOp::Div, VarShape::VarVar, Cells::OddFloats);
+    set(120, 121, VarOp::TimedAdd, VarShape::VarValue, Cells::Floats);
+    set(122, 125, VarOp::TimedAdd, VarShape::VarVar, Cells::Floats);
+    set(126, 127, VarOp::TimedSub, VarShape::VarValue, Cells::Floats);
+    set(128, 131, VarOp::TimedSub, VarShape::VarVar, Cells::Floats);
+    set(132, 139, VarOp::Set, VarShape::VarVar, Cells::Ints);
+    for (int n = 140; n <= 147; n += 2) {
+        set(n, n, VarOp::ToInt, VarShape::VarVar, Cells::Ints);
+        set(n + 1, n + 1, VarOp::ToFloat, VarShape::VarVar, Cells::Ints);
+    }
+    set(148, 149, VarOp::Abs, VarShape::Var, Cells::Ints);
+    set(150, 151, VarOp::Abs, VarShape::Var, Cells::Floats);
+    set(152, 152, VarOp::RandomFloat, VarShape::Var, Cells::Floats);
+    set(153, 153, VarOp::RandomInt, VarShape::Var, Cells::Ints);
+    return table;
+}
+
+constexpr std::array<VarCommand, kTableSize> kVarCommands = MakeTable();
+
+int32_t Wrap(int64_t value)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+}
+
+int32_t IntOp(VarOp op, int32_t a, int32_t b)
+{
+    switch (op) {
+    case VarOp::Add: return Wrap(int64_t(a) + b);
+    case VarOp::Sub: return Wrap(int64_t(a) - b);
+    case VarOp::Mul: return Wrap(int64_t(a) * b);
+    case VarOp::Div:
+        if (b == 0)
+            return a;
+        if (a == INT32_MIN && b == -1)
+            return INT32_MIN;
+        return a / b;
+    default: return a;
+    }
+}
+
+float FloatOp(VarOp op, float a, float b)
+{
+    switch (op) {
+    case VarOp::Add: return a + b;
+    case VarOp::Sub: return a - b;
+    case VarOp::Mul: return a * b;
+    case VarOp::Div: return a / b;
+    case VarOp::TimedAdd: return a + b * CTimer::timeStep;
+    case VarOp::TimedSub: return a - b * CTimer::timeStep;
+    default: return a;
+    }
+}
+
+template <typename T>
+bool Relation(VarOp op, T left, T right)
+{
+    switch (op) {
+    case VarOp::Greater: return left > right;
+    case VarOp::GreaterOrEqual: return left >= right;
+    default: return left == right;
+    }
+}
+
+}  // namespace
+
+int32_t CScriptThread::FloatToInt(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483648.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+int8_t CScriptThread::ProcessVariableCommand(int32_t command)
+{
+    if (command < 0 || command >= kTableSize || kVarCommands[command].op == VarOp::None)
+        return -1;
+    const VarCommand& form = kVarCommands[command];
+
+    uint8_t* variable = nullptr;
+    int32_t value = 0;
+    switch (form.shape) {
+    case VarShape::VarValue:
+        variable = GetVariablePointer();
+        CollectArguments(1);
+        value = CTheScripts::scriptArgs[0];
+        break;
+    case VarShape::ValueVar:
+        CollectArguments(1);
+        value = CTheScripts::scriptArgs[0];
+        variable = GetVariablePointer();
+        break;
+    case VarShape::VarVar:
+        variable = GetVariablePointer();
+        if (const uint8_t* other = GetVariablePointer())
+            value = ReadCell(other);
+        break;
+    case VarShape::Var:
+        variable = GetVariablePointer();
+        break;
+    }
+    if (mFaulted || variable == nullptr)
+        return 0;
+
+    const int32_t cell = ReadCell(variable);
+    const float cellFloat = std::bit_cast<float>(cell);
+    const float valueFloat = std::bit_cast<float>(value);
+    switch (form.op) {
+    case VarOp::Set:
+        WriteCell(variable, value);
+        break;
+    case VarOp::Add:
+    case VarOp::Sub:
+    case VarOp::Mul:
+    case VarOp::Div:
+    case VarOp::TimedAdd:
+    case VarOp::TimedSub:
+        if (form.isFloat)
+            WriteFloatCell(variable, FloatOp(form.op, cellFloat, valueFloat));
+        else
+            WriteCell(variable, IntOp(form.op, cell, value));
+        break;
+    case VarOp::Greater:
+    case VarOp::GreaterOrEqual:
+    case VarOp::Equal: {
+        const bool valueFirst = form.shape == VarShape::ValueVar;
+        if (form.isFloat)
+            UpdateCompareFlag(valueFirst ? Relation(form.op, valueFloat, cellFloat)
+                                         : Relation(form.op, cellFloat, valueFloat));
+        else
+            UpdateCompareFlag(valueFirst ? Relation(form.op, value, cell) : Relation(form.op, cell, value));
+        break;
+    }
+    case VarOp::ToInt:
+        WriteCell(variable, FloatToInt(valueFloat));
+        break;
+    case VarOp::ToFloat:
+        WriteFloatCell(variable, static_cast<float>(value));
+        break;
+    case VarOp::Abs:
+        if (form.isFloat) {
+            if (cellFloat < 0.0f)
+                WriteFloatCell(variable, -cellFloat);
+        } else if (cell < 0) {
+            WriteCell(variable, Wrap(-int64_t(cell)));
+        }
+        break;
+    case VarOp::RandomFloat: {
+        int random = 0;
+        for (int draw = 0; draw < 4; draw++)
+            random = GetRandomNumber();
+        WriteFloatCell(variable, static_cast<float>(random & 0xFFFF) / 65536.0f);
+        break;
+    }
+    case VarOp::RandomInt:
+        WriteCell(variable, GetRandomNumber());
+        break;
+    case VarOp::None:
+        break;
+    }
+    return 0;
+}
+
+// ---- the handlers below 200 -------------------------------------------------------------------------
+
+int8_t CScriptThread::ProcessCommands0To99(int32_t command)
+{
+    switch (command) {
+    case 0:  // NOP
+        return 0;
+    case 1:  // WAIT
+        CollectArguments(1);
+        Wait(CTheScripts::scriptArgs[0], false);
+        return 1;
+    case 2:  // GOTO
+        CollectArguments(1);
+        if (!mFaulted)
+            JumpTo(CTheScripts::scriptArgs[0]);
+        return 0;
+    case 76:  // GOTO_IF_TRUE
+    case 77:  // GOTO_IF_FALSE
+        CollectArguments(1);
+        if (!mFaulted && (compareFlag != 0) == (command == 76))
+            JumpTo(CTheScripts::scriptArgs[0]);
+        return 0;
+    case 78:  // TERMINATE_THIS_SCRIPT
+        Terminate();
+        return 1;
+    case 79:  // START_NEW_SCRIPT
+        StartNewScript();
+        return 0;
+    case 80:  // GOSUB
+        CollectArguments(1);
+        if (!mFaulted)
+            GoSub(CTheScripts::scriptArgs[0]);
+        return 0;
+    case 81:  // RETURN
+        Return();
+        return 0;
+    case 82:  // RESERVED_82
+        CollectArguments(6);
+        return 0;
+    default:
+        return ProcessVariableCommand(command);
+    }
+}
+
+int8_t CScriptThread::ProcessCommands100To199(int32_t command)
+{
+    switch (command) {
+    case 178:  // RESERVED_178 .. RESERVED_185
+    case 179:
+    case 180:
+    case 181:
+    case 182:
+    case 183:
+    case 184:
+    case 185:
+        return 0;
+    case 197:  // RETURN_TRUE
+        UpdateCompareFlag(true);
+        return 0;
+    case 198:  // RETURN_FALSE
+        UpdateCompareFlag(false);
+        return 0;
+    default:
+        return ProcessVariableCommand(command);
+    }
+}
+
+// ---- running ----------------------------------------------------------------------------------------
+
+// Flattened: the operand readers and the handlers below 200 are decoded inline, in one place.
+[[gnu::flatten]] int8_t CScriptThread::ExecuteCommand()
+{
+    CTheScripts::commandsExecuted++;
+    mFaulted = false;
+    mCommandOffset = instructionOffset;
+    const uint8_t* word = Fetch(2);
+    if (word == nullptr)
+        return 1;
+    const uint16_t bits = static_cast<uint16_t>(word[0] | word[1] << 8);
+    notFlag = (bits & 0x8000) != 0;
+    const int32_t command = bits & 0x7FFF;
+
+    int8_t result = -1;
+    switch (command / 100) {
+    case 0: result = ProcessCommands0To99(command); break;
+    case 1: result = ProcessCommands100To199(command); break;
+    case 2: result = ProcessCommands200To299(command); break;
+    case 3: result = ProcessCommands300To399(command); break;
+    case 4: result = ProcessCommands400To499(command); break;
+    case 5: result = ProcessCommands500To599(command); break;
+    case 6: result = ProcessCommands600To699(command); break;
+    case 7: result = ProcessCommands700To799(command); break;
+    case 8: result = ProcessCommands800To899(command); break;
+    case 9: result = ProcessCommands900To999(command); break;
+    case 10: result = ProcessCommands1000To1099(command); break;
+    case 11: result = ProcessCommands1100To1199(command); break;
+    default: break;
+    }
+    // A bad script has ended its thread; its turn ends with it.
+    return mFaulted ? 1 : result;
+}
+
+void CScriptThread::Run()
+{
+    if (missionThread)
+        CheckWastedOrBusted();
+
+    if (runsLoadedMission && CTheScripts::failMissionCountdown == 1 && returnDepth == 1) {
+        returnDepth = 0;
+        instructionOffset = returnStack[0];
+    }
+
+    if (CTimer::timeInMilliseconds < wakeTime) {
+        const CPad* pad = CPad::ForIndex(0);
+        if (skippableWait && pad->NewState.FaceButton3 != 0 && pad->OldState.FaceButton3 == 0) {
+            wakeTime = 0;
+            CMessages::EndCurrentMessages();
+        }
+        return;
+    }
+
+    while (ExecuteCommand() == 0) {
+    }
+}
+
+void CScriptThread::CheckWastedOrBusted()
+{
+    if (!deathArrestEnabled || !CTheScripts::IsPlayerOnMission())
+        return;
+    const CPlayerState& player = gPlayers[FocusPlayerIndex];
+    const bool wasted = player.IsWasted();
+    const bool busted = player.IsBusted();
+    if (!wasted && !busted && !CFlippedCarWatch::AnyFlipped())
+        return;
+
+    // The failure brief of the first contact whose mission runs: its base number, one of three
+    // lines, and 0 for wasted, 5 for busted and 10 for a car on its roof. Nothing shows it.
+    int32_t number = 8001;
+    for (const CScriptContact& contact : CTheScripts::contacts) {
+        if (GlobalInSpace(contact.flagOffset) && ReadInt32(CTheScripts::scriptSpace + contact.flagOffset) == 1) {
+            const uint32_t line = static_cast<uint32_t>(GetRandomNumber() * 5 / 65536);
+            number = static_cast<int32_t>(static_cast<uint32_t>(contact.baseTextNumber) + line +
+                                          (wasted ? 0u : busted ? 5u : 10u));
+            break;
+        }
+    }
+    char key[8];
+    std::snprintf(key, sizeof(key), "%d", number);
+    CTextTable::Get(key);
+
+    if (returnDepth == 0) {
+        // No mission body to leave: the thread goes on where it stands.
+        TraceMessage("Script %.8s at %d: death-and-arrest unwind with no GOSUB\n", name, instructionOffset);
+    } else {
+        returnDepth = 0;
+        instructionOffset = returnStack[0];
+    }
+    CMessages::ClearBriefs();
+    WriteCell(CTheScripts::scriptSpace + CTheScripts::onMissionFlag, 0);
+    deathArrestExecuted = 1;
+    wakeTime = 0;
+}

@@ -1,0 +1,93 @@
+// The game's level load on its own sample data folder reads the folder's mission script and starts
+// it; game frames then run its threads: the main thread offers the courier run, which loads into
+// the mission part, is passed after three drops and hands the mission flag back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/Game.h"
+#include "core/GameFrame.h"
+#include "core/Timer.h"
+#include "platform/os/Os.h"
+#include "sampledata/SampleData.h"
+#include "sampledata/Script.h"
+#include "script/TheScripts.h"
+#include "support/GameFixture.h"
+#include "support/ScriptAssembler.h"
+
+namespace {
+
+class SampleCityScriptTest : public test::GameFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        std::string error;
+        ASSERT_TRUE(sample::BuildSampleFolder(mFolder.Path("game"), &error)) << error;
+        ASSERT_TRUE(test::AssembleScript(sample::SampleMainScript(), mScript, error)) << error;
+        ASSERT_TRUE(CGame::InitialiseRenderSide());
+        CTimer::Initialise();  // as the core set-up starts it: running, at normal speed
+        TakeTraces();
+    }
+
+    void TearDown() override
+    {
+        CTheScripts::Shutdown();
+        GameFixture::TearDown();
+    }
+
+    int32_t Global(const char* name) const
+    {
+        return CScriptThread::ReadCell(CTheScripts::scriptSpace + mScript.Global(name));
+    }
+
+    // Game frames of 50 ms until the game time has moved on by `ms`.
+    static void PlayFor(uint32_t ms)
+    {
+        const uint32_t end = CTimer::timeInMilliseconds + ms;
+        for (uint32_t frame = 0; frame < ms / 10 && CTimer::timeInMilliseconds < end; frame++) {
+            os::AdvanceNullTime(50);
+            RunGameFrame(false);
+        }
+        ASSERT_GE(CTimer::timeInMilliseconds, end);
+    }
+
+    test::AssembledScript mScript;
+};
+
+TEST_F(SampleCityScriptTest, TheLevelLoadStartsTheScriptAndTheCourierRunIsPassed)
+{
+    ASSERT_TRUE(CGame::LoadLevel("DATA\\KRV3.DAT"));
+    for (const test::StagedTrace& trace : TakeTraces())
+        EXPECT_EQ(trace.text.find("main.scm"), std::string::npos) << trace.text;
+    ASSERT_TRUE(CTheScripts::IsScriptLoaded());
+    EXPECT_EQ(CTheScripts::numMissions, 1);
+    // The load's one pass: the main thread has named itself, declared the flags and started
+    // the clock keeper.
+    ASSERT_NE(CTheScripts::activeThreads, nullptr);
+    EXPECT_EQ(CTheScripts::onMissionFlag, mScript.Global("onMission"));
+    EXPECT_EQ(CTheScripts::contacts[0].flagOffset, mScript.Global("courierFlag"));
+    EXPECT_EQ(CTheScripts::contacts[0].baseTextNumber, 100);
+
+    PlayFor(1000);
+    EXPECT_EQ(Global("courierRuns"), 1);
+    EXPECT_EQ(CTheScripts::missionLoaded, 1);
+    EXPECT_TRUE(CTheScripts::IsPlayerOnMission());
+
+    PlayFor(4000);
+    EXPECT_EQ(Global("courierPassed"), 1);
+    EXPECT_EQ(Global("courierRuns"), 1);  // offered no more once passed
+    EXPECT_FALSE(CTheScripts::IsPlayerOnMission());
+    EXPECT_EQ(CTheScripts::missionLoaded, 0);
+    EXPECT_GE(Global("minutes"), 4);
+    int active = 0;
+    for (CScriptThread* thread = CTheScripts::activeThreads; thread != nullptr; thread = thread->next)
+        active++;
+    EXPECT_EQ(active, 2);  // the main thread and the clock keeper
+    for (const test::StagedTrace& trace : TakeTraces())
+        EXPECT_EQ(trace.text.find("Script "), std::string::npos) << trace.text;
+    CGame::Shutdown();
+}
+
+}  // namespace

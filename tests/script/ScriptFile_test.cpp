@@ -1,0 +1,283 @@
+// The script file: its header segments, the used objects resolved to models, the mission table and
+// the mission start; and the bad scripts, refused as the file is read or ended as they run.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "loading/AtomicModelInfo.h"
+#include "loading/ModelInfo.h"
+#include "support/ByteFields.h"
+#include "support/ModelStoresFixture.h"
+#include "support/ScriptFixture.h"
+#include "support/TraceCapture.h"
+
+namespace {
+
+using ScriptFile = test::ScriptFixture;
+
+constexpr const char* kTwoMissions = R"(
+    GLOBAL counter
+    OBJECT CRATE
+    OBJECT lamppost
+    OBJECT BARRIER
+    LOAD_AND_LAUNCH_MISSION_INTERNAL 1
+    WAIT 100000
+MISSION
+    ADD_VAL_TO_INT_VAR $counter 1
+    WAIT 100000
+MISSION
+    ADD_VAL_TO_INT_VAR $counter 10
+    TERMINATE_THIS_SCRIPT
+)";
+
+TEST_F(ScriptFile, InitReadsTheHeaderTablesAndResolvesUsedObjectsByUpperCaseName)
+{
+    test::StartModelStores();
+    CModelInfoStore::AddAtomicModel(300)->SetName("crate");
+    CModelInfoStore::AddAtomicModel(301)->SetName("LampPost");
+    CModelInfoStore::AddAtomicModel(302)->SetName("Barrier");
+    CModelInfoStore::AddAtomicModel(303)->SetName("barrier");
+    Load(kTwoMissions);
+    test::StopModelStores();
+
+    EXPECT_TRUE(CTheScripts::IsScriptLoaded());
+    ASSERT_EQ(CTheScripts::numUsedObjects, 4);
+    EXPECT_EQ(CTheScripts::usedObjects[0].modelId, 0);
+    EXPECT_EQ(CTheScripts::usedObjects[1].modelId, 300);
+    EXPECT_STREQ(CTheScripts::usedObjects[1].name, "CRATE");
+    // A name written in lower case matches no model: only the models' names are turned to upper.
+    EXPECT_EQ(CTheScripts::usedObjects[2].modelId, 0);
+    EXPECT_EQ(CTheScripts::usedObjects[3].modelId, 302);  // the first model of that name
+    ASSERT_EQ(CTheScripts::numMissions, 2);
+    EXPECT_EQ(CTheScripts::missionOffsets[0], mScript.missionOffsets[0]);
+    EXPECT_EQ(CTheScripts::missionOffsets[1], mScript.missionOffsets[1]);
+    EXPECT_EQ(CTheScripts::mainScriptSize, mScript.mainSize);
+    EXPECT_EQ(CTheScripts::largestMissionSize, mScript.largestMission);
+    EXPECT_EQ(std::memcmp(CTheScripts::scriptSpace, mScript.bytes.data(), mScript.bytes.size()), 0);
+}
+
+TEST_F(ScriptFile, AScriptWithOnlyThePlaceholderObjectResolvesNoName)
+{
+    // Entry 0's blank name would match a model without a name, were entry 0 looked up.
+    test::StartModelStores();
+    CModelInfoStore::AddAtomicModel(50)->SetName("");
+    Load("WAIT 0\n");
+    test::StopModelStores();
+    EXPECT_EQ(CTheScripts::numUsedObjects, 1);
+    EXPECT_EQ(CTheScripts::usedObjects[0].modelId, 0);
+    EXPECT_TRUE(CTheScripts::IsScriptLoaded());
+}
+
+TEST_F(ScriptFile, TheMissionStartReadsItsMissionAndStartsItsThreadForTheNextFrame)
+{
+    Start(kTwoMissions);
+    Frames(1);
+    EXPECT_EQ(CTheScripts::missionLoaded, 1);
+    ASSERT_EQ(ActiveThreads().size(), 2u);
+    CScriptThread* mission = ActiveThreads().front();
+    EXPECT_EQ(mission->instructionOffset, CTheScripts::kMainPartSize);
+    EXPECT_EQ(mission->missionThread, 1);
+    EXPECT_EQ(mission->runsLoadedMission, 1);
+    EXPECT_EQ(Global("counter"), 0);
+    Frames(1);
+    EXPECT_EQ(Global("counter"), 10);
+    EXPECT_EQ(CTheScripts::missionLoaded, 0);  // its thread has ended
+    EXPECT_EQ(ActiveThreads().size(), 1u);
+}
+
+TEST_F(ScriptFile, AMissionIsReadInItsPartsWholeSizeAndWhatLiesPastTheFileStays)
+{
+    Load(kTwoMissions);
+    uint8_t* missionPart = CTheScripts::scriptSpace + CTheScripts::kMainPartSize;
+    std::memset(missionPart, 0xAA, CTheScripts::kMissionPartSize);
+
+    // Mission 0 reads on through mission 1 to the file's end.
+    ASSERT_TRUE(CTheScripts::LoadMission(0));
+    const size_t rest = mScript.bytes.size() - size_t(mScript.missionOffsets[0]);
+    EXPECT_EQ(std::memcmp(missionPart, mScript.bytes.data() + mScript.missionOffsets[0], rest), 0);
+    EXPECT_EQ(missionPart[rest], 0xAA);
+    EXPECT_EQ(missionPart[CTheScripts::kMissionPartSize - 1], 0xAA);
+
+    std::memset(missionPart, 0xBB, CTheScripts::kMissionPartSize);
+    ASSERT_TRUE(CTheScripts::LoadMission(1));
+    const size_t last = mScript.bytes.size() - size_t(mScript.missionOffsets[1]);
+    EXPECT_EQ(std::memcmp(missionPart, mScript.bytes.data() + mScript.missionOffsets[1], last), 0);
+    EXPECT_EQ(missionPart[last], 0xBB);
+}
+
+TEST_F(ScriptFile, AMissingScriptIsTracedByNameAndStartsNoThread)
+{
+    test::TraceCapture traces;
+    CTheScripts::Init();
+    CTheScripts::StartMainScript();
+    EXPECT_FALSE(CTheScripts::IsScriptLoaded());
+    EXPECT_EQ(ActiveThreads().size(), 0u);
+    EXPECT_TRUE(traces.HasTrace("Failed to load data\\main.scm\n"));
+    Frames(2);
+}
+
+// ---- bad files ----------------------------------------------------------------------------------------
+
+struct BadFile
+{
+    const char* name;
+    std::function<void(test::AssembledScript&)> damage;
+    const char* trace;
+};
+
+class ScriptBadFile : public test::ScriptFixture, public ::testing::WithParamInterface<BadFile>
+{};
+
+TEST_P(ScriptBadFile, IsTracedByNameAndRunsNothing)
+{
+    std::string error;
+    ASSERT_TRUE(test::AssembleScript("GLOBAL a b\nOBJECT CRATE\nWAIT 0\nMISSION\nWAIT 0\nMISSION\nWAIT 0\n", mScript,
+                                     error))
+        << error;
+    GetParam().damage(mScript);
+    test::TraceCapture traces;
+    LoadBytes(mScript.bytes);
+    CTheScripts::StartMainScript();
+    EXPECT_FALSE(CTheScripts::IsScriptLoaded());
+    EXPECT_EQ(ActiveThreads().size(), 0u);
+    EXPECT_EQ(CTheScripts::numMissions, 0);
+    EXPECT_EQ(CTheScripts::numUsedObjects, 0);
+    EXPECT_TRUE(traces.HasTrace(std::string("data\\main.scm: ") + GetParam().trace + "\n")) << traces.Traces().size();
+    Frames(1);
+}
+
+void SetI32(test::AssembledScript& script, size_t at, int32_t value)
+{
+    test::WriteAt(script.bytes, at).I32(value);
+}
+
+void SetI16(test::AssembledScript& script, size_t at, int16_t value)
+{
+    test::WriteAt(script.bytes, at).I16(value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Header, ScriptBadFile,
+    ::testing::Values(
+        BadFile{"FirstJumpNotAGoto", [](auto& s) { test::WriteAt(s.bytes, 0).U16(1); },
+                "it does not begin with a jump over its globals"},
+        BadFile{"FirstJumpUntyped", [](auto& s) { test::WriteAt(s.bytes, 2).U8(4); },
+                "it does not begin with a jump over its globals"},
+        BadFile{"TooShortForAHeader", [](auto& s) { s.bytes.resize(5); },
+                "it does not begin with a jump over its globals"},
+        BadFile{"ObjectsBeyondTheFile", [](auto& s) { SetI32(s, 3, int32_t(s.bytes.size())); },
+                "the used objects' segment lies outside the file"},
+        BadFile{"ObjectsInsideTheFirstJump", [](auto& s) { SetI32(s, 3, 3); },
+                "the used objects' segment lies outside the file"},
+        BadFile{"ObjectsNegative", [](auto& s) { SetI32(s, 3, -100); }, "the used objects' segment lies outside the file"},
+        BadFile{"SecondJumpMissing", [](auto& s) { test::WriteAt(s.bytes, size_t(s.objectsSegment)).U16(0); },
+                "the used objects' segment does not begin with a jump"},
+        BadFile{"TooManyUsedObjects", [](auto& s) { SetI32(s, size_t(s.objectsSegment) + 8, 201); },
+                "it names more than 200 used objects"},
+        BadFile{"UsedObjectsPastTheirSegment", [](auto& s) { SetI32(s, size_t(s.objectsSegment) + 8, 3); },
+                "the used objects run into the missions' segment"},
+        BadFile{"MissionsBeyondTheFile", [](auto& s) { SetI32(s, size_t(s.objectsSegment) + 3, 1 << 20); },
+                "the missions' segment lies outside the file"},
+        BadFile{"ThirdJumpMissing", [](auto& s) { test::WriteAt(s.bytes, size_t(s.missionsSegment) + 2).U8(2); },
+                "the missions' segment does not begin with a jump"},
+        BadFile{"TooManyMissions", [](auto& s) { SetI16(s, size_t(s.missionsSegment) + 16, 121); },
+                "it has more than 120 missions"},
+        BadFile{"NegativeMissions", [](auto& s) { SetI16(s, size_t(s.missionsSegment) + 16, -1); },
+                "it has more than 120 missions"},
+        BadFile{"MissionTableOverTheCode", [](auto& s) { SetI16(s, size_t(s.missionsSegment) + 16, 5); },
+                "the mission table runs into the main script"},
+        BadFile{"MainCodeBeyondTheFile", [](auto& s) { SetI32(s, size_t(s.missionsSegment) + 3, int32_t(s.bytes.size())); },
+                "the main script lies outside the file"},
+        BadFile{"MissionBeyondTheFile",
+                [](auto& s) { SetI32(s, size_t(s.missionsSegment) + 24, int32_t(s.bytes.size())); },
+                "mission 1 lies outside the file"},
+        BadFile{"MissionNegative", [](auto& s) { SetI32(s, size_t(s.missionsSegment) + 20, -1); },
+                "mission 0 lies outside the file"}),
+    [](const ::testing::TestParamInfo<BadFile>& info) { return info.param.name; });
+
+// ---- bad scripts as they run ----------------------------------------------------------------------
+
+struct BadScript
+{
+    const char* name;
+    const char* code;  // runs in the main thread behind "bad:"; the watcher thread counts on
+    const char* trace;
+};
+
+class ScriptBadCode : public test::ScriptFixture, public ::testing::WithParamInterface<BadScript>
+{};
+
+TEST_P(ScriptBadCode, EndsItsThreadTracedAndTheOthersGoOn)
+{
+    Start(std::string(R"(
+        GLOBAL ticks
+        SCRIPT_NAME "main"
+        START_NEW_SCRIPT watcher
+        WAIT 0
+    bad:
+        )") + GetParam().code + R"(
+        WAIT 100000
+    watcher:
+        ADD_VAL_TO_INT_VAR $ticks 1
+        WAIT 0
+        GOTO watcher
+    MISSION
+        WAIT 0
+    )");
+    Frames(1);
+    test::TraceCapture traces;
+    Frames(1);
+    ASSERT_EQ(ActiveThreads().size(), 1u) << "the bad thread goes on";
+    EXPECT_EQ(ThreadNamed("main"), nullptr);
+    const std::string trace = traces.Traces().empty() ? std::string() : traces.Traces().back();
+    EXPECT_NE(trace.find("Script main ended at "), std::string::npos) << trace;
+    EXPECT_NE(trace.find(GetParam().trace), std::string::npos) << trace;
+    Frames(2);
+    EXPECT_EQ(Global("ticks"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Running, ScriptBadCode,
+    ::testing::Values(
+        BadScript{"NegativeGlobal", "SET_VAR_INT g:-4 1", "global outside the script space"},
+        BadScript{"NegativeGlobalRead", "SET_VAR_INT $ticks g:-2", "global outside the script space"},
+        BadScript{"LocalPastTheTimers", "SET_LVAR_INT @18 1", "local outside 0..17"},
+        BadScript{"NegativeLocalRead", "WAIT @-1", "local outside 0..17"},
+        BadScript{"JumpPastTheMainPart", "GOTO i32:131072", "jump outside the main part"},
+        BadScript{"JumpPastTheMissionPart", "GOTO -32768", "jump outside the mission part"},
+        BadScript{"JumpToTheLowestLabel", "GOSUB i32:-2147483648", "jump outside the mission part"},
+        BadScript{"FetchPastTheEnd", "GOTO -32767", "read past the end of the script space"},
+        BadScript{"LiteralForAVariable", "#8 5 5", "an operand that is not a variable where a variable stands"},
+        BadScript{"LiteralForAResult", "GET_GAME_TIMER type:1", "an operand that is not a variable where a variable stands"},
+        BadScript{"SeventhGosub", "deeper: GOSUB deeper", "GOSUB deeper than 6"},
+        BadScript{"ReturnWithNoCall", "RETURN", "RETURN with no GOSUB to return to"},
+        BadScript{"MissionOutOfRange", "LOAD_AND_LAUNCH_MISSION_INTERNAL 1", "a mission outside the script's missions"},
+        BadScript{"NegativeMission", "LOAD_AND_LAUNCH_MISSION_INTERNAL -1", "a mission outside the script's missions"},
+        BadScript{"ContactOutOfRange", "DECLARE_BASE_BRIEF_ID_FOR_CONTACT 16 100", "a contact outside 0..15"},
+        BadScript{"StartOutsideItsPart", "START_NEW_SCRIPT i32:200000 1 2", "START_NEW_SCRIPT to a label outside its part"}),
+    [](const ::testing::TestParamInfo<BadScript>& info) { return info.param.name; });
+
+TEST_F(ScriptFile, ATextOperandAtTheEndOfTheSpaceEndsItsThread)
+{
+    // The mission part's last 6 bytes: SCRIPT_NAME's word and only 4 of its 8 text bytes.
+    Start(R"(
+        LOAD_AND_LAUNCH_MISSION_INTERNAL 0
+        WAIT 100000
+    MISSION
+        GOTO i32:-32762
+    )");
+    Frames(1);
+    CTheScripts::scriptSpace[CTheScripts::kScriptSpaceSize - 6] = 932 & 0xFF;
+    CTheScripts::scriptSpace[CTheScripts::kScriptSpaceSize - 5] = 932 >> 8;
+    test::TraceCapture traces;
+    Frames(1);
+    EXPECT_EQ(ActiveThreads().size(), 1u);
+    EXPECT_EQ(CTheScripts::missionLoaded, 0);
+    ASSERT_FALSE(traces.Traces().empty());
+    EXPECT_NE(traces.Traces().back().find("ended at 163834: read past the end"), std::string::npos)
+        << traces.Traces().back();
+}
+
+}  // namespace

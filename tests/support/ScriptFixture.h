@@ -1,0 +1,114 @@
+// The script runtime's test fixture: a game folder of its own whose "data\main.scm" a test
+// assembles from source, the game time at 1000 ms with a time step of 1.0 (20 ms a frame), and
+// the runtime, the messages, the pads and the player put back afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/FileAccess.h"
+#include "core/Random.h"
+#include "core/Timer.h"
+#include "frontend/Messages.h"
+#include "platform/os/Files.h"
+#include "script/TheScripts.h"
+#include "support/PadFixture.h"
+#include "support/ScriptAssembler.h"
+#include "support/TempFolder.h"
+
+namespace test {
+
+class ScriptFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mOldTime = CTimer::timeInMilliseconds;
+        mOldStep = CTimer::timeStep;
+        mOldRandom = GetRandomState();
+        CTimer::timeInMilliseconds = 1000;
+        CTimer::timeStep = 1.0f;
+        mFolder.MakeFolder("data");
+        ASSERT_TRUE(os::SetCurrentFolder(mFolder.Path().c_str()));
+        CFileAccess::Initialise();
+        CMessages::Init();
+        ResetPadsAndWhatTheyRead();
+    }
+
+    void TearDown() override
+    {
+        CTheScripts::Shutdown();
+        CMessages::Init();
+        ResetPadsAndWhatTheyRead();
+        CTimer::timeInMilliseconds = mOldTime;
+        CTimer::timeStep = mOldStep;
+        SeedRandomNumber(mOldRandom);
+    }
+
+    // Assembles the source into the folder's script file and reads it (CTheScripts::Init).
+    void Load(std::string_view source)
+    {
+        std::string error;
+        ASSERT_TRUE(AssembleScript(source, mScript, error)) << error;
+        LoadBytes(mScript.bytes);
+    }
+    void LoadBytes(const std::vector<uint8_t>& bytes)
+    {
+        mFolder.WriteFile("data/main.scm", std::string(bytes.begin(), bytes.end()));
+        CTheScripts::Init();
+    }
+    // Load, then the main thread started, as a new game does.
+    void Start(std::string_view source)
+    {
+        Load(source);
+        CTheScripts::StartMainScript();
+    }
+    // Scripts' passes, each 20 ms of game time after the last.
+    static void Frames(int count)
+    {
+        for (int i = 0; i < count; i++) {
+            CTheScripts::Process();
+            CTimer::timeInMilliseconds += 20;
+        }
+    }
+
+    int32_t Global(std::string_view name) const
+    {
+        return CScriptThread::ReadCell(CTheScripts::scriptSpace + mScript.Global(name));
+    }
+    float GlobalFloat(std::string_view name) const { return std::bit_cast<float>(Global(name)); }
+    void SetGlobal(std::string_view name, int32_t value)
+    {
+        CScriptThread::WriteCell(CTheScripts::scriptSpace + mScript.Global(name), value);
+    }
+
+    // The active threads from the head of the list.
+    static std::vector<CScriptThread*> ActiveThreads()
+    {
+        std::vector<CScriptThread*> threads;
+        for (CScriptThread* thread = CTheScripts::activeThreads; thread != nullptr; thread = thread->next)
+            threads.push_back(thread);
+        return threads;
+    }
+    // The active thread of that name, or null.
+    static CScriptThread* ThreadNamed(std::string_view name)
+    {
+        for (CScriptThread* thread : ActiveThreads()) {
+            if (std::string_view(thread->name, strnlen(thread->name, sizeof(thread->name))) == name)
+                return thread;
+        }
+        return nullptr;
+    }
+
+    TempFolder mFolder;
+    AssembledScript mScript;
+    uint32_t mOldTime = 0;
+    float mOldStep = 1.0f;
+    uint32_t mOldRandom = 1;
+};
+
+}  // namespace test

@@ -1,0 +1,87 @@
+// The mission script "data\main.scm", assembled from the source below. The main thread declares
+// the mission flag and the courier contact, starts the clock keeper and offers the courier run
+// (mission 0) whenever no mission runs, until it has been passed once.
+#include "sampledata/Script.h"
+
+#include <string>
+
+#include "sampledata/SampleData.h"
+#include "support/ScriptAssembler.h"
+
+namespace sample {
+
+namespace {
+
+constexpr const char* kMainScript = R"(
+GLOBAL onMission courierFlag courierRuns courierPassed minutes
+    SCRIPT_NAME "main"
+    DECLARE_MISSION_FLAG $onMission
+    DECLARE_MISSION_FLAG_FOR_CONTACT 0 $courierFlag
+    DECLARE_BASE_BRIEF_ID_FOR_CONTACT 0 100
+    START_NEW_SCRIPT keeper 1000
+offer:
+    WAIT 500
+    IS_INT_VAR_EQUAL_TO_NUMBER $onMission 0
+    GOTO_IF_FALSE offer
+    IS_INT_VAR_GREATER_THAN_NUMBER $courierPassed 0
+    GOTO_IF_TRUE offer
+    LOAD_AND_LAUNCH_MISSION_INTERNAL 0
+    GOTO offer
+
+; The city's minutes from timer A, one for every length of local 0 in milliseconds.
+keeper:
+    SCRIPT_NAME "keeper"
+    SET_LVAR_INT @16 0
+tick:
+    WAIT 250
+    IS_INT_LVAR_GREATER_OR_EQUAL_TO_INT_LVAR @16 @0
+    GOTO_IF_FALSE tick
+    SUB_INT_LVAR_FROM_INT_LVAR @16 @0
+    ADD_VAL_TO_INT_VAR $minutes 1
+    GOTO tick
+
+MISSION
+; The courier run: three drops a second apart. Should the player be wasted or busted on the way,
+; the run comes back behind its GOSUB without being passed.
+    SCRIPT_NAME "courier"
+    SET_VAR_INT $onMission 1
+    SET_VAR_INT $courierFlag 1
+    ADD_VAL_TO_INT_VAR $courierRuns 1
+    GOSUB run
+    GOTO finish
+run:
+    SET_LVAR_INT @0 0
+drop:
+    WAIT 1000
+    ADD_VAL_TO_INT_LVAR @0 1
+    IS_INT_LVAR_GREATER_OR_EQUAL_TO_NUMBER @0 3
+    GOTO_IF_FALSE drop
+    SET_VAR_INT $courierPassed 1
+    RETURN
+finish:
+    SET_VAR_INT $onMission 0
+    SET_VAR_INT $courierFlag 0
+    TERMINATE_THIS_SCRIPT
+)";
+
+void WriteScript(SampleFolder& folder)
+{
+    test::AssembledScript script;
+    std::string error;
+    if (!test::AssembleScript(kMainScript, script, error)) {
+        folder.Fail("cannot assemble data/main.scm: " + error);
+        return;
+    }
+    folder.Write("data/main.scm", script.Text());
+}
+
+const SampleFamily gScript("script", 500, WriteScript);
+
+}  // namespace
+
+const char* SampleMainScript()
+{
+    return kMainScript;
+}
+
+}  // namespace sample
