@@ -1,5 +1,6 @@
 #include "audio/AudioScriptObject.h"
 
+#include "audio/GameAudio.h"
 #include "core/Pools.h"
 
 void CAudioScriptObject::Reset()
@@ -9,9 +10,11 @@ void CAudioScriptObject::Reset()
     audioEntity = -5;
 }
 
+// Null, like a full pool, while the pools are not made.
 void* CAudioScriptObject::operator new(std::size_t) noexcept
 {
-    return CPools::GetAudioScriptObjectPool()->New();
+    auto* pool = CPools::GetAudioScriptObjectPool();
+    return pool ? pool->New() : nullptr;
 }
 
 void* CAudioScriptObject::operator new(std::size_t, PoolHandle handle) noexcept
@@ -22,4 +25,15 @@ void* CAudioScriptObject::operator new(std::size_t, PoolHandle handle) noexcept
 void CAudioScriptObject::operator delete(void* object)
 {
     CPools::GetAudioScriptObjectPool()->Delete(static_cast<CAudioScriptObject*>(object));
+}
+
+void PlayScriptSoundAt(int32_t sound, const CVector& position)
+{
+    CAudioScriptObject* object = new CAudioScriptObject;
+    if (!object)
+        return;
+    object->position = position;
+    object->sound = static_cast<int16_t>(sound & 0xFF);
+    object->audioEntity = -5;
+    CGameAudio::PlayScriptSoundOnce(object);
 }

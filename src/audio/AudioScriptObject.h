@@ -27,3 +27,8 @@ public:
     static void* operator new(std::size_t size, PoolHandle handle) noexcept;
     static void operator delete(void* object);
 };
+
+// A one-shot sound at a point: a new record with the sound (the low byte of the id) and the
+// position, handed to CGameAudio::PlayScriptSoundOnce, which frees it after this frame. Nothing
+// when the pool is full.
+void PlayScriptSoundAt(int32_t sound, const CVector& position);

@@ -646,13 +646,6 @@ bool CGame::Shutdown()
     if (genericSlot >= 0)
         CTexDictionaryStore::RemoveSlot(genericSlot);
     gGenericSlot = -1;
-    // The level load added the "particle" slot and held it too: give that back as well, or each
-    // new game would leave one more slot behind.
-    const int32_t particleSlot = CTexDictionaryStore::FindSlot("particle");
-    if (particleSlot >= 0) {
-        CTexDictionaryStore::ReleaseNoUnload(particleSlot);
-        CTexDictionaryStore::RemoveSlot(particleSlot);
-    }
     CdStream::CloseImages();
     return true;
 }

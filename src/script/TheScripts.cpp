@@ -14,6 +14,7 @@
 #include "world/Building.h"
 #include "world/Entity.h"
 
+uint8_t CTheScripts::sceneFlag = 0;
 uint8_t CTheScripts::scriptSpace[kScriptSpaceSize];
 CScriptThread CTheScripts::scriptThreads[kNumThreads];
 CScriptThread* CTheScripts::idleThreads = nullptr;

@@ -59,6 +59,10 @@ struct CScriptDebugLine
 class CTheScripts
 {
 public:
+    // The scene flag: while set, particle emitter objects stay active at any distance. No
+    // command sets it yet.
+    static uint8_t sceneFlag;
+
     // ---- capacities ---------------------------------------------------------------------------
     static constexpr int32_t kMainPartSize = 131072;
     static constexpr int32_t kMissionPartSize = 32768;

@@ -1,11 +1,14 @@
 #include "world/World.h"
 
+#include <initializer_list>
+
 #include "audio/GameAudio.h"
 #include "core/Debug.h"
 #include "core/Pools.h"
 #include "frontend/Messages.h"
 #include "gameplay/ProjectileInfo.h"
 #include "peds/Population.h"
+#include "render/ParticleEmitter.h"
 #include "script/CutsceneDirector.h"
 #include "vehicles/Vehicle.h"
 #include "world/Entity.h"
@@ -183,9 +186,18 @@ void CWorld::UpdateEntities()
     CMessages::Process();
 }
 
-// No map model carries 2D effects that the world keeps yet, and no dummy is grounded yet.
+// The particle effects of the map models: every building and dummy in its own sector list.
 void CWorld::AddEffectsForMap()
-{}
+{
+    for (CWorldSector& sector : sSectors) {
+        for (const int32_t list : {SECTOR_LIST_BUILDINGS, SECTOR_LIST_DUMMIES}) {
+            for (CPtrNode* node = sector.lists[list].first; node; node = node->next)
+                CParticleEmitter::AddForModelEffects(node->entity);
+        }
+    }
+}
+
+// No dummy is grounded yet.
 
 void CWorld::GroundListedDummies()
 {}
@@ -239,6 +251,13 @@ bool CWorld::CastDown(const CVector&, float, CCollisionPoint&, CEntity*& entity,
 {
     entity = nullptr;
     return false;
+}
+
+float CWorld::GroundHeightBelow(float, float, float, bool* found)
+{
+    if (found)
+        *found = false;
+    return 0.0f;
 }
 
 // ---- sectors -------------------------------------------------------------------------------------

@@ -100,6 +100,9 @@ public:
     static bool CastDown(const CVector& point, float endZ, CCollisionPoint& hit, CEntity*& entity, bool buildings,
                          bool vehicles, bool peds, bool objects, bool dummies, bool ignoreSeeThrough,
                          CStoredGroundTriangle* triangle);
+    // The z of the first building below the point, from it down to -1000; 0.0 with `found`
+    // (may be null) false when there is none.
+    static float GroundHeightBelow(float x, float y, float z, bool* found);
 
     // ---- sectors -------------------------------------------------------------------------------
     // The column of a world x (x / 40 + 50, truncated toward zero) and the row of a world y,

@@ -45,11 +45,15 @@ std::vector<StagedTrace> TimeCycleTraces(int progress)
             {"CTimeCycle ready", progress}};
 }
 
-// What a level load traces, at the loading bar step each trace falls in: without a data folder the
-// vehicles find no particle textures in the third stage, the streaming set-up is the sixth stage
+// What a level load traces, at the loading bar step each trace falls in: the particles start in the
+// third stage, where without a data folder the vehicles find no particle textures, the streaming
+// set-up is the sixth stage
 // and the clock starts in the thirteenth, after the scripts were loaded; the test's game folder
 // has no script file for the twelfth and no cull zone file for the fifteenth.
 const std::vector<StagedTrace> kLevelLoadTraces = {
+    {"Initialising CParticleMgr...", 3},
+    {"Initialising CParticle...", 3},
+    {"CParticle ready", 3},
     {"No \"particle\" dictionary for the vehicle textures", 3},
     {"Streaming buffer size is 0 sectors", 6},
     {"Memory allocated to Streaming is 50MB", 6},
@@ -61,10 +65,10 @@ const std::vector<StagedTrace> kLevelLoadTraces = {
 };
 constexpr int kLevelLoadStages = 17;
 
-// The pool report that ends a game; every pool is empty again by then.
+// The particles' shutdown and the pool report that end a game; every pool is empty again by then.
 std::vector<StagedTrace> PoolReport(int progress)
 {
-    std::vector<StagedTrace> report;
+    std::vector<StagedTrace> report = {{"Shutting down CParticle...", progress}, {"CParticle shut down", progress}};
     for (const char* pool : {"PtrNodes", "EntryInfoNodes", "Peds", "Vehicles", "Buildings", "Treadables", "Objects",
                              "Dummys", "AudioScriptObjects"})
         report.push_back({std::string(pool) + " left 0\n", progress});
@@ -285,15 +289,16 @@ TEST_F(GameStartTest, AFailedSavedGameLoadLeavesANewGameOnLevelOne)
     const std::vector<StagedTrace> timer = {{"Initialising CTimer...", bar}, {"CTimer ready", bar}};
     const std::vector<StagedTrace> clock = {{"Initialising CClock...", bar}, {"CClock ready", bar}};
     const std::vector<StagedTrace> restart = {{"pools have beem cleared \n", bar}};
+    const std::vector<StagedTrace> particles = {{"Initialising CParticleMgr...", bar},
+                                                {"Initialising CParticle...", bar}};
     const std::vector<StagedTrace> noCullZones = {{"Failed to load DATA\\cullzone.dat\n", bar}};
     const std::vector<StagedTrace> timeCycle = TimeCycleTraces(bar);
     const std::vector<StagedTrace> noScript = {{"Failed to load data\\main.scm\n", bar}};
-    // The load's own timer start, the re-initialise for the save (which finds no time cycle file,
-    // no script and no cull zone file), the restart shutdown after the failure, the timer started
-    // afresh and the re-initialise for the new game.
-    EXPECT_EQ(TakeTraces(), Joined({timer, timeCycle, noScript, timer, clock, noCullZones, restart, timer, timeCycle,
-                                    noScript, timer, clock,
-                                    noCullZones}));
+    // The load's own timer start, the re-initialise for the save (which finds no time cycle file
+    // and no script, empties the particle pool and finds no cull zone file), the restart shutdown
+    // after the failure, the timer started afresh and the re-initialise for the new game.
+    EXPECT_EQ(TakeTraces(), Joined({timer, timeCycle, noScript, timer, clock, particles, noCullZones, restart, timer,
+                                    timeCycle, noScript, timer, clock, particles, noCullZones}));
     EXPECT_FALSE(CFrontendMenu::IsLoadRequested());
     EXPECT_FALSE(CFrontendMenu::IsSavedGamePending());
     EXPECT_EQ(CGameLevel::GetCurrentLevel(), 1);

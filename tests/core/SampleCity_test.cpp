@@ -23,6 +23,9 @@
 #include "loading/WellKnownModels.h"
 #include "platform/kit/Clump.h"
 #include "platform/kit/Texture.h"
+#include "render/Particle.h"
+#include "render/ParticleEmitter.h"
+#include "render/ParticleMgr.h"
 #include "render/TimeCycle.h"
 #include "render/Weather.h"
 #include "shell/EnginePlugins.h"
@@ -478,6 +481,51 @@ TEST_F(SampleCityTest, TheTimeCycleGivesEveryWeatherADayBrighterThanItsNight)
     EXPECT_LT(at(12, WEATHER_FOGGY).farClip, at(12, WEATHER_SUNNY).farClip);
     CWeather::Init();
     CClock::Initialise(1000);
+}
+
+// Every particle type of the folder's table is read with its textures, each type's frames inside
+// its set, and each placed market stall steams through an emitter object of its model's effect.
+TEST_F(SampleCityTest, TheParticleTypesArriveWithTheirTexturesAndTheStallsSteam)
+{
+    const std::vector<int> untextured = {14, 20};
+    for (int type = 0; type < CParticleMgr::kNumTypes; ++type) {
+        SCOPED_TRACE(type);
+        const CParticleTypeInfo& info = gParticleMgr.types[type];
+        EXPECT_EQ(info.id, type);
+        EXPECT_NE(info.name[0], '\0');
+        if (std::find(untextured.begin(), untextured.end(), type) != untextured.end()) {
+            EXPECT_EQ(info.frames, nullptr);
+            continue;
+        }
+        ASSERT_NE(info.frames, nullptr);
+        for (int frame = 0; frame < info.frameCount; ++frame)
+            EXPECT_NE(info.frames[frame], nullptr) << frame;
+        EXPECT_GE(info.firstFrame, 0);
+        EXPECT_LT(info.firstFrame, info.frameCount);
+        EXPECT_LT(int(info.lastFrame), info.frameCount);
+        EXPECT_GT(info.lifeSpan, 0);
+    }
+    EXPECT_NE(CParticle::pointLightRaster, nullptr);
+
+    std::vector<CVector> stalls;
+    for (int32_t slot = 0; slot < CPools::GetBuildingPool()->GetSize(); ++slot) {
+        const CBuilding* building = CPools::GetBuildingPool()->GetSlot(slot);
+        if (building && building->modelIndex == sample::kMarketStallId)
+            stalls.push_back(building->matrix * CVector(2.3f, 0.0f, 2.7f));
+    }
+    ASSERT_FALSE(stalls.empty());
+    size_t steaming = 0;
+    for (const CParticleEmitter* list : {CParticleEmitter::activeList, CParticleEmitter::farList}) {
+        for (const CParticleEmitter* object = list; object; object = object->next) {
+            EXPECT_EQ(object->kind, 4);
+            EXPECT_EQ(object->endTime, 0u);
+            const CVector& at = object->matrix.GetPosition();
+            EXPECT_TRUE(std::any_of(stalls.begin(), stalls.end(),
+                                    [&](const CVector& p) { return (p - at).Magnitude() < 1e-3f; }));
+            ++steaming;
+        }
+    }
+    EXPECT_EQ(steaming, stalls.size());
 }
 
 }  // namespace

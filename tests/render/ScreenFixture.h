@@ -20,6 +20,7 @@
 #include "render/Particle.h"
 #include "render/ScreenSprite.h"
 #include "support/KitOnWindow.h"
+#include "support/ScreenCamera.h"
 #include "support/ShownFrame.h"
 
 namespace test {
@@ -41,28 +42,10 @@ protected:
             << error;
         mStarted = true;
         kit::KeepShownFrames(true);
-        SetFieldOfView(kFieldOfView);
-        mCamera = kit::CameraCreate(kWidth, kHeight, true);
+        mCamera = CreateCameraLookingAlongY(kWidth, kHeight, kNearClip, kFarClip);
         ASSERT_NE(mCamera, nullptr);
-        kit::CameraSetFarClipPlane(mCamera, kFarClip);
-        kit::CameraSetNearClipPlane(mCamera, kNearClip);
-        kit::CameraSetViewWindow(mCamera, {0.7f, 0.525f});
-        kit::Matrix placement;
-        placement.right = {-1.0f, 0.0f, 0.0f};  // the kit's right points to the screen's left
-        placement.up = {0.0f, 0.0f, 1.0f};
-        placement.at = {0.0f, 1.0f, 0.0f};
-        kit::CameraSetMatrix(mCamera, placement);
         BeginUpdate();
-        // The game camera's view stands at the origin looking along +y: its frame hands the render
-        // camera that placement and the field of view and takes the clip distances from it.
-        TheCamera.Init();
-        TheCamera.SetRenderCamera(mCamera);
-        CCameraView& view = TheCamera.GetActiveView();
-        view.source = CVector();
-        view.front = CVector(0.0f, 1.0f, 0.0f);
-        view.ResetUpVector();
-        view.fov = kFieldOfView;
-        TheCamera.Process();
+        AimGameCameraAlongY(mCamera, kFieldOfView);
         CParticle::Initialise();
         CScreenSprite::ResetBatches();
         CBillboards::PrepareBuffer();

@@ -8,6 +8,7 @@
 #include "sampledata/Pictures.h"
 #include "sampledata/SampleData.h"
 #include "sampledata/SampleTextures.h"
+#include "support/ParticleTextures.h"
 
 namespace sample {
 
@@ -56,11 +57,41 @@ void WriteGeneric(SampleFolder& folder)
     folder.AddLine("DATA/DEFAULT.DAT", "TEXDICTION MODELS\\GENERIC.TXD");
 }
 
+// The shape of a particle texture by its name: stars for flashes and sparks, rings for splashes,
+// hard discs for drops, debris and shells, soft spots for smoke and the rest.
+int ParticleSpriteShape(const std::string& name)
+{
+    for (const char* star : {"gunflash", "explo", "flame", "rainsmall"})
+        if (name.rfind(star, 0) == 0)
+            return 2;
+    for (const char* ring : {"splash", "carsplash", "waterspray"})
+        if (name.rfind(ring, 0) == 0)
+            return 1;
+    for (const char* disc : {"raindrop", "blood", "gunge", "gunshell", "cardebris", "birdf", "gameleaf"})
+        if (name.rfind(disc, 0) == 0)
+            return 3;
+    return 0;
+}
+
 void WriteParticles(SampleFolder& folder)
 {
     DictionaryBuilder sprites;
     for (const Sprite& sprite : kSprites)
         sprites.Add(sprite.name, SpritePicture(sprite.shape, sprite.colour, kSpriteSize), true);
+    // The particles' own textures (the point lights' haze is among the sprites above); the frames
+    // of a set fade a little from one to the next.
+    int frame = 0;
+    std::string previousSet;
+    for (const std::string name : test::kParticleTextureNames) {
+        if (name == "pointlight")
+            continue;
+        const std::string set = name.substr(0, name.find_last_not_of("0123456789") + 1);
+        frame = set == previousSet ? frame + 1 : 0;
+        previousSet = set;
+        const uint8_t level = static_cast<uint8_t>(255 - 24 * frame);
+        sprites.Add(name, SpritePicture(ParticleSpriteShape(name), Colour{level, level, level, 255}, kSpriteSize),
+                    true);
+    }
     folder.Write("MODELS/PARTICLE.TXD", AsText(sprites.Bytes()));
 }
 

@@ -1,0 +1,27 @@
+#include "support/ParticleTextures.h"
+
+#include "loading/TexDictionaryStore.h"
+#include "platform/kit/Raster.h"
+#include "platform/kit/Texture.h"
+
+namespace test {
+
+int32_t MakeParticleDictionary()
+{
+    const int32_t slot = CTexDictionaryStore::AddSlot("particle");
+    if (slot < 0)
+        return -1;
+    CTexDictionaryStore::CreateEmptyDictionary(slot);
+    kit::TexDictionary* dictionary = CTexDictionaryStore::GetDictionary(slot);
+    for (const char* name : kParticleTextureNames) {
+        kit::Raster* raster = kit::RasterCreate(2, 2, 32, kit::RASTER_TEXTURE | kit::RASTER_FORMAT_8888);
+        if (!raster)
+            return -1;
+        kit::Texture* texture = kit::TextureCreate(raster);
+        kit::TextureSetName(texture, name);
+        kit::TexDictionaryAddTexture(dictionary, texture);
+    }
+    return slot;
+}
+
+}  // namespace test

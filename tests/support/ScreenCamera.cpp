@@ -1,0 +1,39 @@
+#include "support/ScreenCamera.h"
+
+#include "camera/Camera.h"
+#include "platform/kit/Camera.h"
+#include "platform/kit/Kit.h"
+#include "render/KitHelpers.h"
+
+namespace test {
+
+kit::Camera* CreateCameraLookingAlongY(int width, int height, float nearClip, float farClip)
+{
+    kit::Camera* camera = kit::CameraCreate(width, height, true);
+    if (!camera)
+        return nullptr;
+    kit::CameraSetFarClipPlane(camera, farClip);
+    kit::CameraSetNearClipPlane(camera, nearClip);
+    kit::CameraSetViewWindow(camera, {0.7f, 0.525f});
+    kit::Matrix placement;
+    placement.right = {-1.0f, 0.0f, 0.0f};  // the kit's right points to the screen's left
+    placement.up = {0.0f, 0.0f, 1.0f};
+    placement.at = {0.0f, 1.0f, 0.0f};
+    kit::CameraSetMatrix(camera, placement);
+    return camera;
+}
+
+void AimGameCameraAlongY(kit::Camera* camera, float fieldOfView)
+{
+    SetFieldOfView(fieldOfView);
+    TheCamera.Init();
+    TheCamera.SetRenderCamera(camera);
+    CCameraView& view = TheCamera.GetActiveView();
+    view.source = CVector();
+    view.front = CVector(0.0f, 1.0f, 0.0f);
+    view.ResetUpVector();
+    view.fov = fieldOfView;
+    TheCamera.Process();
+}
+
+}  // namespace test

@@ -1,0 +1,18 @@
+// The camera the screen tests and benchmarks draw with: a kit camera at the origin looking along
+// +y with +x to the screen's right and +z up, and the game camera's view put in the same place.
+#pragma once
+
+namespace kit {
+struct Camera;
+}
+
+namespace test {
+
+// A camera of width x height with a z raster, the clip planes given and a view window of
+// 0.7 x 0.525; null when it cannot be made.
+kit::Camera* CreateCameraLookingAlongY(int width, int height, float nearClip, float farClip);
+// The game camera bound to `camera` with its view at the origin looking along +y at the field of
+// view given, and run once (it hands the kit camera that placement and takes the clip distances).
+void AimGameCameraAlongY(kit::Camera* camera, float fieldOfView);
+
+}  // namespace test
