@@ -22,6 +22,7 @@
 #include "platform/os/Files.h"
 #include "support/ArchiveWriter.h"
 #include "support/KitStreamWriter.h"
+#include "support/ModelStoresFixture.h"
 #include "support/TempFolder.h"
 #include "support/WorldScope.h"
 #include "world/Building.h"
@@ -156,10 +157,7 @@ void BM_ForceRoomMetInFirstSector(benchmark::State& state)
         CWorld::RemoveEntity(first);
         delete first;
     }
-    for (int32_t id = 0; id < CModelStreamer::kNumRecords; ++id)
-        CModelStreamer::UnloadModel(id);
-    CModelStreamer::Shutdown();
-    CdStream::Shutdown();
+    test::StopModelStreaming();
 }
 BENCHMARK(BM_ForceRoomMetInFirstSector)->Unit(benchmark::kMicrosecond)->Iterations(50)->Repetitions(5);
 

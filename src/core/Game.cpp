@@ -108,7 +108,6 @@
 #include "world/World.h"
 #include "world/ZoneSet.h"
 
-int32_t CGame::loadedLevel = 0;
 char CGame::versionText[kVersionTextSize] = "";
 kit::Camera* CGame::renderCamera = nullptr;
 kit::World* CGame::renderWorld = nullptr;
@@ -550,7 +549,7 @@ bool CGame::LoadLevel(const char* levelFile)
 
     LoadingStage("Load scene");
     CModelInfoStore::FreeOtherLevelsCollision(CGameLevel::GetCurrentLevel());
-    loadedLevel = CGameLevel::GetCurrentLevel();
+    CCollisionTests::collisionLevel = CGameLevel::GetCurrentLevel();
     ClearBothPads();
     return true;
 }

@@ -14,8 +14,8 @@ class CGame
 public:
     static constexpr int kVersionTextSize = 64;
 
-    // The current level and the level file live in CGameLevel (core/GameLevel.h).
-    static int32_t loadedLevel;  // the current level as it was at the end of the level load
+    // The current level and the level file live in CGameLevel (core/GameLevel.h); the level whose
+    // collision data are loaded, which the level load sets at its end, in CCollisionTests.
     static char versionText[kVersionTextSize];  // the data set's version, read by the version check
     static kit::Camera* renderCamera;           // created with the render side; null while it is down
     static kit::World* renderWorld;

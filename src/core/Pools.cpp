@@ -17,6 +17,7 @@
 #include "peds/Population.h"
 #include "vehicles/Boat.h"
 #include "vehicles/Car.h"
+#include "vehicles/Train.h"
 #include "vehicles/Vehicle.h"
 #include "world/Building.h"
 #include "world/DormantObject.h"

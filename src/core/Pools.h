@@ -21,6 +21,7 @@ class CObject;
 class CPed;
 class CPlayerPed;
 class CPtrNode;
+class CTrain;
 class CTreadable;
 class CVehicle;
 
@@ -42,7 +43,7 @@ public:
     using CPtrNodePool = CPool<CPtrNode>;
     using CEntryInfoNodePool = CPool<CEntryInfoNode>;
     using CPedPool = CPool<CPed, CPlayerPed>;
-    using CVehiclePool = CPool<CVehicle, CCar, CBoat>;
+    using CVehiclePool = CPool<CVehicle, CCar, CBoat, CTrain>;
     using CBuildingPool = CPool<CBuilding>;
     using CTreadablePool = CPool<CTreadable>;
     using CObjectPool = CPool<CObject>;

@@ -52,9 +52,13 @@ struct IslandLod
     bool neededAtLevel[CWorld::kNumLevels];  // by level 0..3
 };
 constexpr IslandLod kIslandLods[CModelStreamer::kNumIslandLods] = {
-    {"IslandLODInd", {false, false, true, true}},     {"IslandLODcomIND", {false, true, false, false}},
-    {"IslandLODcomSUB", {false, false, false, true}}, {"IslandLODsubIND", {false, true, false, false}},
-    {"IslandLODsubCOM", {false, false, true, false}},
+    // clang-format off
+    {"IslandLODInd",    {false, false, true,  true}},
+    {"IslandLODcomIND", {false, true,  false, false}},
+    {"IslandLODcomSUB", {false, false, false, true}},
+    {"IslandLODsubIND", {false, true,  false, false}},
+    {"IslandLODsubCOM", {false, false, true,  false}},
+    // clang-format on
 };
 
 bool IslandNeeded(int32_t island, int32_t level)
@@ -78,23 +82,6 @@ int32_t NextRingPlace(int32_t place)
     return (place + 1) % CModelStreamer::kCarModelRingPlaces;
 }
 
-// The sector of a world coordinate, not clamped: the camera may stand beyond the grid, and the
-// pass bounds are clamped one by one. Far-off and undefined coordinates count as far beyond it.
-int32_t UnclampedSector(float coordinate)
-{
-    float at = coordinate * 0.025f + 50.0f;
-    if (!(at > -1000.0f))
-        at = -1000.0f;
-    if (at > 1000.0f)
-        at = 1000.0f;
-    return static_cast<int32_t>(at);
-}
-
-int32_t ClampToGrid(int32_t index)
-{
-    return index < 0 ? 0 : (index > CWorld::kSectorColumns - 1 ? CWorld::kSectorColumns - 1 : index);
-}
-
 // The three lists each sector of ForceRoom gives up, in their order.
 constexpr int32_t kForceRoomLists[] = {SECTOR_LIST_BUILDINGS, SECTOR_LIST_DUMMIES, SECTOR_LIST_OBJECTS};
 
@@ -113,8 +100,8 @@ struct ForceRoomBand
     // to the grid on its own; true as soon as a list reports the target met.
     bool Walk(int32_t fromK, int32_t toK, ListPass pass, uint32_t target) const
     {
-        const int32_t first = ClampToGrid(centre + fromK * step);
-        const int32_t last = ClampToGrid(centre + toK * step);
+        const int32_t first = CWorld::ClampSectorIndex(centre + fromK * step);
+        const int32_t last = CWorld::ClampSectorIndex(centre + toK * step);
         const int32_t direction = last >= first ? 1 : -1;
         for (int32_t along = first;; along += direction) {
             for (int32_t across = across0; across <= across1; across++) {
@@ -279,12 +266,12 @@ void CModelStreamer::ForceRoom(uint32_t target)
     ForceRoomBand band;
     band.alongX = std::fabs(forward.x) > std::fabs(forward.y);
     band.step = (band.alongX ? forward.x : forward.y) > 0.0f ? 1 : -1;
-    const int32_t columnOfCamera = UnclampedSector(position.x);
-    const int32_t rowOfCamera = UnclampedSector(position.y);
+    const int32_t columnOfCamera = CWorld::GetSectorIndexUnclamped(position.x);
+    const int32_t rowOfCamera = CWorld::GetSectorIndexUnclamped(position.y);
     band.centre = band.alongX ? columnOfCamera : rowOfCamera;
     const int32_t across = band.alongX ? rowOfCamera : columnOfCamera;
-    band.across0 = ClampToGrid(across - kForceRoomHalfWidth);
-    band.across1 = ClampToGrid(across + kForceRoomHalfWidth);
+    band.across0 = CWorld::ClampSectorIndex(across - kForceRoomHalfWidth);
+    band.across1 = CWorld::ClampSectorIndex(across + kForceRoomHalfWidth);
 
     // Behind the camera, farthest first; then near to far what is out of view; then the unused
     // dictionaries; at last what is in view, farthest first.

@@ -35,3 +35,7 @@ void CPopulation::Initialise()
 
 void CPopulation::Update()
 {}
+
+// No ped groups are read yet: there is no population to change over between levels.
+void CPopulation::SelectLevelTransition(int32_t, int32_t, int32_t)
+{}

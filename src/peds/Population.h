@@ -2,6 +2,8 @@
 // live form (CObject) and their dormant form (CDormantObject).
 #pragma once
 
+#include <cstdint>
+
 class CObject;
 
 class CPopulation
@@ -11,6 +13,9 @@ public:
     static void Initialise();
     // The per-frame population work.
     static void Update();
+    // Chooses how the population changes over from one city level to another; once per collision
+    // level switch.
+    static void SelectLevelTransition(int32_t fromLevel, int32_t toLevel, int32_t kind);
     // Replaces a live object by a dormant object at the object's placement matrix: the object is
     // removed from the world and deleted, the dormant object added to the world. When the Dummys
     // pool is full the object is still removed, and no dormant object is made.

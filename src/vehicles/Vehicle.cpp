@@ -8,6 +8,7 @@
 #include "vehicles/Boat.h"
 #include "vehicles/Car.h"
 #include "vehicles/HandlingTable.h"
+#include "vehicles/Train.h"
 #include "world/EntityWatchPool.h"
 
 CVehicle::CVehicle(uint8_t creationType) : m_nCreationType(creationType)

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/GameLevel.h"
+#include "world/CollisionTests.h"
 
 namespace {
 
@@ -135,6 +136,8 @@ void CColModel::BuildTrianglePlanes()
 
 void CColModel::FreeTrianglePlanes()
 {
+    if (CColModelCacheNode* node = GetCacheNode())
+        CCollisionTests::ReleaseCacheNode(node);
     FreeArray(trianglePlanes);
     numTrianglePlanes = 0;
 }

@@ -29,12 +29,13 @@ public:
     // numTriangles + 1 records while the model is in the plane cache: the extra record holds the
     // cache node.
     CCollisionTrianglePlane* trianglePlanes = nullptr;
-    int16_t numTrianglePlanes = 0;  // planes built (the spare record follows them)
+    int16_t numTrianglePlanes = 0;      // planes built (the spare record follows them)
+    mutable bool limitsTraced = false;  // the collision tests told once that the model is beyond their limits
 
     // ---- life ----------------------------------------------------------------------------------
     // Empty, owning its (future) arrays, at the current level (CGameLevel).
     CColModel();
-    // Frees the volumes and the triangle planes.
+    // Frees the volumes and the triangle planes (giving their cache node back).
     ~CColModel();
     CColModel(const CColModel&) = delete;
     // Deep copy of the bounds and every volume; the level, the owns flag and the planes stay.
@@ -52,6 +53,7 @@ public:
     // ---- triangle planes -----------------------------------------------------------------------
     // Replaces any planes with one plane per triangle. Leaves none when they cannot be allocated.
     void BuildTrianglePlanes();
+    // Frees the planes; the cache node kept behind them goes back to the collision tests' cache.
     void FreeTrianglePlanes();
     // The cache node kept behind the planes; null, and ignored on Set, while there are no planes.
     void SetCacheNode(CColModelCacheNode* node);

@@ -73,3 +73,11 @@ struct CCollisionPoint
     uint8_t pieceB = 0;
     float depth = 0.0f;
 };
+
+// The ground triangle a downward probe last stood on, in world space, kept so that the next probe
+// can test that one triangle first.
+struct CStoredGroundTriangle
+{
+    CVector vertices[3];
+    bool valid = false;
+};

@@ -1,6 +1,7 @@
 #include "world/CollisionTests.h"
 
 #include <iterator>
+#include <new>
 
 #include "world/ColModel.h"
 
@@ -163,15 +164,140 @@ CColModel* CCollisionTests::GetGenericModel(int32_t id)
     return &genericModels[index];
 }
 
-// No collision data of a level is read yet, so there is no cache to keep and no level to switch.
+// ---- the triangle-plane cache ----------------------------------------------------------------------
+// Nodes in use run from the most recently used after gUsedHead to the least before gUsedTail.
+
+namespace {
+
+CColModelCacheNode* gCacheNodes = nullptr;  // kCacheNodes of them while the cache is built
+CColModelCacheNode gUsedHead;
+CColModelCacheNode gUsedTail;
+CColModelCacheNode gFreeHead;
+CColModelCacheNode gFreeTail;
+
+void ResetList(CColModelCacheNode& head, CColModelCacheNode& tail)
+{
+    head = CColModelCacheNode{};
+    tail = CColModelCacheNode{};
+    head.next = &tail;
+    tail.previous = &head;
+}
+
+void Unlink(CColModelCacheNode* node)
+{
+    node->previous->next = node->next;
+    node->next->previous = node->previous;
+    node->previous = nullptr;
+    node->next = nullptr;
+}
+
+void InsertAfter(CColModelCacheNode& head, CColModelCacheNode* node)
+{
+    node->next = head.next;
+    node->previous = &head;
+    head.next->previous = node;
+    head.next = node;
+}
+
+bool IsEmpty(const CColModelCacheNode& head, const CColModelCacheNode& tail)
+{
+    return head.next == &tail;
+}
+
+// A node for a model: a free one, else the least recently used one, whose model gives up its
+// planes. Null while there is no cache.
+CColModelCacheNode* TakeNode()
+{
+    if (!gCacheNodes)
+        return nullptr;
+    if (IsEmpty(gFreeHead, gFreeTail)) {
+        CColModelCacheNode* oldest = gUsedTail.previous;
+        CColModel* model = oldest->model;
+        Unlink(oldest);
+        oldest->model = nullptr;
+        InsertAfter(gFreeHead, oldest);
+        model->SetCacheNode(nullptr);
+        model->FreeTrianglePlanes();
+    }
+    CColModelCacheNode* node = gFreeHead.next;
+    Unlink(node);
+    return node;
+}
+
+// The model's node goes to the front of the nodes in use, as the most recently used.
+void MakeMostRecent(CColModel& colModel, CColModelCacheNode* node)
+{
+    if (node->next)
+        Unlink(node);
+    node->model = &colModel;
+    InsertAfter(gUsedHead, node);
+    colModel.SetCacheNode(node);
+}
+
+}  // namespace
+
+int32_t CCollisionTests::collisionLevel = 0;
+
 void CCollisionTests::Init()
-{}
+{
+    Shutdown();
+    gCacheNodes = new (std::nothrow) CColModelCacheNode[kCacheNodes];
+    if (gCacheNodes) {
+        for (int32_t i = 0; i < kCacheNodes; i++)
+            InsertAfter(gFreeHead, &gCacheNodes[i]);
+    }
+    collisionLevel = 0;
+}
 
 void CCollisionTests::Shutdown()
-{}
+{
+    while (gCacheNodes && !IsEmpty(gUsedHead, gUsedTail)) {
+        CColModelCacheNode* node = gUsedHead.next;
+        CColModel* model = node->model;
+        Unlink(node);
+        model->SetCacheNode(nullptr);
+        model->FreeTrianglePlanes();
+    }
+    delete[] gCacheNodes;
+    gCacheNodes = nullptr;
+    ResetList(gUsedHead, gUsedTail);
+    ResetList(gFreeHead, gFreeTail);
+}
 
-void CCollisionTests::Update()
-{}
+bool CCollisionTests::GetTrianglePlanes(CColModel& colModel)
+{
+    if (colModel.numTriangles <= 0 || !colModel.triangles || !colModel.vertices)
+        return false;
+    CColModelCacheNode* node = colModel.GetCacheNode();
+    if (colModel.trianglePlanes && colModel.numTrianglePlanes == colModel.numTriangles) {
+        if (!node)
+            node = TakeNode();  // planes built while there was no cache
+        if (node)
+            MakeMostRecent(colModel, node);
+        return true;
+    }
 
-void SwitchActiveLevel()
-{}
+    // No planes yet, or planes of triangles that were read again since: built (again) here.
+    if (!node)
+        node = TakeNode();
+    colModel.SetCacheNode(nullptr);
+    colModel.BuildTrianglePlanes();
+    if (!colModel.trianglePlanes) {
+        if (node)
+            ReleaseCacheNode(node);
+        return false;
+    }
+    if (node)
+        MakeMostRecent(colModel, node);
+    return true;
+}
+
+void CCollisionTests::ReleaseCacheNode(CColModelCacheNode* node)
+{
+    if (!node || !gCacheNodes)
+        return;
+    if (node->next)
+        Unlink(node);
+    node->model = nullptr;
+    InsertAfter(gFreeHead, node);
+}

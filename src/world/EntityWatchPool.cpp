@@ -5,6 +5,7 @@
 #include "peds/PlayerState.h"
 #include "vehicles/Boat.h"
 #include "vehicles/Car.h"
+#include "vehicles/Train.h"
 #include "vehicles/Vehicle.h"
 #include "world/Entity.h"
 #include "world/Object.h"

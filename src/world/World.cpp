@@ -272,6 +272,21 @@ int32_t CWorld::GetSectorY(float y)
     return SectorCoordinate(y);
 }
 
+int32_t CWorld::GetSectorIndexUnclamped(float coordinate)
+{
+    float at = coordinate * 0.025f + 50.0f;
+    if (!(at > -1000.0f))
+        at = -1000.0f;
+    if (at > 1000.0f)
+        at = 1000.0f;
+    return static_cast<int32_t>(at);
+}
+
+int32_t CWorld::ClampSectorIndex(int32_t index)
+{
+    return index < 0 ? 0 : (index > kSectorColumns - 1 ? kSectorColumns - 1 : index);
+}
+
 int32_t CWorld::OwnListOfType(uint8_t entityType)
 {
     switch (entityType) {

@@ -109,6 +109,11 @@ public:
     // clamped to the grid: beyond +-2000 the edge sectors hold what stands there.
     static int32_t GetSectorX(float x);
     static int32_t GetSectorY(float y);
+    // The same without the clamp (for a point that may stand beyond the grid, whose scans clamp
+    // each index they reach); coordinates far beyond it, and undefined ones, give -1000 or 1000.
+    static int32_t GetSectorIndexUnclamped(float coordinate);
+    // A column or row index brought into 0..99.
+    static int32_t ClampSectorIndex(int32_t index);
     // The sector of a column and row inside the grid.
     static CWorldSector* GetSector(int32_t x, int32_t y) { return &sSectors[y * kSectorColumns + x]; }
     // The own list of an entity type (SECTOR_LIST_BUILDINGS for buildings ...), its overlap list

@@ -29,6 +29,7 @@
 #include "support/GameFixture.h"
 #include "support/LanguageFileWriter.h"
 #include "support/TimeCycleWriter.h"
+#include "world/CollisionTests.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(GameStartTest, CoreSetUpLevelLoadAndShutdownRunInTheirOrder)
               Joined({kTimerTraces, TimeCycleTraces(0), kLevelLoadTraces, PoolReport(kLevelLoadStages)}));
 
     EXPECT_EQ(CGameLevel::GetCurrentLevel(), 1);
-    EXPECT_EQ(CGame::loadedLevel, 1);
+    EXPECT_EQ(CCollisionTests::collisionLevel, 1);
     EXPECT_STREQ(CGameLevel::GetFileName(), "DATA\\KRV3.DAT");
     EXPECT_EQ(CPad::ForIndex(0)->DisabledFlags, 0);
     EXPECT_EQ(CPad::ForIndex(1)->DisabledFlags, 0);
@@ -233,7 +234,7 @@ TEST_F(GameStartTest, RestartShutdownThenShutdownAndASecondLevelLoadRepeatTheOrd
     const std::vector<StagedTrace> restart = {{"pools have beem cleared \n", kLevelLoadStages}};
     EXPECT_EQ(TakeTraces(), restart);
     EXPECT_NE(CPools::GetPedPool(), nullptr);  // the level stays loaded for the saved game
-    EXPECT_EQ(CGame::loadedLevel, 1);
+    EXPECT_EQ(CCollisionTests::collisionLevel, 1);
 
     EXPECT_TRUE(CGame::Shutdown());
     ResetLoadingBar();

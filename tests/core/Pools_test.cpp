@@ -18,6 +18,7 @@
 #include "support/TraceCapture.h"
 #include "vehicles/Boat.h"
 #include "vehicles/Car.h"
+#include "vehicles/Train.h"
 #include "world/DormantObject.h"
 #include "world/EntryInfoNode.h"
 #include "world/Object.h"

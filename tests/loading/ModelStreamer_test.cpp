@@ -131,7 +131,6 @@ protected:
     void TearDown() override
     {
         test::StopModelStreaming();
-        kit::TexDictionarySetCurrent(nullptr);
         test::ModelFileTest::TearDown();
     }
 

@@ -14,6 +14,7 @@
 #include "core/FileAccess.h"
 #include "core/Game.h"
 #include "core/GameFrame.h"
+#include "core/Timer.h"
 #include "platform/kit/Kit.h"
 #include "platform/os/Files.h"
 #include "platform/os/Os.h"
@@ -63,6 +64,8 @@ protected:
         gAppGlobals.screenHeight = 448;
         gAppGlobals.quit = 0;
 
+        // The game's clock starts from nothing, as the core set-up starts it, whatever ran before.
+        CTimer::Initialise();
         WriteVersionStamp(mFolder, "game");
         ASSERT_TRUE(os::SetCurrentFolder(mFolder.Path("game").c_str()));
         CFileAccess::Initialise();

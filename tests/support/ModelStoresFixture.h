@@ -7,6 +7,7 @@
 #include "loading/ModelInfoStore.h"
 #include "loading/ModelStreamer.h"
 #include "loading/TexDictionaryStore.h"
+#include "platform/kit/Texture.h"
 #include "world/CollisionTests.h"
 
 namespace test {
@@ -25,7 +26,8 @@ inline void StopModelStores()
 }
 
 // Takes every streamed id out of memory, stops the streamer and the disc reader, and puts the
-// game's model loaders back.
+// game's model loaders back; the kit is left without a current dictionary, since the one the
+// conversions made current is gone.
 inline void StopModelStreaming()
 {
     for (int32_t id = 0; id < CModelStreamer::kNumRecords; ++id)
@@ -33,6 +35,7 @@ inline void StopModelStreaming()
     CModelStreamer::Shutdown();
     CdStream::Shutdown();
     CModelStreamer::SetLoaders(CModelStreamer::GetGameLoaders());
+    kit::TexDictionarySetCurrent(nullptr);
 }
 
 }  // namespace test

@@ -17,6 +17,7 @@
 #include "support/WorldScope.h"
 #include "vehicles/Boat.h"
 #include "vehicles/Car.h"
+#include "vehicles/Train.h"
 #include "world/Building.h"
 #include "world/ColModel.h"
 #include "world/DormantObject.h"

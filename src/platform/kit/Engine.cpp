@@ -124,9 +124,11 @@ void EngineTerm()
 {
     if (gState != EngineState::Initialised)
         return;
-    // The kit is as before EngineInit: no plug-ins, no image path and the texture settings at
-    // their defaults. Whether shown frames are kept is the capture's choice and outlives a restart.
+    // The kit is as before EngineInit: no plug-ins, no image path, no current dictionary and the
+    // texture settings at their defaults. Whether shown frames are kept is the capture's choice
+    // and outlives a restart.
     ResetPluginRegistry();
+    TexDictionarySetCurrent(nullptr);
     ImageSetPath(nullptr);
     SetTextureMipmapping(true);
     SetTextureAutoMipmapping(true);

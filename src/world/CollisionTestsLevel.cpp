@@ -1,0 +1,257 @@
+// The switch of the city level as the player moves between the islands: which level's collision
+// data and big buildings are loaded follows the level the player is in, once the map around the
+// player belongs to it.
+#include "audio/GameAudio.h"
+#include "core/GameFrame.h"
+#include "core/GameLevel.h"
+#include "core/Pad.h"
+#include "core/Timer.h"
+#include "loading/DataFileLoader.h"
+#include "loading/ModelInfo.h"
+#include "loading/ModelInfoStore.h"
+#include "loading/ModelStreamer.h"
+#include "peds/PlayerState.h"
+#include "peds/Population.h"
+#include "save/Replay.h"
+#include "script/CutsceneDirector.h"
+#include "vehicles/Train.h"
+#include "vehicles/Vehicle.h"
+#include "world/ColModel.h"
+#include "world/CollisionTests.h"
+#include "world/CullZoneSet.h"
+#include "world/Entity.h"
+#include "world/PtrNode.h"
+#include "world/World.h"
+#include "world/ZoneSet.h"
+
+namespace {
+
+constexpr uint32_t kFirstSwitchTime = 2000;  // ms of game time before the level may switch
+constexpr float kBelowGround = -4.0f;        // deeper than this only where a cull zone allows it
+constexpr int16_t kTrainDoorsOpen = 2;       // the only train state in which a rider switches
+constexpr uint8_t kFullEffectsVolume = 127;
+
+void FlushModelRequests(bool priorityOnly)
+{
+    CModelStreamer::FlushModelRequests(priorityOnly);
+}
+
+void PrepareForBulkLoad()
+{
+    CModelStreamer::PrepareForBulkLoad();
+}
+
+void StopPadZeroShake()
+{
+    CPad::StopPadZeroShake();
+}
+
+CLevelSwitchCalls gCalls = CCollisionTests::GetGameLevelSwitchCalls();
+
+// The zone name the welcome screen shows for a level.
+const char* LevelNameKey(int32_t level)
+{
+    switch (level) {
+    case 1:
+        return "IND_ZON";
+    case 2:
+        return "COM_ZON";
+    case 3:
+        return "SUB_ZON";
+    default:
+        return "";
+    }
+}
+
+// The level the map around the player belongs to, from the 3 x 3 sectors around it: 0 when they
+// hold no level's collision; `mixed` when they hold two.
+int32_t LevelAround(int32_t sx, int32_t sy, bool& mixed)
+{
+    int32_t found = 0;
+    mixed = false;
+    for (int32_t y = CWorld::ClampSectorIndex(sy - 1); y <= CWorld::ClampSectorIndex(sy + 1); y++) {
+        for (int32_t x = CWorld::ClampSectorIndex(sx - 1); x <= CWorld::ClampSectorIndex(sx + 1); x++) {
+            const int32_t level = CCollisionTests::LevelOfSector(*CWorld::GetSector(x, y));
+            if (level == 0)
+                continue;
+            if (found == 0) {
+                found = level;
+            } else if (level != found) {
+                mixed = true;
+                return found;
+            }
+        }
+    }
+    return found;
+}
+
+// The first level found in the vehicle lists the boat is linked into.
+int32_t LevelOfBoatLists(const CEntity& boat)
+{
+    int32_t level = 0;
+    boat.linkedSectors.ForEachSector([&](int32_t x, int32_t y, bool own) {
+        if (level == 0) {
+            const CWorldSector* sector = CWorld::GetSector(x, y);
+            level =
+                CCollisionTests::LevelOfList(sector->lists[own ? SECTOR_LIST_VEHICLES : SECTOR_LIST_VEHICLES_OVERLAP]);
+        }
+    });
+    return level;
+}
+
+}  // namespace
+
+CLevelSwitchCalls CCollisionTests::GetGameLevelSwitchCalls()
+{
+    CLevelSwitchCalls calls;
+    calls.syncPreviousTime = &CTimer::SyncPreviousTime;
+    calls.setEffectsFadeVolume = &CGameAudio::SetEffectsFadeVolume;
+    calls.stopPadZeroShake = &StopPadZeroShake;
+    calls.showWelcomeScreen = &ShowWelcomeScreen;
+    calls.runAudioFrame = &CGameAudio::RunFrame;
+    calls.selectLevelTransition = &CPopulation::SelectLevelTransition;
+    calls.removeUnneededIslandLods = &CModelStreamer::RemoveUnneededIslandLods;
+    calls.removeLevelBigBuildings = &CModelStreamer::RemoveLevelBigBuildings;
+    calls.freeOtherLevelsCollision = &CModelInfoStore::FreeOtherLevelsCollision;
+    calls.prepareForBulkLoad = &PrepareForBulkLoad;
+    calls.loadLevelCollision = &CDataFileLoader::LoadLevelCollision;
+    calls.emptyReplayBuffer = &CReplay::EmptyReplayBuffer;
+    calls.loadSplashTexture = &LoadSplashTexture;
+    calls.removeOtherLevelsBigBuildings = &CModelStreamer::RemoveOtherLevelsBigBuildings;
+    calls.removeOtherLevelsModels = &CModelStreamer::RemoveOtherLevelsModels;
+    calls.requestLevelBigBuildings = &CModelStreamer::RequestLevelBigBuildings;
+    calls.flushModelRequests = &FlushModelRequests;
+    calls.removeOtherLevelsWhenLoaded = &CModelStreamer::RemoveOtherLevelsWhenLoaded;
+    calls.updateTimer = &CTimer::Update;
+    return calls;
+}
+
+void CCollisionTests::SetLevelSwitchCalls(const CLevelSwitchCalls& calls)
+{
+    gCalls = calls;
+}
+
+void CCollisionTests::Update()
+{
+    if (CTimer::timeInMilliseconds < kFirstSwitchTime || CCutsceneDirector::loaded)
+        return;
+    CVector position;
+    GetPlayerCoords(position);
+
+    // The map zone's level at the player; outside every map zone, the thresholds between the islands.
+    const int32_t current = CGameLevel::GetCurrentLevel();
+    int32_t candidate = CZoneSet::sCurrentLevel;
+    bool fromThresholds = false;
+    if (candidate == 0) {
+        fromThresholds = true;
+        if ((current == 1 && position.x < 400.0f) || (current == 3 && position.x > -450.0f && position.y < -1400.0f))
+            candidate = 2;
+        else if (position.x > 800.0f)
+            candidate = 1;
+        else if (position.x < -800.0f)
+            candidate = 3;
+        else
+            fromThresholds = false;
+    }
+    if (candidate != 0 && candidate != current)
+        CGameLevel::SetCurrentLevel(candidate);
+
+    if (CGameLevel::GetCurrentLevel() != collisionLevel)
+        SwitchLevelFromPosition(fromThresholds);
+    gCalls.removeOtherLevelsWhenLoaded(CGameLevel::GetCurrentLevel());
+}
+
+int32_t CCollisionTests::LevelOfList(const CPtrNodeList& list)
+{
+    for (const CPtrNode* node = list.first; node; node = node->next) {
+        const CModelInfo* model = node->entity->GetModelInfo();
+        if (model && model->colModel && model->colModel->level != 0)
+            return model->colModel->level;
+    }
+    return 0;
+}
+
+int32_t CCollisionTests::LevelOfSector(const CWorldSector& sector)
+{
+    static constexpr int32_t kLists[] = {SECTOR_LIST_BUILDINGS, SECTOR_LIST_BUILDINGS_OVERLAP,
+                                         SECTOR_LIST_OBJECTS,   SECTOR_LIST_OBJECTS_OVERLAP,
+                                         SECTOR_LIST_DUMMIES,   SECTOR_LIST_DUMMIES_OVERLAP};
+    for (int32_t list : kLists) {
+        if (const int32_t level = LevelOfList(sector.lists[list]))
+            return level;
+    }
+    return 0;
+}
+
+void CCollisionTests::ShowLevelLoadingScreen(int32_t level)
+{
+    gCalls.showWelcomeScreen(LevelNameKey(level));
+    gCalls.showWelcomeScreen(LevelNameKey(level));
+}
+
+void CCollisionTests::SwitchLevelFromPosition(bool fromThresholds)
+{
+    CVector position;
+    GetPlayerCoords(position);
+    const int32_t sx = CWorld::GetSectorIndexUnclamped(position.x);
+    const int32_t sy = CWorld::GetSectorIndexUnclamped(position.y);
+    const int32_t current = CGameLevel::GetCurrentLevel();
+
+    const CVehicle* vehicle = GetPlayerVehicle();
+    if (vehicle && vehicle->m_nVehicleKind == VEHICLE_KIND_TRAIN) {
+        if (static_cast<const CTrain*>(vehicle)->m_nDoorState != kTrainDoorsOpen)
+            return;
+    } else if (position.z < kBelowGround && !CCullZoneSet::PlayerFlag40()) {
+        return;
+    }
+
+    if (!fromThresholds) {
+        // The switch waits until the map around the player belongs to the new level.
+        const bool inBoat = vehicle && vehicle->m_nVehicleKind == VEHICLE_KIND_BOAT;
+        bool mixed = true;
+        int32_t level = inBoat ? 0 : LevelAround(sx, sy, mixed);
+        if (mixed && inBoat)
+            level = LevelOfBoatLists(*vehicle);
+        if (level != current)
+            return;
+    }
+
+    gCalls.syncPreviousTime();
+    gCalls.setEffectsFadeVolume(0);
+    gCalls.stopPadZeroShake();
+    ShowLevelLoadingScreen(current);
+    gCalls.runAudioFrame();
+    gCalls.selectLevelTransition(collisionLevel, current, 0);
+    for (int32_t level = 1; level <= 3; level++)
+        gCalls.removeUnneededIslandLods(level);
+    for (int32_t level = 1; level <= 3; level++)
+        gCalls.removeLevelBigBuildings(level);
+    gCalls.freeOtherLevelsCollision(current);
+    gCalls.prepareForBulkLoad();
+    gCalls.loadLevelCollision(current);
+    collisionLevel = current;
+    gCalls.emptyReplayBuffer();
+    if (current != 0)
+        gCalls.loadSplashTexture(GetLevelSplashName(current));
+    gCalls.removeOtherLevelsBigBuildings(current);
+    gCalls.removeOtherLevelsModels(current);
+    gCalls.requestLevelBigBuildings(current);
+    gCalls.flushModelRequests(false);
+    gCalls.removeOtherLevelsWhenLoaded(current);
+    gCalls.updateTimer();
+    gCalls.setEffectsFadeVolume(kFullEffectsVolume);
+}
+
+void SwitchActiveLevel()
+{
+    const int32_t current = CGameLevel::GetCurrentLevel();
+    if (current == CCollisionTests::collisionLevel)
+        return;
+    gCalls.freeOtherLevelsCollision(current);
+    if (current != 0) {
+        gCalls.loadLevelCollision(current);
+        if (!CCutsceneDirector::running)
+            gCalls.loadSplashTexture(GetLevelSplashName(current));
+    }
+    CCollisionTests::collisionLevel = current;
+}
