@@ -61,6 +61,9 @@ public:
     CVehicle* m_pVehicle = nullptr;  // the vehicle the ped is in or entering
     uint8_t m_bInVehicle = 0;        // 1 while seated in m_pVehicle
     CEntity* m_pLastGround = nullptr;  // the last entity found under the ped, or null
+    // The entity the ped was last knocked down by (read by the get-up step); the ped and it pass
+    // through each other until their bounding spheres part.
+    CEntity* m_pCollapseEntity = nullptr;
     int32_t m_nPedType = 0;          // ePedType
     CWeapon m_aWeapons[kWeaponSlots];
     int8_t m_nCurrentWeaponSlot = 0;

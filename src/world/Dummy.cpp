@@ -21,13 +21,8 @@ void CDummy::LinkToSectors()
 {
     FootprintSectors().ForEachSector([&](int32_t x, int32_t y, bool own) {
         CWorldSector* sector = CWorld::GetSector(x, y);
-        CPtrNodeList& list = sector->lists[own ? SECTOR_LIST_DUMMIES : SECTOR_LIST_DUMMIES_OVERLAP];
-        CPtrNode* node = list.AddItem(this);
-        if (node && !entryInfoList.AddEntry(&list, node, sector)) {
-            list.DeleteNode(node);
-            node = nullptr;
-        }
-        if (!node)
+        if (!entryInfoList.LinkInto(sector->lists[own ? SECTOR_LIST_DUMMIES : SECTOR_LIST_DUMMIES_OVERLAP], sector,
+                                    this))
             TraceMessage("No world list node left: dummy of model %d is not linked into sector %d,%d\n", modelIndex,
                          x, y);
     });
@@ -35,10 +30,7 @@ void CDummy::LinkToSectors()
 
 void CDummy::UnlinkFromSectors()
 {
-    while (CEntryInfoNode* entry = entryInfoList.first) {
-        entry->list->DeleteNode(entry->node);
-        entryInfoList.DeleteEntry(entry);
-    }
+    entryInfoList.UnlinkAll();
 }
 
 void* CDummy::operator new(std::size_t) noexcept

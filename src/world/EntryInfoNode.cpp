@@ -2,6 +2,7 @@
 
 #include "core/Pools.h"
 #include "world/LinkedNodes.h"
+#include "world/PtrNode.h"
 
 void* CEntryInfoNode::operator new(std::size_t) noexcept
 {
@@ -29,6 +30,26 @@ void CEntryInfoNodeList::DeleteEntry(CEntryInfoNode* entry)
 {
     UnlinkNode(first, entry);
     delete entry;
+}
+
+bool CEntryInfoNodeList::LinkInto(CPtrNodeList& list, CWorldSector* sector, CEntity* entity)
+{
+    CPtrNode* node = list.AddItem(entity);
+    if (!node)
+        return false;
+    if (!AddEntry(&list, node, sector)) {
+        list.DeleteNode(node);
+        return false;
+    }
+    return true;
+}
+
+void CEntryInfoNodeList::UnlinkAll()
+{
+    while (CEntryInfoNode* entry = first) {
+        entry->list->DeleteNode(entry->node);
+        DeleteEntry(entry);
+    }
 }
 
 void CEntryInfoNodeList::Flush()

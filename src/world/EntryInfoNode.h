@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+class CEntity;
 class CPtrNode;
 class CPtrNodeList;
 class CWorldSector;
@@ -33,6 +34,11 @@ public:
     CEntryInfoNode* AddEntry(CPtrNodeList* list, CPtrNode* node, CWorldSector* sector);
     // Takes the entry out of the list (moving the head on when it was first) and frees it.
     void DeleteEntry(CEntryInfoNode* entry);
+    // A new node for the entity at the head of `list` with its entry here; both or neither: false,
+    // with nothing changed, when either pool is empty.
+    bool LinkInto(CPtrNodeList& list, CWorldSector* sector, CEntity* entity);
+    // Takes each entry's pointer node out of its list and frees it with the entry.
+    void UnlinkAll();
     // Frees every entry-info node of the list; the pointer nodes they name stay in their lists.
     void Flush();
     bool IsEmpty() const { return first == nullptr; }

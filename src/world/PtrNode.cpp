@@ -29,6 +29,16 @@ void CPtrNodeList::DeleteNode(CPtrNode* node)
     delete node;
 }
 
+void CPtrNodeList::LinkAtHead(CPtrNode* node)
+{
+    LinkNodeAtHead(first, node);
+}
+
+void CPtrNodeList::Unlink(CPtrNode* node)
+{
+    UnlinkNode(first, node);
+}
+
 void CPtrNodeList::RemoveItem(const CEntity* entity)
 {
     for (CPtrNode* node = first; node;) {

@@ -29,6 +29,10 @@ public:
     CPtrNode* AddItem(CEntity* entity);
     // Takes the node out of the list (moving the head on when it was first) and frees it.
     void DeleteNode(CPtrNode* node);
+    // Puts a node that is in no list at the head, and takes a node out of the list without
+    // freeing it: a node moves between lists with these.
+    void LinkAtHead(CPtrNode* node);
+    void Unlink(CPtrNode* node);
     // Takes every node of the entity out of the list and frees it.
     void RemoveItem(const CEntity* entity);
     // Takes every node out of the list and frees it; the entities are not touched.

@@ -36,6 +36,8 @@ namespace {
 using test::StagedTrace;
 
 const std::vector<StagedTrace> kTimerTraces = {{"Initialising CTimer...", 0}, {"CTimer ready", 0}};
+// The test's game folder has no surface table either.
+const std::vector<StagedTrace> kSurfaceTraces = {{"Failed to load DATA\\SURFACE.DAT; every surface adhesion is 0\n", 0}};
 
 // The time cycle of the core set-up and of each re-initialise; the test's game folder has no
 // "TIMECYC.DAT".
@@ -114,7 +116,7 @@ TEST_F(GameStartTest, CoreSetUpLevelLoadAndShutdownRunInTheirOrder)
     EXPECT_TRUE(CGame::Shutdown());
 
     EXPECT_EQ(TakeTraces(),
-              Joined({kTimerTraces, TimeCycleTraces(0), kLevelLoadTraces, PoolReport(kLevelLoadStages)}));
+              Joined({kTimerTraces, kSurfaceTraces, TimeCycleTraces(0), kLevelLoadTraces, PoolReport(kLevelLoadStages)}));
 
     EXPECT_EQ(CGameLevel::GetCurrentLevel(), 1);
     EXPECT_EQ(CCollisionTests::collisionLevel, 1);

@@ -42,6 +42,7 @@
 #include "world/World.h"
 #include "world/ZoneSet.h"
 #include "world/CollisionPrimitives.h"
+#include "world/SurfaceAdhesion.h"
 
 namespace {
 
@@ -526,6 +527,30 @@ TEST_F(SampleCityTest, TheParticleTypesArriveWithTheirTexturesAndTheStallsSteam)
         }
     }
     EXPECT_EQ(steaming, stalls.size());
+}
+
+TEST_F(SampleCityTest, TheSurfaceTableGivesEveryPairOfGroupsItsGrip)
+{
+    // A surface type of each group: polished, paved, asphalt, gravel, spongy.
+    constexpr uint8_t kSurfaceOfGroup[] = {17, 4, 0, 2, 19};
+    const auto grip = [&](int a, int b) {
+        CCollisionPoint point;
+        point.surfaceA = kSurfaceOfGroup[a];
+        point.surfaceB = kSurfaceOfGroup[b];
+        return CSurfaceAdhesion::AdhesionAt(point);
+    };
+    for (int a = 0; a < CSurfaceAdhesion::kNumGroups; ++a) {
+        for (int b = 0; b < CSurfaceAdhesion::kNumGroups; ++b) {
+            EXPECT_EQ(grip(a, b), grip(b, a)) << a << ", " << b;
+            const bool leftOut = (a == 0 && b == 4) || (a == 4 && b == 0);  // spongy and polished
+            if (!leftOut) {
+                EXPECT_GT(grip(a, b), 0.0f) << a << ", " << b;
+            }
+        }
+    }
+    EXPECT_FLOAT_EQ(grip(2, 2), 1.0f);
+    EXPECT_EQ(grip(4, 0), 0.0f);
+    EXPECT_GT(grip(2, 2), grip(3, 3));  // asphalt grips better than gravel
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "loading/ModelInfoStore.h"
 #include "peds/PlayerPed.h"
 #include "script/CutsceneDirector.h"
+#include "support/SectorListings.h"
 #include "support/TraceCapture.h"
 #include "support/WorldScope.h"
 #include "vehicles/Boat.h"
@@ -30,28 +31,8 @@ namespace {
 constexpr int32_t kWideModel = 700;  // box (-40, -10, 0)-(40, 10, 5)
 constexpr int32_t kSmallModel = 701;  // box (-1, -1, 0)-(1, 1, 2)
 
-// Where an entity is listed: sector x, y and list number, for every node that points at it.
-struct Listing
-{
-    int32_t x, y, list;
-    bool operator==(const Listing&) const = default;
-};
-
-std::vector<Listing> ListingsOf(const CEntity* entity)
-{
-    std::vector<Listing> found;
-    for (int32_t y = 0; y < CWorld::kSectorRows; y++) {
-        for (int32_t x = 0; x < CWorld::kSectorColumns; x++) {
-            for (int32_t list = 0; list < SECTOR_LIST_COUNT; list++) {
-                for (CPtrNode* node = CWorld::GetSector(x, y)->lists[list].first; node; node = node->next) {
-                    if (node->entity == entity)
-                        found.push_back({x, y, list});
-                }
-            }
-        }
-    }
-    return found;
-}
+using Listing = test::SectorListing;
+using test::ListingsOf;
 
 int32_t UsedPtrNodes()
 {
