@@ -85,18 +85,15 @@ int32_t LevelAround(int32_t sx, int32_t sy, bool& mixed)
     return found;
 }
 
-// The first level found in the vehicle lists the boat is linked into.
-int32_t LevelOfBoatLists(const CEntity& boat)
+// The first level found in the vehicle lists the boat is linked into (its entry-info nodes name
+// them).
+int32_t LevelOfBoatLists(const CPhysicalEntity& boat)
 {
-    int32_t level = 0;
-    boat.linkedSectors.ForEachSector([&](int32_t x, int32_t y, bool own) {
-        if (level == 0) {
-            const CWorldSector* sector = CWorld::GetSector(x, y);
-            level =
-                CCollisionTests::LevelOfList(sector->lists[own ? SECTOR_LIST_VEHICLES : SECTOR_LIST_VEHICLES_OVERLAP]);
-        }
-    });
-    return level;
+    for (const CEntryInfoNode* entry = boat.entryInfo.first; entry; entry = entry->next) {
+        if (const int32_t level = CCollisionTests::LevelOfList(*entry->list))
+            return level;
+    }
+    return 0;
 }
 
 }  // namespace
