@@ -277,8 +277,10 @@ void CWeather::Init()
     thunderTime = 0;
     coverOverride = 0;
     stateStored = 0;
-    // A new game starts dry, without lightning and without streaks in the air.
+    // A new game starts dry, without lightning and without streaks in the air; the amounts the
+    // blend gives come with the first update.
     rain = 0.0f;
+    wetRoads = wind = cloudCoverage = fogAmount = rainbow = 0.0f;
     lightningFlash = 0;
     lightningBurst = 0;
     lightningStrength = 0;

@@ -81,8 +81,9 @@ public:
     static bool windSweepRising;
 
     // ---- lifetime -----------------------------------------------------------------------------
-    // A new game's weather: sunny after cloudy, nothing forced, the cycle at its start, no thunder
-    // pending, nothing stored; creates the rain's audio entity. Level load and re-initialise.
+    // A new game's weather: sunny after cloudy, nothing forced, the cycle at its start, no rain,
+    // no lightning or thunder pending, no streaks, nothing stored (the wind's sweep of the drops
+    // goes on); creates the rain's audio entity. Level load and re-initialise.
     static void Init();
     // Per game frame: the hour change, the second pad's weather button, lightning, thunder, the
     // amounts and the wind, then the rain and wind on screen (UpdateRainAndWind).

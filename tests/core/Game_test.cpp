@@ -49,15 +49,17 @@ std::vector<StagedTrace> TimeCycleTraces(int progress)
 }
 
 // What a level load traces, at the loading bar step each trace falls in: the particles start in the
-// third stage, where without a data folder the vehicles find no particle textures, the streaming
-// set-up is the sixth stage
-// and the clock starts in the thirteenth, after the scripts were loaded; the test's game folder
-// has no script file for the twelfth and no cull zone file for the fifteenth.
+// third stage, where without a data folder the vehicles find no particle textures, there is no
+// water file for the fifth, the streaming set-up is the sixth stage and the clock starts in the
+// thirteenth, after the scripts were loaded; the test's game folder has no script file for the
+// twelfth and no cull zone file for the fifteenth.
 const std::vector<StagedTrace> kLevelLoadTraces = {
     {"Initialising CParticleMgr...", 3},
     {"Initialising CParticle...", 3},
     {"CParticle ready", 3},
     {"No \"particle\" dictionary for the vehicle textures", 3},
+    {"Failed to load DATA\\waterpro.dat; there is no water", 5},
+    {"Done Initing waterlevels", 5},
     {"Streaming buffer size is 0 sectors", 6},
     {"Memory allocated to Streaming is 50MB", 6},
     {"Streaming uses 0K of its memory", 6},

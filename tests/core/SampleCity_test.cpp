@@ -27,6 +27,7 @@
 #include "render/ParticleEmitter.h"
 #include "render/ParticleMgr.h"
 #include "render/TimeCycle.h"
+#include "render/WaterLevels.h"
 #include "render/Weather.h"
 #include "shell/EnginePlugins.h"
 #include "support/GameFixture.h"
@@ -551,6 +552,21 @@ TEST_F(SampleCityTest, TheSurfaceTableGivesEveryPairOfGroupsItsGrip)
     EXPECT_FLOAT_EQ(grip(2, 2), 1.0f);
     EXPECT_EQ(grip(4, 0), 0.0f);
     EXPECT_GT(grip(2, 2), grip(3, 3));  // asphalt grips better than gravel
+}
+
+TEST_F(SampleCityTest, TheSeaSurroundsTheIslandAndTheWaterHasItsTexture)
+{
+    EXPECT_NE(std::find(loadTraces.begin(), loadTraces.end(), "Done Initing waterlevels"), loadTraces.end());
+    EXPECT_NE(CWaterLevels::GetWaterTexture(), nullptr);
+    float level = -1.0f;
+    for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, {300.0f, -300.0f}, {-380.0f, 100.0f}})
+        EXPECT_FALSE(CWaterLevels::GetLevelNoWaves(x, y, 0.0f, &level)) << x << ", " << y << " is on the island";
+    for (const auto& [x, y] : {std::pair{500.0f, 0.0f}, {0.0f, -600.0f}, {-2040.0f, 2040.0f}, {1500.0f, 1500.0f}}) {
+        ASSERT_TRUE(CWaterLevels::GetLevelNoWaves(x, y, 0.0f, &level)) << x << ", " << y << " is at sea";
+        EXPECT_EQ(level, 0.0f);
+    }
+    EXPECT_EQ(CWaterLevels::DistanceToWater(0.0f, 0.0f), 75.0f);
+    EXPECT_LT(CWaterLevels::DistanceToWater(420.0f, 0.0f), 20.0f);
 }
 
 }  // namespace

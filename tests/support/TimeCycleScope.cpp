@@ -24,11 +24,9 @@ TimeCycleScope::TimeCycleScope(const TimeCycleFile& file) : TimeCycleScope()
 
 TimeCycleScope::~TimeCycleScope()
 {
-    mFolder.WriteFile("DATA/TIMECYC.DAT", "");
-    CTimeCycle::Initialise();
+    CTimeCycle::Shutdown();
     CClock::Initialise(1000);
     CWeather::Init();
-    CTimeCycle::Update();
 }
 
 void TimeCycleScope::Load(const TimeCycleFile& file, LineEnd end) const

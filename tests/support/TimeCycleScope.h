@@ -1,6 +1,6 @@
 // The time cycle read from a table of the test's own, in a game folder of its own (the current
 // folder while the scope lives), with the clock at 12:00 and the weather as a new game starts
-// it; afterwards the table is what a folder without "TIMECYC.DAT" gives, and the clock and the
+// it; afterwards the time cycle is shut down (no table, every value 0) and the clock and the
 // weather are reset again.
 #pragma once
 

@@ -73,6 +73,18 @@ int ParticleSpriteShape(const std::string& name)
     return 0;
 }
 
+// The water's ripples: pale, so that the water colour of the hour shows through them.
+Picture WaterPicture()
+{
+    Picture water(kSpriteSize, kSpriteSize, Colour{206, 214, 220, 255});
+    for (int y = 0; y < kSpriteSize; ++y)
+        for (int x = 0; x < kSpriteSize; ++x)
+            if ((x + 2 * y + Hash(x / 4, y, 17) / 64) % 11 == 0)
+                water.Set(x, y, Colour{236, 242, 246, 255});
+    water.Grain(23, 10);
+    return water;
+}
+
 void WriteParticles(SampleFolder& folder)
 {
     DictionaryBuilder sprites;
@@ -92,6 +104,7 @@ void WriteParticles(SampleFolder& folder)
         sprites.Add(name, SpritePicture(ParticleSpriteShape(name), Colour{level, level, level, 255}, kSpriteSize),
                     true);
     }
+    sprites.Add("water_old", WaterPicture());
     folder.Write("MODELS/PARTICLE.TXD", AsText(sprites.Bytes()));
 }
 
