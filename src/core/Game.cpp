@@ -392,7 +392,10 @@ void CGame::ShutdownCore()
 bool StartGame()
 {
     ShowLoadingScreen(nullptr, nullptr, "loadsc0");
-    return CGame::LoadLevel("DATA\\KRV3.DAT");
+    const bool loaded = CGame::LoadLevel("DATA\\KRV3.DAT");
+    // A game runs from here on: the menu opens as the pause menu.
+    CFrontendMenu::SetStartupMode(false);
+    return loaded;
 }
 
 // ---- one game -----------------------------------------------------------------------------------------

@@ -338,8 +338,12 @@ void CGame::Process()
     if (TheCamera.blurType == 0 || TheCamera.blurType == 1 || TheCamera.blurType == 2)
         TheCamera.SetMotionBlur(0, 0, 0, 0, 0);
     CCutsceneDirector::Update();
-    if (!CCutsceneDirector::loaded && !CTimer::discErrorPause)
+    if (!CCutsceneDirector::loaded && !CTimer::discErrorPause) {
         CFrontendMenu::Process();
+        // The menu ends the loop's pass for a new game or a load.
+        if (CFrontendMenu::IsLeavingLoop())
+            gShell.leaveLoop = 1;
+    }
     CModelStreamer::Update();
     if (CTimer::userPause || CTimer::discErrorPause)
         return;
@@ -459,6 +463,8 @@ void RunMenuFrame()
     CFont::BeginFrame();
     CPad::UpdatePads();
     CFrontendMenu::Process();
+    if (CFrontendMenu::IsLeavingLoop())
+        gShell.leaveLoop = 1;
     if (gAppGlobals.quit)
         return;
     if (!PrepareCameraOnly())

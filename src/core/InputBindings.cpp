@@ -12,6 +12,7 @@
 #include "frontend/FrontendMenu.h"
 #include "frontend/Messages.h"
 #include "frontend/TextTable.h"
+#include "platform/os/Input.h"
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
 #include "vehicles/Vehicle.h"
@@ -418,6 +419,19 @@ void CInputBindings::SetDefaultKeyboard()
         }
     }
     ClearLatches();
+}
+
+void CInputBindings::SetDefaultMouseOfDevice()
+{
+    os::MouseCapabilities capabilities;
+    if (!os::GetMouseCapabilities(capabilities))
+        return;
+    CMouseCaps caps;
+    caps.left = capabilities.buttons >= 1;
+    caps.right = capabilities.buttons >= 2;
+    caps.middle = capabilities.buttons >= 3;
+    caps.wheel = capabilities.wheel;
+    SetDefaultMouse(caps);
 }
 
 void CInputBindings::SetDefaultMouse(const CMouseCaps& caps)

@@ -135,6 +135,9 @@ public:
     static void ClearAll();
     static void SetDefaultKeyboard();
     static void SetDefaultMouse(const CMouseCaps& caps);
+    // SetDefaultMouse for the buttons and wheel of the system mouse; nothing when its
+    // capabilities cannot be read.
+    static void SetDefaultMouseOfDevice();
     static void SetDefaultJoystick(int buttonCount);
     static void SetActionNames();
 

@@ -1,130 +1,458 @@
-// The front-end menu, as far as the game is built so far: the settings the pads and the input
-// bindings read, and the settings file "krv3.set" in the user files folder, which so far holds
-// the bindings block (the menu's own settings follow it once the menu keeps them).
+// The front-end menu: the start-up menu before any game runs and the pause menu during play, one
+// object over a table of 57 screens. Each screen has a title and up to 18 entries; an entry's
+// action number says what selecting it, or stepping it left and right, does. The menu reads the
+// keyboard, pad 0 and the mouse itself, draws itself in the menu pass of the frame, keeps the
+// settings the other subsystems read, and writes them all to "krv3.set" in the user files folder.
+//
+// Everything here runs on the main thread. Menu timings use the timer's pause-mode clock
+// (CTimer::timeInMillisecondsPauseMode), which runs on while the game is paused.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "core/RGBA.h"
+#include "render/ScreenSprite.h"
+
+// ---- the screen table ------------------------------------------------------------------------------
+
+// What an entry does when it is selected or stepped; the numbers are the table's. Numbers not
+// named here (15, 24, 33 to 46, 50, 51, 68 to 71, 73, 74, 76, 77, 80, 83, 85 to 91) do nothing.
+enum MenuAction : int32_t
+{
+    MENUACTION_NONE = 0,  // ends a screen's entry list
+    MENUACTION_TEXT = 1,  // a line of text, not selectable
+    MENUACTION_CHANGE_SCREEN = 2,
+    MENUACTION_VIBRATION = 3,
+    MENUACTION_PAD_CONFIG = 4,
+    MENUACTION_PAD_DISPLAY = 5,
+    MENUACTION_VSYNC = 6,  // "FEM_VSC"
+    MENUACTION_FRAME_LIMITER = 7,
+    MENUACTION_TRAILS = 8,
+    MENUACTION_SUBTITLES = 9,
+    MENUACTION_WIDESCREEN = 10,
+    MENUACTION_BRIGHTNESS = 11,
+    MENUACTION_DRAW_DISTANCE = 12,
+    MENUACTION_MUSIC_VOLUME = 13,
+    MENUACTION_EFFECTS_VOLUME = 14,
+    MENUACTION_RADIO_STATION = 16,
+    MENUACTION_LANGUAGE_ENGLISH = 17,  // 17..21: languages 0..4
+    MENUACTION_LANGUAGE_FRENCH = 18,
+    MENUACTION_LANGUAGE_GERMAN = 19,
+    MENUACTION_LANGUAGE_ITALIAN = 20,
+    MENUACTION_LANGUAGE_SPANISH = 21,
+    MENUACTION_SCAN_SLOTS = 22,  // scan the save slots, then as MENUACTION_CHANGE_SCREEN
+    MENUACTION_LOAD_SLOT = 23,
+    MENUACTION_NEW_GAME = 25,
+    MENUACTION_RELOAD_IDE = 26,
+    MENUACTION_RELOAD_IPL = 27,
+    MENUACTION_DEBUG_FLAG_1 = 28,  // 28..32: five debug display flags
+    MENUACTION_DEBUG_FLAG_5 = 32,
+    MENUACTION_DEBUG_ZONES = 47,
+    MENUACTION_RETURN_TRUE = 48,  // HandleInput returns true
+    MENUACTION_CANCEL_SAVE = 49,
+    MENUACTION_NETWORK_MAP_0 = 52,  // 52..59: network map 0..7
+    MENUACTION_NETWORK_MAP_7 = 59,
+    MENUACTION_NETWORK_TYPE_0 = 60,  // 60..67: network game type 0..7
+    MENUACTION_NETWORK_TYPE_7 = 67,
+    MENUACTION_REDEFINE_KEYS = 72,
+    MENUACTION_PLAYER_COLOUR = 75,
+    MENUACTION_CAPTURE_KEY = 78,
+    MENUACTION_FIRST_PERSON_AIM = 79,  // "FEC_GSL"
+    MENUACTION_INVERT_MOUSE = 81,
+    MENUACTION_QUIT_YES = 82,
+    MENUACTION_MOUSE_SENSITIVITY = 84,
+    MENUACTION_RESUME = 92,
+    MENUACTION_QUIT_NO = 93,
+    MENUACTION_VIDEO_MODE = 94,
+    MENUACTION_PROVIDER = 95,
+    MENUACTION_SPEAKERS = 96,
+    MENUACTION_PLAYER_SETUP = 97,
+    MENUACTION_RESTORE_DEFAULTS = 98,
+    MENUACTION_CONTROL_METHOD = 99,
+    MENUACTION_REVERB = 100,
+    MENUACTION_AUDIO_SCREEN = 101,
+    MENUACTION_MOUSE_STEERING = 102,
+};
+
+struct MenuEntry
+{
+    int32_t action;       // a MenuAction
+    char key[8];          // text key, NUL-padded
+    int32_t saveSlot;     // 2..9 stand for save slots 0..7; other values for none
+    int32_t targetScreen;
+};
+
+struct MenuScreen
+{
+    static constexpr int kMaxEntries = 18;
+
+    char titleKey[8];        // empty for no title
+    int32_t backTo[2];       // [0] in start-up mode, [1] in game; -1 no way back, 0 the root
+    int32_t parentEntry[2];  // the entry highlighted after going back, same indexing
+    MenuEntry entries[kMaxEntries];  // the list ends at the first entry of action 0
+};
+
+constexpr int kNumMenuScreens = 57;
+extern const MenuScreen kMenuScreens[kNumMenuScreens];
+
+// What the cursor is over; drawing writes it and the next frame's input reads it.
+enum MenuHover : int32_t
+{
+    HOVER_ENTRY = 2,  // the row of the entry under the cursor
+    HOVER_BACK_BUTTON = 9,
+    HOVER_SCROLL_UP = 12,
+    HOVER_SCROLL_DOWN = 13,
+    HOVER_SCROLL_UP_HELD = 14,
+    HOVER_SCROLL_DOWN_HELD = 15,
+    HOVER_SCROLL_THUMB = 16,
+    HOVER_PAGE_UP = 17,
+    HOVER_PAGE_DOWN = 18,
+    HOVER_LIST = 19,
+    HOVER_LIST_PRESSED = 20,
+    HOVER_SET_BUTTON = 21,
+    HOVER_RADIO_0 = 22,  // 22..31: radio station icons 0..9
+    HOVER_RADIO_9 = 31,
+    HOVER_BRIGHTNESS_UP = 32,  // 32..41: raise / lower of the five sliders
+    HOVER_BRIGHTNESS_DOWN = 33,
+    HOVER_DRAW_DISTANCE_UP = 34,
+    HOVER_DRAW_DISTANCE_DOWN = 35,
+    HOVER_MUSIC_UP = 36,
+    HOVER_MUSIC_DOWN = 37,
+    HOVER_EFFECTS_UP = 38,
+    HOVER_EFFECTS_DOWN = 39,
+    HOVER_MOUSE_UP = 40,
+    HOVER_MOUSE_DOWN = 41,
+    HOVER_NOTHING = 42,
+};
+
+// One skin of the folder "skins" on the player-setup screen.
+struct SkinListEntry
+{
+    int32_t index = 0;  // 0 for the built-in skin
+    char displayName[256] = {};
+    char fileName[256] = {};  // without ".bmp"
+    char date[256] = {};
+    SkinListEntry* next = nullptr;
+};
+
+// What the menu asks of the window layer and the game above it. The shell installs them at
+// start-up; an unset link does nothing (no window, no video modes).
+struct CFrontendMenuLinks
+{
+    // Moves the system cursor to the middle of the window's client area and records that point
+    // as the window layer's mouse position.
+    void (*centreCursor)() = nullptr;
+    // The video mode texts (null for modes not offered) and their count.
+    char** (*getVideoModeList)() = nullptr;
+    int32_t (*getVideoModeCount)() = nullptr;
+    // Unloads the menu's textures, switches the display mode and loads them again.
+    void (*changeVideoMode)(int32_t mode) = nullptr;
+    // The quit request to the platform event layer.
+    void (*requestQuit)() = nullptr;
+    // The buttons of the joystick present, 0 when there is none.
+    int32_t (*getJoystickButtonCount)() = nullptr;
+    // A debug entry: the map's scene and path files read again.
+    void (*reloadMap)() = nullptr;
+};
 
 class CFrontendMenu
 {
 public:
+    static constexpr int kSkinNameSize = 256;
+    static constexpr int kNumFrontendSprites = 28;
+    static constexpr int kNumMenuSprites = 20;
+    static constexpr int kNumHeldLatches = 5;
+    static constexpr int kSettingsFileSize = 1649;
+
     // ---- what the rest of the game reads and sets --------------------------------------------------
     // The menu is on screen.
-    static bool IsVisible() { return sState.visible; }
-    static void SetVisible(bool visible) { sState.visible = visible; }
+    static bool IsVisible() { return sMenu.mVisible; }
+    static void SetVisible(bool visible) { sMenu.mVisible = visible; }
+    // No game runs yet: the start-up menu.
+    static bool IsStartupMode() { return sMenu.mStartupMode; }
+    static void SetStartupMode(bool on) { sMenu.mStartupMode = on; }
+    // The menu asks the loop to end its pass and start a new game or a load.
+    static bool IsLeavingLoop() { return sMenu.mLeaveLoop; }
     // Non-zero: the mouse's vertical movement is turned round.
-    static uint8_t GetInvertMouse() { return sState.invertMouse; }
-    static void SetInvertMouse(uint8_t on) { sState.invertMouse = on; }
+    static uint8_t GetInvertMouse() { return sMenu.mInvertMouse; }
+    static void SetInvertMouse(uint8_t on) { sMenu.mInvertMouse = on; }
     // Non-zero: the pad may vibrate.
-    static uint8_t GetVibrationOn() { return sState.vibrationOn; }
-    static void SetVibrationOn(uint8_t on) { sState.vibrationOn = on; }
+    static uint8_t GetVibrationOn() { return sMenu.mVibrationOn; }
+    static void SetVibrationOn(uint8_t on) { sMenu.mVibrationOn = on; }
     // 0 standard, 1 classic (adds on-foot look and target actions).
-    static int32_t GetControlMethod() { return sState.controlMethod; }
-    static void SetControlMethod(int32_t method) { sState.controlMethod = method; }
+    static int32_t GetControlMethod() { return sMenu.mControlMethod; }
+    static void SetControlMethod(int32_t method) { sMenu.mControlMethod = method; }
     // On exactly when a game started with control method 0.
-    static bool IsMouseLookOn() { return sState.mouseLook; }
-    static void SetMouseLook(bool on) { sState.mouseLook = on; }
+    static bool IsMouseLookOn() { return sMenu.mMouseLook; }
+    static void SetMouseLook(bool on) { sMenu.mMouseLook = on; }
 
     // The menu opens at its next update (RequestOpen sets it, UpdateOpenState takes it).
-    static bool IsOpenRequested() { return sState.openRequested; }
+    static bool IsOpenRequested() { return sMenu.mOpenRequested; }
+    // A script offers a save: the next update opens the save screen.
+    static void RequestSaveMenu() { sMenu.mSaveMenuRequested = true; }
     // A saved game is to be loaded.
-    static bool IsLoadRequested() { return sState.loadRequested; }
-    static void SetLoadRequested(bool requested) { sState.loadRequested = requested; }
+    static bool IsLoadRequested() { return sMenu.mLoadRequested; }
+    static void SetLoadRequested(bool requested) { sMenu.mLoadRequested = requested; }
     // The player picked a slot to load; frames draw nothing.
-    static bool IsSavedGamePending() { return sState.savedGamePending; }
-    static void SetSavedGamePending(bool pending) { sState.savedGamePending = pending; }
+    static bool IsSavedGamePending() { return sMenu.mSavedGamePending; }
+    static void SetSavedGamePending(bool pending) { sMenu.mSavedGamePending = pending; }
+    // The slot chosen on the save, load and delete screens, 0..7.
+    static int32_t GetChosenSaveSlot() { return sMenu.mChosenSaveSlot; }
     // The menu's sprite dictionaries are in memory.
-    static bool AreTexturesLoaded() { return sState.texturesLoaded; }
+    static bool AreTexturesLoaded() { return sMenu.mTexturesLoaded; }
     // Index into the video mode list in use.
-    static int32_t GetCurrentVideoMode() { return sState.currentVideoMode; }
-    static void SetCurrentVideoMode(int32_t mode) { sState.currentVideoMode = mode; }
+    static int32_t GetCurrentVideoMode() { return sMenu.mCurrentVideoMode; }
+    static void SetCurrentVideoMode(int32_t mode) { sMenu.mCurrentVideoMode = mode; }
     // The mode shown on the display screen; from the settings file.
-    static int32_t GetPendingVideoMode() { return sState.pendingVideoMode; }
-    static void SetPendingVideoMode(int32_t mode) { sState.pendingVideoMode = mode; }
+    static int32_t GetPendingVideoMode() { return sMenu.mPendingVideoMode; }
+    static void SetPendingVideoMode(int32_t mode) { sMenu.mPendingVideoMode = mode; }
     // Non-zero: game frames at most maxFps a second.
-    static uint8_t GetFrameLimiter() { return sState.frameLimiter; }
-    static void SetFrameLimiter(uint8_t on) { sState.frameLimiter = on; }
-    // Non-zero: frames wait for the vertical retrace.
-    static uint8_t GetVerticalSync() { return sState.verticalSync; }
-    static void SetVerticalSync(uint8_t on) { sState.verticalSync = on; }
+    static uint8_t GetFrameLimiter() { return sMenu.mFrameLimiter; }
+    static void SetFrameLimiter(uint8_t on) { sMenu.mFrameLimiter = on; }
+    // Non-zero: frames wait for the vertical retrace ("FEM_VSC" as applied; the menu shows and
+    // stores the pending value, which the next start or resume applies).
+    static uint8_t GetVerticalSync() { return sMenu.mVerticalSync; }
+    static void SetVerticalSync(uint8_t on) { sMenu.mVerticalSync = on; }
+    static uint8_t GetPendingVerticalSync() { return sMenu.mPendingVerticalSync; }
+    // Non-zero: the full-screen blur trails.
+    static uint8_t GetTrails() { return sMenu.mTrails; }
+    static uint8_t GetSubtitles() { return sMenu.mSubtitles; }
     // 0 English, 1 French, 2 German, 3 Italian, 4 Spanish.
-    static int32_t GetLanguage() { return sState.language; }
-    static void SetLanguage(int32_t language) { sState.language = language; }
+    static int32_t GetLanguage() { return sMenu.mLanguage; }
+    static void SetLanguage(int32_t language) { sMenu.mLanguage = language; }
     // The 3D audio provider; -99 or -2 none saved, -1 none.
-    static int8_t GetProvider3d() { return sState.provider3d; }
-    static void SetProvider3d(int8_t provider) { sState.provider3d = provider; }
-    static int32_t GetSpeakerSetting() { return sState.speakerSetting; }
-    static void SetSpeakerSetting(int32_t setting) { sState.speakerSetting = setting; }
-    static uint8_t GetReverbOn() { return sState.reverbOn; }
-    static void SetReverbOn(uint8_t on) { sState.reverbOn = on; }
+    static int8_t GetProvider3d() { return sMenu.mProvider3d; }
+    static void SetProvider3d(int8_t provider) { sMenu.mProvider3d = provider; }
+    static int32_t GetSpeakerSetting() { return sMenu.mSpeakerSetting; }
+    static void SetSpeakerSetting(int32_t setting) { sMenu.mSpeakerSetting = setting; }
+    static uint8_t GetReverbOn() { return sMenu.mReverbOn; }
+    static void SetReverbOn(uint8_t on) { sMenu.mReverbOn = on; }
     // 0..127.
-    static int32_t GetMusicVolume() { return sState.musicVolume; }
-    static void SetMusicVolume(int32_t volume) { sState.musicVolume = volume; }
-    static int32_t GetEffectsVolume() { return sState.effectsVolume; }
-    static void SetEffectsVolume(int32_t volume) { sState.effectsVolume = volume; }
+    static int32_t GetMusicVolume() { return sMenu.mMusicVolume; }
+    static void SetMusicVolume(int32_t volume) { sMenu.mMusicVolume = volume; }
+    static int32_t GetEffectsVolume() { return sMenu.mEffectsVolume; }
+    static void SetEffectsVolume(int32_t volume) { sMenu.mEffectsVolume = volume; }
+    // The vehicle radio station the menu shows and stores, 0..9.
+    static int32_t GetRadioStation() { return sMenu.mRadioStation; }
     // Non-zero: a 16:9 view window.
-    static uint8_t GetWideScreen() { return sState.wideScreen; }
-    static void SetWideScreen(uint8_t on) { sState.wideScreen = on; }
-    // 256 normal; below darkens the screen, above raises the lights.
-    static int32_t GetBrightness() { return sState.brightness; }
-    static void SetBrightness(int32_t brightness) { sState.brightness = brightness; }
+    static uint8_t GetWideScreen() { return sMenu.mWideScreen; }
+    static void SetWideScreen(uint8_t on) { sMenu.mWideScreen = on; }
+    // 256 normal; below darkens the screen, above raises the lights. 0..511.
+    static int32_t GetBrightness() { return sMenu.mBrightness; }
+    static void SetBrightness(int32_t brightness) { sMenu.mBrightness = brightness; }
+    // The draw distance setting, 0.8..1.8.
+    static float GetDrawDistance() { return sMenu.mDrawDistance; }
+    // 0 is shown as on.
+    static uint8_t GetMouseSteering() { return sMenu.mMouseSteering; }
     // The player's skin: a ".bmp" of the folder "skins", without its extension.
-    static const char* GetSkinName() { return sState.skinName; }
+    static const char* GetSkinName() { return sMenu.mSkinName; }
     // Keeps the name as far as its field holds.
     static void SetSkinName(const char* name);
 
+    // ---- the window layer ------------------------------------------------------------------------------
+    // Where the window's last mouse move put the cursor, in client pixels.
+    static void SetNewMousePosition(int32_t x, int32_t y);
+    static void SetLinks(const CFrontendMenuLinks& links);
+
     // ---- life ------------------------------------------------------------------------------------------
-    // Puts the menu back as the program starts with it: hidden, nothing requested, its sprite
-    // dictionaries released and every setting at its default.
+    // Puts the menu back as the program starts with it: hidden, in start-up mode, nothing requested,
+    // its sprite dictionaries released, every setting at its default and no links.
     static void Reset();
 
+    // ---- the settings file ------------------------------------------------------------------------------
     // Writes "krv3.set" in the user files folder: to a temporary file first, which replaces the
     // old file only once it is wholly written. False when anything failed (the old file stays).
     static bool SaveSettings();
-    // Reads "krv3.set" from the user files folder; a missing, marked, short or bad file keeps the
-    // present bindings. The current folder is the game folder again afterwards.
+    // Reads "krv3.set" from the user files folder (a file of the wrong size, one marked "THIS FILE
+    // IS NOT VALID YET" or one whose bindings block is refused keeps every setting as it is),
+    // reloads the text table when the saved language differs and checks that the saved skin
+    // still exists. The current folder is the game folder again afterwards.
     static void LoadSettings();
+    // The reader behind LoadSettings over the bytes of a file: false (nothing changed, traced)
+    // for bytes that are not a settings file; otherwise every field is taken, except that a
+    // field out of its range keeps its present value (traced).
+    static bool ReadSettings(const uint8_t* data, size_t size);
+    // The bytes SaveSettings writes.
+    static void WriteSettings(uint8_t (&bytes)[kSettingsFileSize]);
+
+    // ---- per frame -------------------------------------------------------------------------------------
+    static void Process();
+    static void UpdateOpenState();
+    static void RequestOpen();
+    // Also puts the music in game mode.
+    static void RequestClose();
+    static void Close();
+    // True only for the entry of action 48.
+    static bool HandleInput();
+    // Flips the on/off setting of the highlighted entry's action.
+    static void ToggleOnOffSetting();
+    // Steps the highlighted entry's slider by +1 or -1 and saves; nothing for other entries.
+    static void StepSlider(int32_t direction);
+    static void StartNewGame();
+    static void ShowSaveError();
+    static void SetMessage(int32_t code);
+    static void ClearMessage();
+    static void ApplyLanguageChange();
+    static void RandomisePlayerColour();
 
     // Load and release the menu's sprite dictionaries; unloading what is not loaded does nothing.
     static void LoadTextures();
     static void UnloadTextures();
-    // The menu's frame: so far only opening on request.
-    static void Process();
+
+    // ---- drawing ---------------------------------------------------------------------------------------
     static void Render();
-    static void RequestOpen();
-    static void UpdateOpenState();
-    // Draws a full-screen message box with the text of the key.
+    // Draws a full-screen message box with the text of the key and shows the frame.
     static void DrawMessageBox(const char* key);
+    // Design units (640 x 448) to pixels of the window.
+    static float ScaleX(float x);
+    static float ScaleY(float y);
+    static int32_t LimitAlphaByFade(int32_t alpha);
+    static bool IsCursorInRect(float left, float right, float top, float bottom);
+    static void CentreCursor();
+    // Copies the text without its "~x~" tokens; the colour of the last colour token goes to
+    // `colour` (left as it was when the text has none). `out` holds `capacity` units.
+    static void StripColourTokens(const char16_t* text, char16_t* out, int32_t capacity, CRGBA& colour);
+
+    // ---- what tests and drawing read ----------------------------------------------------------------
+    static int32_t GetScreen() { return sMenu.mScreen; }
+    static int32_t GetEntry() { return sMenu.mEntry; }
+    static int32_t GetPreviousScreen() { return sMenu.mPreviousScreen; }
+    static int32_t GetHover() { return sMenu.mHover; }
+    static int32_t GetMessageCode() { return sMenu.mMessageCode; }
+    static int32_t GetFadeInAlpha() { return sMenu.mFadeInAlpha; }
+    static bool IsMouseActive() { return sMenu.mMouseActive; }
+    static int32_t GetMouseX() { return sMenu.mMouseX; }
+    static int32_t GetMouseY() { return sMenu.mMouseY; }
+    static CRGBA GetPlayerColour() { return sMenu.mPlayerColour; }
+    // Goes to the screen as an entry leading there does (entry 0, the fade starting afresh).
+    static void GoToScreen(int32_t screen);
 
 private:
-    static constexpr int kSkinNameSize = 256;
+    CFrontendMenu();
+    ~CFrontendMenu();
+    CFrontendMenu(const CFrontendMenu&) = delete;
+    CFrontendMenu& operator=(const CFrontendMenu&) = delete;
 
-    // Everything the menu keeps, with the values the program starts with.
-    struct State
-    {
-        bool visible = false;
-        uint8_t invertMouse = 0;
-        uint8_t vibrationOn = 0;
-        int32_t controlMethod = 0;
-        bool mouseLook = false;
-        bool openRequested = false;
-        bool loadRequested = false;
-        bool savedGamePending = false;
-        bool texturesLoaded = false;
-        int32_t currentVideoMode = 0;
-        int32_t pendingVideoMode = 0;
-        uint8_t frameLimiter = 1;
-        uint8_t verticalSync = 0;
-        int32_t language = 0;
-        int8_t provider3d = -99;
-        int32_t speakerSetting = 0;
-        uint8_t reverbOn = 1;
-        int32_t musicVolume = 102;
-        int32_t effectsVolume = 102;
-        uint8_t wideScreen = 0;
-        int32_t brightness = 256;
-        char skinName[kSkinNameSize] = "$$\"\"";  // the built-in player picture
-    };
+    // ---- the steps behind the operations ---------------------------------------------------------------
+    static const MenuScreen& CurrentScreen();
+    static int32_t HighlightedAction();
+    static int32_t FirstSelectableEntry();
+    static int32_t LastEntry();
+    static void SelectEntry();
+    static void DoAction(const MenuEntry& entry);
+    static void GoBack(bool fromBackInput);
+    static void ChangeStep(int32_t direction);
+    static void StepSliderOf(int32_t action, int32_t direction);
+    static void StepRadioStation(int32_t direction);
+    static void StepVideoMode(int32_t direction);
+    static void RestoreDefaults();
+    static void StopRadioPreview();
+    static void HandleListInput();
+    static void UpdateMessage();
+    static void ApplyMouseSensitivity(float horizontal);
+    static void SetLanguagePending();
+    // Drawing.
+    static void DrawBackground();
+    static void DrawScreen();
+    static int32_t DrawSlider(float x, float y, float lowest, float highest, float width, float fraction);
+    static void DrawMessage();
+    static void DrawSkinPage();
+    static void DrawRedefinePage();
+    static void DrawBackButton();
+    static void DrawStatsHeader();
+    static void DrawPreviousBriefs();
+    static void DrawScreenBackground(int32_t screen, const CRGBA& colour);
+    static const char16_t* ValueText(const MenuEntry& entry);
 
-    static State sState;
+    // ---- the object, its fields in their order -----------------------------------------------------------
+    int32_t mCurrentVideoMode = 0;
+    int32_t mPendingVideoMode = 0;
+    int8_t mProvider3d = -99;  // 157 as a byte: no provider chosen yet
+    bool mClearBinding = false;
+    char mHighlightedSkin[kSkinNameSize] = {};
+    int32_t mMessageCode = 0;
+    bool mLanguageChanged = false;
+    bool mVisible = false;
+    bool mVisibilityChanged = false;
+    bool mCapturingKey = false;
+    bool mLeaveLoop = false;
+    bool mBackToMenu = false;
+    bool mStartupMode = true;
+    int32_t mMouseX = 0;
+    int32_t mMouseY = 0;
+    int32_t mNewMouseX = 0;
+    int32_t mNewMouseY = 0;
+    bool mMouseActive = true;
+    SkinListEntry* mSkinList = nullptr;  // owned
+    int32_t mSkinCount = 0;
+    int32_t mListTopRow = 0;
+    int32_t mScrollOffset = 0;
+    int32_t mListLength = 0;
+    int32_t mHighlightedRow = 0;
+    bool mSkinListBuilt = false;
+    bool mWorldBehindMenu = false;
+    bool mSaveMenuRequested = false;
+    bool mLoadRequested = false;
+    bool mCaptureStarted = false;
+    bool mTexturesLoaded = false;
+    CScreenSprite mFrontendSprites[kNumFrontendSprites];
+    CScreenSprite mMenuSprites[kNumMenuSprites];
+    int32_t mCursorState = 0;
+    int32_t mFadeInAlpha = 0;
+    bool mHeldLatches[kNumHeldLatches] = {};  // page up, page down, up, down, mouse arrow
+    int32_t mControlBeingRedefined = 0;
+    int32_t mRedefinitionColumn = 0;
+    bool mRedefineConfirmed = false;
+    bool mCaptureDone = false;
+    int8_t mListFocus = 0;
+    int32_t mMessageTimer = 300;
+    int32_t mLastMouseX = 0;
+    int32_t mLastMouseY = 0;
+    int32_t mHover = HOVER_NOTHING;
+    int32_t mScreen = 0;
+    int32_t mEntry = 0;
+    int32_t mEntryUnderCursor = 0;
+    int32_t mPreviousScreen = 0;
+    uint32_t mTimedScreenDeadline = 0;
+    int32_t mChosenSaveSlot = 0;
+    uint32_t mScreenEnteredTime = 0;
+
+    // ---- the requests and the settings the menu keeps for their readers ----------------------------------
+    bool mOpenRequested = false;
+    bool mCloseRequested = false;
+    bool mSavedGamePending = false;
+    uint8_t mInvertMouse = 0;  // "FEC_IVV": 0 is shown as on
+    uint8_t mVibrationOn = 0;
+    uint8_t mPadDisplayOnFoot = 0;  // "FEC_CDP"
+    int32_t mControlMethod = 0;
+    bool mMouseLook = false;
+    uint8_t mFrameLimiter = 1;
+    uint8_t mVerticalSync = 0;         // "FEM_VSC" as applied (the settings reader sets it)
+    uint8_t mPendingVerticalSync = 1;  // "FEM_VSC" as shown and stored
+    uint8_t mTrails = 1;
+    uint8_t mSubtitles = 1;
+    uint8_t mWideScreen = 0;
+    int32_t mLanguage = 0;
+    int32_t mSpeakerSetting = 0;
+    uint8_t mReverbOn = 1;
+    int32_t mMusicVolume = 102;
+    int32_t mEffectsVolume = 102;
+    int32_t mRadioStation = 0;
+    int32_t mBrightness = 256;
+    float mDrawDistance = 1.2f;
+    uint8_t mMouseSteering = 1;  // "FET_MST": 0 is shown as on
+    uint8_t mDebugFlags[6] = {};  // actions 28..32 and 47
+    int32_t mNetworkMap = 0;
+    int32_t mNetworkGameType = 0;
+    CRGBA mPlayerColour = CRGBA(0, 0, 0, 255);
+    uint32_t mFadeStepTime = 0;     // the last step of the fade-in
+    uint32_t mMessageStepTime = 0;  // the last step of the status line's fade
+    int32_t mMessageScreen = -1;    // the screen and entry the status line last looked at
+    int32_t mMessageEntry = -1;
+    int32_t mLastDrawnScreen = -1;  // the screen the last drawing showed
+    char mSkinName[kSkinNameSize] = "$$\"\"";  // the built-in player picture
+
+    static CFrontendMenu sMenu;  // the one menu
+    static CFrontendMenuLinks sLinks;
 };

@@ -6,3 +6,12 @@ void CPlayerSkin::Initialise()
 
 void CPlayerSkin::Shutdown()
 {}
+
+void CPlayerSkin::StartPreview()
+{}
+
+void CPlayerSkin::EndPreview()
+{}
+
+void CPlayerSkin::DrawPreview()
+{}

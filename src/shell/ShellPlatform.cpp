@@ -7,6 +7,7 @@
 
 #include "core/Debug.h"
 #include "core/FileAccess.h"
+#include "core/Game.h"
 #include "core/Pad.h"
 #include "core/PadState.h"
 #include "core/SystemFacts.h"
@@ -15,6 +16,7 @@
 #include "gameplay/Cheats.h"
 #include "platform/kit/VideoModes.h"
 #include "platform/os/Files.h"
+#include "platform/os/Input.h"
 #include "platform/os/Os.h"
 #include "save/SaveGame.h"
 #include "shell/AppEvents.h"
@@ -199,6 +201,7 @@ bool InitialiseAppDefaults()
     gUserFilesFolderBuilt = false;
     SetSaveFolderPrefix(GetUserFilesFolder());
     InitialiseLanguage();
+    InstallMenuLinks();
     CFrontendMenu::LoadSettings();
     gShell.startupState = 0;
 
@@ -339,6 +342,45 @@ void SetMousePosition(float x, float y)
     os::SetCursorPos(gPlatform.window, pixelX, pixelY);
     gPlatform.mouseX = static_cast<float>(pixelX);
     gPlatform.mouseY = static_cast<float>(pixelY);
+}
+
+namespace {
+
+// The cursor to the middle of the client area, where the window layer and the menu take it to be.
+void CentreMenuCursor()
+{
+    int width = 0;
+    int height = 0;
+    os::GetClientSize(gPlatform.window, width, height);
+    SetMousePosition(static_cast<float>(width / 2), static_cast<float>(height / 2));
+    gMouseMoveX = static_cast<int16_t>(width / 2);
+    gMouseMoveY = static_cast<int16_t>(height / 2);
+    CFrontendMenu::SetNewMousePosition(width / 2, height / 2);
+}
+
+void RequestQuitFromMenu()
+{
+    DispatchAppEvent(AppEventQuit, nullptr);
+}
+
+int32_t MenuJoystickButtonCount()
+{
+    return gPlatform.joystick1 ? os::GetJoystickButtonCount(gPlatform.joystick1) : 0;
+}
+
+}  // namespace
+
+void InstallMenuLinks()
+{
+    CFrontendMenuLinks links;
+    links.centreCursor = CentreMenuCursor;
+    links.getVideoModeList = GetVideoModeList;
+    links.getVideoModeCount = GetVideoModeCount;
+    links.changeVideoMode = ChangeVideoMode;
+    links.requestQuit = RequestQuitFromMenu;
+    links.getJoystickButtonCount = MenuJoystickButtonCount;
+    links.reloadMap = CGame::ReloadMap;
+    CFrontendMenu::SetLinks(links);
 }
 
 uint32_t GetMillisecondTime()

@@ -69,6 +69,9 @@ void KeyUp(int32_t code);
 char** SplitCommandLine(const char* commandLine, int32_t& count);
 void FreeArguments(char** arguments);
 void SetMousePosition(float x, float y);
+// Gives the front-end menu what it asks of the window layer (the cursor, the video modes, the
+// quit request, the joystick's buttons) and of the game above it (the map reload).
+void InstallMenuLinks();
 uint32_t GetMillisecondTime();
 bool IsAppActive();
 // Takes every waiting message without waiting: WM_QUIT sets quit, others go to MainWndProc.

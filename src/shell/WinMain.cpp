@@ -229,15 +229,7 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand)
     }
     if (!gPlatform.mouseDevice)
         CreateMouseDevice();
-    os::MouseCapabilities capabilities;
-    if (os::GetMouseCapabilities(capabilities)) {
-        CMouseCaps caps;
-        caps.left = capabilities.buttons >= 1;
-        caps.right = capabilities.buttons >= 2;
-        caps.middle = capabilities.buttons >= 3;
-        caps.wheel = capabilities.wheel;
-        CInputBindings::SetDefaultMouse(caps);
-    }
+    CInputBindings::SetDefaultMouseOfDevice();
 
     os::SetWindowStyle(window, os::WS_POPUP);
     os::SetWindowPos(window, 0, 0, 0, 0, os::SWP_NOSIZE | os::SWP_NOMOVE | os::SWP_NOZORDER | os::SWP_FRAMECHANGED);

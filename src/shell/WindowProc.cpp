@@ -5,6 +5,7 @@
 #include "core/Pad.h"
 #include "core/PadState.h"
 #include "core/SystemFacts.h"
+#include "frontend/FrontendMenu.h"
 #include "platform/os/Movie.h"
 #include "platform/os/Os.h"
 #include "shell/AppEvents.h"
@@ -213,6 +214,7 @@ int64_t MainWndProc(os::Window* window, uint32_t message, uint64_t wParam, int64
     case os::WM_MOUSEMOVE:
         gMouseMoveX = static_cast<int16_t>(lParam & 0xFFFF);
         gMouseMoveY = static_cast<int16_t>((lParam >> 16) & 0xFFFF);
+        CFrontendMenu::SetNewMousePosition(gMouseMoveX, gMouseMoveY);
         return 0;
 
     case os::WM_LBUTTONDOWN:

@@ -143,8 +143,11 @@ TEST_F(GameFrameTest, TimerThenPadsThenClockAndThePauseStopsTheWorld)
     EXPECT_EQ(TakeSteps(), (std::vector<std::string>{"timer", "pads"}));
     CTimer::userPause = 0;
 
-    // The menu over a running game draws alone, but the game goes on under it.
+    // The menu over a running game draws alone, but the game goes on under it. The menu's first
+    // frame loads its sprites, which takes a timer step of its own.
     CFrontendMenu::SetVisible(true);
+    RunGameFrame(true);
+    EXPECT_EQ(TakeSteps(), (std::vector<std::string>{"timer", "pads", "timer", "clock"}));
     RunGameFrame(true);
     EXPECT_EQ(TakeSteps(), (std::vector<std::string>{"timer", "pads", "clock"}));
     CFrontendMenu::SetVisible(false);
@@ -209,6 +212,12 @@ TEST_F(GameFrameTest, ScopeBarsFrameTheSightOfTheScopedWeapons)
         CFrontendMenu::SetVisible(c.menu);
         kit::ClearNullDeviceDraws();
         RunGameFrame(true);
+        if (c.menu) {
+            // The menu draws itself, but no opaque black bar.
+            for (const kit::NullDrawRecord& draw : Draws())
+                EXPECT_NE(draw.colours[0], 0xFF000000u);
+            continue;
+        }
         const std::vector<kit::NullDrawRecord> overlays = AfterTheSky();
         if (c.topEdge == 0.0f) {
             EXPECT_TRUE(overlays.empty());
@@ -254,12 +263,17 @@ TEST_F(GameFrameTest, BrightnessBelowNormalDarkensTheScreen)
             EXPECT_TRUE(overlays.empty());
             continue;
         }
-        ASSERT_EQ(overlays.size(), 1u);
-        const Box box = BoxOf(overlays[0]);
+        // With the menu up its own drawing comes first; the fades' rectangle comes after it.
+        if (!c.menu) {
+            ASSERT_EQ(overlays.size(), 1u);
+        }
+        ASSERT_FALSE(overlays.empty());
+        const kit::NullDrawRecord& fade = overlays.back();
+        const Box box = BoxOf(fade);
         EXPECT_FLOAT_EQ(box.right, 640.0f);
         EXPECT_FLOAT_EQ(box.bottom, 448.0f);
-        EXPECT_EQ(AlphaOf(overlays[0].colours[0]), c.alpha);
-        EXPECT_EQ(overlays[0].colours[0] & 0xFFFFFFu, 0u);
+        EXPECT_EQ(AlphaOf(fade.colours[0]), c.alpha);
+        EXPECT_EQ(fade.colours[0] & 0xFFFFFFu, 0u);
     }
 }
 

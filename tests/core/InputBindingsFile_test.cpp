@@ -5,6 +5,7 @@
 #include "core/FileAccess.h"
 #include "platform/os/Files.h"
 #include "support/PadFixture.h"
+#include "support/SettingsFileWriter.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -44,6 +45,11 @@ protected:
         CInputBindings::SetDefaultKeyboard();
         return block;
     }
+    // A whole settings file: the block, then the menu's settings of a fresh file.
+    static std::string FileWithBlock(const std::string& block)
+    {
+        return block + test::WriteSettingsFile(test::SettingsFileFields()).substr(test::kSettingsBindingsSize);
+    }
     static int32_t ForwardKey() { return CInputBindings::GetBinding(GO_FORWARD, BINDING_KEYBOARD); }
     bool InGameFolder() const { return os::GetCurrentFolder() == mTemp.Path("game"); }
 
@@ -58,7 +64,9 @@ TEST_F(SettingsFile, SavedBindingsLoadBack)
     mTemp.WriteFile("user/krv3.set", "an older file");
     ASSERT_TRUE(CFrontendMenu::SaveSettings());
     EXPECT_TRUE(InGameFolder());
-    EXPECT_EQ(mTemp.ReadFile("user/krv3.set"), expected);
+    const std::string saved = mTemp.ReadFile("user/krv3.set");
+    ASSERT_EQ(saved.size(), test::kSettingsFileSize);
+    EXPECT_EQ(saved.substr(0, test::kSettingsBindingsSize), expected) << "the bindings lead the file";
     EXPECT_FALSE(os::FolderExists(mTemp.Path("user/krv3.set.tmp").c_str()));
     EXPECT_TRUE(mTemp.ReadFile("user/krv3.set.tmp").empty()) << "no temporary file is left";
 
@@ -73,8 +81,8 @@ TEST_F(SettingsFile, SavedBindingsLoadBack)
 
 TEST_F(SettingsFile, BadFilesKeepThePresentBindings)
 {
-    const std::string good = BlockWithK();
-    std::string garbage(CInputBindings::BLOCK_SIZE, '\0');
+    const std::string good = FileWithBlock(BlockWithK());
+    std::string garbage(test::kSettingsFileSize, '\0');
     for (size_t i = 0; i < garbage.size(); ++i) {
         garbage[i] = char(i * 37 + 11);
     }
@@ -85,7 +93,9 @@ TEST_F(SettingsFile, BadFilesKeepThePresentBindings)
     } cases[] = {
         {"an empty file", ""},
         {"a truncated block", good.substr(0, 1000)},
-        {"a block one byte short", good.substr(0, good.size() - 1)},
+        {"the block alone", good.substr(0, CInputBindings::BLOCK_SIZE)},
+        {"a file one byte short", good.substr(0, good.size() - 1)},
+        {"a file one byte long", good + "x"},
         {"garbage", garbage},
         {"the not-valid marker", "THIS FILE IS NOT VALID YET" + good.substr(26)},
         {"the marker alone", "THIS FILE IS NOT VALID YET"},
@@ -105,7 +115,7 @@ TEST_F(SettingsFile, BadFilesKeepThePresentBindings)
     }
     mTemp.WriteFile("user/krv3.set", good);
     CFrontendMenu::LoadSettings();
-    EXPECT_EQ(ForwardKey(), 'K') << "the same block, whole, is taken";
+    EXPECT_EQ(ForwardKey(), 'K') << "the same file, whole, is taken";
 }
 
 TEST_F(SettingsFile, NoFileKeepsTheDefaults)

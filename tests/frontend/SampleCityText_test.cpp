@@ -48,6 +48,8 @@ TEST_F(SampleCityTextTest, EveryKeyTheGameLooksUpHasItsText)
         "FEC_MIN", "FEC_DOT", "FEC_NLK", "FEC_ETR", "FEC_SLK", "FEC_PSB", "FEC_BSP", "FEC_TAB", "FEC_CLK", "FEC_RTN",
         "FEC_LSF", "FEC_RSF", "FEC_SFT", "FEC_LCT", "FEC_RCT", "FEC_LAL", "FEC_RAL", "FEC_LWD", "FEC_RWD", "FEC_WRC",
         "FEC_MSL", "FEC_MSM", "FEC_MSR", "FEC_MWF", "FEC_MWB", "FEC_MXO", "FEC_MXT", "FEC_LBC", "FEC_PTL", "FEC_PTR",
+        // A few of the menu's: its two root screens, the new game and the failed load.
+        "FEM_MM",  "FET_PAU", "FEN_STA", "FES_SNG", "FEDS_TB", "FEM_RES", "FED_LFL", "FEA_FM9", "FET_MIG", "DEC",
     };
     for (const char* key : keys) {
         const std::u16string text = CTextTable::Get(key);

@@ -21,6 +21,7 @@
 #include "shell/WinMain.h"
 #include "support/EnvironmentScope.h"
 #include "support/ShellFixture.h"
+#include "support/TempHome.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -38,24 +39,7 @@ bool SkipsAfterPressing(int32_t code)
     return skips;
 }
 
-// A home folder of the test's own with a documents folder, so that a whole run keeps its user
-// files there.
-class TempHome
-{
-public:
-    TempHome()
-    {
-        mFolder.MakeFolder("Documents");
-        mEnvironment.Set("HOME", mFolder.Path().c_str());
-        mEnvironment.Set("XDG_CONFIG_HOME", mFolder.Path("config").c_str());
-    }
-    std::string UserFiles() const { return mFolder.Path("Documents/KRV3 User Files"); }
-    const test::TempFolder& Folder() const { return mFolder; }
-
-private:
-    test::TempFolder mFolder;
-    test::EnvironmentScope mEnvironment;
-};
+using test::TempHome;
 
 class StartupTest : public ::testing::Test
 {

@@ -79,10 +79,11 @@ Colour Mix(Colour a, Colour b, int weight)
 
 // ---- dictionaries ----
 
-void DictionaryBuilder::Add(const std::string& name, const Picture& picture, bool withAlpha)
+void DictionaryBuilder::Add(const std::string& name, const Picture& picture, bool withAlpha, const std::string& mask)
 {
     test::FixtureTexture texture;
     texture.name = name;
+    texture.mask = mask;
     texture.width = picture.Width();
     texture.height = picture.Height();
     std::vector<uint8_t> level;

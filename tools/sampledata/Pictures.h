@@ -42,7 +42,8 @@ Colour Mix(Colour a, Colour b, int weight256);  // weight256 of b, the rest of a
 class DictionaryBuilder
 {
 public:
-    void Add(const std::string& name, const Picture& picture, bool withAlpha = false);
+    // A mask name, when given, is stored with the texture as the kit's dictionaries keep it.
+    void Add(const std::string& name, const Picture& picture, bool withAlpha = false, const std::string& mask = "");
     std::vector<uint8_t> Bytes() const;
     size_t Count() const { return mTextures.size(); }
 

@@ -2,13 +2,17 @@
 
 #include <string>
 
+#include "sampledata/Menu.h"
 #include "sampledata/SampleData.h"
 #include "support/FontGlyphs.h"
 #include "support/KitStreamWriter.h"
 
 namespace sample {
 
-const std::vector<test::LanguageEntry>& SampleEnglishTexts()
+namespace {
+
+// Every text but the menu's, which the menu family keeps beside its pictures.
+const std::vector<test::LanguageEntry>& GameTexts()
 {
     static const std::vector<test::LanguageEntry> texts = {
         // Start-up refusals and the window.
@@ -83,6 +87,19 @@ const std::vector<test::LanguageEntry>& SampleEnglishTexts()
         {"FEC_PTL", u"AIM + LOOK LEFT"},
         {"FEC_PTR", u"AIM + LOOK RIGHT"},
     };
+    return texts;
+}
+
+}  // namespace
+
+const std::vector<test::LanguageEntry>& SampleEnglishTexts()
+{
+    static const std::vector<test::LanguageEntry> texts = [] {
+        std::vector<test::LanguageEntry> all = GameTexts();
+        const std::vector<test::LanguageEntry>& menu = SampleMenuTexts();
+        all.insert(all.end(), menu.begin(), menu.end());
+        return all;
+    }();
     return texts;
 }
 
