@@ -9,3 +9,15 @@ void CPickups::Update()
 
 void CPickups::DrawPickupTexts()
 {}
+
+void CPickups::DoPickUpEffects(CObject*)
+{}
+
+void CPickups::DoCollectableEffects(CObject*)
+{}
+
+void CPickups::DoMoneyEffects(CObject*)
+{}
+
+void CPickups::DoMinesEffects(CObject*)
+{}

@@ -1,6 +1,8 @@
 // CPickups: the pickups and collectables.
 #pragma once
 
+class CObject;
+
 class CPickups
 {
 public:
@@ -10,4 +12,10 @@ public:
     static void Update();
     // Draws the pickup texts; 2D pass.
     static void DrawPickupTexts();
+    // The spin and glow of a pickup object as it prepares to draw: a weapon or special pickup,
+    // a package, money, a mine. The caller writes the object's matrix through.
+    static void DoPickUpEffects(CObject* object);
+    static void DoCollectableEffects(CObject* object);
+    static void DoMoneyEffects(CObject* object);
+    static void DoMinesEffects(CObject* object);
 };

@@ -79,6 +79,10 @@ public:
     // re-initialise.
     static void Initialise();
 
+    // Lit by the scene and the point lights that reach the ped.
+    bool ApplyDrawLighting() override { return ApplyBodyLighting(); }
+    void ClearDrawLighting(bool lit) override { ClearBodyLighting(lit); }
+
     // True for the four player ped types.
     bool IsPlayer() const { return m_nPedType >= PEDTYPE_PLAYER1 && m_nPedType <= PEDTYPE_PLAYER4; }
 

@@ -1,11 +1,25 @@
 #include "render/BreakableGlass.h"
 
-// Nothing of it is built yet, so it keeps no state and each call does nothing.
+CObject* CBreakableGlass::windowsToDraw[kMaxWindowsToDraw + 1] = {};
+int32_t CBreakableGlass::windowsToDrawCount = 0;
+
+// Only the list of windows to draw is built so far.
 void CBreakableGlass::Init()
-{}
+{
+    windowsToDrawCount = 0;
+}
 
 void CBreakableGlass::Update()
 {}
 
+// The panes are not drawn yet; the list is for this frame only.
 void CBreakableGlass::Render()
-{}
+{
+    windowsToDrawCount = 0;
+}
+
+void CBreakableGlass::AddWindowToDraw(CObject* window)
+{
+    if (windowsToDrawCount < kMaxWindowsToDraw)
+        windowsToDraw[windowsToDrawCount++] = window;
+}

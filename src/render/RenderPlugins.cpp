@@ -396,6 +396,11 @@ void CRenderPlugins::ClearAlphaEntityList()
     gAlphaEntityList.Clear();
 }
 
+const CSortedEntityList& CRenderPlugins::GetAlphaEntityList()
+{
+    return gAlphaEntityList;
+}
+
 void CRenderPlugins::DrawAlphaAtomicList()
 {
     for (const CSortedEntityList::Node* node = gAlphaAtomicList.Last(); node; node = gAlphaAtomicList.Before(node))

@@ -18,6 +18,7 @@
 
 class CEntity;
 class CModelInfo;
+class CSortedEntityList;
 
 // The game's own plug-in ids start at the visibility plug-in on atomics; the clumps' and frames'
 // take the next two. The clip blending (anim/ClumpClipData.h) and the frame names
@@ -115,6 +116,8 @@ public:
     static bool AddAlphaEntity(CEntity* entity, float key);
     static void ClearAlphaAtomicList();
     static void ClearAlphaEntityList();
+    // The see-through entity list, to walk (near to far from its first entry).
+    static const CSortedEntityList& GetAlphaEntityList();
     // The listed parts far to near, each by the kit's default drawing.
     static void DrawAlphaAtomicList();
     // The listed entities far to near: a fading one through RenderFading at its key, the others

@@ -17,10 +17,15 @@
 #include "peds/PlayerState.h"
 #include "platform/kit/Atomic.h"
 #include "platform/kit/Camera.h"
+#include "platform/kit/Clump.h"
 #include "platform/kit/Frame.h"
 #include "platform/kit/Kit.h"
+#include "platform/kit/RenderState.h"
 #include "render/KitHelpers.h"
 #include "render/RenderPlugins.h"
+#include "render/SceneLights.h"
+#include "render/Shadows.h"
+#include "vehicles/Helicopter.h"
 #include "vehicles/Vehicle.h"
 #include "world/Building.h"
 #include "world/Entity.h"
@@ -768,25 +773,106 @@ bool IsSeatedPed(const CPed* ped)
     return ped && ped->m_nPedState == PED_DRIVING;
 }
 
+bool IsBoat(const CEntity* entity)
+{
+    return entity->type == ENTITY_TYPE_VEHICLE &&
+           static_cast<const CVehicle*>(entity)->m_nVehicleKind == VEHICLE_KIND_BOAT;
+}
+
+// Vehicles, and peds still fading in, are drawn late and from far to near.
+bool IsDrawnSorted(const CEntity* entity)
+{
+    if (entity->type == ENTITY_TYPE_VEHICLE)
+        return true;
+    if (entity->type != ENTITY_TYPE_PED || !entity->renderObject ||
+        entity->renderObject->type != kit::ObjectType::Clump)
+        return false;
+    return CRenderPlugins::GetClumpAlpha(static_cast<const kit::Clump*>(entity->renderObject)) !=
+           CRenderPlugins::kOpaqueAlpha;
+}
+
+// What the map is lit by: the scene's ambient light alone.
+void LightAsTheMap()
+{
+    kit::RenderStateSet(kit::RenderState::FogEnable, 1);
+    CSceneLights::DirectionalOff();
+    CSceneLights::SetAmbientScene();
+}
+
 }  // namespace
 
 void CWorldRenderer::PrepareListed()
-{}
+{
+    for (int32_t i = 0; i < visibleCount; i++)
+        visibleEntities[i]->PrepareDraw();
+    for (int32_t i = 0; i < nearUnseenCount; i++)
+        nearUnseenEntities[i]->PrepareDraw();
+    const CSortedEntityList& seeThrough = CRenderPlugins::GetAlphaEntityList();
+    for (const CSortedEntityList::Node* node = seeThrough.First(); node; node = seeThrough.After(node))
+        static_cast<CEntity*>(node->item)->PrepareDraw();
+    CHelicopter::RegisterAllLights();
+    CShadows::CastPlayerShadowsFromPointLights();
+}
 
 void CWorldRenderer::DrawRoads()
-{}
+{
+    LightAsTheMap();
+    for (int32_t i = 0; i < visibleCount; i++) {
+        if (IsRoad(visibleEntities[i]))
+            visibleEntities[i]->Draw();
+    }
+}
 
 void CWorldRenderer::DrawVisibleEntities()
-{}
+{
+    boatList.Clear();
+    for (int32_t i = 0; i < visibleCount; i++) {
+        CEntity* entity = visibleEntities[i];
+        if (IsRoad(entity))
+            continue;
+        if (!IsDrawnSorted(entity)) {
+            DrawEntity(entity);
+            continue;
+        }
+        const CVector offset = entity->matrix.GetPosition() - cameraPosition;
+        if (IsBoat(entity)) {
+            // A boat that finds the list full is not drawn this frame.
+            boatList.Insert(entity, offset.MagnitudeSqr());
+        } else if (!CRenderPlugins::AddAlphaEntity(entity, offset.Magnitude())) {
+            TraceMessage("Ran out of space in alpha entity list");
+            DrawEntity(entity);
+        }
+    }
+}
 
 void CWorldRenderer::DrawSortedBoats()
-{}
+{
+    for (const CSortedEntityList::Node* node = boatList.Last(); node; node = boatList.Before(node)) {
+        auto* entity = static_cast<CEntity*>(node->item);
+        if (IsBoat(entity))
+            DrawEntity(entity);
+    }
+}
 
 void CWorldRenderer::DrawPluginAlphaList()
-{}
+{
+    LightAsTheMap();
+    CRenderPlugins::DrawAlphaEntityList();
+}
 
 void CWorldRenderer::DrawSpecialEntity()
-{}
+{
+    if (!specialEntity)
+        return;
+    kit::RenderStateSet(kit::RenderState::FogEnable, 1);
+    kit::RenderStateSet(kit::RenderState::ZWriteEnable, 1);
+    kit::RenderStateSet(kit::RenderState::ZTestEnable, 1);
+    kit::RenderStateSet(kit::RenderState::VertexAlphaEnable, 1);
+    kit::RenderStateSet(kit::RenderState::SrcBlend, kit::BLEND_SRC_ALPHA);
+    kit::RenderStateSet(kit::RenderState::DestBlend, kit::BLEND_INV_SRC_ALPHA);
+    DrawEntity(specialEntity);
+    kit::RenderStateSet(kit::RenderState::FogEnable, 0);
+}
 
 void CWorldRenderer::DrawEntity(CEntity* entity)
 {

@@ -6,3 +6,6 @@ void CHelicopter::InitHelis()
 
 void CHelicopter::UpdateHelis()
 {}
+
+void CHelicopter::RegisterAllLights()
+{}

@@ -8,4 +8,6 @@ public:
     static void InitHelis();
     // Spawns and updates the helicopters; per frame.
     static void UpdateHelis();
+    // Registers every helicopter's search light and its light on the ground; per drawn frame.
+    static void RegisterAllLights();
 };

@@ -45,6 +45,10 @@ public:
     // Type vehicle with the given creation type.
     explicit CVehicle(uint8_t creationType);
 
+    // Lit by the scene and the point lights that reach the vehicle.
+    bool ApplyDrawLighting() override { return ApplyBodyLighting(); }
+    void ClearDrawLighting(bool lit) override { ClearBodyLighting(lit); }
+
     // False for door locks 2, 4 and 5, and for 3 when the ped is a player.
     bool CanPedEnter(const CPed* ped) const;
     // The up axis points down (its z is below -0.9).

@@ -13,6 +13,8 @@
 #include "platform/kit/Atomic.h"
 #include "platform/kit/Clump.h"
 #include "platform/kit/Frame.h"
+#include "render/PointLights.h"
+#include "render/SceneLights.h"
 #include "world/ColModel.h"
 #include "world/EntityWatchPool.h"
 #include "world/World.h"
@@ -22,6 +24,8 @@ namespace {
 
 // A model seen from beyond this draws in every level.
 constexpr float kAllLevelsDrawDistance = 2000.0f;
+// The ambient grey a burnt entity is lit with.
+constexpr float kBurntGrey = 0.1f;
 
 // Models already traced for having no collision model.
 std::bitset<CModelInfoStore::kNumModels> gMissingColModelTraced;
@@ -208,11 +212,6 @@ void CEntity::StepSeparation()
 void CEntity::MoveTo(float, float, float)
 {}
 
-// No model needs visual work before it is drawn yet (trees, banners, glass and lights come with
-// the per-model draw preparation).
-void CEntity::PrepareDraw()
-{}
-
 void CEntity::Draw()
 {
     if (!renderObject)
@@ -225,14 +224,42 @@ void CEntity::Draw()
     flags.isBeingDrawn = false;
 }
 
-// The scene lights are not set per entity yet: a static entity is lit as the scene is.
 bool CEntity::ApplyDrawLighting()
 {
+    CSceneLights::DirectionalOff();
+    CSceneLights::SetAmbientScene();
     return false;
 }
 
 void CEntity::ClearDrawLighting(bool)
 {}
+
+bool CEntity::ApplyBodyLighting()
+{
+    CSceneLights::DirectionalOn();
+    CSceneLights::SetAmbientBright();
+    if (flags.isBurnt) {
+        CSceneLights::SetFlatGrey(kBurntGrey);
+        return false;
+    }
+    const float level = CPointLights::GetLightLevel(matrix.GetPosition());
+    if (!flags.ignoresLightLevel && level != 1.0f) {
+        CSceneLights::ScaleByLightLevel(level);
+        return true;
+    }
+    return false;
+}
+
+void CEntity::ClearBodyLighting(bool lit)
+{
+    if (flags.isBurnt) {
+        CSceneLights::RestoreAmbientAndDirectional();
+        return;
+    }
+    CPointLights::RemoveExtraLights();
+    if (lit)
+        CSceneLights::RestoreColours();
+}
 
 void CEntity::MarkForDeletion()
 {}

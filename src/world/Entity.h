@@ -97,12 +97,15 @@ public:
     virtual void StepCollisions();
     virtual void StepSeparation();
     virtual void MoveTo(float x, float y, float z);
-    // The per-model visual work before drawing.
+    // The per-model visual work before drawing (EntityDrawPreparation.cpp): pole shadows, trees
+    // swaying and banners flapping in the wind, pickups, streaks, a flickering light, glass panes
+    // and traffic lights, then the model's light effects. Peds and vehicles do their own.
     virtual void PrepareDraw();
     // Draws the render object (an atomic through its render callback, a clump through the kit's
     // clump drawing) with isBeingDrawn set while it runs; nothing without a render object.
     virtual void Draw();
-    // The lights of the entity's draw; the result goes to ClearDrawLighting.
+    // The lights of the entity's draw; the result goes to ClearDrawLighting. The map is lit by
+    // the scene's ambient light alone.
     virtual bool ApplyDrawLighting();
     virtual void ClearDrawLighting(bool lit);
     virtual void MarkForDeletion();
@@ -117,6 +120,8 @@ public:
     void ReleaseRenderObject();
     // Tells the kit that the render object's frame moved; its frame, or null without one.
     kit::Frame* SyncFrame();
+    // The model's light effects (its 2D effects), while the entity prepares to draw.
+    void ProcessLightEffects();
 
     // ---- the model's collision bounds, placed by the matrix ----------------------------------
     // A model without a collision model counts as a point at the position: centre there,
@@ -173,4 +178,17 @@ public:
 protected:
     // The sector rectangle and own sector of the footprint, clamped to the grid.
     CSectorSpan FootprintSectors() const;
+    // The lighting of peds, vehicles and cutscene actors: the directional light on, the bright
+    // ambient, and the level of the point lights that reach the entity (which may switch extra
+    // lights on); burnt, a flat grey. True when the colours were scaled by the light level.
+    bool ApplyBodyLighting();
+    void ClearBodyLighting(bool lit);
+
+private:
+    // The parts of PrepareDraw.
+    void PrepareObjectDraw();
+    void SwayTree();
+    void FlapBanner();
+    void StorePoleShadow(float x, float y, float z, float length, float width, int32_t slot);
+    void WriteThrough();
 };

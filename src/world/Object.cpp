@@ -1,8 +1,16 @@
 #include "world/Object.h"
 
 #include "core/Pools.h"
+#include "render/SceneLights.h"
 #include "world/EntityWatchPool.h"
 #include "world/World.h"
+
+namespace {
+
+// The ambient grey a burnt object is lit with.
+constexpr float kBurntGrey = 0.1f;
+
+}  // namespace
 
 CObject::CObject()
 {
@@ -29,6 +37,22 @@ void CObject::operator delete(void* object)
 {
     CEntityWatchPool::ForgetVariablesIn(object, CPools::CObjectPool::kSlotSize);
     CPools::GetObjectPool()->Delete(static_cast<CObject*>(object));
+}
+
+bool CObject::ApplyDrawLighting()
+{
+    CSceneLights::DirectionalOff();
+    CSceneLights::SetAmbientScene();
+    if (!flags.isBurnt)
+        return false;
+    CSceneLights::SetFlatGrey(kBurntGrey);
+    return true;
+}
+
+void CObject::ClearDrawLighting(bool lit)
+{
+    if (lit)
+        CSceneLights::RestoreAmbientAndDirectional();
 }
 
 void CObject::InitFromData()

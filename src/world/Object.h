@@ -23,6 +23,9 @@ class CObject : public CPhysicalEntity
 {
 public:
     // Bits of objectFlags; bits 0, 1 and 2 belong to the script commands and the save block.
+    // Bit 0 marks a pickup's object: the pickups set it on the objects they make, and the
+    // object's drawing preparation spins and lights it as a pickup.
+    static constexpr uint8_t kPickupObject = 0x01;
     static constexpr uint8_t kGlassCracked = 0x08;
     static constexpr uint8_t kGlassBroken = 0x10;
     static constexpr uint8_t kKnockedLoose = 0x20;
@@ -59,6 +62,9 @@ public:
 
     // Map object set-up: creation kind 1, at rest, no object flags, no source model.
     void InitFromData();
+    // Directional light off and the scene ambient, or a flat grey while burnt (then true).
+    bool ApplyDrawLighting() override;
+    void ClearDrawLighting(bool lit) override;
     // True for the kinds that the game may remove by itself: none, map and temporary.
     bool IsDeletable() const;
 

@@ -281,6 +281,19 @@ TEST_F(NullAtomicScene, ClumpRenderRunsEachVisibleAtomicsOwnCallback)
     kit::ClumpDestroy(clump);
 }
 
+TEST_F(NullAtomicScene, WithoutRecordsTheNullDeviceKeepsNoMeshes)
+{
+    // A device kept only for counting (the benchmarks') must not grow a record of every mesh.
+    kit::Atomic* atomic = MakeAtomic(MakeSquare({255, 0, 0, 255}, {0, 255, 0, 255}), {0, 0, 5});
+    kit::SetNullDeviceKeepsRecords(false);
+    kit::AtomicRender(atomic);
+    kit::SetNullDeviceKeepsRecords(true);
+    EXPECT_TRUE(Meshes().empty());
+    kit::AtomicRender(atomic);
+    EXPECT_EQ(Meshes().size(), 2u);
+    DestroyAtomic(atomic);
+}
+
 TEST_F(NullAtomicScene, NothingIsDrawnOutsideACameraUpdate)
 {
     kit::Atomic* atomic = MakeAtomic(MakeSquare({255, 0, 0, 255}, {0, 255, 0, 255}), {0, 0, 5});

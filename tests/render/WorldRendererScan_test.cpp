@@ -86,8 +86,8 @@ protected:
             return;
         kit::CameraEndUpdate(mWorld.Camera());
         delete gPlayers[0].ped;
-        gPlayers[0].ped = nullptr;
-        CClock::SetGameClock(12, 0);
+        gPlayers[0].Clear();
+        CClock::Initialise(1000);
     }
 
     // The red channels (model ids) of what the see-through list draws, far to near.
@@ -700,7 +700,6 @@ TEST_F(WorldRendererScan, ThePlayersVehicleInTheInVehicleViewIsDrawnLastOrNotAtA
         CWorld::RemoveEntity(car);
         delete car;
     }
-    TheCamera.hideOwnVehicle = 0;
 }
 
 TEST_F(WorldRendererScan, WhatAnEntityStandsOnCanHideIt)

@@ -1,4 +1,5 @@
-// A game run on the null backends: a 640 x 448 window with the null render device started, a game
+// A game run on the null backends (or, set before SetUp, the OpenGL device on the SDL backend for
+// the Backend suites): a 640 x 448 window with the render device started, a game
 // folder of its own with a valid data version stamp, and a trace sink that notes, with every trace,
 // how far the loading bar had come when it was sent. Whatever a test starts of the game is ended
 // afterwards as the program's end does, and the shell, the pads and the menu are put back.
@@ -58,7 +59,7 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(StartKitOnWindow("null", os::BackendKind::Null, "game", 640, 448, 0, mWindow, mAttachPlugins, &error))
+        ASSERT_TRUE(StartKitOnWindow(mDevice, mBackend, "game", 640, 448, 0, mWindow, mAttachPlugins, &error))
             << error;
         gAppGlobals.screenWidth = 640;
         gAppGlobals.screenHeight = 448;
@@ -94,6 +95,8 @@ protected:
     TempFolder mFolder;
     os::Window* mWindow = nullptr;
     bool (*mAttachPlugins)() = nullptr;  // set before SetUp to start the kit with plug-ins
+    const char* mDevice = "null";        // set before SetUp: "gl" with the SDL backend draws
+    os::BackendKind mBackend = os::BackendKind::Null;
     TraceSink mOldTrace = nullptr;
 };
 

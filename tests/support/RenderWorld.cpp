@@ -9,12 +9,15 @@
 #include "loading/WellKnownModels.h"
 #include "platform/kit/Atomic.h"
 #include "platform/kit/Camera.h"
+#include "platform/kit/Clump.h"
 #include "platform/kit/Frame.h"
 #include "platform/kit/Geometry.h"
 #include "platform/kit/Kit.h"
 #include "platform/kit/Material.h"
+#include "platform/kit/World.h"
 #include "render/KitHelpers.h"
 #include "render/RenderPlugins.h"
+#include "render/SceneLights.h"
 #include "render/WorldRenderer.h"
 #include "shell/EnginePlugins.h"
 #include "support/KitOnWindow.h"
@@ -39,6 +42,9 @@ RenderWorld::RenderWorld(const char* device, os::BackendKind backend)
     CWorldRenderer::Init();
     mCamera = CreateCameraWithRasters(kWidth, kHeight, true);
     kit::CameraSetNearClipPlane(mCamera, kNearClip);
+    mWorld = kit::WorldCreate({-10000.0f, -10000.0f, -10000.0f}, {10000.0f, 10000.0f, 10000.0f});
+    kit::WorldAddCamera(mWorld, mCamera);
+    CSceneLights::Create(mWorld);
     TheCamera.SetRenderCamera(mCamera);
     TheCamera.lodDistanceScale = 1.0f;
     TheCamera.lodDistanceScaleRaw = 1.0f;
@@ -56,6 +62,9 @@ RenderWorld::~RenderWorld()
         CWellKnownModels::Init();
         TheCamera.SetRenderCamera(nullptr);
         StopWorldStores();
+        CSceneLights::Destroy(mWorld);
+        kit::WorldRemoveCamera(mWorld, mCamera);
+        kit::WorldDestroy(mWorld);
         DestroyCamera(mCamera);
         SetFieldOfView(45.0f);
     }
@@ -107,26 +116,6 @@ void GiveBounds(CModelInfo* model, float radius)
 
 namespace {
 
-// A square of half size 1 upright in the x-z plane, of one material colour.
-kit::Atomic* MakeSquareAtomic(const kit::Rgba& colour)
-{
-    kit::Geometry* geometry =
-        kit::GeometryCreate(4, 2, kit::GEOMETRY_POSITIONS | kit::GEOMETRY_MODULATE_MATERIAL_COLOUR);
-    geometry->morphTargets[0].vertices = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
-    geometry->triangles[0] = {{0, 1, 2}, 0};
-    geometry->triangles[1] = {{0, 2, 3}, 0};
-    kit::Material* material = kit::MaterialCreate();
-    material->colour = colour;
-    kit::GeometryAddMaterial(geometry, material);
-    kit::MaterialDestroy(material);
-    kit::GeometryBuildMeshes(geometry);
-    kit::GeometryUpdateBounds(geometry);
-    kit::Atomic* atomic = kit::AtomicCreate();
-    kit::AtomicSetGeometry(atomic, geometry);
-    kit::GeometryDestroy(geometry);
-    return atomic;
-}
-
 void SetUpSquares(CAtomicModelInfo* model, int32_t id, const std::vector<float>& drawDistances, bool loaded,
                   float radius)
 {
@@ -160,6 +149,36 @@ template <class Entity> Entity* Place(Entity* entity, int32_t model, const CVect
 }
 
 }  // namespace
+
+kit::Atomic* MakeSquareAtomic(const kit::Rgba& colour)
+{
+    kit::Geometry* geometry =
+        kit::GeometryCreate(4, 2, kit::GEOMETRY_POSITIONS | kit::GEOMETRY_MODULATE_MATERIAL_COLOUR);
+    geometry->morphTargets[0].vertices = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+    geometry->triangles[0] = {{0, 1, 2}, 0};
+    geometry->triangles[1] = {{0, 2, 3}, 0};
+    kit::Material* material = kit::MaterialCreate();
+    material->colour = colour;
+    kit::GeometryAddMaterial(geometry, material);
+    kit::MaterialDestroy(material);
+    kit::GeometryBuildMeshes(geometry);
+    kit::GeometryUpdateBounds(geometry);
+    kit::Atomic* atomic = kit::AtomicCreate();
+    kit::AtomicSetGeometry(atomic, geometry);
+    kit::GeometryDestroy(geometry);
+    return atomic;
+}
+
+kit::Clump* MakeSquareClump(const kit::Rgba& colour)
+{
+    kit::Clump* clump = kit::ClumpCreate();
+    kit::Frame* root = kit::FrameCreate();
+    kit::ClumpSetFrame(clump, root);
+    kit::Atomic* atomic = MakeSquareAtomic(colour);
+    kit::AtomicSetFrame(atomic, root);
+    kit::ClumpAddAtomic(clump, atomic);
+    return clump;
+}
 
 CAtomicModelInfo* AddSquareModel(int32_t id, const std::vector<float>& drawDistances, bool loaded, float radius)
 {

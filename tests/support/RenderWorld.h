@@ -2,8 +2,8 @@
 // on a window of its own (the null device, or the OpenGL one for the Backend suites) with the
 // game's plug-ins, what the world stands on (WorldScope.h), the streamer with no archive open,
 // the well-known model ids, the render plug-ins' see-through lists, the render lists, and a
-// 640 x 448 render camera on a frame that the game camera renders with. The first level-of-detail
-// scales are 1.
+// 640 x 448 render camera on a frame that the game camera renders with, in a render world lit by
+// the scene lights. The level-of-detail scales are 1.
 //
 // Helpers make loaded models of small squares, one atomic a draw distance, and place entities of
 // them in the world.
@@ -23,8 +23,12 @@ class CObject;
 class CTimedModelInfo;
 
 namespace kit {
+struct Atomic;
 struct Camera;
-}
+struct Clump;
+struct Rgba;
+struct World;
+}  // namespace kit
 
 namespace test {
 
@@ -44,6 +48,7 @@ public:
     bool Started() const { return mStarted; }
     const std::string& Error() const { return mError; }
     kit::Camera* Camera() const { return mCamera; }
+    kit::World* World() const { return mWorld; }
 
     // The game camera and the render camera at `source` looking along `front`, with `up` (both
     // of unit length, at right angles), seeing as far as `farClip` with the field of view in
@@ -57,6 +62,7 @@ private:
     std::string mError;
     os::Window* mWindow = nullptr;
     kit::Camera* mCamera = nullptr;
+    kit::World* mWorld = nullptr;
 };
 
 // Collision bounds for the model's entities: a sphere of `radius` round the model's origin and
@@ -70,6 +76,11 @@ CAtomicModelInfo* AddSquareModel(int32_t id, const std::vector<float>& drawDista
                                  float radius = 2.0f);
 CTimedModelInfo* AddTimedSquareModel(int32_t id, const std::vector<float>& drawDistances, int32_t hourOn,
                                      int32_t hourOff, bool loaded = true, float radius = 2.0f);
+
+// A square of half size 1 upright in the x-z plane whose one material is of the colour, as an
+// atomic of its own (no frame), or as the one atomic of a clump on a frame of its own.
+kit::Atomic* MakeSquareAtomic(const kit::Rgba& colour);
+kit::Clump* MakeSquareClump(const kit::Rgba& colour);
 
 // A building (or an object) of the model at the position, added to the world; the render object
 // is built when the renderer first chooses it.

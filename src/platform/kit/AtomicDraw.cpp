@@ -193,11 +193,23 @@ Clump* ClumpRender(Clump* clump)
 {
     if (!clump)
         return nullptr;
-    // A callback may take atomics out of the clump: walk a copy.
-    const std::vector<Atomic*> atomics = clump->atomics;
-    for (Atomic* atomic : atomics) {
-        if (atomic->flags & ATOMIC_RENDER)
-            AtomicRender(atomic);
+    // A callback may take atomics out of the clump: walk a copy. The copy of a clump of up to 64
+    // atomics (every clump a frame draws) stays on the stack, so drawing allocates nothing.
+    constexpr size_t kOnStack = 64;
+    const auto renderEach = [](Atomic* const* atomics, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            if (atomics[i]->flags & ATOMIC_RENDER)
+                AtomicRender(atomics[i]);
+        }
+    };
+    const size_t count = clump->atomics.size();
+    if (count <= kOnStack) {
+        Atomic* atomics[kOnStack];
+        std::copy(clump->atomics.begin(), clump->atomics.end(), atomics);
+        renderEach(atomics, count);
+    } else {
+        const std::vector<Atomic*> atomics = clump->atomics;
+        renderEach(atomics.data(), count);
     }
     return clump;
 }

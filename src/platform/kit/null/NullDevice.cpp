@@ -100,6 +100,8 @@ public:
 
     void DrawMesh(const MeshCall& call) override
     {
+        if (!gKeepRecords)
+            return;
         NullMeshRecord record;
         record.vertexCount = call.vertexCount;
         record.indexCount = call.indexCount;
