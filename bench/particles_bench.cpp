@@ -52,10 +52,27 @@ test::ParticleConfigWriter LastingTypes()
         t.lifeSpan = 1000000000;
         t.defaultSize = 0.3f;
         switch (type % 4) {
-        case 0: t.flags = 0x4; t.lastFrame = 3; t.frameDelay = 2; t.flags |= 0x40; break;
-        case 1: t.flags = 0x80; t.spinSpeed = 5; break;
-        case 2: t.swirlRadiusStart = 0.2f; t.swirlAngleStep = 8; t.frictionCode = 96; break;
-        default: t.flags = 0x8; t.stretch = 1.0f; t.colourFadeTime = 500; t.endRed = 10; break;
+        case 0:
+            t.flags = 0x4;
+            t.lastFrame = 3;
+            t.frameDelay = 2;
+            t.flags |= 0x40;
+            break;
+        case 1:
+            t.flags = 0x80;
+            t.spinSpeed = 5;
+            break;
+        case 2:
+            t.swirlRadiusStart = 0.2f;
+            t.swirlAngleStep = 8;
+            t.frictionCode = 96;
+            break;
+        default:
+            t.flags = 0x8;
+            t.stretch = 1.0f;
+            t.colourFadeTime = 500;
+            t.endRed = 10;
+            break;
         }
         file.Type(t);
     }
@@ -94,13 +111,9 @@ public:
 private:
     Scene()
     {
-        if (!test::StartKitOnWindow("null", os::BackendKind::Null, "bench", kWidth, kHeight, 0x100000, mWindow))
+        // The game camera stands at the origin looking along +y.
+        if (!test::StartNullScreenAlongY(kWidth, kHeight, mWindow, mCamera))
             return;
-        mCamera = test::CreateCameraLookingAlongY(kWidth, kHeight, 0.9f, 2000.0f);
-        if (!mCamera || !kit::CameraBeginUpdate(mCamera))
-            return;
-        // The game camera stands at the origin looking along +y, the particles ahead of it.
-        test::AimGameCameraAlongY(mCamera, 45.0f);
         mFolder.MakeFolder("DATA");
         mFolder.WriteFile("DATA/PARTICLE.CFG", LastingTypes().Text());
         if (!os::SetCurrentFolder(mFolder.Path().c_str()))

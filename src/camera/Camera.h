@@ -112,6 +112,7 @@ struct CCameraState
     float carZoomValue = 0.0f;
     float distanceToWater = 0.0f;
     float lodDistanceScale = 0.0f;  // every model draw distance is multiplied by it
+    float drawDistanceMultiplier = 1.2f;  // the menu's draw distance, 0.8..1.8
     float lodDistanceScaleRaw = 0.0f;
     float framePitch = 0.0f;
     float frameHeading = 0.0f;
@@ -341,6 +342,12 @@ public:
 
     // ---- queries ----------------------------------------------------------------------------------
     const CVector& GetPosition() const { return matrix.GetPosition(); }
+    // The square of the distance from the camera to the point across the ground (x and y only).
+    float HorizontalDistanceSquaredTo(const CVector& point) const
+    {
+        const CVector& at = GetPosition();
+        return (point.x - at.x) * (point.x - at.x) + (point.y - at.y) * (point.y - at.y);
+    }
     // The view record selected by activeView.
     CCameraView& GetActiveView() { return views[activeView < 2 ? activeView : 0]; }
     const CCameraView& GetActiveView() const { return views[activeView < 2 ? activeView : 0]; }

@@ -104,9 +104,9 @@ enum : int
     SET_BIRD,
     SET_CARDEBRIS,
     SET_CARSPLASH,
-    SET_CLOUD3,           // read and kept, used by no type
-    SET_BULLETHITSMOKE,   // read and kept, used by no type
-    SET_POINTLIGHT,       // the point lights' haze
+    SET_CLOUD3,          // read and kept, used by no type
+    SET_BULLETHITSMOKE,  // read and kept, used by no type
+    SET_POINTLIGHT,      // the point lights' haze
     SET_COUNT,
 };
 
@@ -141,17 +141,17 @@ FrameSet gSets[SET_COUNT] = {
 
 // The frame set of each type, by number.
 constexpr int8_t kTypeFrames[CParticleMgr::kNumTypes] = {
-    SET_RAINSMALL,      SET_RAINSMALL,   SET_SMOKE2,         SET_SMOKE,       SET_BLOOD,       SET_BLOODSPLAT,  // 0-5
-    SET_BLOODSPLAT,     SET_LEAF,        SET_GUNGE,          SET_SMOKE,       SET_FLAME1,      SET_FLAME5,      // 6-11
-    SET_GUNFLASH,       SET_GUNFLASH,    SET_NONE,           SET_RUBBER,      SET_SMOKE,       SET_SMOKE,       // 12-17
-    SET_SMOKE,          SET_RAINDROP,    SET_NONE,           SET_FLAME1,      SET_SMOKE,       SET_SMOKE2,      // 18-23
-    SET_SMOKE2,         SET_SMOKE2,      SET_SMOKE2,         SET_RAINDROP,    SET_RAINSMALL,   SET_SPLASH,      // 24-29
-    SET_SPLASH,         SET_SPLASHUP,    SET_WATERSPRAY,     SET_EXPLO,       SET_EXPLO,       SET_EXPLO,       // 30-35
-    SET_EXPLO,          SET_CARSPLASH,   SET_SMOKE,          SET_SMOKE2,      SET_WAKE,        SET_CARSPLASH,   // 36-41
-    SET_SMOKE,          SET_SMOKE,       SET_CARSPLASH,      SET_SMOKE2,      SET_SMOKE,       SET_RAINSMALL,   // 42-47
-    SET_CLOUDMASKED,    SET_CLOUDMASKED, SET_CLOUDMASKED,    SET_CLOUDMASKED, SET_SMOKE,       SET_LEAF,        // 48-53
-    SET_COLLISIONSMOKE, SET_CARDEBRIS,   SET_CARDEBRIS,      SET_SMOKE2,      SET_RUBBER,      SET_COLLISIONSMOKE,  // 54-59
-    SET_SMOKE,          SET_GUNSHELL,    SET_GUNSHELL,       SET_GUNSHELL,    SET_GUNSHELL,    SET_CLOUDMASKED, // 60-65
+    SET_RAINSMALL,      SET_RAINSMALL,   SET_SMOKE2,      SET_SMOKE,       SET_BLOOD,     SET_BLOODSPLAT,      // 0-5
+    SET_BLOODSPLAT,     SET_LEAF,        SET_GUNGE,       SET_SMOKE,       SET_FLAME1,    SET_FLAME5,          // 6-11
+    SET_GUNFLASH,       SET_GUNFLASH,    SET_NONE,        SET_RUBBER,      SET_SMOKE,     SET_SMOKE,           // 12-17
+    SET_SMOKE,          SET_RAINDROP,    SET_NONE,        SET_FLAME1,      SET_SMOKE,     SET_SMOKE2,          // 18-23
+    SET_SMOKE2,         SET_SMOKE2,      SET_SMOKE2,      SET_RAINDROP,    SET_RAINSMALL, SET_SPLASH,          // 24-29
+    SET_SPLASH,         SET_SPLASHUP,    SET_WATERSPRAY,  SET_EXPLO,       SET_EXPLO,     SET_EXPLO,           // 30-35
+    SET_EXPLO,          SET_CARSPLASH,   SET_SMOKE,       SET_SMOKE2,      SET_WAKE,      SET_CARSPLASH,       // 36-41
+    SET_SMOKE,          SET_SMOKE,       SET_CARSPLASH,   SET_SMOKE2,      SET_SMOKE,     SET_RAINSMALL,       // 42-47
+    SET_CLOUDMASKED,    SET_CLOUDMASKED, SET_CLOUDMASKED, SET_CLOUDMASKED, SET_SMOKE,     SET_LEAF,            // 48-53
+    SET_COLLISIONSMOKE, SET_CARDEBRIS,   SET_CARDEBRIS,   SET_SMOKE2,      SET_RUBBER,    SET_COLLISIONSMOKE,  // 54-59
+    SET_SMOKE,          SET_GUNSHELL,    SET_GUNSHELL,    SET_GUNSHELL,    SET_GUNSHELL,  SET_CLOUDMASKED,     // 60-65
     SET_BIRD,           SET_RAINDROP,                                                                          // 66-67
 };
 
@@ -216,8 +216,10 @@ bool IsHeavySmoke(ParticleType type)
     case 54:
     case 57:
     case 58:
-    case 59: return true;
-    default: return false;
+    case 59:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -252,13 +254,20 @@ struct FrictionFactors
     float Of(int32_t code) const
     {
         switch (code) {
-        case 50: return f50;
-        case 80: return f80;
-        case 90: return f90;
-        case 95: return f95;
-        case 96: return f96;
-        case 99: return f99;
-        default: return 1.0f;
+        case 50:
+            return f50;
+        case 80:
+            return f80;
+        case 90:
+            return f90;
+        case 95:
+            return f95;
+        case 96:
+            return f96;
+        case 99:
+            return f99;
+        default:
+            return 1.0f;
         }
     }
 };
@@ -308,7 +317,8 @@ bool ReactToGround(ParticleType type, const CParticle& particle)
     case 28:
         LeaveOnGround(GetRandomNumber() & 1 ? 29 : 31, particle);
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -333,8 +343,10 @@ bool ReactToStoredLevel(ParticleType type, const CParticle& particle)
         PlayScriptSoundAt(123, particle.position);
         return true;
     }
-    case 64: return true;
-    default: return false;
+    case 64:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -350,8 +362,8 @@ bool UpdateParticle(ParticleType type, CParticleTypeInfo& info, CParticle& parti
 
     if (particle.colourFadeEnd != 0) {
         if (now < particle.colourFadeEnd && info.colourFadeTime != 0) {
-            const float t = 1.0f - static_cast<float>(particle.colourFadeEnd - now) /
-                                       static_cast<float>(info.colourFadeTime);
+            const float t =
+                1.0f - static_cast<float>(particle.colourFadeEnd - now) / static_cast<float>(info.colourFadeTime);
             const auto fade = [t](uint8_t start, uint8_t end) {
                 return ClampByte(static_cast<int>(static_cast<float>(end - start) * t) + start);
             };
@@ -413,8 +425,7 @@ bool UpdateParticle(ParticleType type, CParticleTypeInfo& info, CParticle& parti
     } else if (gravity == 0.0f && (info.flags & PARTICLE_FLAG_COLLIDES)) {
         CCollisionPoint hit;
         CEntity* entity = nullptr;
-        if (CWorld::CastDown(particle.position, next.z, hit, entity, true, false, false, false, true, false,
-                             nullptr) &&
+        if (CWorld::CastDown(particle.position, next.z, hit, entity, true, false, false, false, true, false, nullptr) &&
             hit.point.z >= next.z) {
             next.z = hit.point.z;
             if (type == 47) {
@@ -447,8 +458,8 @@ bool UpdateParticle(ParticleType type, CParticleTypeInfo& info, CParticle& parti
             ++particle.frameCounter;
         }
         if (particle.frame > static_cast<int32_t>(info.lastFrame))
-            particle.frame = (info.flags & PARTICLE_FLAG_LOOP_ANIMATION) ? info.firstFrame
-                                                                          : static_cast<int16_t>(info.lastFrame);
+            particle.frame =
+                (info.flags & PARTICLE_FLAG_LOOP_ANIMATION) ? info.firstFrame : static_cast<int16_t>(info.lastFrame);
     }
 
     if (particle.spinSpeed != 0)
@@ -548,8 +559,8 @@ void RenderParticle(ParticleType type, const CParticleTypeInfo& info, CParticle&
     if (info.flags & PARTICLE_FLAG_SCREEN_SPACE) {
         const float half = 63.0f * particle.size;
         if (particle.rotation == 0)
-            CBillboards::AddFlatSprite(particle.position.x, particle.position.y, half, half, colour,
-                                       particle.intensity, particle.alpha);
+            CBillboards::AddFlatSprite(particle.position.x, particle.position.y, half, half, colour, particle.intensity,
+                                       particle.alpha);
         else
             CBillboards::AddRotatedFlatSprite(particle.position.x, particle.position.y, half, half, colour,
                                               particle.intensity, static_cast<float>(particle.rotation),
@@ -600,8 +611,8 @@ void RenderParticle(ParticleType type, const CParticleTypeInfo& info, CParticle&
         CBillboards::AddSprite(screen.x, screen.y, screen.z, halfWidth * 0.05f, halfHeight, r, g, b, intensity, rhw,
                                particle.alpha);
     } else if (type == 40) {
-        CBillboards::AddSprite(screen.x, screen.y, screen.z, halfWidth, info.defaultSize * hf, r, g, b, intensity,
-                               rhw, particle.alpha);
+        CBillboards::AddSprite(screen.x, screen.y, screen.z, halfWidth, info.defaultSize * hf, r, g, b, intensity, rhw,
+                               particle.alpha);
     } else {
         CBillboards::AddSprite(screen.x, screen.y, screen.z, halfWidth, halfHeight, r, g, b, intensity, rhw,
                                particle.alpha);
@@ -682,8 +693,7 @@ CParticle* CParticle::EmitWithDefaultColour(ParticleType type, const CVector& po
                                             CEntity* entity, float size, int32_t spinSpeed, int32_t rotation,
                                             int32_t startFrame, int32_t lifeSpan)
 {
-    return Emit(type, position, velocity, entity, size, CRGBA(0, 0, 0, 0), spinSpeed, rotation, startFrame,
-                lifeSpan);
+    return Emit(type, position, velocity, entity, size, CRGBA(0, 0, 0, 0), spinSpeed, rotation, startFrame, lifeSpan);
 }
 
 CParticle* CParticle::Emit(ParticleType type, const CVector& position, const CVector& velocity, CEntity*, float size,
@@ -801,7 +811,9 @@ CParticle* CParticle::Emit(ParticleType type, const CVector& position, const CVe
     }
 
     switch (type) {
-    case 7: particle.velocity.z *= RandomFraction() * 2.5f + 0.5f; break;
+    case 7:
+        particle.velocity.z *= RandomFraction() * 2.5f + 0.5f;
+        break;
     case 33:
     case 34: {
         if (GetRandomNumber() & 1)
@@ -816,8 +828,11 @@ CParticle* CParticle::Emit(ParticleType type, const CVector& position, const CVe
         }
         break;
     }
-    case 41: particle.position.z += 20.0f * info->positionJitter * RandomSpread(); break;
-    default: break;
+    case 41:
+        particle.position.z += 20.0f * info->positionJitter * RandomSpread();
+        break;
+    default:
+        break;
     }
 
     if (size != 0.0f)

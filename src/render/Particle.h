@@ -85,9 +85,9 @@ public:
     // types, no free particle, out of the type's create range, no ground where the type needs
     // it, or a type outside 0..67). Zero size, spin, start frame or life take the type's; a
     // colour of alpha 0 takes the type's colour. The entity is not used.
-    static CParticle* Emit(ParticleType type, const CVector& position, const CVector& velocity, CEntity* entity = nullptr,
-                           float size = 0.0f, const CRGBA& colour = CRGBA(), int32_t spinSpeed = 0,
-                           int32_t rotation = 0, int32_t startFrame = 0, int32_t lifeSpan = 0);
+    static CParticle* Emit(ParticleType type, const CVector& position, const CVector& velocity,
+                           CEntity* entity = nullptr, float size = 0.0f, const CRGBA& colour = CRGBA(),
+                           int32_t spinSpeed = 0, int32_t rotation = 0, int32_t startFrame = 0, int32_t lifeSpan = 0);
     // Emit with the colour (0, 0, 0, 0): the type's colour.
     static CParticle* EmitWithDefaultColour(ParticleType type, const CVector& position, const CVector& velocity,
                                             CEntity* entity = nullptr, float size = 0.0f, int32_t spinSpeed = 0,

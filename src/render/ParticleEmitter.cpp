@@ -39,14 +39,6 @@ float RandomBetween(float lowest, float highest)
     return lowest + RandomFraction() * (highest - lowest);
 }
 
-float HorizontalDistanceSquaredToCamera(const CVector& point)
-{
-    const CVector& camera = TheCamera.GetPosition();
-    const float dx = point.x - camera.x;
-    const float dy = point.y - camera.y;
-    return dx * dx + dy * dy;
-}
-
 bool HasPassed(uint32_t endTime)
 {
     return endTime != 0 && endTime < CTimer::timeInMilliseconds;
@@ -62,11 +54,11 @@ struct KindRow
 };
 
 constexpr KindRow kKindRows[CParticleEmitter::kNumKinds] = {
-    {24, 1, 3, 8}, {25, 1, 1, 8}, {24, 1, 3, 8},  {25, 1, 1, 8}, {24, 1, 3, 8},  // 0-4
-    {41, 4, 1, 0}, {37, 0, 1, 0}, {37, 0, 1, 0},  {20, 15, 2, 0},               // 5-8
-    {10, 1, 2, 2}, {10, 1, 2, 4}, {16, 1, 1, 0},  {17, 1, 1, 0},                // 9-12
-    {33, 1, 3, 2}, {51, 1, 1, 2}, {10, 1, 1, 2},  {10, 1, 2, 8},                // 13-16
-    {34, 1, 1, 0}, {13, 1, 1, 0}, {13, 1, 1, 0},                                // 17-19
+    {24, 1, 3, 8}, {25, 1, 1, 8}, {24, 1, 3, 8}, {25, 1, 1, 8},  {24, 1, 3, 8},  // 0-4
+    {41, 4, 1, 0}, {37, 0, 1, 0}, {37, 0, 1, 0}, {20, 15, 2, 0},                 // 5-8
+    {10, 1, 2, 2}, {10, 1, 2, 4}, {16, 1, 1, 0}, {17, 1, 1, 0},                  // 9-12
+    {33, 1, 3, 2}, {51, 1, 1, 2}, {10, 1, 1, 2}, {10, 1, 2, 8},                  // 13-16
+    {34, 1, 1, 0}, {13, 1, 1, 0}, {13, 1, 1, 0},                                 // 17-19
 };
 
 // The four sign pairs of the splash rings around a table angle.
@@ -171,7 +163,9 @@ CParticleEmitter* CParticleEmitter::Add(int32_t kind, const CVector& position, c
     object->interval = row.interval;
     object->skip = row.skip;
     switch (kind) {
-    case 4: object->colour = CRGBA(16, 16, 16, 255); break;
+    case 4:
+        object->colour = CRGBA(16, 16, 16, 255);
+        break;
     case kHydrantKind:
         object->direction = CVector(0.0f, 0.0f, 0.3f);
         object->endTime = CTimer::timeInMilliseconds + 5000;
@@ -180,18 +174,29 @@ CParticleEmitter* CParticleEmitter::Add(int32_t kind, const CVector& position, c
     case 9:
     case 10:
     case 11:
-    case 12: object->direction = CVector(); break;
-    case 13: object->spread = 0.01f; break;
-    case 14: object->spread = 0.02f; break;
+    case 12:
+        object->direction = CVector();
+        break;
+    case 13:
+        object->spread = 0.01f;
+        break;
+    case 14:
+        object->spread = 0.02f;
+        break;
     case 15:
-    case 16: object->spread = 0.1f; break;
-    case 17: object->endTime = CTimer::timeInMilliseconds; break;
+    case 16:
+        object->spread = 0.1f;
+        break;
+    case 17:
+        object->endTime = CTimer::timeInMilliseconds;
+        break;
     case 18:
     case 19:
         object->endTime = CTimer::timeInMilliseconds;
         object->direction.Normalise();
         break;
-    default: break;
+    default:
+        break;
     }
     return object;
 }
@@ -225,12 +230,23 @@ void CParticleEmitter::AddForModelEffects(CEntity* entity)
         const CVector point = entity->matrix * effect->position;
         const C2dEffect::Particle& particle = effect->particle;
         switch (particle.particleType) {
-        case 0: AddWithDirection(0, point, particle.direction, particle.scale, 0); break;
-        case 1: AddWithDirection(2, point, particle.direction, particle.scale, 0); break;
-        case 2: AddWithScale(11, point, particle.scale, 0); break;
-        case 3: AddWithDirection(9, point, particle.direction, particle.scale, 0); break;
-        case 4: AddWithDirection(4, point, particle.direction, particle.scale, 0); break;
-        default: break;
+        case 0:
+            AddWithDirection(0, point, particle.direction, particle.scale, 0);
+            break;
+        case 1:
+            AddWithDirection(2, point, particle.direction, particle.scale, 0);
+            break;
+        case 2:
+            AddWithScale(11, point, particle.scale, 0);
+            break;
+        case 3:
+            AddWithDirection(9, point, particle.direction, particle.scale, 0);
+            break;
+        case 4:
+            AddWithDirection(4, point, particle.direction, particle.scale, 0);
+            break;
+        default:
+            break;
         }
     }
 }
@@ -251,7 +267,7 @@ void CParticleEmitter::UpdateAll()
         if (index % kFarListPeriod == turn) {
             if (HasPassed(object->endTime)) {
                 object->Free(farList);
-            } else if (HorizontalDistanceSquaredToCamera(object->matrix.GetPosition()) < kFarDistanceSquared) {
+            } else if (TheCamera.HorizontalDistanceSquaredTo(object->matrix.GetPosition()) < kFarDistanceSquared) {
                 MoveToList(farList, activeList, object);
                 object->state = EMITTER_ACTIVE;
             }
@@ -262,7 +278,7 @@ void CParticleEmitter::UpdateAll()
 
 void CParticleEmitter::Update()
 {
-    if (!CTheScripts::sceneFlag && HorizontalDistanceSquaredToCamera(matrix.GetPosition()) > kFarDistanceSquared) {
+    if (!CTheScripts::sceneFlag && TheCamera.HorizontalDistanceSquaredTo(matrix.GetPosition()) > kFarDistanceSquared) {
         if (removeWhenFar == 0) {
             MoveToList(activeList, farList, this);
             state = EMITTER_FAR;
@@ -306,7 +322,8 @@ void CParticleEmitter::Emit()
                     CParticle::Emit(37, point, velocity, nullptr, 0.0f, colour);
                 } else {
                     const CVector point = position + CVector(0.75f * c, 0.75f * s, 0.0f);
-                    const CVector velocity = direction + CVector(0.05f * c, 0.05f * s, RandomFraction() * 0.04f + 0.04f);
+                    const CVector velocity =
+                        direction + CVector(0.05f * c, 0.05f * s, RandomFraction() * 0.04f + 0.04f);
                     CParticle::Emit(58, point, velocity, nullptr, RandomFraction() * 0.7f + 0.1f, kSplashWhite);
                     CParticle::Emit(37, point, velocity, nullptr, RandomFraction() * 0.4f + 0.1f, colour);
                 }
@@ -535,7 +552,8 @@ bool CParticleEmitter::LoadAll(const uint8_t* buffer, uint32_t length)
     CBoundedReader reader(buffer, length);
     const int32_t count = reader.I32();
     if (reader.Failed() || count < 0 ||
-        static_cast<uint64_t>(length) != 4 + static_cast<uint64_t>(kSaveRecordSize) * (static_cast<uint64_t>(count) + 1))
+        static_cast<uint64_t>(length) !=
+            4 + static_cast<uint64_t>(kSaveRecordSize) * (static_cast<uint64_t>(count) + 1))
         return false;
     for (int32_t i = 0; i < count; ++i) {
         const size_t record = 4 + static_cast<size_t>(i) * kSaveRecordSize;

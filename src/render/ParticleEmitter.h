@@ -44,12 +44,12 @@ public:
     uint8_t interval = 0;           // an emission is due every interval frames
     uint16_t intervalCounter = 0;   // frames since the last due emission
     int16_t state = EMITTER_FREE;
-    CVector direction;  // the particles' velocity
-    float spread = 0.0f;  // +- random added to each non-zero direction component
-    float scale = 0.0f;   // the particles' size, or the pattern's scale
-    CRGBA colour;         // alpha 0: the type's colour
+    CVector direction;          // the particles' velocity
+    float spread = 0.0f;        // +- random added to each non-zero direction component
+    float scale = 0.0f;         // the particles' size, or the pattern's scale
+    CRGBA colour;               // alpha 0: the type's colour
     uint8_t removeWhenFar = 0;  // 1: freed instead of resting when far from the camera
-    int8_t skip = 0;  // n > 0: each due emission dropped with chance 1/n; n < 0: one in |n| emitted
+    int8_t skip = 0;            // n > 0: each due emission dropped with chance 1/n; n < 0: one in |n| emitted
 
     // ---- the pool ---------------------------------------------------------------------------------
     static CParticleEmitter pool[kPoolSize];

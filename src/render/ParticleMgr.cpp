@@ -36,9 +36,15 @@ float AsFloat(const char* token)
 void StoreColumn(CParticleTypeInfo& info, int column, const char* token)
 {
     switch (column) {
-    case 1: info.startColour.r = AsInteger<uint8_t>(token); break;
-    case 2: info.startColour.g = AsInteger<uint8_t>(token); break;
-    case 3: info.startColour.b = AsInteger<uint8_t>(token); break;
+    case 1:
+        info.startColour.r = AsInteger<uint8_t>(token);
+        break;
+    case 2:
+        info.startColour.g = AsInteger<uint8_t>(token);
+        break;
+    case 3:
+        info.startColour.b = AsInteger<uint8_t>(token);
+        break;
     case 4: {
         // A percentage: anything above 100 counts as 100 (and nothing below 0 is a brightening).
         const int value = std::atoi(token);
@@ -46,44 +52,109 @@ void StoreColumn(CParticleTypeInfo& info, int column, const char* token)
             static_cast<uint8_t>(value < 0 ? 0 : (value > CParticleMgr::kMaxColourVariation ? 100 : value));
         break;
     }
-    case 5: info.endColour.r = AsInteger<uint8_t>(token); break;
-    case 6: info.endColour.g = AsInteger<uint8_t>(token); break;
-    case 7: info.endColour.b = AsInteger<uint8_t>(token); break;
-    case 8: info.colourFadeTime = AsInteger<int32_t>(token); break;
-    case 9: info.defaultSize = AsFloat(token); break;
-    case 10: info.sizeChange = AsFloat(token); break;
-    case 11: info.intensityStart = AsInteger<uint8_t>(token); break;
-    case 12: info.intensityDelay = AsInteger<uint16_t>(token); break;
-    case 13: info.intensityStep = AsInteger<int16_t>(token); break;
-    case 14: info.alphaStart = AsInteger<uint8_t>(token); break;
-    case 15: info.alphaDelay = AsInteger<uint16_t>(token); break;
-    case 16: info.alphaStep = AsInteger<int16_t>(token); break;
-    case 17: info.swirlAngleStart = AsInteger<int16_t>(token); break;
-    case 18: info.swirlAngleDelay = AsInteger<uint16_t>(token); break;
-    case 19: info.swirlAngleStep = AsInteger<int16_t>(token); break;
-    case 20: info.swirlRadiusStart = AsFloat(token); break;
-    case 21: info.swirlRadiusDelay = AsInteger<uint16_t>(token); break;
-    case 22: info.swirlRadiusStep = AsFloat(token); break;
-    case 23: info.frameDelay = AsInteger<uint16_t>(token); break;
-    case 24: info.firstFrame = AsInteger<int16_t>(token); break;
-    case 25: info.lastFrame = AsInteger<uint16_t>(token); break;
-    case 26: info.spinSpeed = AsInteger<int16_t>(token); break;
-    case 27: info.gravity = AsFloat(token); break;
-    case 28: info.frictionCode = AsInteger<int32_t>(token); break;
-    case 29: info.lifeSpan = AsInteger<int32_t>(token); break;
-    case 30: info.positionJitter = AsFloat(token); break;
-    case 31: info.velocityJitter = AsFloat(token); break;
-    case 32: info.sizeChangeJitter = AsFloat(token); break;
-    case 33: info.spinJitter = AsInteger<int32_t>(token); break;
-    case 34: info.lifeJitter = AsInteger<int32_t>(token); break;
-    case 35: info.stretch = AsFloat(token); break;
+    case 5:
+        info.endColour.r = AsInteger<uint8_t>(token);
+        break;
+    case 6:
+        info.endColour.g = AsInteger<uint8_t>(token);
+        break;
+    case 7:
+        info.endColour.b = AsInteger<uint8_t>(token);
+        break;
+    case 8:
+        info.colourFadeTime = AsInteger<int32_t>(token);
+        break;
+    case 9:
+        info.defaultSize = AsFloat(token);
+        break;
+    case 10:
+        info.sizeChange = AsFloat(token);
+        break;
+    case 11:
+        info.intensityStart = AsInteger<uint8_t>(token);
+        break;
+    case 12:
+        info.intensityDelay = AsInteger<uint16_t>(token);
+        break;
+    case 13:
+        info.intensityStep = AsInteger<int16_t>(token);
+        break;
+    case 14:
+        info.alphaStart = AsInteger<uint8_t>(token);
+        break;
+    case 15:
+        info.alphaDelay = AsInteger<uint16_t>(token);
+        break;
+    case 16:
+        info.alphaStep = AsInteger<int16_t>(token);
+        break;
+    case 17:
+        info.swirlAngleStart = AsInteger<int16_t>(token);
+        break;
+    case 18:
+        info.swirlAngleDelay = AsInteger<uint16_t>(token);
+        break;
+    case 19:
+        info.swirlAngleStep = AsInteger<int16_t>(token);
+        break;
+    case 20:
+        info.swirlRadiusStart = AsFloat(token);
+        break;
+    case 21:
+        info.swirlRadiusDelay = AsInteger<uint16_t>(token);
+        break;
+    case 22:
+        info.swirlRadiusStep = AsFloat(token);
+        break;
+    case 23:
+        info.frameDelay = AsInteger<uint16_t>(token);
+        break;
+    case 24:
+        info.firstFrame = AsInteger<int16_t>(token);
+        break;
+    case 25:
+        info.lastFrame = AsInteger<uint16_t>(token);
+        break;
+    case 26:
+        info.spinSpeed = AsInteger<int16_t>(token);
+        break;
+    case 27:
+        info.gravity = AsFloat(token);
+        break;
+    case 28:
+        info.frictionCode = AsInteger<int32_t>(token);
+        break;
+    case 29:
+        info.lifeSpan = AsInteger<int32_t>(token);
+        break;
+    case 30:
+        info.positionJitter = AsFloat(token);
+        break;
+    case 31:
+        info.velocityJitter = AsFloat(token);
+        break;
+    case 32:
+        info.sizeChangeJitter = AsFloat(token);
+        break;
+    case 33:
+        info.spinJitter = AsInteger<int32_t>(token);
+        break;
+    case 34:
+        info.lifeJitter = AsInteger<int32_t>(token);
+        break;
+    case 35:
+        info.stretch = AsFloat(token);
+        break;
     case 36: {
         const float range = AsFloat(token);
         info.createRangeSquared = range * range;
         break;
     }
-    case 37: info.flags = AsInteger<uint32_t>(token); break;
-    default: break;
+    case 37:
+        info.flags = AsInteger<uint32_t>(token);
+        break;
+    default:
+        break;
     }
 }
 

@@ -82,9 +82,9 @@ class CParticleMgr
 {
 public:
     static constexpr int kNumTypes = 68;
-    static constexpr int kNumColumns = 38;           // tokens of a data line
-    static constexpr int kFileBufferSize = 55000;    // the file must be smaller
-    static constexpr int kLineSize = 500;            // characters of a line that are parsed
+    static constexpr int kNumColumns = 38;         // tokens of a data line
+    static constexpr int kFileBufferSize = 55000;  // the file must be smaller
+    static constexpr int kLineSize = 500;          // characters of a line that are parsed
     static constexpr uint8_t kMaxColourVariation = 100;
 
     CParticleTypeInfo types[kNumTypes];

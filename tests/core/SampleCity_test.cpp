@@ -26,6 +26,7 @@
 #include "render/Particle.h"
 #include "render/ParticleEmitter.h"
 #include "render/ParticleMgr.h"
+#include "render/Shadows.h"
 #include "render/TimeCycle.h"
 #include "render/WaterLevels.h"
 #include "render/Weather.h"
@@ -567,6 +568,18 @@ TEST_F(SampleCityTest, TheSeaSurroundsTheIslandAndTheWaterHasItsTexture)
     }
     EXPECT_EQ(CWaterLevels::DistanceToWater(0.0f, 0.0f), 75.0f);
     EXPECT_LT(CWaterLevels::DistanceToWater(420.0f, 0.0f), 20.0f);
+}
+
+TEST_F(SampleCityTest, TheShadowsFindEveryTextureTheyRead)
+{
+    for (kit::Texture* texture :
+         {CShadows::carTexture, CShadows::pedTexture, CShadows::heliTexture, CShadows::explosionTexture,
+          CShadows::headlightTexture, CShadows::outline1Texture, CShadows::outline2Texture, CShadows::outline3Texture,
+          CShadows::bloodPoolTexture, CShadows::reflectionTexture, CShadows::goalTexture, CShadows::walkDontTexture,
+          CShadows::windowCrackTexture, CShadows::poleTexture}) {
+        ASSERT_NE(texture, nullptr);
+        EXPECT_NE(texture->raster, nullptr) << texture->name;
+    }
 }
 
 }  // namespace

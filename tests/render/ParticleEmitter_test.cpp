@@ -334,8 +334,8 @@ TEST_F(ParticleEmitterTest, EachPatternEmitsItsParticles)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         ClearParticles();
-        CParticleEmitter* object = CParticleEmitter::AddWithDirection(c.kind, CVector(0, 10, 0), CVector(0, 0, 0.1f),
-                                                                      0.5f, 0);
+        CParticleEmitter* object =
+            CParticleEmitter::AddWithDirection(c.kind, CVector(0, 10, 0), CVector(0, 0, 0.1f), 0.5f, 0);
         ASSERT_NE(object, nullptr);
         object->Emit();
         if (c.kind == 8) {
@@ -353,7 +353,8 @@ TEST_F(ParticleEmitterTest, EachPatternEmitsItsParticles)
 
 TEST_F(ParticleEmitterTest, AFireballKeepsItsFirstParticleAndTrailsSmokeFromIt)
 {
-    CParticleEmitter* fireball = CParticleEmitter::AddWithDirection(16, CVector(0, 10, 0), CVector(0, 0, 0.2f), 2.0f, 0);
+    CParticleEmitter* fireball =
+        CParticleEmitter::AddWithDirection(16, CVector(0, 10, 0), CVector(0, 0, 0.2f), 2.0f, 0);
     fireball->Emit();
     ASSERT_NE(fireball->particle, nullptr);
     CParticle* first = fireball->particle;
@@ -459,7 +460,8 @@ TEST_F(ParticleEmitterSaveTest, AGameWithoutObjectsSavesACountAndOneUnreadRecord
 TEST_F(ParticleEmitterSaveTest, ObjectsComeBackActiveWithTheFieldsTheBlockKeeps)
 {
     CTimer::timeInMilliseconds = 1000;
-    CParticleEmitter* a = CParticleEmitter::Add(13, CVector(1, 2, 3), CVector(4, 5, 6), 0.25f, 500, CRGBA(9, 8, 7, 6), 1);
+    CParticleEmitter* a =
+        CParticleEmitter::Add(13, CVector(1, 2, 3), CVector(4, 5, 6), 0.25f, 500, CRGBA(9, 8, 7, 6), 1);
     a->intervalCounter = 2;
     a->particle = CParticle::EmitWithDefaultColour(0, CVector(), CVector());
     CParticleEmitter* b = CParticleEmitter::AddSimple(5, CVector(-7, 0, 1), 0);
@@ -530,13 +532,15 @@ TEST_F(ParticleEmitterSaveTest, ABlockOfTheWrongLengthOrCountLeavesThePoolEmpty)
     } cases[] = {
         {"one byte short", std::vector<uint8_t>(block.begin(), block.end() - 1)},
         {"the unread record missing", std::vector<uint8_t>(block.begin(), block.end() - 136)},
-        {"a record too many", [&] {
+        {"a record too many",
+         [&] {
              std::vector<uint8_t> longer = block;
              longer.resize(longer.size() + 136);
              return longer;
          }()},
         {"no count", {}},
-        {"a negative count", [] {
+        {"a negative count",
+         [] {
              std::vector<uint8_t> negative(4 + 136 * 0 + 136, 0);
              CBoundedWriter(negative.data(), negative.size()).I32(-1);
              return negative;

@@ -9,10 +9,10 @@
 #include <cmath>
 #include <map>
 
-#include "camera/Camera.h"
 #include "audio/AudioManager.h"
 #include "audio/AudioScriptObject.h"
 #include "audio/AudioTypes.h"
+#include "camera/Camera.h"
 #include "core/Matrix.h"
 #include "core/Pools.h"
 #include "core/Timer.h"
@@ -258,8 +258,8 @@ TEST_F(ParticleTest, AParticleDiesInTheFrameItsAlphaSizeOrLifeRunsOut)
     for (int frame = 1; frame <= 4; ++frame) {
         Step();  // 20 ms a frame
         for (const auto& c : cases)
-            EXPECT_EQ(Live(c.type).size(), frame <= c.lastFrameAlive ? 1u : 0u) << "type " << c.type << " frame "
-                                                                                << frame;
+            EXPECT_EQ(Live(c.type).size(), frame <= c.lastFrameAlive ? 1u : 0u)
+                << "type " << c.type << " frame " << frame;
     }
     EXPECT_EQ(FreeCount(), CParticle::kPoolSize);
 }
@@ -312,7 +312,7 @@ TEST_F(ParticleTest, VelocityFrictionGravityAndColourFadeFollowTheTimeStep)
     CParticle* c = CParticle::EmitWithDefaultColour(4, CVector(), CVector());
 
     Step(2.0f, 50);
-    EXPECT_FLOAT_EQ(d->position.x, 2.0f);     // moved by the velocity before the damping
+    EXPECT_FLOAT_EQ(d->position.x, 2.0f);      // moved by the velocity before the damping
     EXPECT_NEAR(d->velocity.x, 0.25f, 1e-5f);  // 0.5 ^ 2
     EXPECT_NEAR(f->velocity.z, -0.51f, 1e-6f);
     EXPECT_NEAR(r->velocity.z, 0.02f, 1e-6f);
@@ -613,8 +613,8 @@ TEST_F(ParticleRenderTest, BlendingAndRastersChangeOnlyWhenATypeOrAFrameNeedsIt)
             all.push_back(draw.states.raster);
         return all;
     }();
-    const std::vector<kit::Raster*> expected = {RasterOf("smoke1"),    RasterOf("blood"),     RasterOf("bloodsplat2"),
-                                                RasterOf("smoke1"),    RasterOf("smokeII_3"), RasterOf("smokeII_1"),
+    const std::vector<kit::Raster*> expected = {RasterOf("smoke1"),   RasterOf("blood"),     RasterOf("bloodsplat2"),
+                                                RasterOf("smoke1"),   RasterOf("smokeII_3"), RasterOf("smokeII_1"),
                                                 RasterOf("smokeII_2")};
     EXPECT_EQ(rasters, expected);
     ASSERT_EQ(Draws().size(), 7u);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "camera/Camera.h"
+#include "core/FileAccess.h"
 #include "core/Pools.h"
 #include "core/Random.h"
 #include "core/Timer.h"
@@ -32,6 +33,7 @@
 #include "platform/kit/RenderState.h"
 #include "platform/kit/World.h"
 #include "platform/kit/null/NullDevice.h"
+#include "platform/os/Files.h"
 #include "render/BreakableGlass.h"
 #include "render/Coronas.h"
 #include "render/PointLights.h"
@@ -42,7 +44,9 @@
 #include "render/TimeCycle.h"
 #include "render/Weather.h"
 #include "render/WorldRenderer.h"
+#include "support/EffectsModels.h"
 #include "support/RenderWorld.h"
+#include "support/TempFolder.h"
 #include "support/TimeCycleScope.h"
 #include "support/TimeCycleWriter.h"
 #include "support/TraceCapture.h"
@@ -622,9 +626,21 @@ TEST_F(WorldRendererDraw, NothingSwaysOrFlapsWhileThePauseHoldsTheGame)
     EXPECT_NE(DrawnMatrix(tree)->at.x, 0.0f);
 }
 
+// A floor 40 x 40 round the point, for the static shadows to lie on: a shadow that falls on
+// nothing keeps no record.
+void PlaceGround(const test::TempFolder& folder, const CVector& at)
+{
+    ASSERT_TRUE(os::SetCurrentFolder(folder.Path().c_str()));
+    CFileAccess::Initialise();
+    ASSERT_TRUE(test::DeclareEffectsModels(folder));
+    PlaceBuilding(test::kEffectsGridModel, at);
+}
+
 TEST_F(WorldRendererDraw, PolesHandTheirShadowsToTheShadowsEveryFrame)
 {
     UseShadowStrengths(200, 0);
+    test::TempFolder folder;
+    PlaceGround(folder, Ahead(6.0f) - CVector(0.0f, 0.0f, 3.0f));
     const CVector sun = CTimeCycle::GetSunDirection();
     struct Case
     {
@@ -656,7 +672,7 @@ TEST_F(WorldRendererDraw, PolesHandTheirShadowsToTheShadowsEveryFrame)
         for (int frame = 0; frame < 2; frame++)
             pole->PrepareDraw();
         const CStaticShadow& shadow = CShadows::staticShadows[0];
-        EXPECT_EQ(shadow.id, uint32_t(reinterpret_cast<uintptr_t>(pole)) + 51);
+        EXPECT_EQ(shadow.id, EffectIdOf(pole, 51));
         EXPECT_EQ(CShadows::staticShadows[1].id, 0u);  // stored again, not twice
         const CVector foot = pole->matrix.GetPosition() + c.x * pole->matrix.GetRight() +
                              c.y * pole->matrix.GetForward() - 8.0f * CVector(sun.x, sun.y, 0.0f);
@@ -677,10 +693,12 @@ TEST_F(WorldRendererDraw, PolesHandTheirShadowsToTheShadowsEveryFrame)
 TEST_F(WorldRendererDraw, TheRailTrackCastsTwoPoleShadows)
 {
     UseShadowStrengths(150, 0);
+    test::TempFolder folder;
+    PlaceGround(folder, Ahead(8.0f) - CVector(0.0f, 0.0f, 3.0f));
     Declare("railtrax_lo4b", 70);
     CBuilding* track = PlaceBuilding(70, Ahead(8.0f));
     track->PrepareDraw();
-    const uint32_t base = uint32_t(reinterpret_cast<uintptr_t>(track)) + 51;
+    const EffectId base = EffectIdOf(track, 51);
     EXPECT_EQ(CShadows::staticShadows[0].id, base);
     EXPECT_EQ(CShadows::staticShadows[1].id, base + 1);
     EXPECT_FLOAT_EQ(CShadows::staticShadows[1].position.y - CShadows::staticShadows[0].position.y, 2.0f * 10.949f);

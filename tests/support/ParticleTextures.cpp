@@ -13,14 +13,21 @@ int32_t MakeParticleDictionary()
         return -1;
     CTexDictionaryStore::CreateEmptyDictionary(slot);
     kit::TexDictionary* dictionary = CTexDictionaryStore::GetDictionary(slot);
-    for (const char* name : kParticleTextureNames) {
+    const auto add = [dictionary](const char* name) {
         kit::Raster* raster = kit::RasterCreate(2, 2, 32, kit::RASTER_TEXTURE | kit::RASTER_FORMAT_8888);
         if (!raster)
-            return -1;
+            return false;
         kit::Texture* texture = kit::TextureCreate(raster);
         kit::TextureSetName(texture, name);
         kit::TexDictionaryAddTexture(dictionary, texture);
-    }
+        return true;
+    };
+    for (const char* name : kParticleTextureNames)
+        if (!add(name))
+            return -1;
+    for (const char* name : kShadowTextureNames)
+        if (!add(name))
+            return -1;
     return slot;
 }
 

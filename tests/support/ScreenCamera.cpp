@@ -4,6 +4,7 @@
 #include "platform/kit/Camera.h"
 #include "platform/kit/Kit.h"
 #include "render/KitHelpers.h"
+#include "support/KitOnWindow.h"
 
 namespace test {
 
@@ -34,6 +35,17 @@ void AimGameCameraAlongY(kit::Camera* camera, float fieldOfView)
     view.ResetUpVector();
     view.fov = fieldOfView;
     TheCamera.Process();
+}
+
+bool StartNullScreenAlongY(int width, int height, os::Window*& window, kit::Camera*& camera)
+{
+    if (!StartKitOnWindow("null", os::BackendKind::Null, "bench", width, height, 0x100000, window))
+        return false;
+    camera = CreateCameraLookingAlongY(width, height, 0.9f, 2000.0f);
+    if (!camera || !kit::CameraBeginUpdate(camera))
+        return false;
+    AimGameCameraAlongY(camera, 45.0f);
+    return true;
 }
 
 }  // namespace test

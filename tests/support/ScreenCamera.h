@@ -5,6 +5,9 @@
 namespace kit {
 struct Camera;
 }
+namespace os {
+struct Window;
+}
 
 namespace test {
 
@@ -14,5 +17,10 @@ kit::Camera* CreateCameraLookingAlongY(int width, int height, float nearClip, fl
 // The game camera bound to `camera` with its view at the origin looking along +y at the field of
 // view given, and run once (it hands the kit camera that placement and takes the clip distances).
 void AimGameCameraAlongY(kit::Camera* camera, float fieldOfView);
+
+// For the benchmarks: the kit on the null device on a window of width x height, a camera looking
+// along +y (near clip 0.9, far clip 2000) with its update open and the game camera aimed along it
+// at 45 degrees. False when any step fails.
+bool StartNullScreenAlongY(int width, int height, os::Window*& window, kit::Camera*& camera);
 
 }  // namespace test

@@ -26,7 +26,7 @@ struct Sprite
 };
 
 // The effect sprites the built code reads from the "particle" dictionary: the coronas' and the
-// shadows' textures, which the lights of the object types name too.
+// shadows' textures (which the lights of the object types name too) and the point lights' haze.
 constexpr Sprite kSprites[] = {
     {"coronastar", 2, {255, 255, 255, 255}},    {"corona", 0, {255, 255, 255, 255}},
     {"coronamoon", 3, {255, 255, 240, 255}},    {"coronareflect", 0, {255, 255, 255, 255}},
@@ -36,6 +36,10 @@ constexpr Sprite kSprites[] = {
     {"shad_ped", 5, {0, 0, 0, 255}},            {"shad_heli", 5, {0, 0, 0, 255}},
     {"shad_exp", 0, {255, 200, 150, 255}},      {"headlight", 0, {255, 255, 230, 255}},
     {"lamp_shad_64", 0, {255, 240, 200, 255}},  {"pointlight", 0, {255, 255, 255, 255}},
+    {"outline_64", 1, {255, 255, 255, 255}},    {"outline2_64", 1, {255, 255, 255, 255}},
+    {"outline3_64", 1, {255, 255, 255, 255}},   {"bloodpool_64", 5, {120, 0, 0, 255}},
+    {"reflection01", 0, {255, 255, 255, 255}},  {"goal", 1, {255, 255, 255, 255}},
+    {"walk_dont", 3, {255, 60, 40, 255}},       {"wincrack_32", 2, {220, 230, 240, 255}},
 };
 
 void WriteGeneric(SampleFolder& folder)

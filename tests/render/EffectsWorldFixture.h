@@ -1,0 +1,76 @@
+// The effects on the screen of ParticleFixture over a small world: the world's stores and the
+// models of support/EffectsModels.h to place buildings and cars of. The time cycle, the weather
+// and the point lights are put back after the test.
+#pragma once
+
+#include <vector>
+
+#include "render/ParticleFixture.h"
+#include "render/PointLights.h"
+#include "render/TimeCycle.h"
+#include "render/Weather.h"
+#include "support/EffectsModels.h"
+#include "support/WorldScope.h"
+#include "world/Building.h"
+#include "world/World.h"
+
+namespace test {
+
+class EffectsWorldFixture : public ParticleFixture
+{
+protected:
+    static constexpr int32_t kFloorModel = kEffectsFloorModel;
+    static constexpr int32_t kGridModel = kEffectsGridModel;
+    static constexpr int32_t kCarModel = kEffectsCarModel;
+
+    void StartWorld()
+    {
+        ParticleConfigWriter types;
+        types.PlainTypes(CParticleMgr::kNumTypes);
+        types.End();
+        StartParticles(types);
+        if (HasFatalFailure())
+            return;
+        StartWorldStores();
+        mWorldStarted = true;
+        ASSERT_TRUE(DeclareEffectsModels(mFolder));
+    }
+
+    void TearDown() override
+    {
+        for (CEntity* entity : mLoose)
+            delete entity;
+        if (mWorldStarted)
+            StopWorldStores();
+        CPointLights::numLights = 0;
+        CTimeCycle::Shutdown();
+        CWeather::Init();
+        CWeather::fogAmount = 0.0f;
+        ParticleFixture::TearDown();
+    }
+
+    // A building of the model in the world at the point, turned by the heading.
+    static CBuilding* PlaceBuilding(int32_t model, const CVector& at, float heading = 0.0f)
+    {
+        CBuilding* building = new CBuilding();
+        building->AssignModelOnly(model);
+        building->matrix.SetRotateZ(heading);
+        building->matrix.GetPosition() = at;
+        CWorld::AddEntity(building);
+        return building;
+    }
+
+    // An entity of the test's own that the world does not hold; deleted after the test.
+    template <class T> T* Keep(T* entity)
+    {
+        mLoose.push_back(entity);
+        return entity;
+    }
+
+    static void PlaceCamera(const CVector& at) { TheCamera.matrix.GetPosition() = at; }
+
+    std::vector<CEntity*> mLoose;
+    bool mWorldStarted = false;
+};
+
+}  // namespace test
