@@ -1,6 +1,8 @@
 // CGarages: the garages and their doors.
 #pragma once
 
+#include <cstdint>
+
 class CGarages
 {
 public:
@@ -14,4 +16,6 @@ public:
     static void Update();
     // Draws the garage messages; 2D pass.
     static void PrintMessages();
+    // True for the models of garage doors (the crusher's two parts among them).
+    static bool IsGarageDoorModel(int32_t model);
 };

@@ -25,6 +25,8 @@ enum : int32_t
 enum ePedState : int32_t
 {
     PED_IDLE = 1,
+    PED_FALL = 36,     // knocked down
+    PED_DIVE = 39,     // diving away
     PED_DRIVING = 44,  // seated in a vehicle
     PED_STATE_47 = 47,
     PED_DYING = 48,
@@ -85,6 +87,12 @@ public:
 
     // True for the four player ped types.
     bool IsPlayer() const { return m_nPedType >= PEDTYPE_PLAYER1 && m_nPedType <= PEDTYPE_PLAYER4; }
+    // On the ground: knocked down, diving away, dying or dead.
+    bool IsKnockedDown() const
+    {
+        return m_nPedState == PED_FALL || m_nPedState == PED_DIVE || m_nPedState == PED_DYING ||
+               m_nPedState == PED_DEAD;
+    }
 
     // ---- records from the ped pool ------------------------------------------------------------
     // A record of the ped pool, or null when the pool is full.

@@ -236,30 +236,6 @@ void CWorld::RemoveEntity(CEntity* entity)
         static_cast<CPhysicalEntity*>(entity)->LeaveMovingList();
 }
 
-// ---- queries -------------------------------------------------------------------------------------
-
-// The line and ground queries over the sector lists are not built yet: nothing is hit.
-bool CWorld::CastLine(const CVector&, const CVector&, CCollisionPoint&, CEntity*& entity, bool, bool, bool, bool, bool,
-                      bool, bool)
-{
-    entity = nullptr;
-    return false;
-}
-
-bool CWorld::CastDown(const CVector&, float, CCollisionPoint&, CEntity*& entity, bool, bool, bool, bool, bool, bool,
-                      CStoredGroundTriangle*)
-{
-    entity = nullptr;
-    return false;
-}
-
-float CWorld::GroundHeightBelow(float, float, float, bool* found)
-{
-    if (found)
-        *found = false;
-    return 0.0f;
-}
-
 // ---- sectors -------------------------------------------------------------------------------------
 
 int32_t CWorld::GetSectorX(float x)

@@ -13,7 +13,9 @@
 #include "world/PtrNode.h"
 
 class CEntity;
+class CMatrix;
 class CVector;
+struct CCollisionBox;
 struct CCollisionPoint;
 struct CStoredGroundTriangle;
 
@@ -89,20 +91,75 @@ public:
     static void RemoveEntity(CEntity* entity);
 
     // ---- queries -------------------------------------------------------------------------------
+    // The kinds a query looks at come as five switches, always in the order buildings, vehicles,
+    // peds, objects, dummies; within a sector the lists go in that order, each kind's own list
+    // before its overlap list. Line and vertical queries clamp the sectors they reach to the grid;
+    // a query given a coordinate that is not a finite number finds nothing. Every query visits an
+    // entity once, by the scan mark; none may be started from inside another.
+
     // True when the segment hits an entity of the selected kinds; the hit nearest to the start
-    // goes to `point` and `entity`. With `ignoreSeeThrough` see-through surfaces do not count;
-    // with `cameraObstaclesOnly` an object counts only when it is an obstacle for the camera.
+    // goes to `point` and `entity` (none without a hit). With `ignoreSeeThrough` see-through
+    // surfaces do not count; with `cameraObstaclesOnly` an object counts only when it is an
+    // obstacle for the camera (IsOrdinaryEntity false). The ignored entity is never hit; with
+    // the dead-peds switch dead peds are hit lying down, even without collision.
     static bool CastLine(const CVector& start, const CVector& end, CCollisionPoint& point, CEntity*& entity,
                          bool buildings, bool vehicles, bool peds, bool objects, bool dummies, bool ignoreSeeThrough,
                          bool cameraObstaclesOnly);
+    // True when no entity of the selected kinds blocks the segment (peds by their model's own
+    // collision model; the ignored entity never blocks it).
+    static bool IsLineClear(const CVector& start, const CVector& end, bool buildings, bool vehicles, bool peds,
+                            bool objects, bool dummies, bool ignoreSeeThrough, bool cameraObstaclesOnly);
     // True when the vertical segment from the point to (x, y, endZ) hits an entity of the selected
-    // kinds in the point's sector; the nearest hit as for CastLine. `triangle` may be null.
+    // kinds in the point's sector; the nearest hit as for CastLine. A triangle hit goes to
+    // `triangle` when it is given.
     static bool CastDown(const CVector& point, float endZ, CCollisionPoint& hit, CEntity*& entity, bool buildings,
                          bool vehicles, bool peds, bool objects, bool dummies, bool ignoreSeeThrough,
                          CStoredGroundTriangle* triangle);
-    // The z of the first building below the point, from it down to -1000; 0.0 with `found`
-    // (may be null) false when there is none.
+    // The height of the first building or dummy below (x, y, 1000); 20.0 over nothing.
+    static float GroundHeightAt(float x, float y);
+    // The height of the first building below the point; 0.0 over nothing (found false).
     static float GroundHeightBelow(float x, float y, float z, bool* found);
+
+    // Gathers: up to `maximum` entities go to `entities` (which may be null) in the order they are
+    // met, rows and then columns from low to high; `count` says how many. Of each entity its
+    // position p and its bounding-sphere radius are looked at.
+    // Those whose position lies within the radius (in x and y only with `only2D`).
+    static void GatherNear(const CVector& centre, float radius, bool only2D, int16_t& count, int16_t maximum,
+                           CEntity** entities, bool buildings, bool vehicles, bool peds, bool objects, bool dummies);
+    // The same, of one model.
+    static void GatherModelNear(int32_t model, const CVector& centre, float radius, bool only2D, int16_t& count,
+                                int16_t maximum, CEntity** entities, bool buildings, bool vehicles, bool peds,
+                                bool objects, bool dummies);
+    // Those whose bounding sphere, taken at their position, touches the sphere (a circle with
+    // `only2D`).
+    static void GatherTouchingSphere(const CVector& centre, float radius, bool only2D, int16_t& count,
+                                     int16_t maximum, CEntity** entities, bool buildings, bool vehicles, bool peds,
+                                     bool objects, bool dummies);
+    // Those whose bounding sphere, at their position, overlaps the box.
+    static void GatherTouchingBox(const CVector& min, const CVector& max, int16_t& count, int16_t maximum,
+                                  CEntity** entities, bool buildings, bool vehicles, bool peds, bool objects,
+                                  bool dummies);
+    // Those in the sector columns x0..x1 and rows y0..y1 whose bounding sphere overlaps the box,
+    // given in the space of `matrix` about `origin`.
+    static void GatherTouchingOrientedBox(const CCollisionBox& box, const CMatrix& matrix, const CVector& origin,
+                                          int32_t x0, int32_t y0, int32_t x1, int32_t y1, int16_t& count,
+                                          int16_t maximum, CEntity** entities, bool buildings, bool vehicles,
+                                          bool peds, bool objects, bool dummies);
+    // The vehicles, peds and objects a mission script made that overlap the box.
+    static void GatherScriptEntitiesInBox(const CVector& min, const CVector& max, int16_t& count, int16_t maximum,
+                                          CEntity** entities, bool vehicles, bool peds, bool objects);
+    // The first entity of the selected kinds whose collision model touches the sphere (a car
+    // counts when the sphere reaches into the width of its box); null when none does.
+    static CEntity* FirstEntityTouchingSphere(float x, float y, float z, float radius, CEntity* ignore,
+                                              bool buildings, bool vehicles, bool peds, bool objects, bool dummies,
+                                              bool cameraObstaclesOnly);
+    // False for garage doors and for objects whose object data make them obstacles for the camera.
+    static bool IsOrdinaryEntity(const CEntity* entity);
+
+    // The sectors a segment crosses, in order from its start: visit(x, y, context) for each until
+    // it answers true (then true). Columns and rows are clamped to the grid.
+    using SectorVisit = bool (*)(int32_t x, int32_t y, void* context);
+    static bool ForEachSectorAlongSegment(const CVector& start, const CVector& end, SectorVisit visit, void* context);
 
     // ---- sectors -------------------------------------------------------------------------------
     // The column of a world x (x / 40 + 50, truncated toward zero) and the row of a world y,
@@ -130,3 +187,7 @@ public:
     // marked, so an entity listed in several sectors is handled once.
     static uint16_t AdvanceScanMark();
 };
+
+// The height of the first building or dummy surface above the point; 20.0 when there is none
+// (found false, or, without `found`, the coordinates are told to the debug output).
+float FindGroundZFor3DCoord(float x, float y, float z, bool* found);

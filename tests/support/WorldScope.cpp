@@ -21,6 +21,7 @@ void StartWorldStores()
     CGameLevel::SetCurrentLevel(0);
     CPools::Initialise();
     CCollisionTests::BuildBuiltInModels();
+    CCollisionTests::Init();
     CTexDictionaryStore::Init();
     CModelInfoStore::Init();
     CEntityWatchPool::Init();
@@ -36,6 +37,7 @@ void StopWorldStores()
     // A level list read in the world shows the loading screen, whose splash keeps a slot of the store.
     ReleaseSplashTexture();
     CTexDictionaryStore::Shutdown();
+    CCollisionTests::Shutdown();
     CPools::Shutdown();
     CGameLevel::SetCurrentLevel(0);
     TheCamera.Init();

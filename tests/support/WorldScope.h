@@ -1,7 +1,8 @@
 // Starts the world and what it stands on around a test, and stops it again: the kit engine (no
 // device) with the game's plug-ins, the pools, the model stores with the built-in collision
-// models, the watch pool, the zones, the cull zones and the world. Stopping removes and deletes
-// every entity the world's lists still hold, then takes the stores and the pools down.
+// models, the collision tests' plane cache, the watch pool, the zones, the cull zones and the
+// world. Stopping removes and deletes every entity the world's lists still hold, then takes the
+// stores and the pools down.
 #pragma once
 
 namespace test {
