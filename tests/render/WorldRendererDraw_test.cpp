@@ -238,6 +238,41 @@ TEST_F(WorldRendererDraw, ThePlayerThrowsShadowsAwayFromThePointLightsThatCastTh
     EXPECT_LT(shadow.frontX, 0.0f);
 }
 
+TEST_F(WorldRendererDraw, TheLightLevelAtAPoint)
+{
+    const CVector point = Ahead(5.0f);
+    struct Case
+    {
+        const char* name;
+        uint8_t type;
+        CVector offset;  // of the light from the point
+        CVector direction;
+        float level;
+        int extraLights;
+    };
+    const Case cases[] = {
+        {"nothing near", POINTLIGHT_POINT, {9.0f, 0.0f, 0.0f}, {}, 1.0f, 0},
+        {"a lamp within its reach", POINTLIGHT_POINT, {1.0f, 0.0f, 0.0f}, {}, 1.0f, 1},
+        {"a lamp at the point itself has no side to light it from", POINTLIGHT_POINT, {}, {}, 1.0f, 0},
+        {"darkness at half its reach", POINTLIGHT_DARKNESS, {2.0f, 0.0f, 0.0f}, {}, 0.5f, 0},
+        {"darkness at the point itself", POINTLIGHT_DARKNESS, {}, {}, 0.0f, 0},
+        {"a beam pointing at the point", POINTLIGHT_BEAM, {1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, 1.0f, 1},
+        {"a beam pointing away", POINTLIGHT_BEAM, {1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 1.0f, 0},
+        {"an effect light lights no entity", POINTLIGHT_EFFECT, {1.0f, 0.0f, 0.0f}, {}, 1.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPointLights::numLights = 0;
+        CSceneLights::RemoveExtraDirectionals();
+        const CVector at = point + c.offset;
+        CPointLights::Add(c.type, at.x, at.y, at.z, c.direction.x, c.direction.y, c.direction.z, 4.0f, 1, 1, 1, 0, 0);
+        EXPECT_FLOAT_EQ(CPointLights::GetLightLevel(point), c.level);
+        EXPECT_EQ(CSceneLights::GetExtraLightCount(), c.extraLights);
+        CPointLights::RemoveExtraLights();
+        EXPECT_EQ(CSceneLights::GetExtraLightCount(), 0);
+    }
+}
+
 // ---- the scene pass ----------------------------------------------------------------------------------
 
 TEST_F(WorldRendererDraw, ARoadIsDrawnOnceByDrawRoadsWithoutItsLightingHooks)
@@ -559,31 +594,38 @@ TEST_F(WorldRendererDraw, ATreesSwayPhaseComesFromItsPoolSlotSoItIsTheSameEveryR
     struct Run
     {
         float first, second;
-        const void* where;
+        const void* where;  // the building pool's storage
     };
+    constexpr size_t kPoolBytes = CPools::CBuildingPool::kSlotSize * CPools::kBuildings;
+    constexpr std::align_val_t kPoolAlign{CPools::CBuildingPool::kAlign};
     // One run of the game: the pools made anew, two trees placed, their sway at the same time.
-    // With `elsewhere` the memory the old building pool had is taken first, so the new pool (and
-    // every tree in it) lies at other addresses.
-    const auto run = [](bool elsewhere) {
+    // The storage at `avoid` is taken first (as far as the allocator hands it out again), so the
+    // new building pool, and every tree in it, lies elsewhere.
+    const auto run = [&](const void* avoid) {
         CWorld::Shutdown();
         CPools::Shutdown();
-        void* taken = elsewhere ? ::operator new(CPools::CBuildingPool::kSlotSize* CPools::kBuildings,
-                                                 std::align_val_t(alignof(std::max_align_t)))
-                                : nullptr;
+        std::vector<void*> taken;
+        for (int i = 0; avoid && i < 16; i++) {
+            taken.push_back(::operator new(kPoolBytes, kPoolAlign));
+            if (taken.back() == avoid)
+                break;
+        }
         CPools::Initialise();
         CWorld::Init();
         CBuilding* first = PlaceDrawnBuilding(50, Ahead(10.0f));
         CBuilding* second = PlaceDrawnBuilding(50, Ahead(12.0f));
         first->PrepareDraw();
         second->PrepareDraw();
-        const Run result{DrawnMatrix(first)->at.x, DrawnMatrix(second)->at.x, first};
-        if (taken)
-            ::operator delete(taken, std::align_val_t(alignof(std::max_align_t)));
+        const auto* base = reinterpret_cast<const uint8_t*>(first) -
+                           size_t(CPools::GetBuildingPool()->GetIndex(first)) * CPools::CBuildingPool::kSlotSize;
+        const Run result{DrawnMatrix(first)->at.x, DrawnMatrix(second)->at.x, base};
+        for (void* block : taken)
+            ::operator delete(block, kPoolAlign);
         return result;
     };
-    const Run one = run(false);
+    const Run one = run(nullptr);
     EXPECT_NE(one.first, one.second);  // trees side by side do not sway as one
-    const Run other = run(true);
+    const Run other = run(one.where);
     ASSERT_NE(other.where, one.where);
     EXPECT_EQ(other.first, one.first);
     EXPECT_EQ(other.second, one.second);

@@ -666,6 +666,27 @@ TEST_F(WorldRendererScan, ClassifyEntityByModelDistanceViewAndFlags)
     }
 }
 
+TEST_F(WorldRendererScan, WhatAFullSeeThroughListRefusesIsDrawnAtOnceInstead)
+{
+    AddSquareModel(1, {100.0f});
+    for (int i = 0; i < CRenderPlugins::kAlphaEntityCapacity; i++)
+        ASSERT_TRUE(CRenderPlugins::AddAlphaEntity(PlaceBuilding(1, Ahead(30.0f)), 30.0f));
+    CWorldRenderer::cameraPosition = TheCamera.GetPosition();
+    // Fading in, drawn last by its model, or in the fade band: each would be drawn late.
+    const Make late[] = {
+        Square(20.0f, {100.0f}, Fresh),
+        Square(20.0f, {100.0f}, ModelFlags(CAtomicModelInfo::kDrawLast)),
+        Square(110.0f),
+    };
+    int32_t id = 100;
+    for (const Make& make : late) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(CWorldRenderer::ClassifyEntity(make(id)), ENTITY_VISIBLE);
+        id += 2;
+    }
+    CRenderPlugins::ClearAlphaEntityList();
+}
+
 TEST_F(WorldRendererScan, ThePlayersVehicleInTheInVehicleViewIsDrawnLastOrNotAtAll)
 {
     struct Case
