@@ -2,44 +2,7 @@
 
 #include <cmath>
 
-#include "platform/kit/Kit.h"
-
 namespace {
-
-void ReadKit(CMatrix& m, const kit::Matrix& k)
-{
-    m.right = CVector(k.right.x, k.right.y, k.right.z);
-    m.forward = CVector(k.up.x, k.up.y, k.up.z);
-    m.up = CVector(k.at.x, k.at.y, k.at.z);
-    m.position = CVector(k.pos.x, k.pos.y, k.pos.z);
-}
-
-void WriteKit(const CMatrix& m, kit::Matrix& k)
-{
-    k.right = {m.right.x, m.right.y, m.right.z};
-    k.up = {m.forward.x, m.forward.y, m.forward.z};
-    k.at = {m.up.x, m.up.y, m.up.z};
-    k.pos = {m.position.x, m.position.y, m.position.z};
-}
-
-void CopyRows(CMatrix& dst, const CMatrix& src)
-{
-    dst.right = src.right;
-    dst.rightSpare = src.rightSpare;
-    dst.forward = src.forward;
-    dst.forwardSpare = src.forwardSpare;
-    dst.up = src.up;
-    dst.upSpare = src.upSpare;
-    dst.position = src.position;
-    dst.positionSpare = src.positionSpare;
-}
-
-// Rotation of the three rows by R, whose columns are the given images of the axes.
-CVector Apply(const CVector& r, const CVector& f, const CVector& u, const CVector& v)
-{
-    return CVector(r.x * v.x + f.x * v.y + u.x * v.z, r.y * v.x + f.y * v.y + u.y * v.z,
-                   r.z * v.x + f.z * v.y + u.z * v.z);
-}
 
 // Multiplies by 1 / sqrt(|v|²) with no guard against zero, as the reorthogonalisation wants.
 CVector Unguarded(const CVector& v)
@@ -52,26 +15,9 @@ CVector Unguarded(const CVector& v)
 
 // ---- construction and the kit matrix --------------------------------------------------------
 
-CMatrix::CMatrix(const CMatrix& other)
-{
-    CopyRows(*this, other);
-}
-
 CMatrix::CMatrix(kit::Matrix* kitMatrix, bool owns)
 {
     AttachRwMatrix(kitMatrix, owns);
-}
-
-CMatrix::~CMatrix()
-{
-    Detach();
-}
-
-CMatrix& CMatrix::operator=(const CMatrix& other)
-{
-    if (this != &other)
-        Assign(other);
-    return *this;
 }
 
 void CMatrix::AttachRwMatrix(kit::Matrix* kitMatrix, bool owns)
@@ -98,30 +44,6 @@ void CMatrix::Detach()
     attached = nullptr;
 }
 
-void CMatrix::UpdateFromRwMatrix()
-{
-    if (attached)
-        ReadKit(*this, *attached);
-}
-
-void CMatrix::UpdateRwMatrix()
-{
-    if (!attached)
-        return;
-    WriteKit(*this, *attached);
-    kit::MatrixUpdate(attached);
-}
-
-void CMatrix::Assign(const CMatrix& other)
-{
-    CopyRows(*this, other);
-    UpdateRwMatrix();
-}
-
-void CMatrix::CopyOnlyMatrix(const CMatrix& other)
-{
-    CopyRows(*this, other);
-}
 
 // ---- values ---------------------------------------------------------------------------------
 
@@ -229,7 +151,7 @@ void CMatrix::Rotate(float ax, float ay, float az)
     CMatrix rotation;
     rotation.SetRotate(ax, ay, az);
     for (CVector* row : {&right, &forward, &up, &position})
-        *row = Apply(rotation.right, rotation.forward, rotation.up, *row);
+        *row = Multiply3x3(rotation, *row);
 }
 
 void CMatrix::AddInPlace(const CMatrix& other)
@@ -245,48 +167,4 @@ void CMatrix::Reorthogonalise()
     up = Unguarded(CrossProduct(right, forward));
     right = Unguarded(CrossProduct(forward, up));
     forward = CrossProduct(up, right);
-}
-
-// ---- free functions -------------------------------------------------------------------------
-
-CMatrix MultiplyMatrices(const CMatrix& a, const CMatrix& b)
-{
-    CMatrix result;
-    result.right = Multiply3x3(a, b.right);
-    result.forward = Multiply3x3(a, b.forward);
-    result.up = Multiply3x3(a, b.up);
-    result.position = MultiplyMatrixVector(a, b.position);
-    return result;
-}
-
-void InvertMatrix(const CMatrix& src, CMatrix& dst)
-{
-    // Read everything first so that src and dst may be the same matrix.
-    const CVector r = src.right, f = src.forward, u = src.up, p = src.position;
-    dst.right = CVector(r.x, f.x, u.x);
-    dst.forward = CVector(r.y, f.y, u.y);
-    dst.up = CVector(r.z, f.z, u.z);
-    dst.position = CVector(-DotProduct(r, p), -DotProduct(f, p), -DotProduct(u, p));
-}
-
-CMatrix MakeInverseMatrix(const CMatrix& src)
-{
-    CMatrix result;
-    InvertMatrix(src, result);
-    return result;
-}
-
-CVector Multiply3x3(const CMatrix& m, const CVector& v)
-{
-    return Apply(m.right, m.forward, m.up, v);
-}
-
-CVector Multiply3x3Transposed(const CVector& v, const CMatrix& m)
-{
-    return CVector(DotProduct(m.right, v), DotProduct(m.forward, v), DotProduct(m.up, v));
-}
-
-CVector MultiplyMatrixVector(const CMatrix& m, const CVector& v)
-{
-    return Multiply3x3(m, v) + m.position;
 }

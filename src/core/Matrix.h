@@ -9,10 +9,7 @@
 #include <cstdint>
 
 #include "core/Vector.h"
-
-namespace kit {
-struct Matrix;
-}
+#include "platform/kit/Kit.h"
 
 class CMatrix
 {
@@ -31,23 +28,65 @@ public:
     // ---- construction and the kit matrix ----------------------------------------------------
     CMatrix() = default;
     // An unattached copy of the four rows of `other`.
-    CMatrix(const CMatrix& other);
+    CMatrix(const CMatrix& other) { CopyOnlyMatrix(other); }
     // Attached to `kitMatrix` (destroyed with this one when `owns`), values read from it.
     CMatrix(kit::Matrix* kitMatrix, bool owns);
-    ~CMatrix();
+    // Destroys an owned attached kit matrix. (It does not hand the matrix itself to anything, so
+    // that a matrix built for a moment can stay in registers.)
+    ~CMatrix()
+    {
+        if (attached && ownsAttached)
+            kit::MatrixDestroy(attached);
+    }
     // Assign: copies the rows (spare words too), keeps the own attachment, then writes through.
-    CMatrix& operator=(const CMatrix& other);
+    CMatrix& operator=(const CMatrix& other)
+    {
+        if (this != &other)
+            Assign(other);
+        return *this;
+    }
 
     void AttachRwMatrix(kit::Matrix* kitMatrix, bool owns);
     void AttachRwMatrixAndWrite(kit::Matrix* kitMatrix, bool owns);
     // Destroys an owned attached kit matrix; the owns flag keeps its value.
     void Detach();
-    void UpdateFromRwMatrix();
+    void UpdateFromRwMatrix()
+    {
+        if (!attached)
+            return;
+        right = CVector(attached->right.x, attached->right.y, attached->right.z);
+        forward = CVector(attached->up.x, attached->up.y, attached->up.z);
+        up = CVector(attached->at.x, attached->at.y, attached->at.z);
+        position = CVector(attached->pos.x, attached->pos.y, attached->pos.z);
+    }
     // Copies the twelve floats into the attached kit matrix and marks it updated; nothing when unattached.
-    void UpdateRwMatrix();
-    void Assign(const CMatrix& other);
+    void UpdateRwMatrix()
+    {
+        if (!attached)
+            return;
+        attached->right = {right.x, right.y, right.z};
+        attached->up = {forward.x, forward.y, forward.z};
+        attached->at = {up.x, up.y, up.z};
+        attached->pos = {position.x, position.y, position.z};
+        kit::MatrixUpdate(attached);
+    }
+    void Assign(const CMatrix& other)
+    {
+        CopyOnlyMatrix(other);
+        UpdateRwMatrix();
+    }
     // Copies the four rows without writing through.
-    void CopyOnlyMatrix(const CMatrix& other);
+    void CopyOnlyMatrix(const CMatrix& other)
+    {
+        right = other.right;
+        rightSpare = other.rightSpare;
+        forward = other.forward;
+        forwardSpare = other.forwardSpare;
+        up = other.up;
+        upSpare = other.upSpare;
+        position = other.position;
+        positionSpare = other.positionSpare;
+    }
 
     // ---- values (none of these writes through) -----------------------------------------------
     void SetIdentity();
@@ -80,17 +119,52 @@ public:
     const CVector& GetPosition() const { return position; }
 };
 
-// Applies B first, then A.
-CMatrix MultiplyMatrices(const CMatrix& a, const CMatrix& b);
-// The rigid inverse of src, written into dst's four rows (dst's attachment is not touched).
-void InvertMatrix(const CMatrix& src, CMatrix& dst);
-CMatrix MakeInverseMatrix(const CMatrix& src);
+// The small operations every placed, moved or drawn thing does many times a frame are kept here,
+// where the compiler sees them at every call.
+
 // Local direction to world.
-CVector Multiply3x3(const CMatrix& m, const CVector& v);
+inline CVector Multiply3x3(const CMatrix& m, const CVector& v)
+{
+    return CVector(m.right.x * v.x + m.forward.x * v.y + m.up.x * v.z,
+                   m.right.y * v.x + m.forward.y * v.y + m.up.y * v.z,
+                   m.right.z * v.x + m.forward.z * v.y + m.up.z * v.z);
+}
 // World direction to local; note the vector comes first.
-CVector Multiply3x3Transposed(const CVector& v, const CMatrix& m);
+inline CVector Multiply3x3Transposed(const CVector& v, const CMatrix& m)
+{
+    return CVector(DotProduct(m.right, v), DotProduct(m.forward, v), DotProduct(m.up, v));
+}
 // Local point to world.
-CVector MultiplyMatrixVector(const CMatrix& m, const CVector& v);
+inline CVector MultiplyMatrixVector(const CMatrix& m, const CVector& v)
+{
+    return Multiply3x3(m, v) + m.position;
+}
+// Applies B first, then A.
+inline CMatrix MultiplyMatrices(const CMatrix& a, const CMatrix& b)
+{
+    CMatrix result;
+    result.right = Multiply3x3(a, b.right);
+    result.forward = Multiply3x3(a, b.forward);
+    result.up = Multiply3x3(a, b.up);
+    result.position = MultiplyMatrixVector(a, b.position);
+    return result;
+}
+// The rigid inverse of src, written into dst's four rows (dst's attachment is not touched).
+inline void InvertMatrix(const CMatrix& src, CMatrix& dst)
+{
+    // Read everything first so that src and dst may be the same matrix.
+    const CVector r = src.right, f = src.forward, u = src.up, p = src.position;
+    dst.right = CVector(r.x, f.x, u.x);
+    dst.forward = CVector(r.y, f.y, u.y);
+    dst.up = CVector(r.z, f.z, u.z);
+    dst.position = CVector(-DotProduct(r, p), -DotProduct(f, p), -DotProduct(u, p));
+}
+inline CMatrix MakeInverseMatrix(const CMatrix& src)
+{
+    CMatrix result;
+    InvertMatrix(src, result);
+    return result;
+}
 
 inline CMatrix operator*(const CMatrix& a, const CMatrix& b)
 {

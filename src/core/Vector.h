@@ -1,6 +1,8 @@
 // CVector: a point or direction in the world (right-handed, z up), and the free vector functions.
 #pragma once
 
+#include <cmath>
+
 class CVector
 {
 public:
@@ -14,9 +16,20 @@ public:
     // x² + y² + z².
     constexpr float MagnitudeSqr() const { return x * x + y * y + z * z; }
     // The square root of MagnitudeSqr, in single precision.
-    float Magnitude() const;
+    float Magnitude() const { return std::sqrt(MagnitudeSqr()); }
     // Scales to unit length in place; the zero vector becomes (1, 0, 0) (x set to 1, y and z kept).
-    void Normalise();
+    void Normalise()
+    {
+        const float q = MagnitudeSqr();
+        if (q > 0.0f) {
+            const float inverse = 1.0f / std::sqrt(q);
+            x *= inverse;
+            y *= inverse;
+            z *= inverse;
+        } else {
+            x = 1.0f;
+        }
+    }
 
     constexpr CVector& operator+=(const CVector& o)
     {

@@ -50,12 +50,6 @@ void MatrixDestroy(Matrix* matrix)
     --gLiveMatrices;
 }
 
-void MatrixUpdate(Matrix* matrix)
-{
-    if (matrix)
-        matrix->flags &= ~(MATRIX_ORTHONORMAL | MATRIX_IDENTITY);
-}
-
 int MatrixLiveCount()
 {
     return gLiveMatrices;

@@ -55,7 +55,11 @@ enum : uint32_t
 Matrix* MatrixCreate();
 void MatrixDestroy(Matrix* matrix);
 // Marks a matrix whose rows were written from outside as changed: its type flags no longer hold.
-void MatrixUpdate(Matrix* matrix);
+inline void MatrixUpdate(Matrix* matrix)
+{
+    if (matrix)
+        matrix->flags &= ~(MATRIX_ORTHONORMAL | MATRIX_IDENTITY);
+}
 // Matrices created and not yet destroyed.
 int MatrixLiveCount();
 
