@@ -564,6 +564,54 @@ TEST_F(KitStreamObjects, OutOfRangeSizesCountsAndIndicesAreRefused)
     kit::ClumpDestroy(clump);
 }
 
+// Vertex indices are checked against the vertex count at its edge, in the triangles and in the
+// mesh split alike: the last vertex reads, one past it does not.
+TEST_F(KitStreamObjects, IndicesUpToTheLastVertexReadAndOnePastItIsRefused)
+{
+    const test::FixtureClump fixture = test::MakeFixtureClump(2, 1);  // 4 vertices, 2 triangles
+    const std::vector<uint8_t> bytes = test::WriteClump(fixture);
+    size_t triangle = 0;
+    {
+        ReadStream stream(bytes);
+        kit::ChunkHeader header;
+        ASSERT_TRUE(stream->FindChunk(kit::CHUNK_CLUMP) && stream->FindChunk(kit::CHUNK_GEOMETRY_LIST) &&
+                    stream->FindChunk(kit::CHUNK_STRUCT, &header) && stream->Skip(header.size) &&
+                    stream->FindChunk(kit::CHUNK_GEOMETRY) && stream->FindChunk(kit::CHUNK_STRUCT));
+        triangle = stream->Position() + 28;
+    }
+    // The mesh split's first index: after its chunk header, its three words and the mesh's two.
+    size_t meshIndex = 0;
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
+        if (test::ReadAt(bytes, at).U32() == 0x050E)
+            meshIndex = at + 12 + 12 + 8;
+    ASSERT_NE(meshIndex, 0u);
+    struct Case
+    {
+        const char* what;
+        size_t at;
+        uint32_t value;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"triangle a on the last vertex", triangle, 0x00030001, true},
+        {"triangle a one past it", triangle, 0x00040001, false},
+        {"triangle b one past it", triangle, 0x00000004, false},
+        {"triangle c one past it", triangle + 4, 0x00000004, false},
+        {"triangle c far past it", triangle + 4, 0x0000FFFF, false},
+        {"a mesh index on the last vertex", meshIndex, 3, true},
+        {"a mesh index one past it", meshIndex, 4, false},
+        {"a mesh index past 16 bits that wraps to a vertex", meshIndex, 0x00010001, false},
+        {"a mesh index so large that its distance from the last vertex wraps", meshIndex, 0x80000004, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> damaged = bytes;
+        test::WriteAt(damaged, c.at).U32(c.value);
+        kit::Clump* clump = ReadClump(damaged);
+        EXPECT_EQ(clump != nullptr, c.reads) << c.what;
+        kit::ClumpDestroy(clump);
+    }
+}
+
 // A clump whose own size is right but whose insides are bad fails alone: the stream stands after
 // it, not failed, and the next clump reads. Among the bad insides is a chunk whose size runs past
 // the clump around it (though not past the stream).

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,56 @@ TEST(KitStreamMemory, AFailureInsideLimitsEndsWithTheOutermostOne)
     EXPECT_FALSE(stream->ReadU8(byte));
     EXPECT_FALSE(stream->PopLimit(true));
     EXPECT_TRUE(stream->Failed());
+}
+
+// Arrays of words come in whole: little-endian, into storage of any alignment, or not at all
+// when the array runs past the limit (a count too large to multiply by four included).
+TEST(KitStreamMemory, WordArraysReadWholeOrNotAtAll)
+{
+    const std::vector<uint8_t> bytes = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xBF, 0x78, 0x56, 0x34, 0x12, 0xEE};
+    {
+        ReadStream stream(bytes);
+        uint8_t storage[13] = {};
+        ASSERT_TRUE(stream->ReadWords(storage + 1, 3));
+        uint32_t words[3];
+        std::memcpy(words, storage + 1, sizeof words);
+        EXPECT_EQ(words[0], 1u);
+        EXPECT_EQ(words[1], 0xBF800000u);  // -1.0f
+        EXPECT_EQ(words[2], 0x12345678u);
+        EXPECT_EQ(stream->Remaining(), 1u);
+        EXPECT_TRUE(stream->ReadWords(words, 0));
+    }
+    for (size_t count : {size_t(4), size_t(1) << 62, SIZE_MAX}) {
+        ReadStream stream(bytes);
+        uint32_t words[4] = {7, 7, 7, 7};
+        EXPECT_FALSE(stream->ReadWords(words, count)) << count;
+        EXPECT_TRUE(stream->Failed());
+        EXPECT_EQ(stream->Position(), 0u) << "nothing of the array is taken";
+        EXPECT_EQ(words[0], 7u);
+    }
+    {
+        ReadStream stream(bytes);
+        ASSERT_TRUE(stream->PushLimit(7));
+        uint32_t words[2] = {};
+        EXPECT_FALSE(stream->ReadWords(words, 2)) << "the limit ends inside the second word";
+    }
+}
+
+// Limits nest as deep as any stored object needs, and a stream that would go deeper fails
+// rather than keep more.
+TEST(KitStreamMemory, LimitsNestUpToTheirDepth)
+{
+    const std::vector<uint8_t> bytes(64, 0);
+    ReadStream stream(bytes);
+    for (int depth = 0; depth < kit::Stream::kMaxLimits; ++depth)
+        ASSERT_TRUE(stream->PushLimit(64 - size_t(depth))) << depth;
+    EXPECT_FALSE(stream->PushLimit(1));
+    EXPECT_TRUE(stream->Failed());
+    for (int depth = 0; depth < kit::Stream::kMaxLimits - 1; ++depth)
+        EXPECT_FALSE(stream->PopLimit(true));
+    EXPECT_FALSE(stream->PopLimit(true)) << "the outermost limit ends the failure";
+    EXPECT_FALSE(stream->Failed());
+    EXPECT_EQ(stream->Position(), 64u);
 }
 
 TEST(KitStreamChunks, FindChunkSkipsWholeChunksAndStopsAtTheEnd)

@@ -142,6 +142,7 @@ bool ReadClump(Stream& stream, Clump* clump)
 
     GeometryList geometries;
     bool read = stream.FindChunk(CHUNK_GEOMETRY_LIST, &chunk) && GeometryListStreamRead(stream, chunk, geometries);
+    clump->atomics.reserve(size_t(atomicCount));
     for (int32_t i = 0; read && i < atomicCount; ++i) {
         Atomic* atomic = nullptr;
         read = stream.FindChunk(CHUNK_ATOMIC, &chunk) && (atomic = AtomicStreamRead(stream, chunk, frames, geometries));

@@ -1,6 +1,10 @@
 #include "platform/kit/Geometry.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "platform/kit/PluginRegistry.h"
 #include "platform/kit/StreamScope.h"
@@ -163,15 +167,62 @@ void GeometryBuildMeshes(Geometry* geometry)
 
 namespace {
 
+// The arrays of fixed-width fields are read whole into their records, which have the file's
+// layout: three floats, two floats, four bytes.
+static_assert(sizeof(V3d) == 12 && sizeof(TexCoords) == 8 && sizeof(Rgba) == 4 && sizeof(Triangle) == 8);
+static_assert(offsetof(Rgba, red) == 0 && offsetof(Rgba, green) == 1 && offsetof(Rgba, blue) == 2 &&
+              offsetof(Rgba, alpha) == 3);
+
 bool ReadV3ds(Stream& stream, std::vector<V3d>& values, int count)
 {
     if (!CountFits(stream, count, 12))
         return false;
     values.resize(size_t(count));
-    for (V3d& v : values)
-        if (!stream.ReadF32(v.x) || !stream.ReadF32(v.y) || !stream.ReadF32(v.z))
-            return false;
-    return true;
+    return stream.ReadWords(values.data(), size_t(count) * 3);
+}
+
+// Each triangle is two words, (a << 16) | b and (material << 16) | c; they are read into the
+// triangles' own storage (8 bytes each) and unpacked in place. Indices past the vertices are
+// noted as the array is unpacked and refused once at its end (no branch in the loop): with at
+// most 65536 vertices, (vertexCount - 1 - index) is negative exactly for the indices past them.
+bool ReadTriangles(Stream& stream, std::vector<Triangle>& triangles, int count, int vertexCount)
+{
+    triangles.resize(size_t(count));
+    if (!stream.ReadWords(triangles.data(), size_t(count) * 2))
+        return false;
+    const int64_t last = vertexCount - 1;
+    uint64_t outside = 0;
+    for (Triangle& triangle : triangles) {
+        if constexpr (std::endian::native == std::endian::little) {
+            // In memory the four 16-bit halves are b, a, c, material: a and b change places.
+            uint64_t t = 0;
+            std::memcpy(&t, &triangle, sizeof t);
+            const int64_t a = int64_t((t >> 16) & 0xFFFF), b = int64_t(t & 0xFFFF), c = int64_t((t >> 32) & 0xFFFF);
+            t = (t & 0xFFFFFFFF00000000u) | uint64_t(a) | uint64_t(b) << 16;
+            std::memcpy(&triangle, &t, sizeof t);
+            outside |= uint64_t(last - a) | uint64_t(last - b) | uint64_t(last - c);
+        } else {
+            uint32_t words[2];
+            std::memcpy(words, &triangle, sizeof words);
+            triangle.vertex[0] = uint16_t(words[0] >> 16);
+            triangle.vertex[1] = uint16_t(words[0]);
+            triangle.vertex[2] = uint16_t(words[1]);
+            triangle.material = uint16_t(words[1] >> 16);
+            for (uint16_t vertex : triangle.vertex)
+                outside |= uint64_t(last - vertex);
+        }
+    }
+    return (outside >> 63) == 0;
+}
+
+// Whether every index lies below `vertexCount` (at most 65536), checked without a branch.
+bool IndicesBelow(const std::vector<uint32_t>& indices, int vertexCount)
+{
+    const uint32_t last = uint32_t(vertexCount - 1);
+    uint32_t outside = 0;
+    for (uint32_t index : indices)
+        outside |= (index >> 16) | ((last - index) >> 31);
+    return vertexCount > 0 ? outside == 0 : indices.empty();
 }
 
 void WriteV3ds(Stream& stream, const std::vector<V3d>& values)
@@ -210,32 +261,18 @@ bool ReadGeometryData(Stream& stream, uint32_t version, Geometry*& geometry)
         if (!CountFits(stream, vertexCount, 4))
             return false;
         g->prelit.resize(size_t(vertexCount));
-        for (Rgba& colour : g->prelit)
-            if (!stream.ReadU8(colour.red) || !stream.ReadU8(colour.green) || !stream.ReadU8(colour.blue) ||
-                !stream.ReadU8(colour.alpha))
-                return false;
+        if (!stream.Read(g->prelit.data(), size_t(vertexCount) * 4))
+            return false;
     }
     for (int set = 0; set < g->texCoordSetCount; ++set) {
         if (!CountFits(stream, vertexCount, 8))
             return false;
         g->texCoords[set].resize(size_t(vertexCount));
-        for (TexCoords& uv : g->texCoords[set])
-            if (!stream.ReadF32(uv.u) || !stream.ReadF32(uv.v))
-                return false;
-    }
-    g->triangles.resize(size_t(triangleCount));
-    for (Triangle& triangle : g->triangles) {
-        uint32_t first = 0, second = 0;
-        if (!stream.ReadU32(first) || !stream.ReadU32(second))
+        if (!stream.ReadWords(g->texCoords[set].data(), size_t(vertexCount) * 2))
             return false;
-        triangle.vertex[0] = uint16_t(first >> 16);
-        triangle.vertex[1] = uint16_t(first);
-        triangle.vertex[2] = uint16_t(second);
-        triangle.material = uint16_t(second >> 16);
-        for (uint16_t vertex : triangle.vertex)
-            if (vertex >= vertexCount)
-                return false;
     }
+    if (!ReadTriangles(stream, g->triangles, triangleCount, vertexCount))
+        return false;
     g->morphTargets.resize(size_t(targetCount));
     for (MorphTarget& target : g->morphTargets) {
         int32_t hasPositions = 0, hasNormals = 0;
@@ -269,9 +306,10 @@ bool ReadMeshSplit(Stream& stream, uint32_t id, uint32_t, void* object, bool& ha
             mesh.materialIndex >= geometry->materials.materials.size())
             return false;
         mesh.indices.resize(count);
-        for (uint32_t& index : mesh.indices)
-            if (!stream.ReadU32(index) || index >= uint32_t(geometry->vertexCount))
-                return false;
+        if (!stream.ReadWords(mesh.indices.data(), count))
+            return false;
+        if (!IndicesBelow(mesh.indices, geometry->vertexCount))
+            return false;
         total += count;
     }
     if (total != split.indexTotal)
@@ -313,9 +351,12 @@ bool ReadGeometry(Stream& stream, Geometry*& geometry)
     if (stream.Failed() || !ReadExpectedHeader(stream, CHUNK_MATERIAL_LIST, chunk) ||
         !MaterialListStreamRead(stream, chunk, geometry->materials))
         return false;
+    const size_t materialCount = geometry->materials.materials.size();
+    bool outside = false;
     for (const Triangle& triangle : geometry->triangles)
-        if (triangle.material >= geometry->materials.materials.size())
-            return false;
+        outside |= triangle.material >= materialCount;
+    if (outside)
+        return false;
     if (!ReadExtensionChunk(stream, ObjectType::Geometry, geometry, geometry->extension, ReadMeshSplit))
         return false;
     if (geometry->meshes.meshes.empty())
@@ -407,6 +448,7 @@ bool ReadGeometryList(Stream& stream, GeometryList& list)
     }
     if (stream.Failed() || !CountFits(stream, count, kChunkHeaderSize))
         return false;
+    list.geometries.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         ChunkHeader chunk;
         if (!ReadExpectedHeader(stream, CHUNK_GEOMETRY, chunk))

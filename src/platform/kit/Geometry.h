@@ -40,10 +40,11 @@ struct TexCoords
     float v = 0.0f;
 };
 
+// Made with Triangle{} (all zero); plain data, so that arrays of them are cleared and copied whole.
 struct Triangle
 {
-    uint16_t vertex[3] = {0, 0, 0};
-    uint16_t material = 0;  // index into the geometry's material list
+    uint16_t vertex[3];
+    uint16_t material;  // index into the geometry's material list
 };
 
 struct Sphere

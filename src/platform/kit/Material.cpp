@@ -157,10 +157,10 @@ bool ReadMaterialList(Stream& stream, MaterialList& list)
         if (!scope.Entered() || !stream.ReadI32(count) || !CountFits(stream, count, 4))
             return false;
         entries.resize(size_t(count));
-        for (int32_t& entry : entries)
-            if (!stream.ReadI32(entry))
-                return false;
+        if (!stream.ReadWords(entries.data(), entries.size()))
+            return false;
     }
+    list.materials.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         if (entries[i] >= 0) {
             // A shared entry names an earlier entry of the list.

@@ -61,11 +61,10 @@ bool ReadSkin(Stream& stream, int32_t, void* object, void* data, int32_t)
         skin->inverseBindMatrices.resize(skin->boneCount);
         read = stream.Read(skin->usedBones.data(), usedCount) &&
                stream.Read(skin->boneIndices.data(), skin->boneIndices.size());
-        for (size_t i = 0; read && i < skin->weights.size(); ++i)
-            read = stream.ReadF32(skin->weights[i]);
-        for (size_t bone = 0; read && bone < skin->inverseBindMatrices.size(); ++bone)
-            for (size_t i = 0; read && i < 16; ++i)
-                read = stream.ReadF32(skin->inverseBindMatrices[bone][i]);
+        // The weights and the 4 x 4 matrices are arrays of floats, read whole.
+        static_assert(sizeof(skin->inverseBindMatrices[0]) == 16 * sizeof(float));
+        read = read && stream.ReadWords(skin->weights.data(), skin->weights.size()) &&
+               stream.ReadWords(skin->inverseBindMatrices.data(), skin->inverseBindMatrices.size() * 16);
     }
     if (!read || !SkinFits(*skin, geometry->vertexCount)) {
         delete skin;

@@ -1,6 +1,8 @@
 #include "platform/kit/Stream.h"
 
+#include <bit>
 #include <cstring>
+#include <utility>
 
 #include "platform/os/Files.h"
 
@@ -161,24 +163,40 @@ bool Stream::ReadF32(float& value)
     return true;
 }
 
+bool Stream::ReadWords(void* destination, size_t count)
+{
+    if (count > Remaining() / 4)
+        return Fail();
+    if (!Read(destination, count * 4))
+        return false;
+    if constexpr (std::endian::native != std::endian::little) {
+        auto* bytes = static_cast<uint8_t*>(destination);
+        for (size_t i = 0; i < count; ++i, bytes += 4) {
+            std::swap(bytes[0], bytes[3]);
+            std::swap(bytes[1], bytes[2]);
+        }
+    }
+    return true;
+}
+
 bool Stream::PushLimit(size_t size)
 {
-    if (mFailed || size > Remaining())
+    if (mFailed || size > Remaining() || mLimitCount == kMaxLimits)
         return Fail();
-    mLimits.push_back(mPosition + size);
-    mEnd = mLimits.back();
+    mLimits[mLimitCount++] = mPosition + size;
+    mEnd = mPosition + size;
     return true;
 }
 
 bool Stream::PopLimit(bool skipRest)
 {
-    if (mLimits.empty())
+    if (mLimitCount == 0)
         return Fail();
-    const size_t end = mLimits.back();
+    const size_t end = mLimits[mLimitCount - 1];
     const bool skipped = !skipRest || mFailed || end <= mPosition || Skip(end - mPosition);
-    mLimits.pop_back();
-    mEnd = mLimits.empty() ? mSize : mLimits.back();
-    if (mFailed && mLimits.empty()) {
+    --mLimitCount;
+    mEnd = mLimitCount == 0 ? mSize : mLimits[mLimitCount - 1];
+    if (mFailed && mLimitCount == 0) {
         // The outermost chunk fit the stream when it was entered, so what failed lay inside it:
         // that chunk's object is lost, and the stream goes on after it.
         RecoverAt(end);

@@ -89,11 +89,16 @@ public:
     bool ReadU32(uint32_t& value);
     bool ReadI32(int32_t& value);
     bool ReadF32(float& value);
+    // An array of `count` little-endian 32-bit fields (integers or floats) into `destination`,
+    // which holds 4 x count bytes and need not be aligned for them: one bounds check for the
+    // whole array, then one copy (and, on a big-endian machine, a byte swap of each field).
+    bool ReadWords(void* destination, size_t count);
     // Bytes left before the innermost limit (or the stream's end).
     size_t Remaining() const { return mEnd > mPosition ? mEnd - mPosition : 0; }
 
     // Reads limited to the next `size` bytes until PopLimit; false (and failed) when they run
-    // past the present limit. Limits nest, one per chunk being read.
+    // past the present limit. Limits nest, one per chunk being read, at most kMaxLimits deep.
+    static constexpr int kMaxLimits = 32;
     bool PushLimit(size_t size);
     // Drops the innermost limit, first skipping what is left of it when `skipRest`. A failure
     // stays with the stream up to the outermost limit: dropping that one from a failed stream
@@ -150,7 +155,8 @@ private:
     size_t mPosition = 0;
     size_t mSize = 0;
     bool mFailed = false;
-    std::vector<size_t> mLimits;  // end positions, innermost last
+    size_t mLimits[kMaxLimits] = {};  // end positions, innermost last
+    int mLimitCount = 0;
     size_t mEnd = 0;              // where reading stops: the innermost limit or the stream's end
     uint32_t mWriteVersion = kNewestStreamVersion;
     uint32_t mWriteBuild = kDefaultStreamBuild;
