@@ -19,6 +19,10 @@
 #include "core/Timer.h"
 #include "frontend/FrontendMenu.h"
 #include "gameplay/Stats.h"
+#include "loading/AtomicModelInfo.h"
+#include "loading/DataFileLoader.h"
+#include "loading/ModelInfoStore.h"
+#include "platform/kit/Camera.h"
 #include "platform/kit/Immediate.h"
 #include "platform/kit/RenderState.h"
 #include "platform/kit/null/NullDevice.h"
@@ -30,10 +34,15 @@
 #include "render/Weather.h"
 #include "script/CutsceneDirector.h"
 #include "support/AudioFixture.h"
+#include "support/ColFileWriter.h"
 #include "support/PadFixture.h"
 #include "support/TimeCycleScope.h"
 #include "support/TraceCapture.h"
+#include "support/WorldScope.h"
+#include "world/Building.h"
+#include "world/ColModel.h"
 #include "world/CullZoneSet.h"
+#include "world/World.h"
 
 namespace {
 
@@ -546,6 +555,97 @@ TEST_F(WeatherTest, NoDropsUnderCoverOrInLightRainAndARoofLookingAsideWipesThem)
     EXPECT_EQ(CountOfType(CWeather::kScreenRainDrops), 0);
     EXPECT_EQ(CWeather::windSweepAngle, angle);
     EXPECT_EQ(CWeather::windSweepCountdown, countdown) << "the slant waits under cover";
+}
+
+// The ground splashes: a world with a floor below the camera's kit camera, which stands 10 up
+// looking level along +y.
+class RainSplashTest : public WeatherTest
+{
+protected:
+    static constexpr int32_t kFloorModel = 600;  // a box (-50, -50, -1)..(50, 50, 0)
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(mWorld.Started());
+        WeatherTest::SetUp();
+        test::ColFileWriter::Model floor;
+        floor.name = "floor";
+        floor.boxMin = CVector(-50, -50, -1);
+        floor.boxMax = CVector(50, 50, 0);
+        floor.radius = 71.0f;
+        floor.boxes = {{floor.boxMin, floor.boxMax, 0, 0}};
+        const std::string body = test::ColFileWriter::Body(floor);
+        auto* collision = new CColModel();
+        ASSERT_TRUE(CDataFileLoader::ReadCollisionModel(
+            reinterpret_cast<const uint8_t*>(body.data()) + CDataFileLoader::kCollisionNameSize,
+            uint32_t(body.size() - CDataFileLoader::kCollisionNameSize), *collision, "floor"));
+        CAtomicModelInfo* model = CModelInfoStore::AddAtomicModel(kFloorModel);
+        model->SetName("floor");
+        model->SetColModel(collision, true);
+
+        mCamera = kit::CameraCreate();
+        kit::CameraSetViewWindow(mCamera, {0.7f, 0.525f});
+        kit::CameraSetFarClipPlane(mCamera, 2000.0f);
+        kit::Matrix placement;
+        placement.right = {-1.0f, 0.0f, 0.0f};
+        placement.up = {0.0f, 0.0f, 1.0f};
+        placement.at = {0.0f, 1.0f, 0.0f};
+        placement.pos = {0.0f, 0.0f, 10.0f};
+        kit::CameraSetMatrix(mCamera, placement);
+        TheCamera.SetRenderCamera(mCamera);
+    }
+    void TearDown() override
+    {
+        TheCamera.Init();
+        kit::CameraDestroy(mCamera);
+        WeatherTest::TearDown();
+    }
+
+    test::WorldScope mWorld;
+    kit::Camera* mCamera = nullptr;
+};
+
+TEST_F(RainSplashTest, EachTryThatFindsTheGroundAheadSplashesItTPlusFourTimes)
+{
+    // The point ahead: the mean of the upper far corners brought to a slant of 1 and 4: 2.5 / 0.875
+    // ahead and 0.525 of that up, so (0, 2.857, 11.5); each try lands within 7 of it.
+    CBuilding* floor = new CBuilding();
+    floor->modelIndex = kFloorModel;
+    floor->matrix.SetTranslate(0.0f, 0.0f, 0.0f);
+    floor->flags.isStatic = true;
+    CWorld::AddEntity(floor);
+
+    struct Case
+    {
+        float rain;
+        int tries, perTry;  // t + 1 and t + 4
+    };
+    for (const Case c : {Case{0.6f, 2, 5}, Case{0.9f, 3, 6}, Case{0.2f, 1, 4}}) {
+        SCOPED_TRACE(c.rain);
+        CParticle::ResetPool();
+        CWeather::rain = c.rain;
+        CWeather::UpdateRainAndWind();
+        std::vector<const CParticle*> splashes = ParticlesOfType(CWeather::kSplashParticle);
+        const std::vector<const CParticle*> small = ParticlesOfType(CWeather::kSmallSplashParticle);
+        splashes.insert(splashes.end(), small.begin(), small.end());
+        ASSERT_EQ(splashes.size(), size_t(c.tries * c.perTry));
+        EXPECT_FALSE(small.empty());
+        EXPECT_NE(small.size(), splashes.size());
+        for (const CParticle* splash : splashes) {
+            EXPECT_FLOAT_EQ(splash->position.z, 0.1f) << "just above the floor";
+            EXPECT_LE(std::fabs(splash->position.x), 7.0f + 2.0f);
+            EXPECT_LE(std::fabs(splash->position.y - 2.857f), 7.0f + 2.0f + 1e-3f);
+            EXPECT_EQ(splash->velocity, CVector());
+        }
+    }
+
+    // Without the floor nothing is found below and nothing splashes; the drops still come.
+    CWorld::RemoveEntity(floor);
+    delete floor;
+    CParticle::ResetPool();
+    CWeather::UpdateRainAndWind();
+    EXPECT_EQ(CountOfType(CWeather::kSplashParticle) + CountOfType(CWeather::kSmallSplashParticle), 0);
+    EXPECT_GT(CountOfType(CWeather::kScreenRainDrops), 0);
 }
 
 // ---- the rain streaks -----------------------------------------------------------------------------
