@@ -2,6 +2,7 @@
 
 #include "core/Pools.h"
 #include "peds/PlayerPed.h"
+#include "vehicles/Vehicle.h"
 #include "world/EntityWatchPool.h"
 
 CPed::CPed(int32_t pedType) : m_nPedType(pedType)
@@ -9,6 +10,14 @@ CPed::CPed(int32_t pedType) : m_nPedType(pedType)
     type = ENTITY_TYPE_PED;
     flags.isPedBody = true;
     flags.recordsContacts = true;
+}
+
+void CPed::HitByVehicle(CVehicle* vehicle, float)
+{
+    if (m_nPedState == PED_FALL || m_nPedState == PED_DYING) {
+        if (!m_pCollapseEntity || vehicle->status == 0)
+            m_pCollapseEntity = vehicle;
+    }
 }
 
 void* CPed::PoolNew()

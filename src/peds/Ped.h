@@ -62,6 +62,7 @@ public:
     int16_t m_nVehicleDoor = 15;     // door (car component id) used to enter or leave a vehicle
     CVehicle* m_pVehicle = nullptr;  // the vehicle the ped is in or entering
     uint8_t m_bInVehicle = 0;        // 1 while seated in m_pVehicle
+    CEntity* m_pStandingOn = nullptr;  // the vehicle or object the ped stands on this frame, or null
     CEntity* m_pLastGround = nullptr;  // the last entity found under the ped, or null
     // The entity the ped was last knocked down by (read by the get-up step); the ped and it pass
     // through each other until their bounding spheres part.
@@ -93,6 +94,18 @@ public:
         return m_nPedState == PED_FALL || m_nPedState == PED_DIVE || m_nPedState == PED_DYING ||
                m_nPedState == PED_DEAD;
     }
+
+    // Flag A0: stood on ground found by this frame's collision response; A1: in the previous frame.
+    bool IsStanding() const { return (m_aPedFlags[0] & 0x01) != 0; }
+    bool WasStanding() const { return (m_aPedFlags[0] & 0x02) != 0; }
+    // Flag H2: passing through the ped's collapse entity does not mark the collision step as
+    // passed through. Nothing sets it yet.
+    bool PassesWithoutMark() const { return (m_aPedFlags[7] & 0x04) != 0; }
+
+    // The ped's reaction to being struck by a vehicle with the collision impulse. So far only a
+    // falling or dying ped's part: it remembers the vehicle as the one that knocked it down (when
+    // none is remembered, or the player drives the vehicle).
+    void HitByVehicle(CVehicle* vehicle, float impulse);
 
     // ---- records from the ped pool ------------------------------------------------------------
     // A record of the ped pool, or null when the pool is full.

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class CObject;
+class CVector;
 
 class CBreakableGlass
 {
@@ -21,4 +22,10 @@ public:
     static void Render();
     // Lists a window object to be drawn this frame; the 32nd and later are not.
     static void AddWindowToDraw(CObject* window);
+
+    // A window hit in a collision with the impulse: cracked when the impulse exceeds 50.
+    static void WindowHitByCollision(CObject* window, float impulse);
+    // Shatters the window: cracked and broken, and put out of sight below the map. The falling
+    // panes (from the force, the velocity and the hit centre) are not made yet.
+    static void BreakWindow(CObject* window, float force, const CVector& velocity, const CVector& centre, bool small);
 };

@@ -8,5 +8,11 @@
 class CCar : public CVehicle
 {
 public:
+    static constexpr int kWheels = 4;
+
+    // How far along its suspension line each wheel touches: 0 at the top, 1.0 fully out (no
+    // contact).
+    float m_afSuspensionRatio[kWheels] = {1.0f, 1.0f, 1.0f, 1.0f};
+
     CCar(int32_t modelIndex, uint8_t creationType);
 };

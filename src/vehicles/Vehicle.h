@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/Pool.h"
+#include "vehicles/AutoDriver.h"
 #include "vehicles/VehicleKind.h"
 #include "world/PhysicalEntity.h"
 
@@ -33,6 +34,7 @@ class CVehicle : public CPhysicalEntity
 public:
     static constexpr int kPassengerSeats = 8;
 
+    CAutoDriver m_autoDriver;  // the driving state the vehicle AI steers with
     CPed* m_pDriver = nullptr;
     CPed* m_apPassengers[kPassengerSeats] = {};
     uint8_t m_nCreationType = 0;                // VehicleCreationType
@@ -41,6 +43,11 @@ public:
     uint8_t m_nPrimaryColour = 0;               // body colours: indices into the car colour table
     uint8_t m_nSecondaryColour = 0;
     CEntity* m_pGroundEntity = nullptr;  // the building found under the wheels, or null
+    // Set by the collision step before its last test; the car's own step reads and clears it.
+    bool m_bCollisionProcessed = false;
+    // Milliseconds the vehicle keeps reacting to a collision with another vehicle; -1 idle. The
+    // physics starts it at 15000 when two vehicles touch.
+    int16_t m_nCollisionTimer = -1;
 
     // Type vehicle with the given creation type.
     explicit CVehicle(uint8_t creationType);

@@ -1,6 +1,7 @@
 #include "world/Object.h"
 
 #include "core/Pools.h"
+#include "loading/WellKnownModels.h"
 #include "render/SceneLights.h"
 #include "world/EntityWatchPool.h"
 #include "world/World.h"
@@ -68,6 +69,78 @@ void CObject::InitFromData()
     scriptByte = 0;
     ignoredEntity = nullptr;
     entityBelow = nullptr;
+}
+
+int16_t CObject::bodyCastStrength = 1000;
+
+namespace {
+
+// Damage effects of the object data.
+enum : uint8_t
+{
+    DAMAGE_NONE = 0,
+    DAMAGE_CHANGE_MODEL = 1,
+    DAMAGE_SPLIT_MODEL = 2,
+    DAMAGE_SMASH = 3,
+    DAMAGE_CHANGE_THEN_SMASH = 4,
+    DAMAGE_SMASH_CARDBOARD = 50,
+    DAMAGE_SMASH_WOODEN = 60,
+    DAMAGE_SMASH_TRAFFIC_CONE = 70,
+    DAMAGE_SMASH_BAR = 80,
+};
+
+constexpr float kDamagingImpulse = 150.0f;
+constexpr float kBodyCastIgnores = 50.0f;
+constexpr int16_t kBodyCastBreaksBelow = 200;
+
+void Smash(CObject& object)
+{
+    object.flags.isVisible = false;
+    object.flags.usesCollision = false;
+    object.flags.isStatic = true;
+    object.flags.explosionProof = true;
+    object.moveSpeed = CVector();
+    object.turnSpeed = CVector();
+}
+
+}  // namespace
+
+void CObject::TakeCollisionDamage(float impulse)
+{
+    if (damageEffect == DAMAGE_NONE || !flags.usesCollision)
+        return;
+    bool breaks = false;
+    const int32_t bodyCast = CWellKnownModels::Get(WKM_BODYCAST);
+    if (bodyCast >= 0 && modelIndex == bodyCast) {
+        if (impulse > kBodyCastIgnores) {
+            const int32_t left = static_cast<int32_t>(bodyCastStrength - 0.5f * impulse);
+            bodyCastStrength = static_cast<int16_t>(left < 0 ? 0 : left);
+            breaks = bodyCastStrength < kBodyCastBreaksBelow;
+        }
+        impulse = 0.0f;
+    }
+    if (!(impulse * damageMultiplier > kDamagingImpulse) && !breaks)
+        return;
+    switch (damageEffect) {
+    case DAMAGE_CHANGE_MODEL:
+        flags.isDamaged = true;
+        break;
+    case DAMAGE_SMASH:
+    case DAMAGE_SMASH_CARDBOARD:
+    case DAMAGE_SMASH_WOODEN:
+    case DAMAGE_SMASH_TRAFFIC_CONE:
+    case DAMAGE_SMASH_BAR:
+        Smash(*this);
+        break;
+    case DAMAGE_CHANGE_THEN_SMASH:
+        if (flags.isDamaged)
+            Smash(*this);
+        else
+            flags.isDamaged = true;
+        break;
+    default:
+        break;
+    }
 }
 
 bool CObject::IsDeletable() const

@@ -60,6 +60,15 @@ public:
     static void* operator new(std::size_t size, PoolHandle handle) noexcept;
     static void operator delete(void* object);
 
+    // The strength left to every "bodycast" object; each takes its share of the hits.
+    static int16_t bodyCastStrength;
+
+    // The damage of a collision impulse, by the damage effect: marked damaged, smashed (hidden,
+    // without collision, at rest) or nothing; only above 150 after the damage multiplier, and for
+    // a body cast when its shared strength has run down below 200. Debris and sounds are not
+    // made yet.
+    void TakeCollisionDamage(float impulse);
+
     // Map object set-up: creation kind 1, at rest, no object flags, no source model.
     void InitFromData();
     // Directional light off and the scene ambient, or a flat grey while burnt (then true).

@@ -5,6 +5,7 @@
 #include "core/Debug.h"
 #include "core/Rect.h"
 #include "core/Timer.h"
+#include "world/CollisionRules.h"
 #include "world/PtrNode.h"
 #include "world/World.h"
 
@@ -18,12 +19,6 @@ constexpr float kGravity = 0.008f;
 // Air resistance up to this damps with the speed-dependent formula.
 constexpr float kPowerDampingFrom = 0.1f;
 constexpr float kFixedTurnDamping = 0.99f;
-
-// A mass the pushes can divide by.
-bool IsUsableMass(float m)
-{
-    return m != 0.0f && std::isfinite(m);
-}
 
 }  // namespace
 

@@ -136,12 +136,58 @@ public:
     // overlapped any.
     bool SeparateInSector(CWorldSector* sector);
 
-    // ---- collision (the least the separation needs) ------------------------------------------
-    // Tests and responds against the sector's entities; true after the first entity that was
-    // really collided with.
+    // ---- collision ---------------------------------------------------------------------------------
+    // The collision step of one pass: moves the entity by the whole time step when no probe along
+    // it and no test at its end meets anything; otherwise leaves it where it was with the speeds
+    // the first collision gave it.
+    void StepCollisions() override;
+    // The number of probes the collision step makes of one time step (the last one is the whole
+    // step), by kind and speed: 1..255.
+    uint8_t CountCollisionSubSteps() const;
+    // CollideWithSector (or the light scan) over the sectors that hold the entity; true at the
+    // first hit.
+    bool CollideInOwnSectors();
+    bool CollideInOwnSectorsLight();
+    // Tests and responds against the entities of the sector's building, object, vehicle and ped
+    // lists; true after the first entity that was really collided with.
     bool CollideWithSector(CWorldSector* sector);
+    // The same against its objects and vehicles only, with impacts and mutual friction only.
+    bool CollideWithSectorLight(CWorldSector* sector);
+
+    // ---- impulses and friction (false when nothing was changed) ------------------------------------
+    // The impulse against something immovable: its size goes to `impulse`, the speed changes are
+    // added to the sums (a ped body's move speed changes at once).
+    bool ResolveImpactWithStatic(CEntity* other, const CCollisionPoint& point, float& impulse, CVector& moveChange,
+                                 CVector& turnChange);
+    // The impulse between this entity and another physical entity: their sizes go to the outs.
+    bool ResolveImpactWithEntity(CPhysicalEntity* other, const CCollisionPoint& point, float& impulseOnThis,
+                                 float& impulseOnOther);
+    // Friction of the adhesion against something immovable, into the queued speeds.
+    bool ApplyStaticFriction(float adhesion, const CCollisionPoint& point);
+    // Friction of the adhesion between this entity and another, into both queues.
+    bool ApplyMutualFriction(CPhysicalEntity* other, float adhesion, const CCollisionPoint& point);
+    // The wheels' friction pushes along `direction` at `point` (relative to the position): by the
+    // ratio and weight, or against a surface moving at `surfaceSpeed`. Always true.
+    bool ApplyFrictionAtPoint(float adhesion, const CVector& direction, const CVector& point, float ratio,
+                              float weight);
+    bool ApplyFrictionAtPointMoving(float adhesion, const CVector& direction, const CVector& point,
+                                    const CVector& surfaceSpeed);
+
+    // ---- contacts ------------------------------------------------------------------------------------
+    // Both entities had a collision this frame; the other joins this entity's contacts (up to six,
+    // each once) when it records contacts. Two vehicles start their collision timers.
+    void RememberContact(CEntity* other);
+    void ForgetContact(CEntity* other);
+    bool TouchedEntity(const CEntity* other) const;
+    // A building with path nodes becomes the last car or ped treadable it has nodes for.
+    void NoteTreadableTouched(CEntity* other);
+
+    // The speed of the point (relative to the position) of this entity, the queued speeds included.
+    CVector GetPointVelocity(const CVector& point) const;
 
 private:
+    // The scan over the sectors that hold the entity, under a new scan mark.
+    bool ScanOwnSectors(bool (CPhysicalEntity::*scan)(CWorldSector*));
     // The turn a push at the point gives: ((point - R centreOfMass) x force) / turnMass.
     CVector TurnFromPush(const CVector& force, const CVector& point) const;
 };

@@ -9,31 +9,15 @@
 #include "vehicles/Vehicle.h"
 #include "world/CollisionPrimitives.h"
 #include "world/Object.h"
-#include "world/PassThroughRules.h"
+#include "world/CollisionRules.h"
 #include "world/World.h"
 
 namespace {
-
-// The lists a scan walks, in order: buildings, objects, vehicles, peds, each own then overlap.
-constexpr int32_t kScannedLists[] = {SECTOR_LIST_BUILDINGS, SECTOR_LIST_BUILDINGS_OVERLAP, SECTOR_LIST_OBJECTS,
-                                     SECTOR_LIST_OBJECTS_OVERLAP,   SECTOR_LIST_VEHICLES,  SECTOR_LIST_VEHICLES_OVERLAP,
-                                     SECTOR_LIST_PEDS,              SECTOR_LIST_PEDS_OVERLAP};
-
-// The built-in generic models that peds walk through, and the vehicle model that passes through
-// peds and vehicles.
-constexpr int16_t kPedPassModelA = 196;
-constexpr int16_t kPedPassModelB = 197;
-constexpr int16_t kPassingVehicleModel = 131;
 
 bool IsBoat(const CEntity* entity)
 {
     return entity->type == ENTITY_TYPE_VEHICLE &&
            static_cast<const CVehicle*>(entity)->m_nVehicleKind == VEHICLE_KIND_BOAT;
-}
-
-bool IsPedPassModel(const CEntity* entity)
-{
-    return entity->modelIndex == kPedPassModelA || entity->modelIndex == kPedPassModelB;
 }
 
 // The object rule between an object and a vehicle: a loose object passes through a vehicle it
@@ -148,7 +132,7 @@ bool CPhysicalEntity::SeparateInSector(CWorldSector* sector)
     bool any = false;
     CEntity* boat = nullptr;
 
-    for (int32_t list : kScannedLists) {
+    for (int32_t list : kScannedSectorLists) {
         for (CPtrNode* node = sector->lists[list].first; node; node = node->next) {
             CEntity* b = node->entity;
             const bool bIsObject = b->type == ENTITY_TYPE_OBJECT;

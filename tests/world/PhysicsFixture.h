@@ -10,27 +10,40 @@
 #include <utility>
 #include <vector>
 
+#include "core/FileAccess.h"
 #include "core/Timer.h"
 #include "loading/AtomicModelInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "loading/WellKnownModels.h"
 #include "peds/Ped.h"
+#include "platform/os/Files.h"
 #include "platform/os/Os.h"
+#include "support/SurfaceTableWriter.h"
+#include "support/TempFolder.h"
 #include "support/WorldScope.h"
 #include "vehicles/Boat.h"
 #include "vehicles/Car.h"
 #include "world/Building.h"
 #include "world/ColModel.h"
 #include "world/CollisionPrimitives.h"
+#include "world/CollisionTests.h"
 #include "world/Object.h"
+#include "world/SurfaceAdhesion.h"
 #include "world/World.h"
 
 namespace test {
 
 // The contacts each stand-in finds with another entity, by (asker, other), and how often it asked.
+// A script holds while the asker stands where it stood when it was scripted, or anywhere.
 struct ScriptedContacts
 {
-    std::map<std::pair<const CEntity*, const CEntity*>, std::vector<CCollisionPoint>> points;
+    struct Script
+    {
+        std::vector<CCollisionPoint> points;
+        CVector where;
+        bool anywhere = false;
+    };
+    std::map<std::pair<const CEntity*, const CEntity*>, Script> scripts;
     std::map<std::pair<const CEntity*, const CEntity*>, int> calls;
 
     static ScriptedContacts& Get()
@@ -58,11 +71,14 @@ public:
     {
         ScriptedContacts& table = ScriptedContacts::Get();
         table.calls[{this, other}]++;
-        const auto found = table.points.find({this, other});
-        if (found == table.points.end())
+        const auto found = table.scripts.find({this, other});
+        if (found == table.scripts.end())
+            return 0;
+        const ScriptedContacts::Script& script = found->second;
+        if (!script.anywhere && (this->matrix.position - script.where).MagnitudeSqr() > 1e-10f)
             return 0;
         int32_t n = 0;
-        for (const CCollisionPoint& point : found->second) {
+        for (const CCollisionPoint& point : script.points) {
             if (n == CPhysicalEntity::kCollisionPointCapacity)
                 break;
             points[n++] = point;
@@ -87,24 +103,45 @@ protected:
         CTimer::Initialise();
         CWellKnownModels::Init();
         ScriptedContacts::Get() = ScriptedContacts();
+        CCollisionTests::Init();
         ASSERT_TRUE(mWorld.Started());
+        LoadAdhesion(0.5f);
     }
 
     void TearDown() override
     {
         ScriptedContacts::Get() = ScriptedContacts();
+        CCollisionTests::Shutdown();
         CWellKnownModels::Init();
+        CWorld::Init();
         CTimer::Initialise();
         os::Shutdown();
     }
 
-    // An atomic model whose collision model is one sphere of the radius about `centre`, inside a
-    // box that just holds it.
-    static CColModel* DeclareSphereModel(int32_t id, float radius, const CVector& centre = CVector())
+    // An atomic model whose collision model is one sphere of the radius about `centre` (of the
+    // surface type), inside a box that just holds it.
+    static CColModel* DeclareSphereModel(int32_t id, float radius, const CVector& centre = CVector(),
+                                         uint8_t surface = 0)
     {
         const CVector half(radius, radius, radius);
         CColModel* col = DeclareBoxModel(id, centre - half, centre + half);
         col->boundingSphere.Set(radius, centre, 0, 0);
+        col->spheres = new CCollisionSphere[1];
+        col->spheres[0].Set(radius, centre, surface, 0);
+        col->numSpheres = 1;
+        return col;
+    }
+
+    // A level square floor of two triangles at z 0, `half` from the origin each way, of the
+    // surface type.
+    static CColModel* DeclareFloorModel(int32_t id, float half, uint8_t surface = 0)
+    {
+        CColModel* col = DeclareBoxModel(id, CVector(-half, -half, -1.0f), CVector(half, half, 0.0f));
+        col->vertices = new CVector[4]{{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}};
+        col->triangles = new CCollisionTriangle[2];
+        col->triangles[0].Set(col->vertices, 0, 2, 1, surface, 0);
+        col->triangles[1].Set(col->vertices, 0, 3, 2, surface, 0);
+        col->numTriangles = 2;
         return col;
     }
 
@@ -117,6 +154,19 @@ protected:
         col->boundingSphere.Set((max - min).Magnitude() * 0.5f, (min + max) * 0.5f, 0, 0);
         model->SetColModel(col, true);
         return col;
+    }
+
+    // Every pair of surface groups grips with the same adhesion.
+    void LoadAdhesion(float adhesion)
+    {
+        SurfaceTableFile file;
+        for (auto& row : file.values)
+            row.fill(adhesion);
+        mFolder.MakeFolder("DATA");
+        mFolder.WriteFile("DATA/SURFACE.DAT", WriteSurfaceTable(file));
+        ASSERT_TRUE(os::SetCurrentFolder(mFolder.Path().c_str()));
+        CFileAccess::Initialise();
+        CSurfaceAdhesion::Load("DATA\\SURFACE.DAT");
     }
 
     // The entity with the model at the position, not yet in the world.
@@ -135,9 +185,12 @@ protected:
         return entity;
     }
 
-    static void Script(const CEntity* asker, const CEntity* other, std::vector<CCollisionPoint> points)
+    // The contacts the asker finds with the other while it stands where it stands now, or (with
+    // `anywhere`) wherever it goes.
+    static void Script(const CEntity* asker, const CEntity* other, std::vector<CCollisionPoint> points,
+                       bool anywhere = false)
     {
-        ScriptedContacts::Get().points[{asker, other}] = std::move(points);
+        ScriptedContacts::Get().scripts[{asker, other}] = {std::move(points), asker->matrix.position, anywhere};
     }
 
     static int CallsOf(const CEntity* asker, const CEntity* other)
@@ -147,6 +200,7 @@ protected:
         return found == calls.end() ? 0 : found->second;
     }
 
+    TempFolder mFolder;
     WorldScope mWorld;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "world/PhysicalEntity.h"
@@ -90,7 +91,8 @@ TEST_F(SeparationTest, TheShiftSharesEveryPointsDepthAndAddsTheDeepestByKindAndP
         a->StepSeparation();
         ExpectNear(a->matrix.position, c.shift);
         EXPECT_EQ(b->matrix.position, CVector(-2, -1, 0));
-        EXPECT_EQ(CallsOf(a, b), 1);  // listed in four sectors, handled once
+        // Listed in four sectors, handled once by the separation and once by the test of the new place.
+        EXPECT_EQ(CallsOf(a, b), 2);
         EXPECT_TRUE(a->flags.collisionsResolved);
         EXPECT_FALSE(a->flags.wasStuck);
         EXPECT_NEAR(a->movedDistance, c.shift.Magnitude(), 1e-5f);
@@ -140,7 +142,8 @@ TEST_F(SeparationTest, APedIsPushedOffABoatSidewaysAndABoatMovesThePedInstead)
         ped->StepSeparation();
         ExpectNear(ped->matrix.position, c.pedShift);
         EXPECT_EQ(boat->matrix.position, CVector(-1, 0, 0));
-        EXPECT_EQ(CallsOf(ped, boat), 2);  // once more after the shift, for the ped's contacts
+        // Once more after the shift, for the ped's contacts, and by the test of the new place.
+        EXPECT_EQ(CallsOf(ped, boat), 3);
         for (CPhysicalEntity* e : std::initializer_list<CPhysicalEntity*>{ped, boat}) {
             CWorld::RemoveEntity(e);
             delete e;
@@ -170,7 +173,7 @@ TEST_F(SeparationTest, PairsThatPassThroughEachOtherAreNeitherTestedNorPushed)
     EXPECT_EQ(CallsOf(car, lamp), 0);
     lamp->matrix.up = CVector(0.43588989f, 0, 0.9f);
     car->StepSeparation();
-    EXPECT_EQ(CallsOf(car, lamp), 1);
+    EXPECT_EQ(CallsOf(car, lamp), 2);  // the separation, then the test of the new place
     EXPECT_LT(car->matrix.position.x, 0.0f);
 
     // A ped and the entity that knocked it down pass through each other, either way round.
@@ -203,7 +206,7 @@ TEST_F(SeparationTest, ALooseObjectUnderAVehicleIgnoresItAndARestingOneForgetsIt
     crate->flags.isStatic = true;
     crate->StepSeparation();
     EXPECT_EQ(crate->ignoredEntity, nullptr);
-    EXPECT_EQ(CallsOf(crate, car), 1);
+    EXPECT_EQ(CallsOf(crate, car), 2);
     EXPECT_LT(crate->matrix.position.z, 0.5f);
 }
 
@@ -216,8 +219,9 @@ TEST_F(SeparationTest, AnEntityTouchingSomethingStaticIsPushedOnlyByStaticThings
     Script(box, floor, {Contact(CVector(0, 0, 1), 0.1f)});
     box->flags.touchingStatic = true;
     box->StepSeparation();
-    EXPECT_EQ(CallsOf(box, moving), 0);
-    EXPECT_EQ(CallsOf(box, floor), 1);
+    // The separation passes the moving object by; the test of the new place asks both.
+    EXPECT_EQ(CallsOf(box, moving), 1);
+    EXPECT_EQ(CallsOf(box, floor), 2);
     ExpectNear(box->matrix.position, CVector(0, 0, 0.1f * (1.2f + 0.2f)));
 }
 
@@ -236,6 +240,29 @@ TEST_F(SeparationTest, ASimpleStatusEntityIsOnlyRelinkedAndCountsAsResolved)
     EXPECT_FALSE(car->flags.wasStuck);
     EXPECT_EQ(CallsOf(car, other), 0);
     EXPECT_EQ(car->entryInfo.first->sector, CWorld::GetSector(51, 50));
+}
+
+TEST_F(SeparationTest, ASeparationThatPushesIntoSomethingElseIsUndone)
+{
+    ScriptedObject* a = Add(new ScriptedObject(), kBall, CVector(0, 0, 0));
+    ScriptedObject* b = Add(new ScriptedObject(), kBall, CVector(-1, 0, 0));
+    CBuilding* wall = Add(new CBuilding(), kFloorModel, CVector(0, 0, -1));
+    a->mass = 1.0f;
+    a->turnMass = 1.0f;
+    a->matrix.SetRotate(0.2f, 0.1f, -0.4f);
+    Script(a, b, {Contact(CVector(1, 0, 0), 0.1f)});
+    // Out of B the shift takes A to (0.14, 0, 0), where it meets the wall.
+    const CMatrix start(a->matrix);
+    a->matrix.position = CVector(0.14f, 0, 0);
+    Script(a, wall, {Contact(CVector(-1, 0, 0), 0.05f, CVector(0.5f, 0, 0))});
+    a->matrix.position = start.position;
+    a->flags.wasStuck = true;
+    a->StepSeparation();
+    EXPECT_EQ(std::memcmp(&a->matrix.right, &start.right, 4 * (sizeof(CVector) + 4)), 0);
+    EXPECT_TRUE(a->flags.wasStuck);
+    EXPECT_FALSE(a->flags.collisionsResolved);
+    EXPECT_EQ(CallsOf(a, wall), 2);  // no contact for the separation, one at the new place
+    EXPECT_EQ(a->movedDistance, 0.0f);
 }
 
 }  // namespace

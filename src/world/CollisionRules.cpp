@@ -1,9 +1,15 @@
-#include "world/PassThroughRules.h"
+#include "world/CollisionRules.h"
+
+#include <iterator>
 
 #include "loading/ModelInfo.h"
 #include "world/ColModel.h"
-#include "world/Entity.h"
 #include "world/Object.h"
+#include "world/World.h"
+
+const int32_t kScannedSectorLists[8] = {SECTOR_LIST_BUILDINGS, SECTOR_LIST_BUILDINGS_OVERLAP, SECTOR_LIST_OBJECTS,
+                                       SECTOR_LIST_OBJECTS_OVERLAP,   SECTOR_LIST_VEHICLES,  SECTOR_LIST_VEHICLES_OVERLAP,
+                                       SECTOR_LIST_PEDS,              SECTOR_LIST_PEDS_OVERLAP};
 
 namespace {
 
@@ -12,6 +18,18 @@ constexpr float kKnockedOverUpZ = 0.66f;
 
 constexpr eWellKnownModel kStreetFurniture[] = {WKM_TRAFFICLIGHT1, WKM_LAMPPOST1, WKM_LAMPPOST2, WKM_LAMPPOST3,
                                                 WKM_DOUBLESTREETLGHT1};
+
+constexpr eWellKnownModel kWindows[] = {WKM_GLASSFX1,    WKM_GLASSFX2,    WKM_GLASSFX3,    WKM_GLASSFX4,
+                                        WKM_GLASSFX55,   WKM_GLASSFXSUB1, WKM_GLASSFXSUB2, WKM_GLASSFX_COMPOSH};
+
+bool IsAnyOf(const CEntity* entity, const eWellKnownModel* models, size_t count)
+{
+    for (size_t i = 0; i < count; i++) {
+        if (IsWellKnownModel(entity, models[i]))
+            return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -23,18 +41,12 @@ bool IsWellKnownModel(const CEntity* entity, eWellKnownModel model)
 
 bool IsKnockedOverStreetFurniture(const CEntity* entity)
 {
-    if (!(entity->matrix.up.z < kKnockedOverUpZ))
-        return false;
-    for (eWellKnownModel model : kStreetFurniture) {
-        if (IsWellKnownModel(entity, model))
-            return true;
-    }
-    return false;
+    return entity->matrix.up.z < kKnockedOverUpZ && IsAnyOf(entity, kStreetFurniture, std::size(kStreetFurniture));
 }
 
-bool IsVehicleOrPed(const CEntity* entity)
+bool IsWindowModel(const CEntity* entity)
 {
-    return entity->type == ENTITY_TYPE_VEHICLE || entity->type == ENTITY_TYPE_PED;
+    return IsAnyOf(entity, kWindows, std::size(kWindows));
 }
 
 bool IsLooseObject(const CObject* object)
