@@ -569,6 +569,30 @@ TEST_F(WaterSurfaceTest, TheQuadsAreTexturedByTheDriftingScrollInTheWaterColourW
     CTimer::userPause = 0;
 }
 
+TEST_F(WaterSurfaceTest, ABrightHoursWaterColourStopsAtWhite)
+{
+    // 0.5 x 230 + 200 is past 255 in every channel: white, not the low byte of the sum.
+    test::TimeCycleFile table;
+    for (auto& weather : table.lines)
+        for (auto& line : weather) {
+            line[0] = line[1] = line[2] = 200;
+            line[3] = line[4] = line[5] = 230;
+        }
+    mTimeCycle.Load(table);
+    test::TimeCycleScope::At(12);
+    Load(Everywhere());
+    LookFrom(CVector(0.0f, 0.0f, 10.0f), CVector(0.0f, 1.0f, -0.2f));
+    CWaterLevels::RenderWater();
+    bool seen = false;
+    for (const kit::NullDrawRecord& draw : Draws()) {
+        if (draw.screenSpace)
+            continue;
+        seen = true;
+        EXPECT_EQ(draw.colours[0], kit::PackColour(255, 255, 255, 255));
+    }
+    EXPECT_TRUE(seen);
+}
+
 TEST_F(WaterSurfaceTest, AWakeLightsUpTheWavePatchItCrosses)
 {
     CPools::Initialise();
