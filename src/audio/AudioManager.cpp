@@ -107,6 +107,9 @@ void CAudioManager::Initialise()
 
 void CAudioManager::Terminate()
 {
+    // The reverb setting goes back to its program-start value with the rest of the manager, so
+    // the next start applies its own settings to a manager as the program starts with it.
+    reverbEnabled = 1;
     if (!initialised)
         return;
     CMusicManager::Terminate();

@@ -80,6 +80,8 @@ public:
     // Starts the sample manager; sound stays off when it cannot start or gives fewer than two
     // channels. Nothing when already initialised.
     void Initialise();
+    // Ends the entities, queues and channels and stops the sample manager; the reverb setting
+    // goes back to on, as at program start (the set-up applies the menu's setting afterwards).
     void Terminate();
     void RunFrame();
     // Stops what plays and restarts the audio clocks at `ms` in the next frame.

@@ -372,6 +372,23 @@ TEST_F(AudioManagerTest, EchoesComeFromTheNearProbesWithTheirDelaysAndCounters)
     gAudioManager.SetReverbEnabled(true);
 }
 
+TEST_F(AudioManagerTest, TheReverbSettingIsOnAgainAfterTheManagerStops)
+{
+    // The menu turns the setting off while audio runs; a later start must not inherit that.
+    gAudioManager.SetReverbEnabled(false);
+    mAudio.reset();
+    mAudio = std::make_unique<test::ScopedAudio>(Shape());
+    ASSERT_TRUE(gAudioManager.IsInitialised());
+    SampleRequest echoing = Request(9);
+    echoing.makeEchoes = 1;
+    echoing.maxDistance = 45.0f;
+    const float distances[5] = {20.0f, 50.0f, 50.0f, 50.0f, 50.0f};
+    std::copy(std::begin(distances), std::end(distances), gAudioManager.probeDistances);
+    gAudioManager.currentRequest = echoing;
+    gAudioManager.QueueRequest();
+    EXPECT_EQ(gAudioManager.queueCounts[gAudioManager.queueIndex], 2);  // the sound and one echo
+}
+
 // ---- channels over frames ---------------------------------------------------------------------
 
 TEST_F(AudioManagerTest, SoundAskedForAgainKeepsItsChannelWhilePitchAndVolumeFollowInSteps)
