@@ -1,0 +1,223 @@
+// The game's own sample city drawn through the OpenGL device: the folder is built, loaded the way a
+// player's start loads it, its models streamed in, and the render camera stands in a lane of one
+// of the north-south roads at noon on a clear day, looking along it. The captured frame must show
+// the sky above the road, the road's tarmac under the camera, and the buildings along its sides
+// where they stand: the pixels they cover change when they are hidden.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "camera/Camera.h"
+#include "core/Clock.h"
+#include "core/Game.h"
+#include "core/GameFrame.h"
+#include "core/Pools.h"
+#include "frontend/FrontendMenu.h"
+#include "frontend/TextTable.h"
+#include "loading/ModelInfoStore.h"
+#include "loading/ModelStreamer.h"
+#include "platform/kit/Camera.h"
+#include "platform/kit/Kit.h"
+#include "render/TimeCycle.h"
+#include "render/Weather.h"
+#include "render/WorldRenderer.h"
+#include "sampledata/CityPlan.h"
+#include "sampledata/SampleData.h"
+#include "shell/EnginePlugins.h"
+#include "support/GameFixture.h"
+#include "support/ShownFrame.h"
+#include "world/Building.h"
+
+namespace {
+
+using sample::City;
+
+// The camera's lane: the road between block columns 2 and 3, a little east of its middle line,
+// in the southern half of row 1, looking north.
+const float kLaneX = sample::RoadLine(3) + 2.5f;
+const float kEyeY = sample::RoadLine(1) + 15.0f;
+constexpr float kEyeZ = 2.0f;
+
+struct Colour
+{
+    int red, green, blue;
+};
+
+Colour Of(const kit::Rgba& pixel)
+{
+    return {pixel.red, pixel.green, pixel.blue};
+}
+
+int Difference(const Colour& a, const Colour& b)
+{
+    return std::max({std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
+}
+
+class SampleCityBackend : public test::GameFixture
+{
+protected:
+    void SetUp() override
+    {
+        mDevice = "gl";
+        mBackend = os::BackendKind::Sdl;
+        mAttachPlugins = AttachEnginePlugins;
+        GameFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        kit::KeepShownFrames(true);
+        std::string error;
+        ASSERT_TRUE(sample::BuildSampleFolder(mFolder.Path("game"), &error)) << error;
+        CFrontendMenu::Reset();
+        ASSERT_TRUE(CGame::InitialiseBeforeEngine());
+        ASSERT_TRUE(CGame::InitialiseRenderSide());
+        ASSERT_TRUE(CGame::InitialiseCore());
+        ASSERT_TRUE(StartGame());
+        // Every model the archive holds, as a camera moving round the island would ask for them.
+        for (int32_t id = 0; id < CModelInfoStore::kNumModels; ++id)
+            if (CModelStreamer::HasImagePosition(id))
+                CModelStreamer::QueueModelLoad(id, 0x01);
+        CModelStreamer::FlushModelRequests(false);
+    }
+
+    void TearDown() override
+    {
+        kit::KeepShownFrames(false);
+        CTextTable::Unload();
+        GameFixture::TearDown();
+    }
+
+    // The map entities of the model (a building and its far model are separate entities).
+    static std::vector<CBuilding*> EntitiesOf(int32_t modelId)
+    {
+        std::vector<CBuilding*> found;
+        auto* pool = CPools::GetBuildingPool();
+        for (int32_t i = 0; i < pool->GetSize(); ++i)
+            if (CBuilding* building = pool->GetSlot(i); building && building->modelIndex == modelId)
+                found.push_back(building);
+        return found;
+    }
+
+    // Noon on a clear day, the camera in its lane; a few frames without drawing for the time
+    // cycle and the cull zones to catch up, then two drawn ones (the first still carries the
+    // camera's earlier far clip and fog).
+    static void DrawNoonFrame()
+    {
+        CClock::SetGameClock(12, 0);
+        CWeather::ForceWeatherNow(0);
+        CCameraView& view = TheCamera.GetActiveView();
+        view.source = CVector(kLaneX, kEyeY, kEyeZ);
+        view.front = CVector(0.0f, 1.0f, 0.0f);
+        view.ResetUpVector();
+        view.fov = 70.0f;
+        CFrontendMenu::SetBrightness(256);
+        for (int frame = 0; frame < 4; ++frame)
+            RunGameFrame(false);
+        RunGameFrame(true);
+        RunGameFrame(true);
+    }
+
+    // Where the world point shows on the 640 x 448 frame, through the render camera's view.
+    static bool Project(const CVector& point, int& x, int& y)
+    {
+        const kit::Matrix* view = kit::CameraGetViewMatrix(CGame::renderCamera);
+        const kit::V3d p = kit::TransformPoint(*view, {point.x, point.y, point.z});
+        if (p.z <= 0.0f)
+            return false;
+        x = static_cast<int>(p.x / p.z * 640.0f);
+        y = static_cast<int>(p.y / p.z * 448.0f);
+        return x > 0 && x < 640 && y > 0 && y < 448;
+    }
+};
+
+// Where the camera looks at the buildings east of the lane: this far ahead of the eye.
+constexpr float kAhead = 20.0f;
+
+// The building nearest the lane on its east side whose west face stands kAhead in front of the
+// camera.
+const sample::Building* BuildingBesideTheLane()
+{
+    const sample::Building* nearest = nullptr;
+    for (const sample::Building& building : City().buildings) {
+        const float toFace = building.x0 - kLaneX;
+        if (toFace < 0.0f || toFace > 20.0f || building.y0 > kEyeY + kAhead - 4.0f ||
+            building.y1 < kEyeY + kAhead + 4.0f)
+            continue;
+        if (!nearest || building.x0 < nearest->x0)
+            nearest = &building;
+    }
+    return nearest;
+}
+
+TEST_F(SampleCityBackend, TheStreetShowsItsSkyRoadAndBuildingsWhereTheyStand)
+{
+    const sample::Building* building = BuildingBesideTheLane();
+    ASSERT_NE(building, nullptr);
+    std::vector<CBuilding*> entities = EntitiesOf(building->modelId);
+    for (CBuilding* far : EntitiesOf(building->farModelId))
+        entities.push_back(far);
+    ASSERT_EQ(entities.size(), 2u) << building->name;
+
+    DrawNoonFrame();
+    ASSERT_GT(CWorldRenderer::visibleCount, 10);
+    test::ShownFrame shown;
+    ASSERT_TRUE(shown.Read());
+    ASSERT_EQ(shown.Width(), 640);
+
+    // The sky above the road: the time cycle's gradient from its top colour to its bottom one.
+    const Colour top{CTimeCycle::skyTopRed, CTimeCycle::skyTopGreen, CTimeCycle::skyTopBlue};
+    const Colour bottom{CTimeCycle::skyBottomRed, CTimeCycle::skyBottomGreen, CTimeCycle::skyBottomBlue};
+    const Colour sky = Of(shown.Pixel(320, 20));
+    const auto between = [](int value, int a, int b) {
+        return value >= std::min(a, b) - 6 && value <= std::max(a, b) + 6;
+    };
+    EXPECT_TRUE(between(sky.red, top.red, bottom.red) && between(sky.green, top.green, bottom.green) &&
+                between(sky.blue, top.blue, bottom.blue))
+        << "sky " << sky.red << " " << sky.green << " " << sky.blue;
+
+    // The tarmac a few units ahead in the lane, clear of its painted lines: the road's dark grey,
+    // far from the sky's colour.
+    int x = 0, y = 0;
+    ASSERT_TRUE(Project(CVector(kLaneX, kEyeY + 6.0f, 0.0f), x, y));
+    const Colour road = Of(shown.Pixel(x, y));
+    EXPECT_LT(std::max({road.red, road.green, road.blue}) - std::min({road.red, road.green, road.blue}), 20)
+        << "road " << road.red << " " << road.green << " " << road.blue;
+    EXPECT_LT(road.red, 140);
+    EXPECT_GT(Difference(road, sky), 40);
+
+    // The building's face onto the road, at points from its foot to a few floors up.
+    std::vector<std::array<int, 2>> points;
+    for (float along : {-3.0f, 0.0f, 3.0f})
+        for (float up : {2.0f, 5.0f, 8.0f}) {
+            const float z = std::min(up, building->height - 1.0f);
+            if (Project(CVector(building->x0, kEyeY + kAhead + along, z), x, y))
+                points.push_back({x, y});
+        }
+    ASSERT_GE(points.size(), 6u);
+    std::vector<Colour> withBuilding;
+    for (const auto& point : points) {
+        withBuilding.push_back(Of(shown.Pixel(point[0], point[1])));
+        EXPECT_GT(Difference(withBuilding.back(), sky), 30) << point[0] << ", " << point[1];
+    }
+
+    // Hidden, near and far model alike, it leaves what lies behind it in those pixels (the
+    // buildings of the next block, where a window may meet a window of the same dark glass).
+    for (CBuilding* entity : entities)
+        entity->flags.isVisible = false;
+    DrawNoonFrame();
+    ASSERT_TRUE(shown.Read());
+    size_t changed = 0;
+    for (size_t i = 0; i < points.size(); ++i)
+        if (Difference(Of(shown.Pixel(points[i][0], points[i][1])), withBuilding[i]) > 12)
+            ++changed;
+    EXPECT_GE(changed * 3, points.size() * 2) << building->name << ": " << changed << " of " << points.size();
+    for (CBuilding* entity : entities)
+        entity->flags.isVisible = true;
+}
+
+}  // namespace
