@@ -11,10 +11,17 @@
 
 namespace bench {
 
+// Seconds spent on each side over all the iterations.
+struct SideTimes
+{
+    double baseline = 0.0;
+    double measured = 0.0;
+};
+
 // Each side is a callable returning false when its work failed; the run then stops with `what`.
 template <class Baseline, class Measured>
-void RunSideBySide(benchmark::State& state, const char* baselineName, Baseline&& baseline, const char* measuredName,
-                   Measured&& measured, const char* what = "a side of the benchmark failed")
+SideTimes RunSideBySide(benchmark::State& state, const char* baselineName, Baseline&& baseline,
+                        const char* measuredName, Measured&& measured, const char* what = "a side of the benchmark failed")
 {
     using Clock = std::chrono::steady_clock;
     double baselineSeconds = 0.0;
@@ -28,7 +35,7 @@ void RunSideBySide(benchmark::State& state, const char* baselineName, Baseline&&
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
             if (!done) {
                 state.SkipWithError(what);
-                return;
+                return {};
             }
             (doBaseline ? baselineSeconds : measuredSeconds) += seconds;
         }
@@ -36,10 +43,11 @@ void RunSideBySide(benchmark::State& state, const char* baselineName, Baseline&&
     }
     const double iterations = double(state.iterations());
     if (iterations == 0.0 || baselineSeconds <= 0.0)
-        return;
+        return {};
     state.counters[std::string(baselineName) + "_us"] = baselineSeconds * 1e6 / iterations;
     state.counters[std::string(measuredName) + "_us"] = measuredSeconds * 1e6 / iterations;
     state.counters["ratio"] = measuredSeconds / baselineSeconds;
+    return {baselineSeconds, measuredSeconds};
 }
 
 }  // namespace bench

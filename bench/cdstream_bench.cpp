@@ -1,9 +1,16 @@
-// Reading a 64 MB image archive through the disc stream reader against plain sequential reads of
-// the same file, in the same run and with the same read size. Each iteration reads the whole
-// archive both ways; the counters give both throughputs and their ratio (reader / plain).
-// The caller keeps all five channels busy and hands finished channels in again four at a time, so
-// that the reader always has a read queued while the caller is being woken. Every read is one
-// hand-over between two threads; small reads pay that cost on every sector.
+// The disc stream reader against plain reads of the same archive in the same run.
+//
+// BM_ArchiveReadAgainstPlainRead reads a 64 MB image archive whole, both ways, with the same read
+// size and into the same five buffers in turn: plain sequential read(2) calls against the
+// reader's channels, all five kept queued. `throughput_ratio` is the reader's
+// throughput over the plain reads' (goal: at least 0.9 from 16 sectors a read up).
+//
+// BM_HandOffAgainstWakeUp measures what a read costs beyond the transfer: one-sector reads on one
+// channel, each handed in and waited for (the reader is woken, then the caller), against plain
+// one-sector reads of the same sectors, beside a bare thread wake-up: two threads taking turns
+// through a mutex and a condition variable (a round trip is two wake-ups). `fixed_us` is the
+// time a read takes beyond the plain read, `wakeup_us` one bare wake-up and `fixed_over_wakeup`
+// their ratio (goal: at most 2). The three are timed in turn, the order rotating every iteration.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -11,11 +18,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "SideBySide.h"
 #include "loading/CdStream.h"
 #include "platform/os/Files.h"
 #include "support/ArchiveWriter.h"
@@ -25,7 +36,6 @@ namespace {
 
 constexpr uint32_t kArchiveSectors = 64u * 1024u * 1024u / 2048u;
 constexpr int kChannels = 5;
-constexpr int kBatch = 4;  // channels handed in again together
 
 // The archive is written once for all the benchmarks and removed at exit.
 struct Archive
@@ -59,16 +69,18 @@ struct AlignedBuffer
     size_t size;
 };
 
-// Whole archive with read(2), sectorsPerRead sectors at a time. Bytes read, or -1.
-int64_t ReadPlain(const std::string& path, char* buffer, uint32_t sectorsPerRead)
+// Whole archive with read(2), sectorsPerRead sectors at a time, into the same buffers the reader's
+// channels use, in the same turn. Bytes read, or -1.
+int64_t ReadPlain(const std::string& path, std::vector<std::unique_ptr<AlignedBuffer>>& buffers,
+                  uint32_t sectorsPerRead)
 {
     const int descriptor = ::open(path.c_str(), O_RDONLY);
     if (descriptor < 0)
         return -1;
     int64_t total = 0;
     const size_t chunk = size_t{sectorsPerRead} * 2048;
-    for (;;) {
-        const ssize_t got = ::read(descriptor, buffer, chunk);
+    for (size_t next = 0;; next = (next + 1) % buffers.size()) {
+        const ssize_t got = ::read(descriptor, buffers[next]->data, chunk);
         if (got <= 0)
             break;
         total += got;
@@ -77,9 +89,19 @@ int64_t ReadPlain(const std::string& path, char* buffer, uint32_t sectorsPerRead
     return total;
 }
 
-// Whole archive through the reader's channels. The finished channels are handed in again a batch
-// at a time, waiting first for the newest of the batch, so that the caller blocks once per batch
-// rather than once per read. Bytes read, or -1 on a failed read.
+// Eases the caller's polling, so that it takes little from a reader on the same core.
+inline void CpuPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Whole archive through the reader's channels. The caller keeps every channel queued: it looks
+// at the oldest read's status (as the streamer does each frame) and hands that channel in again
+// as soon as its read has ended, so the reader always has reads waiting and what is measured is
+// the reader's own throughput (what a blocking wait costs is BM_HandOffAgainstWakeUp's). Bytes
+// read, or -1 on a failed read.
 int64_t ReadThroughStream(std::vector<std::unique_ptr<AlignedBuffer>>& buffers, uint32_t sectorsPerRead)
 {
     int64_t total = 0;
@@ -98,19 +120,22 @@ int64_t ReadThroughStream(std::vector<std::unique_ptr<AlignedBuffer>>& buffers, 
         if (!queue(c))
             return -1;
     int oldest = 0;
-    while (true) {
-        const bool last = next >= kArchiveSectors;
-        const int batch = last ? kChannels : kBatch;
-        // The newest read of the batch first: the older ones have ended by then.
-        for (int i = batch - 1; i >= 0; --i)
-            if (CdStream::WaitRead((oldest + i) % kChannels) != CdStream::kStatusOk)
+    int pending = kChannels;
+    while (pending > 0) {
+        const int32_t status = CdStream::ReadStatus(oldest);
+        if (status == CdStream::kStatusQueued || status == CdStream::kStatusBusy) {
+            CpuPause();
+            continue;
+        }
+        if (status != CdStream::kStatusOk)
+            return -1;
+        --pending;
+        if (next < kArchiveSectors) {
+            if (!queue(oldest))
                 return -1;
-        if (last)
-            break;
-        for (int i = 0; i < batch; ++i)
-            if (!queue((oldest + i) % kChannels))
-                return -1;
-        oldest = (oldest + batch) % kChannels;
+            ++pending;
+        }
+        oldest = (oldest + 1) % kChannels;
     }
     return total;
 }
@@ -120,44 +145,37 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
+bool StartStreaming()
+{
+    if (CdStream::StartReader(kChannels) && CdStream::OpenImage("MODELS\\KRV3.IMG"))
+        return true;
+    CdStream::Shutdown();
+    return false;
+}
+
 void BM_ArchiveReadAgainstPlainRead(benchmark::State& state)
 {
     Archive& archive = GetArchive();
     const uint32_t sectorsPerRead = static_cast<uint32_t>(state.range(0));
     const std::string path = archive.temp.Path("models/krv3.img");
-    if (!CdStream::StartReader(kChannels) || !CdStream::OpenImage("MODELS\\KRV3.IMG")) {
+    if (!StartStreaming()) {
         state.SkipWithError("the stream reader did not start");
-        CdStream::Shutdown();
         return;
     }
     std::vector<std::unique_ptr<AlignedBuffer>> buffers;
     for (int c = 0; c < kChannels; ++c)
         buffers.push_back(std::make_unique<AlignedBuffer>(size_t{sectorsPerRead} * 2048));
-    AlignedBuffer plainBuffer(size_t{sectorsPerRead} * 2048);
+    constexpr int64_t kArchiveBytes = int64_t{kArchiveSectors} * 2048;
 
-    double plainSeconds = 0;
-    double streamSeconds = 0;
-    int64_t bytes = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const int64_t plain = ReadPlain(path, plainBuffer.data, sectorsPerRead);
-        const auto t1 = std::chrono::steady_clock::now();
-        const int64_t streamed = ReadThroughStream(buffers, sectorsPerRead);
-        const auto t2 = std::chrono::steady_clock::now();
-        if (plain != int64_t{kArchiveSectors} * 2048 || streamed != plain) {
-            state.SkipWithError("a read came back short");
-            break;
-        }
-        benchmark::DoNotOptimize(buffers[0]->data[0]);
-        plainSeconds += Seconds(t1 - t0);
-        streamSeconds += Seconds(t2 - t1);
-        bytes += streamed;
-    }
+    const bench::SideTimes times = bench::RunSideBySide(
+        state, "plain", [&] { return ReadPlain(path, buffers, sectorsPerRead) == kArchiveBytes; }, "stream",
+        [&] { return ReadThroughStream(buffers, sectorsPerRead) == kArchiveBytes; }, "a read came back short");
     CdStream::Shutdown();
-    if (plainSeconds > 0 && streamSeconds > 0) {
-        state.counters["plain_MBps"] = static_cast<double>(bytes) / plainSeconds / 1e6;
-        state.counters["stream_MBps"] = static_cast<double>(bytes) / streamSeconds / 1e6;
-        state.counters["ratio"] = plainSeconds / streamSeconds;
+    if (times.baseline > 0 && times.measured > 0) {
+        const double bytes = double(kArchiveBytes) * double(state.iterations());
+        state.counters["plain_MBps"] = bytes / times.baseline / 1e6;
+        state.counters["stream_MBps"] = bytes / times.measured / 1e6;
+        state.counters["throughput_ratio"] = times.baseline / times.measured;
     }
 }
 BENCHMARK(BM_ArchiveReadAgainstPlainRead)
@@ -167,6 +185,110 @@ BENCHMARK(BM_ArchiveReadAgainstPlainRead)
     ->Arg(64)
     ->Arg(256)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Repetitions(5);
+
+// Two threads taking turns: the caller wakes the other and sleeps until it is woken back.
+class PingPong
+{
+public:
+    PingPong() : mThread([this] { Serve(); }) {}
+    ~PingPong()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mStop = true;
+        }
+        mChanged.notify_all();
+        mThread.join();
+    }
+    void RoundTrip()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mBall = 1;
+        mChanged.notify_one();
+        mChanged.wait(lock, [this] { return mBall == 0; });
+    }
+
+private:
+    void Serve()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        for (;;) {
+            mChanged.wait(lock, [this] { return mBall == 1 || mStop; });
+            if (mStop)
+                return;
+            mBall = 0;
+            mChanged.notify_one();
+        }
+    }
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    int mBall = 0;
+    bool mStop = false;
+    std::thread mThread;
+};
+
+void BM_HandOffAgainstWakeUp(benchmark::State& state)
+{
+    constexpr int kReads = 2000;
+    Archive& archive = GetArchive();
+    if (!StartStreaming()) {
+        state.SkipWithError("the stream reader did not start");
+        return;
+    }
+    const int descriptor = ::open(archive.temp.Path("models/krv3.img").c_str(), O_RDONLY);
+    AlignedBuffer buffer(2048);
+    PingPong pingPong;
+    // Every side reads or wakes kReads times; the sectors are spread over the archive.
+    const auto sector = [](int i) { return uint32_t(i) * 7919u % kArchiveSectors; };
+    const auto wakeUps = [&] {
+        for (int i = 0; i < kReads; ++i)
+            pingPong.RoundTrip();
+        return true;
+    };
+    const auto plainReads = [&] {
+        for (int i = 0; i < kReads; ++i)
+            if (::pread(descriptor, buffer.data, 2048, off_t(sector(i)) * 2048) != 2048)
+                return false;
+        return true;
+    };
+    const auto streamReads = [&] {
+        for (int i = 0; i < kReads; ++i)
+            if (!CdStream::QueueRead(0, buffer.data, sector(i), 1) || CdStream::WaitRead(0) != CdStream::kStatusOk)
+                return false;
+        return true;
+    };
+    double seconds[3] = {};
+    int first = 0;
+    bool ok = descriptor >= 0;
+    for (auto _ : state) {
+        for (int turn = 0; ok && turn < 3; ++turn) {
+            const int side = (first + turn) % 3;
+            const auto start = std::chrono::steady_clock::now();
+            ok = side == 0 ? wakeUps() : side == 1 ? plainReads() : streamReads();
+            seconds[side] += Seconds(std::chrono::steady_clock::now() - start);
+        }
+        if (!ok) {
+            state.SkipWithError("a read failed");
+            break;
+        }
+        first = (first + 1) % 3;
+    }
+    CdStream::Shutdown();
+    if (descriptor >= 0)
+        ::close(descriptor);
+    if (ok && seconds[0] > 0) {
+        const double reads = double(kReads) * double(state.iterations());
+        const double wakeUp = seconds[0] / reads / 2.0;
+        const double fixed = (seconds[2] - seconds[1]) / reads;
+        state.counters["wakeup_us"] = wakeUp * 1e6;
+        state.counters["plain_read_us"] = seconds[1] / reads * 1e6;
+        state.counters["stream_read_us"] = seconds[2] / reads * 1e6;
+        state.counters["fixed_us"] = fixed * 1e6;
+        state.counters["fixed_over_wakeup"] = fixed / wakeUp;
+    }
+}
+BENCHMARK(BM_HandOffAgainstWakeUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)->Repetitions(5);
 
 }  // namespace

@@ -18,6 +18,8 @@ constexpr int kQueueSemaphoreMaximum = 5;
 constexpr int kDoneSemaphoreMaximum = 2;
 constexpr const char* kStreamName = "cdvd_stream";
 constexpr const char* kFirstImage = "MODELS\\KRV3.IMG";
+// Queued reads that continue one another are served by one transfer, up to this many.
+constexpr int kMaxBatch = os::kMaxDiscBuffers;
 
 struct CdStreamChannel
 {
@@ -61,10 +63,28 @@ bool ValidChannel(int32_t channel)
     return channels && channel >= 0 && channel < channelCount;
 }
 
-// One transfer of a channel's request; kStatusOk when every byte arrived, or when the archive
-// ends inside the read's last sector (an unpadded last entry): then the bytes the file has are
-// read, as a plain read of the file gives them, and the rest of that sector is zero. A read that
-// would need a whole sector the file does not have fails.
+// What a transfer of `got` bytes (or -1) means for a read of `bytes`: kStatusOk when every byte
+// arrived, or when the archive ends inside the read's last sector (an unpadded last entry): then
+// the bytes the file has are kept, as a plain read of the file gives them, and the rest of that
+// sector is zeroed. A read that would need a whole sector the file does not have fails.
+int32_t EndRead(void* buffer, size_t bytes, int64_t got)
+{
+    if (got < 0)
+        return CdStream::kStatusError;
+    const size_t kept = std::min(bytes, static_cast<size_t>(got));
+    const size_t missing = bytes - kept;
+    if (missing >= kImageSectorSize)
+        return CdStream::kStatusError;
+    std::memset(static_cast<unsigned char*>(buffer) + kept, 0, missing);
+    return CdStream::kStatusOk;
+}
+
+size_t ReadBytes(const CdStreamChannel& ch)
+{
+    return static_cast<size_t>(ch.sectorsToRead.load()) * kImageSectorSize;
+}
+
+// One transfer of a channel's request.
 int32_t PerformRead(CdStreamChannel& ch, uint32_t sectors)
 {
     const size_t bytes = static_cast<size_t>(sectors) * kImageSectorSize;
@@ -73,36 +93,82 @@ int32_t PerformRead(CdStreamChannel& ch, uint32_t sectors)
         got = os::ReadDiscFileAt(ch.file, ch.buffer, bytes, ch.offset);
     else if (os::SeekDiscFile(ch.file, ch.offset))
         got = os::ReadDiscFile(ch.file, ch.buffer, bytes);
-    if (got < 0)
-        return CdStream::kStatusError;
-    const size_t missing = bytes - static_cast<size_t>(got);
-    if (missing >= kImageSectorSize)
-        return CdStream::kStatusError;
-    std::memset(static_cast<unsigned char*>(ch.buffer) + got, 0, missing);
-    return CdStream::kStatusOk;
+    return EndRead(ch.buffer, bytes, got);
+}
+
+// The reads of a batch lie one after another in one archive: one scattered transfer serves them
+// all, each channel's buffer taking its part; each then ends as its own read would have.
+void PerformReads(CdStreamChannel* const* batch, int count)
+{
+    if (count == 1 || !overlappedMode) {
+        for (int i = 0; i < count; ++i)
+            if (batch[i]->status.load() == CdStream::kStatusOk)
+                batch[i]->status.store(PerformRead(*batch[i], batch[i]->sectorsToRead.load()));
+        return;
+    }
+    os::DiscBuffer parts[kMaxBatch];
+    for (int i = 0; i < count; ++i)
+        parts[i] = os::DiscBuffer{batch[i]->buffer, ReadBytes(*batch[i])};
+    int64_t got = os::ReadDiscFileScattered(batch[0]->file, parts, count, batch[0]->offset);
+    for (int i = 0; i < count; ++i) {
+        const int64_t part = got < 0 ? -1 : std::min<int64_t>(got, static_cast<int64_t>(parts[i].size));
+        batch[i]->status.store(EndRead(parts[i].data, parts[i].size, part));
+        if (got >= 0)
+            got -= part;
+    }
+}
+
+// The channel at the head of the ring, and the queued reads right behind it that continue it in
+// the same archive, each taken with its count of the queue semaphore (a read whose count has not
+// been released yet is left for the next turn). The newest queued read is always left for the
+// next turn, so that while the batch is read its callers can hand their channels in again and
+// the reader finds work waiting when it ends. The batch is in ring order.
+int GatherBatch(CdStreamChannel** batch)
+{
+    const int32_t head = queueHead.load();
+    const int32_t tail = queueTail.load();
+    if (head == tail)
+        return 0;
+    int count = 0;
+    batch[count++] = &channels[requestQueue[head]];
+    const int32_t newest = (tail + gQueueSize - 1) % gQueueSize;
+    for (int32_t at = (head + 1) % gQueueSize; at != tail && at != newest && count < kMaxBatch;
+         at = (at + 1) % gQueueSize) {
+        CdStreamChannel& next = channels[requestQueue[at]];
+        const CdStreamChannel& last = *batch[count - 1];
+        if (next.file != last.file || next.offset != last.offset + ReadBytes(last) ||
+            last.status.load() != CdStream::kStatusOk || next.status.load() != CdStream::kStatusOk ||
+            !queueSemaphore->TryAcquire())
+            break;
+        batch[count++] = &next;
+    }
+    return count;
 }
 
 void ReaderMain(void*)
 {
     TraceMessage("Created cdstream thread\n");
     gReaderStarted->Release();
+    CdStreamChannel* batch[kMaxBatch];
     for (;;) {
         queueSemaphore->Acquire();
         if (gStopRequested.load())
             return;
-        const int32_t index = CdStream::PeekRequest();
-        if (index < 0)
+        const int count = GatherBatch(batch);
+        if (count == 0)
             continue;
-        CdStreamChannel& ch = channels[index];
-        ch.reading.store(true);
-        if (ch.status.load() == CdStream::kStatusOk)
-            ch.status.store(PerformRead(ch, ch.sectorsToRead.load()));
-        CdStream::PopRequest();
-        ch.sectorsToRead.store(0);
-        // Whoever clears the flag owns the wake-up: here the reader, so it releases the caller.
-        if (ch.callerWaiting.exchange(false))
-            ch.doneSemaphore->Release();
-        ch.reading.store(false);
+        for (int i = 0; i < count; ++i)
+            batch[i]->reading.store(true);
+        PerformReads(batch, count);
+        for (int i = 0; i < count; ++i) {
+            CdStreamChannel& ch = *batch[i];
+            CdStream::PopRequest();
+            ch.sectorsToRead.store(0);
+            // Whoever clears the flag owns the wake-up: here the reader, so it releases the caller.
+            if (ch.callerWaiting.exchange(false))
+                ch.doneSemaphore->Release();
+            ch.reading.store(false);
+        }
     }
 }
 

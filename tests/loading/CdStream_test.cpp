@@ -351,6 +351,46 @@ TEST_F(CdStreamTest, ABusyChannelShowsItsStateAndRefusesASecondRead)
     EXPECT_EQ(gate.Reads(), 2);
 }
 
+// Queued reads that continue one another in one archive are served by one transfer, each into
+// its own buffer; the newest queued read waits for a turn of its own, and a read elsewhere too.
+// Each ends as it would alone: one that runs whole sectors past the archive's end fails, the
+// reads before it do not.
+TEST_F(CdStreamTest, NeighbouringQueuedReadsShareOneTransfer)
+{
+    StartWithImages();
+    ReaderGate gate;
+    gate.Close();
+    struct Read
+    {
+        uint32_t position;
+        uint32_t sectors;
+        int32_t status;
+    };
+    // The second archive has 24 sectors; the first channel is held while the others queue.
+    const Read reads[5] = {{(1u << 24) | 0u, 1, CdStream::kStatusOk},
+                           {(1u << 24) | 4u, 2, CdStream::kStatusOk},
+                           {(1u << 24) | 6u, 18, CdStream::kStatusOk},
+                           {(1u << 24) | 24u, 1, CdStream::kStatusError},
+                           {(1u << 24) | 25u, 1, CdStream::kStatusError}};
+    std::vector<std::vector<char>> buffers;
+    for (const Read& read : reads)
+        buffers.emplace_back(read.sectors * 2048, 'x');
+    ASSERT_TRUE(CdStream::QueueRead(0, buffers[0].data(), reads[0].position, reads[0].sectors));
+    gate.WaitForReads(1);
+    for (int channel = 1; channel < 5; ++channel)
+        ASSERT_TRUE(
+            CdStream::QueueRead(channel, buffers[channel].data(), reads[channel].position, reads[channel].sectors));
+    gate.Open();
+    for (int channel = 0; channel < 5; ++channel)
+        EXPECT_EQ(CdStream::WaitRead(channel), reads[channel].status) << "channel " << channel;
+    // The held read, then channels 1 to 3 together, then the newest alone.
+    EXPECT_EQ(gate.Reads(), 3);
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_EQ(AsString(buffers[channel]), Expected(second, reads[channel].position & 0xFFFFFF, reads[channel].sectors))
+            << "channel " << channel;
+    EXPECT_FALSE(mTraces.HasTrace("Queue is empty\n"));
+}
+
 TEST_F(CdStreamTest, ReadsNamingNoOpenArchiveOrChannelAreRefused)
 {
     StartWithImages();

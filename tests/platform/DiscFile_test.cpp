@@ -38,6 +38,27 @@ TEST(DiscFile, PositionedReadsLeaveTheFilePositionAndStopAtTheEnd)
     EXPECT_EQ(os::ReadDiscFileAt(nullptr, buffer, 1, 0), -1);
 }
 
+// A scattered read fills its buffers in turn from one offset, and stops where the file does.
+TEST(DiscFile, ScatteredReadsFillTheirBuffersInTurn)
+{
+    test::TempFolder temp;
+    temp.WriteFile("data.img", "0123456789");
+    ASSERT_TRUE(os::SetCurrentFolder(temp.Path().c_str()));
+    os::DiscFile* file = os::OpenDiscFile("DATA.IMG");
+    ASSERT_NE(file, nullptr);
+    char a[3] = {}, b[1] = {}, c[4] = {};
+    const os::DiscBuffer parts[] = {{a, 3}, {b, 1}, {c, 4}};
+    EXPECT_EQ(os::ReadDiscFileScattered(file, parts, 3, 1), 8);
+    EXPECT_EQ(std::string(a, 3) + std::string(b, 1) + std::string(c, 4), "12345678");
+    EXPECT_EQ(os::ReadDiscFileScattered(file, parts, 3, 5), 5) << "the file ends inside the last buffer";
+    EXPECT_EQ(std::string(a, 3) + std::string(b, 1) + std::string(c, 1), "56789");
+    EXPECT_EQ(os::ReadDiscFileScattered(file, parts, 3, 10), 0);
+    EXPECT_EQ(os::ReadDiscFileScattered(file, parts, 0, 0), 0);
+    EXPECT_EQ(os::ReadDiscFileScattered(file, parts, os::kMaxDiscBuffers + 1, 0), -1);
+    EXPECT_EQ(os::ReadDiscFileScattered(nullptr, parts, 1, 0), -1);
+    os::CloseDiscFile(file);
+}
+
 TEST(WorkerThread, RunsOneStepBelowItsCreatorWithTheStackAskedFor)
 {
     struct Seen
@@ -62,9 +83,40 @@ TEST(WorkerThread, ASemaphoreRefusesToPassItsMaximum)
     EXPECT_TRUE(semaphore.Release());
     EXPECT_FALSE(semaphore.Release());
     semaphore.Acquire();
-    semaphore.Acquire();
+    EXPECT_TRUE(semaphore.TryAcquire());
+    EXPECT_FALSE(semaphore.TryAcquire()) << "nothing left to take";
     EXPECT_TRUE(semaphore.Release());
     semaphore.Acquire();
+}
+
+// Two threads hand a turn back and forth many times through two semaphores, each sleeping until
+// woken: a wake-up lost between a waiter's look at the count and its sleep would stop them both.
+TEST(WorkerThread, SemaphoresLoseNoWakeUp)
+{
+    struct Turns
+    {
+        os::Semaphore mine{0, 1};
+        os::Semaphore theirs{0, 1};
+        int played = 0;
+    } turns;
+    constexpr int kTurns = 20000;
+    os::Thread* other = os::StartThread(
+        [](void* raw) {
+            Turns& t = *static_cast<Turns*>(raw);
+            for (int i = 0; i < kTurns; ++i) {
+                t.theirs.Acquire();
+                ++t.played;
+                t.mine.Release();
+            }
+        },
+        &turns, 64 * 1024, false);
+    ASSERT_NE(other, nullptr);
+    for (int i = 0; i < kTurns; ++i) {
+        ASSERT_TRUE(turns.theirs.Release());
+        turns.mine.Acquire();
+    }
+    os::JoinThread(other);
+    EXPECT_EQ(turns.played, kTurns);
 }
 
 }  // namespace

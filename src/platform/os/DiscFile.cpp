@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,18 +29,22 @@ bool HookAllowsRead()
     return !hook || hook(gReadHookContext.load());
 }
 
-// Repeats the transfer until count bytes have come, the file ends or a real error occurs.
-// `positioned` reads at offset onwards without moving the file's position.
-int64_t ReadFully(DiscFile* file, void* buffer, size_t count, uint64_t offset, bool positioned)
+// Repeats the transfer until every part is full, the file ends or a real error occurs; a
+// transfer may stop early (a signal, a large read), and the next goes on from where it stopped.
+// `positioned` reads at offset onwards without moving the file's position. Bytes read, or -1.
+int64_t TransferFully(DiscFile* file, iovec* parts, int count, uint64_t offset, bool positioned)
 {
     if (!file || file->descriptor < 0 || !HookAllowsRead())
         return -1;
-    auto* bytes = static_cast<unsigned char*>(buffer);
+    size_t wanted = 0;
+    for (int i = 0; i < count; ++i)
+        wanted += parts[i].iov_len;
+    iovec* next = parts;
+    int left = count;
     size_t done = 0;
-    while (done < count) {
-        const ssize_t got =
-            positioned ? ::pread(file->descriptor, bytes + done, count - done, static_cast<off_t>(offset + done))
-                       : ::read(file->descriptor, bytes + done, count - done);
+    while (done < wanted && left > 0) {
+        const ssize_t got = positioned ? ::preadv(file->descriptor, next, left, static_cast<off_t>(offset + done))
+                                       : ::readv(file->descriptor, next, left);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -48,8 +53,24 @@ int64_t ReadFully(DiscFile* file, void* buffer, size_t count, uint64_t offset, b
         if (got == 0)
             break;
         done += static_cast<size_t>(got);
+        size_t step = static_cast<size_t>(got);
+        while (left > 0 && step >= next->iov_len) {
+            step -= next->iov_len;
+            ++next;
+            --left;
+        }
+        if (left > 0) {
+            next->iov_base = static_cast<unsigned char*>(next->iov_base) + step;
+            next->iov_len -= step;
+        }
     }
     return static_cast<int64_t>(done);
+}
+
+int64_t ReadFully(DiscFile* file, void* buffer, size_t count, uint64_t offset, bool positioned)
+{
+    iovec part{buffer, count};
+    return TransferFully(file, &part, 1, offset, positioned);
 }
 
 }  // namespace
@@ -90,6 +111,16 @@ int64_t GetDiscFileSize(DiscFile* file)
 int64_t ReadDiscFileAt(DiscFile* file, void* buffer, size_t count, uint64_t offset)
 {
     return ReadFully(file, buffer, count, offset, true);
+}
+
+int64_t ReadDiscFileScattered(DiscFile* file, const DiscBuffer* buffers, int count, uint64_t offset)
+{
+    if (!buffers || count < 0 || count > kMaxDiscBuffers)
+        return -1;
+    iovec parts[kMaxDiscBuffers];
+    for (int i = 0; i < count; ++i)
+        parts[i] = iovec{buffers[i].data, buffers[i].size};
+    return TransferFully(file, parts, count, offset, true);
 }
 
 bool SeekDiscFile(DiscFile* file, uint64_t offset)

@@ -23,6 +23,18 @@ int64_t GetDiscFileSize(DiscFile* file);
 // Reads count bytes starting at byte offset into buffer. Returns the bytes read: count, fewer
 // when the file ends first, or -1 when the read failed (or the file is null).
 int64_t ReadDiscFileAt(DiscFile* file, void* buffer, size_t count, uint64_t offset);
+// One part of a scattered read: `size` bytes into `data`.
+struct DiscBuffer
+{
+    void* data = nullptr;
+    size_t size = 0;
+};
+// Reads the bytes from offset onwards into the buffers in turn, filling each before the next, with
+// one system call where the system allows (the read hook is asked once). Returns the bytes read
+// in all: every buffer's size, fewer when the file ends first, or -1 when the read failed (or the
+// file is null). At most kMaxDiscBuffers buffers.
+constexpr int kMaxDiscBuffers = 16;
+int64_t ReadDiscFileScattered(DiscFile* file, const DiscBuffer* buffers, int count, uint64_t offset);
 // Moves the file's position to byte offset; false on failure.
 bool SeekDiscFile(DiscFile* file, uint64_t offset);
 // Reads count bytes at the file's position and moves it on; the same results as ReadDiscFileAt.

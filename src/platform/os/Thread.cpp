@@ -1,7 +1,9 @@
 #include "platform/os/Thread.h"
 
 #include <limits.h>
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -85,6 +87,27 @@ int GetThreadNiceValue()
 void SetThreadStartRefused(bool refused)
 {
     gStartRefused.store(refused);
+}
+
+// ---- semaphores --------------------------------------------------------------------------------
+
+// The kernel waits on the count itself.
+static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
+
+// The sleeper is counted before the count is looked at again, and a release adds to the count
+// before it looks for sleepers: so either the sleeper sees the new count, or the release sees the
+// sleeper and wakes it. The kernel sleeps only while the count still reads zero.
+void Semaphore::Sleep()
+{
+    mSleepers.fetch_add(1);
+    if (mCount.load() == 0)
+        ::syscall(SYS_futex, reinterpret_cast<int*>(&mCount), FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
+    mSleepers.fetch_sub(1);
+}
+
+void Semaphore::WakeOne()
+{
+    ::syscall(SYS_futex, reinterpret_cast<int*>(&mCount), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 }  // namespace os

@@ -2,8 +2,8 @@
 //
 // A worker thread is started with a stack of a given size and, when asked, one scheduling step
 // below the thread that starts it (where the system lets a thread lower its own priority; a
-// refusal leaves it at the creator's level). Semaphores block without spinning for long; each
-// has a maximum count that a release may not pass.
+// refusal leaves it at the creator's level). Semaphores block without spinning; each has a
+// maximum count that a release may not pass.
 #pragma once
 
 #include <atomic>
@@ -26,6 +26,9 @@ int GetThreadNiceValue();
 // For tests: while set, StartThread creates nothing and returns null.
 void SetThreadStartRefused(bool refused);
 
+// A counting semaphore on the system's wait primitive: a release wakes one blocked waiter with a
+// single call, and a waiter that finds the count at zero goes straight to sleep (no spinning, no
+// yielding). Taking a count that is there costs no call at all.
 class Semaphore
 {
 public:
@@ -42,27 +45,40 @@ public:
             if (count >= mMaximum)
                 return false;
         } while (!mCount.compare_exchange_weak(count, count + 1));
-        // Costs a system call only when a thread is blocked on the count.
-        mCount.notify_one();
+        // Costs a system call only when a thread sleeps on the count.
+        if (mSleepers.load() > 0)
+            WakeOne();
         return true;
     }
     // Blocks until the count is above zero, then takes one.
     void Acquire()
     {
-        int count = mCount.load();
         for (;;) {
-            if (count > 0) {
+            int count = mCount.load();
+            while (count > 0)
                 if (mCount.compare_exchange_weak(count, count - 1))
                     return;
-                continue;
-            }
-            mCount.wait(count);
-            count = mCount.load();
+            Sleep();
         }
+    }
+    // Takes one when the count is above zero; never blocks.
+    bool TryAcquire()
+    {
+        int count = mCount.load();
+        while (count > 0)
+            if (mCount.compare_exchange_weak(count, count - 1))
+                return true;
+        return false;
     }
 
 private:
+    // Sleeps while the count is zero (returns at once when it no longer is), noted as a sleeper
+    // so that a release knows to wake it.
+    void Sleep();
+    void WakeOne();
+
     std::atomic<int> mCount;
+    std::atomic<int> mSleepers{0};
     int mMaximum;
 };
 
