@@ -764,7 +764,13 @@ void CScriptThread::Run()
         return;
     }
 
-    while (ExecuteCommand() == 0) {
+    // A thread that never yields would hold the game in this frame for good: past 65536 commands
+    // in one turn (far more than any turn of a working script) it is taken for broken and ends.
+    for (int32_t count = 1; ExecuteCommand() == 0; count++) {
+        if (count >= kMaxCommandsATurn) {
+            Fault("65536 commands in one turn without a wait");
+            return;
+        }
     }
 }
 

@@ -19,6 +19,7 @@ public:
     static constexpr int kLocalCells = 18;       // the locals, then timer A (16) and timer B (17)
     static constexpr int kTimerA = 16;
     static constexpr int kTimerB = 17;
+    static constexpr int32_t kMaxCommandsATurn = 65536;
 
     // The fields in the order of the thread's saved record.
     CScriptThread* next = nullptr;      // in its list (idle or active)

@@ -256,7 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"MissionOutOfRange", "LOAD_AND_LAUNCH_MISSION_INTERNAL 1", "a mission outside the script's missions"},
         BadScript{"NegativeMission", "LOAD_AND_LAUNCH_MISSION_INTERNAL -1", "a mission outside the script's missions"},
         BadScript{"ContactOutOfRange", "DECLARE_BASE_BRIEF_ID_FOR_CONTACT 16 100", "a contact outside 0..15"},
-        BadScript{"StartOutsideItsPart", "START_NEW_SCRIPT i32:200000 1 2", "START_NEW_SCRIPT to a label outside its part"}),
+        BadScript{"StartOutsideItsPart", "START_NEW_SCRIPT i32:200000 1 2", "START_NEW_SCRIPT to a label outside its part"},
+        BadScript{"EndlessLoop", "forever: GOTO forever", "65536 commands in one turn without a wait"}),
     [](const ::testing::TestParamInfo<BadScript>& info) { return info.param.name; });
 
 TEST_F(ScriptFile, ATextOperandAtTheEndOfTheSpaceEndsItsThread)

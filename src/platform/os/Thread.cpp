@@ -58,7 +58,7 @@ Thread* StartThread(ThreadFunction function, void* argument, size_t stackBytes, 
         return nullptr;
     }
     const long minimum = ::sysconf(_SC_THREAD_STACK_MIN);
-    const size_t stack = std::max(stackBytes, minimum > 0 ? static_cast<size_t>(minimum) : size_t{PTHREAD_STACK_MIN});
+    const size_t stack = std::max(stackBytes, minimum > 0 ? static_cast<size_t>(minimum) : static_cast<size_t>(PTHREAD_STACK_MIN));
     const bool created = ::pthread_attr_setstacksize(&attributes, stack) == 0 &&
                          ::pthread_create(&thread->handle, &attributes, ThreadEntry, thread) == 0;
     ::pthread_attr_destroy(&attributes);

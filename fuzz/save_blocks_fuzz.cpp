@@ -1,0 +1,26 @@
+// The blocks of a saved game that are read so far, each given the input as the save file would
+// hand it over: the clock, the zones ("ZNS") and the three pool blocks (mission vehicles, mission
+// objects, the player's ped). The first byte picks the block, the rest is the block.
+#include "FuzzFolder.h"
+#include "FuzzWorld.h"
+#include "core/Clock.h"
+#include "core/Pools.h"
+#include "world/ZoneSet.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    fuzz::GameFolder::Get().Enter();
+    fuzz::LoaderWorld world(fuzz::Stores::World);
+    const uint8_t* block = data + 1;
+    const uint32_t length = static_cast<uint32_t>(size - 1);
+    switch (data[0] % 5) {
+    case 0: CClock::Load(block, length); break;
+    case 1: CZoneSet::Load(block, length); break;
+    case 2: CPools::LoadVehiclePool(block, length); break;
+    case 3: CPools::LoadObjectPool(block, length); break;
+    default: CPools::LoadPedPool(block, length); break;
+    }
+    return 0;
+}

@@ -1,0 +1,20 @@
+// The mission script "data\main.scm": read by CTheScripts::Init and run for three frames of a
+// second each, the missions it starts loaded from the same file.
+#include "FuzzFolder.h"
+#include "core/Timer.h"
+#include "script/TheScripts.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::GameFolder::Get().Write("data/main.scm", data, size);
+    CTimer::timeInMilliseconds = 1000;
+    CTimer::timeStep = 1.0f;
+    CTheScripts::Init();
+    CTheScripts::StartMainScript();
+    for (int frame = 0; frame < 3; frame++) {
+        CTheScripts::Process();
+        CTimer::timeInMilliseconds += 1000;
+    }
+    CTheScripts::Shutdown();
+    return 0;
+}

@@ -1,0 +1,10 @@
+// The data version stamp hidden in "models\coll\peds.col", checked before anything else starts.
+#include "FuzzFolder.h"
+#include "core/Game.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::GameFolder::Get().Write("models/coll/peds.col", data, size);
+    CheckDataVersionStamp();
+    return 0;
+}

@@ -1,0 +1,327 @@
+// krv3_fuzzseeds <folder>: writes the fuzz targets' seed corpora, one folder per target
+// (<folder>/<target>/<seed>), from the tests/support writers and the files of the sample city.
+// Blocks of a saved game come from the game's own writers, as the save tests take them. Small files:
+// a few kilobytes each, the fixed-size formats (the cull zone file, the bank directory) as large as
+// their layout is.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Clock.h"
+#include "core/FileAccess.h"
+#include "core/InputBindings.h"
+#include "core/Pools.h"
+#include "frontend/FrontendMenu.h"
+#include "platform/os/Files.h"
+#include "sampledata/SampleData.h"
+#include "sampledata/Script.h"
+#include "support/ArchiveWriter.h"
+#include "support/CarColoursWriter.h"
+#include "support/ColFileWriter.h"
+#include "support/CullZoneFileWriter.h"
+#include "support/KitStreamWriter.h"
+#include "support/LanguageFileWriter.h"
+#include "support/MpegFixture.h"
+#include "support/SceneFileWriter.h"
+#include "support/ScriptAssembler.h"
+#include "support/SfxBankWriter.h"
+#include "support/TempFolder.h"
+#include "support/TextFile.h"
+#include "support/TimeCycleWriter.h"
+#include "world/ZoneSet.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Corpus
+{
+public:
+    explicit Corpus(fs::path root) : mRoot(std::move(root)) {}
+
+    void Add(std::string_view target, std::string_view name, std::string_view bytes)
+    {
+        const fs::path folder = mRoot / target;
+        std::error_code error;
+        fs::create_directories(folder, error);
+        std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out)
+            mFailed = true;
+        mCount++;
+    }
+    void Add(std::string_view target, std::string_view name, const std::vector<uint8_t>& bytes)
+    {
+        Add(target, name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    // A file of the sample city, cut after the last line end within `limit` bytes for a text.
+    void AddSample(std::string_view target, const fs::path& sample, const std::string& relative, size_t limit = 0)
+    {
+        std::ifstream in(sample / relative, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.empty()) {
+            std::fprintf(stderr, "no sample file %s\n", relative.c_str());
+            mFailed = true;
+            return;
+        }
+        if (limit != 0 && bytes.size() > limit) {
+            bytes.resize(limit);
+            const size_t end = bytes.rfind('\n');
+            if (end != std::string::npos)
+                bytes.resize(end + 1);
+        }
+        Add(target, "sample-" + fs::path(relative).filename().string(), bytes);
+    }
+
+    bool Failed() const { return mFailed; }
+    int Count() const { return mCount; }
+
+private:
+    fs::path mRoot;
+    bool mFailed = false;
+    int mCount = 0;
+};
+
+void ScriptSeeds(Corpus& corpus)
+{
+    const char* sources[] = {
+        sample::SampleMainScript(),
+        // Every operand form, the groups, a subroutine and a thread with its values.
+        R"(
+            GLOBAL a b f onMission
+            DECLARE_MISSION_FLAG $onMission
+            SET_VAR_INT $a i32:100000
+            SET_VAR_FLOAT $f -0.5
+            ANDOR 1
+            IS_INT_VAR_GREATER_THAN_NUMBER $a 5
+            NOT IS_FLOAT_VAR_EQUAL_TO_NUMBER $f 1.0
+            GOTO_IF_FALSE skip
+            GOSUB sub
+        skip:
+            START_NEW_SCRIPT child 1 2.5 $a
+            GENERATE_RANDOM_INT_IN_RANGE 0 10 $b
+            CSET_VAR_INT_TO_VAR_FLOAT $b $f
+            WAIT_SKIPPABLE 100 1
+            TERMINATE_ALL_SCRIPTS_WITH_THIS_NAME "CHILD"
+            WAIT 0
+            GOTO skip
+        sub:
+            DIV_INT_VAR_BY_VAL $a -1
+            RETURN
+        child:
+            SCRIPT_NAME "child"
+            ADD_VAL_TO_INT_LVAR @0 1
+            WAIT 0
+            GOTO child
+        )",
+        // A mission that fails behind its first GOSUB.
+        R"(
+            GLOBAL onMission failed
+            DECLARE_MISSION_FLAG $onMission
+            LOAD_AND_LAUNCH_MISSION_INTERNAL 0
+            WAIT 1000
+        MISSION
+            SET_VAR_INT $onMission 1
+            GOSUB body
+            SET_VAR_INT $failed 1
+            TERMINATE_THIS_SCRIPT
+        body:
+            FAIL_CURRENT_MISSION
+            WAIT 0
+            RETURN
+        )",
+    };
+    int index = 0;
+    for (const char* source : sources) {
+        test::AssembledScript script;
+        std::string error;
+        if (test::AssembleScript(source, script, error))
+            corpus.Add("script_fuzz", "script-" + std::to_string(index++), script.Text());
+        else
+            std::fprintf(stderr, "script seed: %s\n", error.c_str());
+    }
+}
+
+void KitSeeds(Corpus& corpus, const fs::path& sample)
+{
+    test::FixtureClump named = test::MakeFixtureClump(4, 3);
+    named.frameNameChunkId = test::kFrameNameChunkId;
+    named.frames[0].name = "clump";
+    named.frames[1].name = "box";
+    named.frames[2].name = "frame1_l1";
+    named.frames[3].name = "crate";
+    named.geometries[0].textured = true;
+    named.geometries[0].texture = "brick";
+    corpus.Add("kit_clump_fuzz", "named-clump", test::WriteClump(named));
+    corpus.Add("kit_clump_fuzz", "skinned-clump", test::WriteClump(test::MakeSkinnedFixtureClump()));
+    corpus.Add("kit_clump_fuzz", "ped-clump", test::WriteClump(test::MakePedFixtureClump()));
+    for (const char* model : {"CITYCLOCK.DFF", "KIOSK.DFF", "WHEELS.DFF"})
+        corpus.AddSample("kit_clump_fuzz", sample, std::string("models/GENERIC/") + model);
+
+    std::vector<test::FixtureTexture> textures(2);
+    textures[0].name = "brick";
+    textures[1].name = "glass";
+    textures[1].mask = "glassa";
+    textures[1].levels = 2;
+    corpus.Add("kit_texdictionary_fuzz", "two-textures", test::WriteTexDictionary(textures));
+    corpus.AddSample("kit_texdictionary_fuzz", sample, "models/GENERIC.TXD");
+}
+
+void DataFileSeeds(Corpus& corpus, const fs::path& sample)
+{
+    corpus.AddSample("level_file_fuzz", sample, "DATA/DEFAULT.DAT");
+    corpus.AddSample("level_file_fuzz", sample, "DATA/KRV3.DAT");
+    corpus.Add("level_file_fuzz", "every-keyword",
+               test::TextLines({"# a comment", "IMG MODELS\\KRV3.IMG", "TEXDICTION MODELS\\GENERIC.TXD",
+                                "MODELFILE MODELS\\GENERIC\\KIOSK.DFF", "IDE DATA\\DEFAULT.IDE",
+                                "COLFILE 1 MODELS\\COLL\\CITY.COL", "IPL DATA\\MAPS\\CITY.IPL",
+                                "MAPZONE DATA\\MAP.ZON", "SPLASH loadsc1", "CDIMAGE MODELS\\TXD.IMG"},
+                               test::LineEnd::CrLf));
+
+    corpus.AddSample("object_types_fuzz", sample, "DATA/DEFAULT.IDE");
+    corpus.AddSample("object_types_fuzz", sample, "DATA/MAPS/STREET.IDE");
+    corpus.AddSample("object_types_fuzz", sample, "DATA/MAPS/CITY/CITY.IDE", 4096);
+
+    corpus.AddSample("scene_file_fuzz", sample, "DATA/MAP.ZON");
+    corpus.AddSample("scene_file_fuzz", sample, "DATA/MAPS/CITY/STREET.IPL", 4096);
+    test::SceneFileWriter scene;
+    scene.Instance(1000, "house", CVector(10, 20, 0));
+    scene.Instance(1005, "citylod", CVector(0, 0, 0));
+    scene.Instance(1006, "shutter", CVector(5, 5, 1));
+    scene.Instance(1010, "statue", CVector(-5, 5, 0));
+    scene.Zone("east", 0, CVector(0, 0, -50), CVector(100, 100, 50), 1);
+    scene.Cull(CVector(0, 0, 0), CVector(-10, -10, -10), CVector(10, 10, 10), 0, 0);
+    scene.Pickup(1, CVector(3, 3, 0));
+    corpus.Add("scene_file_fuzz", "every-section", scene.Text());
+
+    test::ColFileWriter collision;
+    test::ColFileWriter::Model box;
+    box.name = "box";
+    box.radius = 2.0f;
+    box.boxMin = CVector(-1, -1, -1);
+    box.boxMax = CVector(1, 1, 1);
+    box.spheres.push_back({1.0f, CVector(0, 0, 0), 0, 0});
+    box.boxes.push_back({CVector(-1, -1, -1), CVector(1, 1, 1), 0, 0});
+    box.vertices = {CVector(0, 0, 0), CVector(1, 0, 0), CVector(0, 1, 0)};
+    box.faces.push_back({0, 1, 2, 0, 0});
+    collision.Add(box);
+    box.name = "car";
+    collision.Add(box);
+    corpus.Add("collision_file_fuzz", "box-and-car", collision.Bytes());
+    corpus.AddSample("collision_file_fuzz", sample, "models/coll/STREET.COL");
+    corpus.AddSample("collision_file_fuzz", sample, "models/coll/VEHICLES.COL");
+    corpus.AddSample("version_stamp_fuzz", sample, "models/coll/peds.col");
+
+    test::ArchiveWriter archive;
+    archive.Add("box.dff", std::string(2048, 'b'));
+    archive.Add("wall.DFF", std::string(4096, 'w'));
+    archive.Add("trees.txd", std::string(2048, 't'));
+    archive.Add("unknown.dff", std::string(2048, 'u'));
+    corpus.Add("image_directory_fuzz", "four-entries", archive.DirectoryBytes());
+    corpus.AddSample("image_directory_fuzz", sample, "models/KRV3.DIR");
+
+    test::CarColoursFile colours;
+    colours.colours = {{0, 0, 0}, {255, 255, 255}, {200, 30, 30}};
+    colours.models.push_back({"car", {{0, 1}, {2, 1}}});
+    colours.models.push_back({"taxi", {{1, 2}}});
+    corpus.Add("car_colours_fuzz", "three-colours", test::WriteCarColours(colours));
+    corpus.AddSample("car_colours_fuzz", sample, "DATA/CARCOLS.DAT");
+
+    corpus.AddSample("time_cycle_fuzz", sample, "DATA/TIMECYC.DAT");
+    corpus.Add("time_cycle_fuzz", "distinct", test::WriteTimeCycle(test::DistinctTimeCycle()));
+
+    corpus.AddSample("cull_zones_fuzz", sample, "DATA/cullzone.dat");
+    test::CullZoneFileWriter cullZones;
+    cullZones.cullZones.resize(2);
+    cullZones.cullZones[1].maxX = cullZones.cullZones[1].maxY = cullZones.cullZones[1].maxZ = 50.0f;
+    corpus.Add("cull_zones_fuzz", "two-zones", cullZones.Bytes());
+}
+
+void FrontendAndAudioSeeds(Corpus& corpus, const fs::path& sample, const test::TempFolder& scratch)
+{
+    corpus.AddSample("text_table_fuzz", sample, "TEXT/ENGLISH.LNG");
+    corpus.Add("text_table_fuzz", "three-keys",
+               test::WriteLanguageFile({{"WELCOME", u"Welcome"}, {"FEC_ORR", u"or"}, {"Z", u"~1~ and ~a~"}}));
+
+    corpus.Add("sfx_bank_fuzz", "filled", test::SfxBankWriter::Filled().DirectoryBytes());
+
+    const std::string movie = scratch.Path("movie.mpg");
+    test::MpegFixtureShape shape;
+    shape.frames = 4;
+    shape.audio = true;
+    shape.audioMs = 160;
+    std::string error;
+    if (test::WriteMpegMovie(movie, shape, &error))
+        corpus.AddSample("movie_fuzz", scratch.Path(""), "movie.mpg");
+    else
+        std::fprintf(stderr, "no movie seed: %s\n", error.c_str());
+
+    // The settings file as the menu writes it, with the default bindings and settings.
+    scratch.MakeFolder("user");
+    CFileAccess::SetUserFilesFolder(scratch.Path("user").c_str());
+    CFrontendMenu::Reset();
+    CInputBindings::Reset();
+    if (CFrontendMenu::SaveSettings())
+        corpus.AddSample("settings_file_fuzz", scratch.Path(""), "user/krv3.set");
+    else
+        std::fprintf(stderr, "no settings seed\n");
+}
+
+void SaveBlockSeeds(Corpus& corpus)
+{
+    // The first byte picks the block: 0 clock, 1 zones, 2 vehicles, 3 objects, 4 the player's ped.
+    const auto add = [&corpus](uint8_t which, const char* name, const std::vector<uint8_t>& block, uint32_t length) {
+        std::string bytes(1, static_cast<char>(which));
+        bytes.append(reinterpret_cast<const char*>(block.data()), length);
+        corpus.Add("save_blocks_fuzz", name, bytes);
+    };
+    std::vector<uint8_t> block(CZoneSet::kSaveBlockSize + 64);
+    CClock::Initialise(1000);
+    if (CClock::Save(block.data(), CClock::kSaveBlockSize))
+        add(0, "clock", block, CClock::kSaveBlockSize);
+    CZoneSet::Init();
+    uint32_t length = 0;
+    if (CZoneSet::Save(block.data(), uint32_t(block.size()), length))
+        add(1, "zones", block, length);
+    CPools::Initialise();
+    if (CPools::SaveVehiclePool(block.data(), uint32_t(block.size()), length))
+        add(2, "vehicles", block, length);
+    if (CPools::SaveObjectPool(block.data(), uint32_t(block.size()), length))
+        add(3, "objects", block, length);
+    if (CPools::SavePedPool(block.data(), uint32_t(block.size()), length))
+        add(4, "ped", block, length);
+    CPools::Shutdown();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: krv3_fuzzseeds <folder>\n");
+        return 2;
+    }
+    test::TempFolder scratch;
+    std::string failure;
+    if (!sample::BuildSampleFolder(scratch.Path("sample"), &failure)) {
+        std::fprintf(stderr, "the sample city could not be built: %s\n", failure.c_str());
+        return 1;
+    }
+    os::SetCurrentFolder(scratch.Path().c_str());
+    CFileAccess::Initialise();
+
+    Corpus corpus(argv[1]);
+    const fs::path sample = scratch.Path("sample");
+    ScriptSeeds(corpus);
+    KitSeeds(corpus, sample);
+    DataFileSeeds(corpus, sample);
+    FrontendAndAudioSeeds(corpus, sample, scratch);
+    SaveBlockSeeds(corpus);
+    if (corpus.Failed())
+        return 1;
+    std::printf("%d seeds in %s\n", corpus.Count(), argv[1]);
+    return 0;
+}
