@@ -1,6 +1,13 @@
 // 200,000 small triangles a frame drawn through the kit's immediate mode (2D and 3D) on the OpenGL
-// device, against the same triangles drawn with raw OpenGL in the same context: the kit's
-// overhead is the ratio of the two (BM_KitOverRawRatio reports it as `kit_over_raw`).
+// device, against the same triangles drawn with raw OpenGL on the same window, in a context of
+// its own (the kit's device keeps the state it set on its context, so nothing else may draw
+// there): the kit's overhead is the ratio of the two.
+//
+// BM_KitOverRawRatio draws them in a few large batches (`kit2d_over_raw`, `kit3d_over_raw`).
+// BM_SmallDrawsKitOverRaw draws them as 20,000 draws of 10 triangles each, both sides uploading
+// and drawing each draw's own vertices; before timing, both sides' frames are read back and must
+// be identical pixel for pixel. Its `ratio` is the kit's time over raw OpenGL's, the two timed in
+// turn with the order swapped every iteration.
 //
 // Every frame clears, draws and waits for the device to finish; nothing is shown, so the display's
 // refresh does not enter. Runs headless (SDL's offscreen driver unless the environment chose).
@@ -13,6 +20,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "SideBySide.h"
 #include "platform/kit/Camera.h"
 #include "platform/kit/Immediate.h"
 #include "platform/kit/Kit.h"
@@ -25,6 +33,7 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 448;
 constexpr int kTriangles = 200000;
+constexpr int kSmallDrawVertices = 30;  // 10 triangles a draw: 20,000 draws a frame
 
 // The kit on the OpenGL device, the triangles in both vertex kinds, and a raw GL pipeline.
 class Scene
@@ -59,24 +68,53 @@ public:
         EndFrame();
     }
 
-    void RawFrame()
+    void KitSmallDraws()
     {
         BeginFrame();
-        mGl.UseProgram(mProgram);
-        mGl.BindVertexArray(mVertexArray);
-        mGl.BindBuffer(GL_ARRAY_BUFFER, mBuffer);
+        for (size_t first = 0; first < mScreen.size(); first += kSmallDrawVertices)
+            kit::Im2DRenderPrimitive(kit::PrimitiveType::TriList, &mScreen[first], kSmallDrawVertices);
+        EndFrame();
+    }
+
+    void RawFrame()
+    {
+        BeginRawFrame();
         mGl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(mScreen.size() * sizeof(kit::Im2DVertex)), mScreen.data(),
                        GL_STREAM_DRAW);
-        mGl.VertexAttribPointer(0, 4, GL_FLOAT, 0, sizeof(kit::Im2DVertex), nullptr);
-        mGl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, 1, sizeof(kit::Im2DVertex),
-                                reinterpret_cast<void*>(offsetof(kit::Im2DVertex, colour)));
-        mGl.Enable(GL_DEPTH_TEST);
-        mGl.DepthFunc(GL_LEQUAL);
-        mGl.DepthMask(1);
-        mGl.Disable(GL_BLEND);
-        mGl.Disable(GL_CULL_FACE);
         mGl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(mScreen.size()));
-        EndFrame();
+        mGl.Finish();
+    }
+
+    // What a program of its own does for each small draw: upload its vertices and draw them.
+    void RawSmallDraws()
+    {
+        BeginRawFrame();
+        const GLsizeiptr bytes = GLsizeiptr(kSmallDrawVertices * sizeof(kit::Im2DVertex));
+        for (size_t first = 0; first < mScreen.size(); first += kSmallDrawVertices) {
+            mGl.BufferData(GL_ARRAY_BUFFER, bytes, &mScreen[first], GL_STREAM_DRAW);
+            mGl.DrawArrays(GL_TRIANGLES, 0, kSmallDrawVertices);
+        }
+        mGl.Finish();
+    }
+
+    // The frame just drawn by either side, bottom row first; false when it cannot be read.
+    bool ReadBack(bool raw, std::vector<uint8_t>& pixels)
+    {
+        if (raw ? SDL_GL_MakeCurrent(NativeWindow(), mRawContext) != 0 : !kit::CameraBeginUpdate(mCamera))
+            return false;
+        pixels.assign(size_t(kWidth) * kHeight * 4, 0);
+        mGl.ReadBuffer(GL_BACK);
+        mGl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+        mGl.ReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        if (!raw)
+            kit::CameraEndUpdate(mCamera);
+        return true;
+    }
+
+    ~Scene()
+    {
+        if (mRawContext)
+            SDL_GL_DeleteContext(mRawContext);
     }
 
 private:
@@ -97,7 +135,20 @@ private:
             return;
         kit::CameraEndUpdate(mCamera);
         MakeTriangles();
-        mReady = MakeRawPipeline();
+        // The raw side's context shares nothing with the kit's.
+        mRawContext = SDL_GL_CreateContext(NativeWindow());
+        mReady = mRawContext && SDL_GL_MakeCurrent(NativeWindow(), mRawContext) == 0 && MakeRawPipeline();
+    }
+
+    SDL_Window* NativeWindow() const { return static_cast<SDL_Window*>(os::NativeWindowHandle(mWindow)); }
+
+    // The raw pipeline's state is set once; a frame only clears.
+    void BeginRawFrame()
+    {
+        SDL_GL_MakeCurrent(NativeWindow(), mRawContext);
+        mGl.ClearColor(0, 0, 0, 1);
+        mGl.ClearDepth(1.0);
+        mGl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
     void MakeTriangles()
@@ -141,9 +192,10 @@ uniform vec2 uScreenSize;
 out vec4 vColour;
 void main()
 {
-    float w = 1.0 / aPosition.w;
-    gl_Position = vec4(vec3(aPosition.x * 2.0 / uScreenSize.x - 1.0, 1.0 - aPosition.y * 2.0 / uScreenSize.y,
-                            aPosition.z * 2.0 - 1.0) * w, w);
+    float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;
+    vec3 ndc = vec3(aPosition.x * 2.0 / uScreenSize.x - 1.0, 1.0 - aPosition.y * 2.0 / uScreenSize.y,
+                    aPosition.z * 2.0 - 1.0);
+    gl_Position = vec4(ndc * w, w);
     vColour = aColour;
 })";
         const char* fragmentSource = R"(#version 330 core
@@ -170,6 +222,15 @@ void main() { oColour = vColour; })";
         mGl.BindBuffer(GL_ARRAY_BUFFER, mBuffer);
         mGl.EnableVertexAttribArray(0);
         mGl.EnableVertexAttribArray(1);
+        mGl.VertexAttribPointer(0, 4, GL_FLOAT, 0, sizeof(kit::Im2DVertex), nullptr);
+        mGl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, 1, sizeof(kit::Im2DVertex),
+                                reinterpret_cast<void*>(offsetof(kit::Im2DVertex, colour)));
+        mGl.Viewport(0, 0, kWidth, kHeight);
+        mGl.Enable(GL_DEPTH_TEST);
+        mGl.DepthFunc(GL_LEQUAL);
+        mGl.DepthMask(1);
+        mGl.Disable(GL_BLEND);
+        mGl.Disable(GL_CULL_FACE);
         return linked != 0;
     }
 
@@ -192,6 +253,7 @@ void main() { oColour = vColour; })";
     kit::gl::Functions mGl;
     std::vector<kit::Im2DVertex> mScreen;
     std::vector<kit::Im3DVertex> mWorld;
+    SDL_GLContext mRawContext = nullptr;
     GLuint mProgram = 0;
     GLuint mVertexArray = 0;
     GLuint mBuffer = 0;
@@ -253,5 +315,34 @@ void BM_KitOverRawRatio(benchmark::State& state)
     state.counters["kit3d_over_raw"] = kit3D / raw;
 }
 BENCHMARK(BM_KitOverRawRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+
+void BM_SmallDrawsKitOverRaw(benchmark::State& state)
+{
+    Scene& scene = Scene::Get();
+    if (!scene.Ready()) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    std::vector<uint8_t> kitPixels, rawPixels;
+    scene.KitSmallDraws();
+    const bool kitRead = scene.ReadBack(false, kitPixels);
+    scene.RawSmallDraws();
+    if (!kitRead || !scene.ReadBack(true, rawPixels) || kitPixels != rawPixels) {
+        state.SkipWithError("the kit's frame and the raw frame differ");
+        return;
+    }
+    bench::RunSideBySide(
+        state, "raw",
+        [&] {
+            scene.RawSmallDraws();
+            return true;
+        },
+        "kit",
+        [&] {
+            scene.KitSmallDraws();
+            return true;
+        });
+}
+BENCHMARK(BM_SmallDrawsKitOverRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10)->Repetitions(5);
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/kit/Camera.h"
@@ -212,4 +213,91 @@ TEST_F(KitGlDrawBackend, BackFacesAreThoseClockwiseOnTheScreen)
         EXPECT_EQ(Pixel(8, 34).red, c.leftShown ? 255 : 0) << "cull " << c.cull;
         EXPECT_EQ(Pixel(40, 34).red, c.rightShown ? 255 : 0) << "cull " << c.cull;
     }
+}
+
+// The device sets only what changed since its last drawing: states turned on and off again
+// between draws, a texture's sampling changed and changed back, and a released texture whose
+// name the next one takes, each show in the frame as they would drawn alone.
+TEST_F(KitGlDrawBackend, StatesChangedBetweenDrawsTakeEffectEachTime)
+{
+    // 2 x 1 texels, black then white: nearest sampling gives two halves, linear a ramp.
+    auto makeTexture = [](uint32_t left, uint32_t right) {
+        kit::DeviceTexture* texture = kit::DeviceTextureCreate(2, 1, 1, kit::TextureFormat::B8G8R8A8);
+        uint8_t* pixels = texture ? kit::DeviceTextureLock(texture, 0) : nullptr;
+        if (!pixels)
+            return texture;
+        for (int b = 0; b < 4; ++b) {
+            pixels[b] = uint8_t(left >> (8 * b));
+            pixels[4 + b] = uint8_t(right >> (8 * b));
+        }
+        kit::DeviceTextureUnlock(texture);
+        return texture;
+    };
+    kit::DeviceTexture* ramp = makeTexture(0xFF000000u, 0xFFFFFFFFu);
+    ASSERT_NE(ramp, nullptr);
+    auto quad = [](float x0, float y0, float x1, float y1, uint32_t colour, float z = 0.0f) {
+        std::vector<kit::Im2DVertex> fan = {Corner(x0, y0, 0, 0, colour), Corner(x1, y0, 1, 0, colour),
+                                            Corner(x1, y1, 1, 1, colour), Corner(x0, y1, 0, 1, colour)};
+        for (kit::Im2DVertex& v : fan)
+            v.z = z;
+        return fan;
+    };
+    auto draw = [](const std::vector<kit::Im2DVertex>& fan) {
+        return kit::Im2DRenderPrimitive(kit::PrimitiveType::TriFan, fan.data(), int(fan.size()));
+    };
+    const uint32_t halfGreen = kit::PackColour(0, 255, 0, 128);
+
+    for (int frame = 0; frame < 2; ++frame) {
+        BeginFrame({0, 0, 255, 255});
+        ASSERT_TRUE(kit::RenderStateSet(kit::RenderState::CullMode, kit::CULL_NONE));
+        ASSERT_TRUE(kit::RenderStateSet(kit::RenderState::ZTestEnable, 1));
+        ASSERT_TRUE(kit::RenderStateSet(kit::RenderState::SrcBlend, kit::BLEND_SRC_ALPHA));
+        ASSERT_TRUE(kit::RenderStateSet(kit::RenderState::DestBlend, kit::BLEND_INV_SRC_ALPHA));
+        // Columns 0-15: half-transparent green blended over the blue, then the same unblended.
+        ASSERT_TRUE(kit::RenderStateSet(kit::RenderState::VertexAlphaEnable, 1));
+        ASSERT_TRUE(draw(quad(0, 0, 16, 24, halfGreen)));
+        ASSERT_TRUE(kit::RenderStateSet(kit::RenderState::VertexAlphaEnable, 0));
+        ASSERT_TRUE(draw(quad(0, 24, 16, 48, halfGreen)));
+        // Columns 16-31: a near red quad that writes no depth does not hide a farther white one;
+        // with depth writes back on, a near red quad does.
+        ASSERT_TRUE(kit::RenderStateSet(kit::RenderState::ZWriteEnable, 0));
+        ASSERT_TRUE(draw(quad(16, 0, 32, 24, 0xFFFF0000u, 0.1f)));
+        ASSERT_TRUE(kit::RenderStateSet(kit::RenderState::ZWriteEnable, 1));
+        ASSERT_TRUE(draw(quad(16, 0, 32, 24, 0xFFFFFFFFu, 0.5f)));
+        ASSERT_TRUE(draw(quad(16, 24, 32, 48, 0xFFFF0000u, 0.1f)));
+        ASSERT_TRUE(draw(quad(16, 24, 32, 48, 0xFFFFFFFFu, 0.5f)));
+        // Columns 32-47: the ramp sampled nearest above, linearly below, nearest again on top of
+        // the upper half's right part (from the second frame on the texture holds linear).
+        kit::RenderStateSetTexture(ramp);
+        ASSERT_TRUE(kit::RenderStateSet(kit::RenderState::TextureAddress, kit::TEXTURE_ADDRESS_CLAMP));
+        ASSERT_TRUE(kit::RenderStateSet(kit::RenderState::TextureFilter, kit::FILTER_NEAREST));
+        ASSERT_TRUE(draw(quad(32, 0, 48, 24, 0xFFFFFFFFu)));
+        ASSERT_TRUE(kit::RenderStateSet(kit::RenderState::TextureFilter, kit::FILTER_LINEAR));
+        ASSERT_TRUE(draw(quad(32, 24, 48, 48, 0xFFFFFFFFu)));
+        kit::RenderStateSetTexture(nullptr);
+        EndFrame();
+
+        const std::string where = "frame " + std::to_string(frame);
+        ExpectColour(Pixel(8, 12), 0, 128, 127, 2, (where + ": blended").c_str());
+        ExpectColour(Pixel(8, 36), 0, 255, 0, 0, (where + ": blending off again").c_str());
+        ExpectColour(Pixel(24, 12), 255, 255, 255, 0, (where + ": no depth written").c_str());
+        ExpectColour(Pixel(24, 36), 255, 0, 0, 0, (where + ": depth written again").c_str());
+        ExpectColour(Pixel(34, 12), 0, 0, 0, 0, (where + ": nearest, left").c_str());
+        ExpectColour(Pixel(39, 12), 0, 0, 0, 0, (where + ": nearest, left of the middle").c_str());
+        ExpectColour(Pixel(40, 12), 255, 255, 255, 0, (where + ": nearest, right of the middle").c_str());
+        EXPECT_GT(Pixel(39, 36).red, 60) << where << ": linear, left of the middle";
+        EXPECT_LT(Pixel(39, 36).red, 190) << where << ": linear, left of the middle";
+    }
+
+    // A released texture's name goes to the next texture the device is given.
+    kit::DeviceTextureRelease(ramp);
+    kit::DeviceTexture* red = makeTexture(0xFFFF0000u, 0xFFFF0000u);
+    ASSERT_NE(red, nullptr);
+    BeginFrame({0, 0, 0, 255});
+    kit::RenderStateSetTexture(red);
+    ASSERT_TRUE(draw(quad(0, 0, 64, 48, 0xFFFFFFFFu)));
+    kit::RenderStateSetTexture(nullptr);
+    EndFrame();
+    ExpectColour(Pixel(32, 24), 255, 0, 0, 0, "the next texture");
+    kit::DeviceTextureRelease(red);
 }

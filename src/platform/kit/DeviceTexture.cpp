@@ -136,6 +136,7 @@ void ForgetDeviceTextureCopies()
     for (DeviceTexture* texture : gLiveTextures) {
         texture->deviceName = 0;
         texture->uploadedVersion = 0;
+        texture->deviceSampling = 0;
     }
 }
 

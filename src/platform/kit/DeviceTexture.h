@@ -36,6 +36,7 @@ struct DeviceTexture
     uint32_t version = 1;          // raised by every unlock
     uint32_t deviceName = 0;       // the device's own handle, 0 while it holds none
     uint32_t uploadedVersion = 0;  // the version the device holds
+    uint64_t deviceSampling = 0;   // the device's key of the sampling it last set on its copy, 0: none
 };
 
 struct TextureLevelDesc

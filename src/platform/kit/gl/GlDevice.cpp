@@ -4,6 +4,10 @@
 // Drawing goes through one shader source compiled per combination of features (screen or world
 // vertices, texture, fog, flat shading, alpha test), each variant made when first needed.
 // Vertices stream through one buffer that is re-specified at every draw.
+//
+// The device keeps what it last set on its context (program, vertex layout, bound buffers and
+// textures, each texture's sampling, blend, depth and cull states, uniforms per program) and
+// sets only what a drawing changes; nothing else draws on its context.
 #include <SDL.h>
 
 #include <algorithm>
@@ -157,8 +161,34 @@ void main()
 }
 )";
 
+// A uniform's value as last given to its program, so that an unchanged value is not sent again.
+template <int N> struct UniformValue
+{
+    float value[N] = {};
+    bool known = false;
+
+    // True, keeping `next`, when it differs from what the program holds.
+    bool Changes(const float* next)
+    {
+        if (known && std::memcmp(value, next, sizeof(value)) == 0)
+            return false;
+        std::memcpy(value, next, sizeof(value));
+        known = true;
+        return true;
+    }
+};
+
 struct Program
 {
+    UniformValue<2> screenSizeValue;
+    UniformValue<16> worldViewValue;
+    UniformValue<16> projectionValue;
+    UniformValue<16> worldValue;
+    UniformValue<4> fogColourValue;
+    UniformValue<2> fogRangeValue;
+    UniformValue<2> alphaValue;  // function, reference
+    UniformValue<4> materialColourValue;
+    UniformValue<2> surfaceValue;
     GLuint name = 0;
     GLint worldView = -1;
     GLint projection = -1;
@@ -242,6 +272,53 @@ GLint ToGlAddress(uint32_t address)
     return GL_REPEAT;
 }
 
+// A texture's sampling as the device sets it, and a key of it that is never 0.
+struct Sampling
+{
+    GLint minFilter = GL_NEAREST;
+    GLint magFilter = GL_NEAREST;
+    GLint wrapS = GL_REPEAT;
+    GLint wrapT = GL_REPEAT;
+    uint32_t border = 0;  // 0xAARRGGBB
+};
+
+uint64_t MinFilterIndex(GLint filter)
+{
+    switch (filter) {
+    case GL_LINEAR:
+        return 1;
+    case GL_NEAREST_MIPMAP_NEAREST:
+        return 2;
+    case GL_NEAREST_MIPMAP_LINEAR:
+        return 3;
+    case GL_LINEAR_MIPMAP_NEAREST:
+        return 4;
+    case GL_LINEAR_MIPMAP_LINEAR:
+        return 5;
+    }
+    return 0;
+}
+
+uint64_t WrapIndex(GLint wrap)
+{
+    switch (wrap) {
+    case GL_MIRRORED_REPEAT:
+        return 1;
+    case GL_CLAMP_TO_EDGE:
+        return 2;
+    case GL_CLAMP_TO_BORDER:
+        return 3;
+    }
+    return 0;
+}
+
+uint64_t SamplingKey(const Sampling& sampling)
+{
+    return (uint64_t{1} << 63) | sampling.border | MinFilterIndex(sampling.minFilter) << 32 |
+           uint64_t{sampling.magFilter == GL_LINEAR} << 35 | WrapIndex(sampling.wrapS) << 36 |
+           WrapIndex(sampling.wrapT) << 38;
+}
+
 struct GlPixelFormat
 {
     GLint internalFormat;
@@ -323,7 +400,9 @@ public:
             SDL_GL_DeleteContext(mContext);
         }
         mPrograms.clear();
+        mLastProgram = nullptr;
         mTextureNames.clear();
+        mState = ContextState{};
         mVertexBuffer = mIndexBuffer = mIm3DBuffer = mVertexArray = mMeshArray = 0;
         std::fill(std::begin(mMeshBuffers), std::end(mMeshBuffers), 0u);
         mContext = nullptr;
@@ -338,7 +417,11 @@ public:
         if (!mContext || SDL_GL_MakeCurrent(NativeWindow(), mContext) != 0)
             return false;
         mSetup = setup;
-        mGl.Viewport(0, 0, setup.width, setup.height);
+        if (mState.viewportWidth != setup.width || mState.viewportHeight != setup.height) {
+            mGl.Viewport(0, 0, setup.width, setup.height);
+            mState.viewportWidth = setup.width;
+            mState.viewportHeight = setup.height;
+        }
         return true;
     }
 
@@ -354,7 +437,7 @@ public:
         }
         if (clearFlags & CAMERA_CLEAR_Z) {
             mGl.ClearDepth(1.0);
-            mGl.DepthMask(1);
+            SetDepthMask(true);
             mask |= GL_DEPTH_BUFFER_BIT;
         }
         if (mask)
@@ -364,7 +447,7 @@ public:
     void Im3DVertices(const Im3DVertex* vertices, int count) override
     {
         // Uploaded once, however many drawings of ranges of it follow.
-        mGl.BindBuffer(GL_ARRAY_BUFFER, mIm3DBuffer);
+        BindArrayBuffer(mIm3DBuffer);
         mGl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(Im3DVertex)) * count, vertices, GL_STREAM_DRAW);
     }
 
@@ -375,19 +458,21 @@ public:
         uint32_t features = StateFeatures(states, texture);
         if (call.kind == VertexKind::Screen)
             features |= FEATURE_SCREEN;
-        const Program* program = ProgramFor(features);
+        Program* program = ProgramFor(features);
         if (!program)
             return;
 
         ApplyStates(states, texture);
-        mGl.UseProgram(program->name);
+        UseProgram(*program);
         SetStateUniforms(*program, states);
         if (call.kind == VertexKind::World) {
             const Matrix4 worldView = Multiply(mSetup.view, call.world);
-            mGl.UniformMatrix4fv(program->worldView, 1, 0, worldView.m);
-            mGl.UniformMatrix4fv(program->projection, 1, 0, mSetup.projection.m);
+            SetMatrix(program->worldView, program->worldViewValue, worldView);
+            SetMatrix(program->projection, program->projectionValue, mSetup.projection);
         } else {
-            mGl.Uniform2f(program->screenSize, float(mSetup.width), float(mSetup.height));
+            const float size[2] = {float(mSetup.width), float(mSetup.height)};
+            if (program->screenSizeValue.Changes(size))
+                mGl.Uniform2f(program->screenSize, size[0], size[1]);
         }
         DrawVertices(call);
     }
@@ -405,21 +490,24 @@ public:
             features |= FEATURE_SKIN;
         if (environment)
             features |= FEATURE_ENVIRONMENT;
-        const Program* program = ProgramFor(features);
+        Program* program = ProgramFor(features);
         if (!program || call.vertexCount <= 0 || !call.positions || !call.indices || call.indexCount <= 0)
             return;
 
         ApplyStates(states, texture);
-        mGl.UseProgram(program->name);
+        UseProgram(*program);
         SetStateUniforms(*program, states);
         const Matrix4 world = skinned ? Matrix4{} : call.world;
         const Matrix4 worldView = Multiply(mSetup.view, world);
-        mGl.UniformMatrix4fv(program->worldView, 1, 0, worldView.m);
-        mGl.UniformMatrix4fv(program->projection, 1, 0, mSetup.projection.m);
-        mGl.UniformMatrix4fv(program->world, 1, 0, world.m);
-        mGl.Uniform4fv(program->materialColour, 1, call.materialColour);
+        SetMatrix(program->worldView, program->worldViewValue, worldView);
+        SetMatrix(program->projection, program->projectionValue, mSetup.projection);
+        SetMatrix(program->world, program->worldValue, world);
+        if (program->materialColourValue.Changes(call.materialColour))
+            mGl.Uniform4fv(program->materialColour, 1, call.materialColour);
         if (call.lit) {
-            mGl.Uniform2f(program->surface, call.surfaceAmbient, call.surfaceDiffuse);
+            const float surface[2] = {call.surfaceAmbient, call.surfaceDiffuse};
+            if (program->surfaceValue.Changes(surface))
+                mGl.Uniform2f(program->surface, surface[0], surface[1]);
             mGl.Uniform3fv(program->ambient, 1, call.lights.ambient);
             const int count = std::clamp(call.lights.directionalCount, 0, kMaxMeshLights);
             mGl.Uniform1i(program->lightCount, count);
@@ -435,10 +523,9 @@ public:
         if (environment) {
             mGl.UniformMatrix3fv(program->environmentBasis, 1, 0, call.environmentBasis);
             mGl.Uniform1f(program->environmentCoefficient, call.environmentCoefficient);
-            mGl.Uniform1i(program->environment, 1);
-            mGl.ActiveTexture(GL_TEXTURE1);
+            ActiveUnit(1);
             BindTexture(*environment, states, true);
-            mGl.ActiveTexture(GL_TEXTURE0);
+            ActiveUnit(0);
         }
         DrawMeshVertices(call, skinned);
     }
@@ -468,7 +555,7 @@ public:
         const int bottom = std::min({y + height, texture.height, mSetup.height});
         if (x < 0 || y < 0 || x >= right || y >= bottom)
             return;
-        mGl.ActiveTexture(GL_TEXTURE0);
+        ActiveUnit(0);
         BindTexture(texture, CurrentRenderStates());
         // The frame's rows run bottom up, the texture's top down: one row at a time.
         for (int row = y; row < bottom; ++row)
@@ -481,9 +568,14 @@ public:
             SDL_GL_MakeCurrent(NativeWindow(), mContext);
             GLuint name = texture.deviceName;
             mGl.DeleteTextures(1, &name);
+            // A deleted texture leaves the units it was bound to.
+            for (GLuint& bound : mState.unitTexture)
+                if (bound == name)
+                    bound = 0;
         }
         texture.deviceName = 0;
         texture.uploadedVersion = 0;
+        texture.deviceSampling = 0;
     }
 
 private:
@@ -505,9 +597,14 @@ private:
         mGl.EnableVertexAttribArray(2);
         mGl.GenVertexArrays(1, &mMeshArray);
         mGl.GenBuffers(7, mMeshBuffers);
+        // Each vertex array keeps its own index buffer bound.
+        mGl.BindVertexArray(mMeshArray);
+        mGl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mMeshBuffers[6]);
         mGl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        mGl.DepthFunc(GL_LEQUAL);
         mGl.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex's colour
         mGl.FrontFace(GL_CCW);                            // clockwise on the screen (y down) is the front
+        mState = ContextState{};
         return mVertexArray && mVertexBuffer && mIndexBuffer && mIm3DBuffer && mMeshArray && mMeshBuffers[6];
     }
 
@@ -526,11 +623,17 @@ private:
         return shader;
     }
 
-    const Program* ProgramFor(uint32_t features)
+    Program* ProgramFor(uint32_t features)
     {
+        if (mLastProgram && mLastFeatures == features)
+            return mLastProgram;
         auto found = mPrograms.find(features);
-        if (found != mPrograms.end())
-            return found->second.name ? &found->second : nullptr;
+        if (found != mPrograms.end()) {
+            if (!found->second.name)
+                return nullptr;
+            mLastFeatures = features;
+            return mLastProgram = &found->second;
+        }
 
         std::string header = "#version 330 core\n";
         if (features & FEATURE_SCREEN)
@@ -593,36 +696,107 @@ private:
         }
         // A variant that does not build is remembered as such and draws nothing.
         auto& stored = mPrograms[features] = program;
-        return stored.name ? &stored : nullptr;
+        if (!stored.name)
+            return nullptr;
+        // The samplers keep their units: the texture on 0, an environment map on 1.
+        UseProgram(stored);
+        if (stored.texture >= 0)
+            mGl.Uniform1i(stored.texture, 0);
+        if (stored.environment >= 0)
+            mGl.Uniform1i(stored.environment, 1);
+        mLastFeatures = features;
+        return mLastProgram = &stored;
     }
 
-    void Enable(GLenum capability, bool on)
+    void UseProgram(const Program& program)
     {
+        if (mState.program != program.name) {
+            mGl.UseProgram(program.name);
+            mState.program = program.name;
+        }
+    }
+
+    void BindVertexArray(GLuint name)
+    {
+        if (mState.vertexArray != name) {
+            mGl.BindVertexArray(name);
+            mState.vertexArray = name;
+        }
+    }
+
+    void BindArrayBuffer(GLuint name)
+    {
+        if (mState.arrayBuffer != name) {
+            mGl.BindBuffer(GL_ARRAY_BUFFER, name);
+            mState.arrayBuffer = name;
+        }
+    }
+
+    void ActiveUnit(int unit)
+    {
+        if (mState.activeUnit != unit) {
+            mGl.ActiveTexture(GLenum(GL_TEXTURE0 + unit));
+            mState.activeUnit = unit;
+        }
+    }
+
+    void SetDepthMask(bool on)
+    {
+        if (mState.depthMask != int(on)) {
+            mGl.DepthMask(on ? 1 : 0);
+            mState.depthMask = int(on);
+        }
+    }
+
+    void SetMatrix(GLint location, UniformValue<16>& value, const Matrix4& matrix)
+    {
+        if (value.Changes(matrix.m))
+            mGl.UniformMatrix4fv(location, 1, 0, matrix.m);
+    }
+
+    // `known` is the device's record of the capability.
+    void Enable(int& known, GLenum capability, bool on)
+    {
+        if (known == int(on))
+            return;
         if (on)
             mGl.Enable(capability);
         else
             mGl.Disable(capability);
+        known = int(on);
     }
 
     void ApplyStates(const RenderStates& states, const DeviceTexture* texture)
     {
-        Enable(GL_DEPTH_TEST, states[RenderState::ZTestEnable] != 0);
-        mGl.DepthFunc(GL_LEQUAL);
-        mGl.DepthMask(states[RenderState::ZWriteEnable] ? 1 : 0);
+        // The depth test always passes nearer or equal depths (set with the context's objects).
+        Enable(mState.depthTest, GL_DEPTH_TEST, states[RenderState::ZTestEnable] != 0);
+        SetDepthMask(states[RenderState::ZWriteEnable] != 0);
 
         // Blending follows the vertex alpha state, and is on for every texture with alpha.
         const bool blend = states[RenderState::VertexAlphaEnable] || (texture && texture->hasAlpha);
-        Enable(GL_BLEND, blend);
-        if (blend)
-            mGl.BlendFunc(ToGlBlend(states[RenderState::SrcBlend]), ToGlBlend(states[RenderState::DestBlend]));
+        Enable(mState.blend, GL_BLEND, blend);
+        if (blend) {
+            const GLenum source = ToGlBlend(states[RenderState::SrcBlend]);
+            const GLenum destination = ToGlBlend(states[RenderState::DestBlend]);
+            if (mState.blendSource != source || mState.blendDestination != destination) {
+                mGl.BlendFunc(source, destination);
+                mState.blendSource = source;
+                mState.blendDestination = destination;
+            }
+        }
 
         const uint32_t cull = states[RenderState::CullMode];
-        Enable(GL_CULL_FACE, cull != CULL_NONE);
-        if (cull != CULL_NONE)
-            mGl.CullFace(cull == CULL_BACK ? GL_BACK : GL_FRONT);
+        Enable(mState.cull, GL_CULL_FACE, cull != CULL_NONE);
+        if (cull != CULL_NONE) {
+            const GLenum face = cull == CULL_BACK ? GL_BACK : GL_FRONT;
+            if (mState.cullFace != face) {
+                mGl.CullFace(face);
+                mState.cullFace = face;
+            }
+        }
 
         if (texture) {
-            mGl.ActiveTexture(GL_TEXTURE0);
+            ActiveUnit(0);
             BindTexture(*texture, states);
         }
     }
@@ -637,9 +811,15 @@ private:
             mGl.GenTextures(1, &name);
             texture.deviceName = name;
             texture.uploadedVersion = 0;
+            texture.deviceSampling = 0;
             mTextureNames.insert(name);
         }
-        mGl.BindTexture(GL_TEXTURE_2D, texture.deviceName);
+        // Every caller has made its unit active first.
+        GLuint& bound = mState.unitTexture[mState.activeUnit == 1 ? 1 : 0];
+        if (bound != texture.deviceName) {
+            mGl.BindTexture(GL_TEXTURE_2D, texture.deviceName);
+            bound = texture.deviceName;
+        }
         const int levels = static_cast<int>(texture.levels.size());
         if (texture.uploadedVersion != texture.version) {
             const GlPixelFormat format = ToGlPixelFormat(texture.format);
@@ -657,7 +837,9 @@ private:
         const bool mipmapped = levels > 1;
         const bool linear = filter == FILTER_LINEAR || filter == FILTER_MIP_LINEAR ||
                             filter == FILTER_LINEAR_MIP_NEAREST || filter == FILTER_LINEAR_MIP_LINEAR;
-        GLint minFilter = linear ? GL_LINEAR : GL_NEAREST;
+        Sampling sampling;
+        GLint& minFilter = sampling.minFilter;
+        minFilter = linear ? GL_LINEAR : GL_NEAREST;
         if (mipmapped) {
             switch (filter) {
             case FILTER_MIP_NEAREST:
@@ -674,15 +856,23 @@ private:
                 break;
             }
         }
-        mGl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-        mGl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+        sampling.magFilter = linear ? GL_LINEAR : GL_NEAREST;
         const uint32_t addressU = environment ? TEXTURE_ADDRESS_WRAP : states[RenderState::TextureAddressU];
         const uint32_t addressV = environment ? TEXTURE_ADDRESS_WRAP : states[RenderState::TextureAddressV];
-        mGl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, ToGlAddress(addressU));
-        mGl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, ToGlAddress(addressV));
+        sampling.wrapS = ToGlAddress(addressU);
+        sampling.wrapT = ToGlAddress(addressV);
+        sampling.border = states[RenderState::BorderColour];
+        const uint64_t key = SamplingKey(sampling);
+        if (texture.deviceSampling == key)
+            return;
+        mGl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sampling.minFilter);
+        mGl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampling.magFilter);
+        mGl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, sampling.wrapS);
+        mGl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, sampling.wrapT);
         float border[4];
-        UnpackColour(states[RenderState::BorderColour], border);
+        UnpackColour(sampling.border, border);
         mGl.TexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+        texture.deviceSampling = key;
     }
 
     static uint32_t StateFeatures(const RenderStates& states, const DeviceTexture* texture)
@@ -699,40 +889,57 @@ private:
         return features;
     }
 
-    void SetStateUniforms(const Program& program, const RenderStates& states)
+    void SetStateUniforms(Program& program, const RenderStates& states)
     {
-        if (program.texture >= 0)
-            mGl.Uniform1i(program.texture, 0);
         if (program.fogColour >= 0) {
             float fog[4];
             UnpackColour(states[RenderState::FogColour], fog);
-            mGl.Uniform4f(program.fogColour, fog[0], fog[1], fog[2], fog[3]);
-            mGl.Uniform2f(program.fogRange, mSetup.fogDistance, mSetup.farClip);
+            if (program.fogColourValue.Changes(fog))
+                mGl.Uniform4f(program.fogColour, fog[0], fog[1], fog[2], fog[3]);
+            const float range[2] = {mSetup.fogDistance, mSetup.farClip};
+            if (program.fogRangeValue.Changes(range))
+                mGl.Uniform2f(program.fogRange, range[0], range[1]);
         }
         if (program.alphaFunction >= 0) {
-            mGl.Uniform1i(program.alphaFunction, static_cast<GLint>(states[RenderState::AlphaTestFunction]));
-            mGl.Uniform1f(program.alphaReference, float(states[RenderState::AlphaTestReference]));
+            const uint32_t function = states[RenderState::AlphaTestFunction];
+            const float alpha[2] = {float(function), float(states[RenderState::AlphaTestReference])};
+            if (program.alphaValue.Changes(alpha)) {
+                mGl.Uniform1i(program.alphaFunction, static_cast<GLint>(function));
+                mGl.Uniform1f(program.alphaReference, alpha[1]);
+            }
         }
     }
 
     // One attribute from its own buffer, or (null data) a constant value.
+    // Each location keeps its own buffer, size and type, so its pointer is set once.
     void Attribute(GLuint location, GLuint buffer, const void* data, size_t bytes, GLint size, GLenum type,
                    bool normalised, const float constant[4])
     {
+        MeshAttribute& known = mState.meshAttributes[location];
         if (!data) {
-            mGl.DisableVertexAttribArray(location);
-            mGl.VertexAttrib4f(location, constant[0], constant[1], constant[2], constant[3]);
+            if (known.enabled != 0) {
+                mGl.DisableVertexAttribArray(location);
+                known.enabled = 0;
+            }
+            if (known.constant.Changes(constant))
+                mGl.VertexAttrib4f(location, constant[0], constant[1], constant[2], constant[3]);
             return;
         }
-        mGl.EnableVertexAttribArray(location);
-        mGl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+        if (known.enabled != 1) {
+            mGl.EnableVertexAttribArray(location);
+            known.enabled = 1;
+        }
+        BindArrayBuffer(buffer);
         mGl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STREAM_DRAW);
-        mGl.VertexAttribPointer(location, size, type, normalised ? 1 : 0, 0, nullptr);
+        if (!known.pointerSet) {
+            mGl.VertexAttribPointer(location, size, type, normalised ? 1 : 0, 0, nullptr);
+            known.pointerSet = true;
+        }
     }
 
     void DrawMeshVertices(const MeshCall& call, bool skinned)
     {
-        mGl.BindVertexArray(mMeshArray);
+        BindVertexArray(mMeshArray);
         const size_t n = size_t(call.vertexCount);
         static const float kZero[4] = {0, 0, 0, 1};
         static const float kWhite[4] = {1, 1, 1, 1};
@@ -746,7 +953,6 @@ private:
         Attribute(4, mMeshBuffers[4], skinned ? call.boneIndices : nullptr, n * 4, 4, GL_UNSIGNED_BYTE, false, kZero);
         Attribute(5, mMeshBuffers[5], skinned ? call.boneWeights : nullptr, n * 4 * sizeof(float), 4, GL_FLOAT, false,
                   kWhite);
-        mGl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mMeshBuffers[6]);
         mGl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint32_t)) * call.indexCount, call.indices,
                        GL_STREAM_DRAW);
         mGl.DrawElements(call.strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, call.indexCount, GL_UNSIGNED_INT, nullptr);
@@ -754,27 +960,35 @@ private:
 
     void DrawVertices(const DrawCall& call)
     {
-        mGl.BindVertexArray(mVertexArray);
+        BindVertexArray(mVertexArray);
         const bool screen = call.kind == VertexKind::Screen;
         const GLsizei stride = screen ? sizeof(Im2DVertex) : sizeof(Im3DVertex);
+        // The pointers name the buffer bound when they are set: the screen vertices' or the 3D ones'.
+        const int layout = screen ? kScreenLayout : kWorldLayout;
         if (screen) {
             // Re-specifying the store lets the driver keep drawing from the previous one.
-            mGl.BindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
+            BindArrayBuffer(mVertexBuffer);
             mGl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(stride) * call.vertexCount, call.vertices, GL_STREAM_DRAW);
-            mGl.VertexAttribPointer(0, 4, GL_FLOAT, 0, stride, reinterpret_cast<void*>(offsetof(Im2DVertex, x)));
-            mGl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, 1, stride,
-                                    reinterpret_cast<void*>(offsetof(Im2DVertex, colour)));
-            mGl.VertexAttribPointer(2, 2, GL_FLOAT, 0, stride, reinterpret_cast<void*>(offsetof(Im2DVertex, u)));
-        } else {
-            mGl.BindBuffer(GL_ARRAY_BUFFER, mIm3DBuffer);
-            mGl.VertexAttribPointer(0, 3, GL_FLOAT, 0, stride, reinterpret_cast<void*>(offsetof(Im3DVertex, position)));
-            mGl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, 1, stride,
-                                    reinterpret_cast<void*>(offsetof(Im3DVertex, colour)));
-            mGl.VertexAttribPointer(2, 2, GL_FLOAT, 0, stride, reinterpret_cast<void*>(offsetof(Im3DVertex, u)));
+        }
+        if (mState.vertexLayout != layout) {
+            if (screen) {
+                mGl.VertexAttribPointer(0, 4, GL_FLOAT, 0, stride, reinterpret_cast<void*>(offsetof(Im2DVertex, x)));
+                mGl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, 1, stride,
+                                        reinterpret_cast<void*>(offsetof(Im2DVertex, colour)));
+                mGl.VertexAttribPointer(2, 2, GL_FLOAT, 0, stride, reinterpret_cast<void*>(offsetof(Im2DVertex, u)));
+            } else {
+                BindArrayBuffer(mIm3DBuffer);
+                mGl.VertexAttribPointer(0, 3, GL_FLOAT, 0, stride,
+                                        reinterpret_cast<void*>(offsetof(Im3DVertex, position)));
+                mGl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, 1, stride,
+                                        reinterpret_cast<void*>(offsetof(Im3DVertex, colour)));
+                mGl.VertexAttribPointer(2, 2, GL_FLOAT, 0, stride, reinterpret_cast<void*>(offsetof(Im3DVertex, u)));
+            }
+            mState.vertexLayout = layout;
         }
         const GLenum mode = ToGlPrimitive(call.primitive);
         if (call.indices) {
-            mGl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer);
+            // The immediate vertex array keeps the index buffer bound.
             mGl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t)) * call.indexCount, call.indices,
                            GL_STREAM_DRAW);
             mGl.DrawElements(mode, call.indexCount, GL_UNSIGNED_SHORT, nullptr);
@@ -802,11 +1016,46 @@ private:
         mFrameHeight = height;
     }
 
+    static constexpr int kScreenLayout = 1;
+    static constexpr int kWorldLayout = 2;
+
+    struct MeshAttribute
+    {
+        int enabled = -1;  // -1: not known
+        bool pointerSet = false;
+        UniformValue<4> constant;  // the value it takes while disabled
+    };
+
+    // What the device last set on its context; -1 and 0 are never what a drawing asks for, so
+    // a fresh record sets everything again.
+    struct ContextState
+    {
+        GLuint program = 0;
+        GLuint vertexArray = 0;
+        GLuint arrayBuffer = 0;
+        int depthTest = -1;
+        int blend = -1;
+        int cull = -1;
+        int depthMask = -1;
+        GLenum blendSource = 0;
+        GLenum blendDestination = 0;
+        GLenum cullFace = 0;
+        int activeUnit = -1;
+        GLuint unitTexture[2] = {};
+        int viewportWidth = -1;
+        int viewportHeight = -1;
+        int vertexLayout = 0;  // of the immediate vertex array: kScreenLayout or kWorldLayout
+        MeshAttribute meshAttributes[6];
+    };
+
     os::Window* mWindow = nullptr;
     SDL_GLContext mContext = nullptr;
     Functions mGl;
     CameraSetup mSetup;
+    ContextState mState;
     std::unordered_map<uint32_t, Program> mPrograms;
+    Program* mLastProgram = nullptr;  // the program of mLastFeatures, found without a look-up
+    uint32_t mLastFeatures = 0;
     std::unordered_set<GLuint> mTextureNames;
     GLuint mVertexArray = 0;
     GLuint mVertexBuffer = 0;
