@@ -118,6 +118,14 @@ public:
     }
 
     // ---- records and handles ------------------------------------------------------------------
+    // True when the record's address is one of the pool's slots (a record made elsewhere is not).
+    bool Holds(const T* record) const
+    {
+        const auto at = reinterpret_cast<std::uintptr_t>(record);
+        const auto first = reinterpret_cast<std::uintptr_t>(records);
+        return records && at >= first && at < first + static_cast<std::uintptr_t>(size) * kSlotSize &&
+               (at - first) % kSlotSize == 0;
+    }
     int32_t GetIndex(const T* record) const
     {
         return static_cast<int32_t>((reinterpret_cast<const uint8_t*>(record) - records) / kSlotSize);

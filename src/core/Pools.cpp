@@ -381,6 +381,7 @@ void CPools::MakeObjectSlotFree(int32_t slot)
     }
     CWorld::AddEntity(moved);
     object->renderObject = nullptr;
+    object->sourceModel = -1;  // the copy holds the source model's user now
     delete object;
     moved->watchers = nullptr;
 }

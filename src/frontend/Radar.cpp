@@ -12,3 +12,6 @@ void CRadar::Shutdown()
 
 void CRadar::RemoveAllMapTiles()
 {}
+
+void CRadar::RemoveEntityBlips(int32_t, int32_t)
+{}

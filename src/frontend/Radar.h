@@ -1,6 +1,8 @@
 // CRadar: the radar, its blips and its map tiles.
 #pragma once
 
+#include <cstdint>
+
 class CRadar
 {
 public:
@@ -12,4 +14,6 @@ public:
     static void Shutdown();
     // Removes every map tile; restart shutdown.
     static void RemoveAllMapTiles();
+    // Removes every blip of the kind attached to the entity handle (kind 3: an object's).
+    static void RemoveEntityBlips(int32_t kind, int32_t handle);
 };

@@ -2,8 +2,9 @@
 
 CDormantObject::CDormantObject(CEntity& entity)
 {
-    modelIndex = entity.modelIndex;
-    renderObject = entity.renderObject;
-    entity.renderObject = nullptr;
+    AssignModelOnly(entity.modelIndex);
+    if (entity.renderObject)
+        AttachRenderObject(entity.renderObject);
+    entity.ReleaseRenderObject();
     level = entity.level;
 }

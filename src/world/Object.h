@@ -9,6 +9,8 @@
 #include "core/Pool.h"
 #include "world/PhysicalEntity.h"
 
+class CDummy;
+
 // CObject creation kinds.
 enum eObjectCreationKind : uint8_t
 {
@@ -48,11 +50,24 @@ public:
     uint8_t colour1 = 0;
     uint8_t colour2 = 0;
 
-    // Type object, everything else as the fields above.
+    // The number of temporary objects alive; their creators make none while it is 30 or more.
+    static constexpr int16_t kMaxTemporaries = 30;
+    static int16_t numTemporaries;
+    // The strength left to every "bodycast" object; each takes its share of the hits.
+    static int16_t bodyCastStrength;
+
+    // Type object, everything else as the fields above; for objects whose creator sets the model
+    // and the physical values itself.
     CObject();
-    // For a model: the model is assigned without building a render object (building one needs the
-    // render kit's model instances), then the shared set-up of a map object.
+    // For a model: with `buildRenderObject` the model is assigned with a render object, else
+    // without one; then the shared set-up of a map object.
     CObject(int32_t modelIndex, bool buildRenderObject);
+    // From a placed dummy (or dormant object): its model, its render object (taken over) or else
+    // its matrix, its matrix as the placement, its level; then the set-up of a map object.
+    explicit CObject(CDummy& dummy);
+    // The blips of the object's handle go, the source model loses its user and a temporary
+    // object leaves the count.
+    ~CObject() override;
 
     // A slot of the Objects pool, or null when the pool is full.
     static void* operator new(std::size_t size) noexcept;
@@ -60,25 +75,36 @@ public:
     static void* operator new(std::size_t size, PoolHandle handle) noexcept;
     static void operator delete(void* object);
 
-    // The strength left to every "bodycast" object; each takes its share of the hits.
-    static int16_t bodyCastStrength;
-
-    // The damage of a collision impulse, by the damage effect: marked damaged, smashed (hidden,
-    // without collision, at rest) or nothing; only above 150 after the damage multiplier, and for
-    // a body cast when its shared strength has run down below 200. Debris and sounds are not
-    // made yet.
-    void TakeCollisionDamage(float impulse);
-
-    // Map object set-up: creation kind 1, at rest, no object flags, no source model.
-    void InitFromData();
+    // ---- virtual operations ----------------------------------------------------------------------
+    // Last frame's collision damage, the physics step, floating in water, and a knocked-loose
+    // barrel or petrol pump vanishing now and then.
+    void StepLogic() override;
+    // Out of the world, to the point (written through to the render object) and back in.
+    void MoveTo(float x, float y, float z) override;
+    // Nothing with skipDraw; a temporary object with a source model that wears its colours puts
+    // them into the source model's materials first.
+    void Draw() override;
     // Directional light off and the scene ambient, or a flat grey while burnt (then true).
     bool ApplyDrawLighting() override;
     void ClearDrawLighting(bool lit) override;
+
+    // The shared set-up of a map object: its object data, creation kind 1, at rest, no object
+    // flags, no source model, and the building straight below it (within 10.0) as entityBelow.
+    // A "bodycast" restores the body casts' strength; a "bouy" floats.
+    void InitFromData();
+    // The damage of a collision impulse, by the damage effect: marked damaged, smashed (hidden,
+    // without collision, at rest) with its debris and sound, or nothing; only above 150 after
+    // the damage multiplier, and for a body cast when its shared strength has run down below 200.
+    void TakeCollisionDamage(float impulse);
     // True for the kinds that the game may remove by itself: none, map and temporary.
     bool IsDeletable() const;
+    // The object holds a user of the model (the vehicle a part fell off).
+    void SetSourceModel(int32_t model);
 
     // Removes every temporary object from the world and deletes it.
     static void PurgeTemporaries();
     // The same for the script objects; restart.
     static void PurgeScriptObjects();
+    // The same for the temporary objects nearer to the point than the radius.
+    static void PurgeTemporariesNear(const CVector& point, float radius);
 };

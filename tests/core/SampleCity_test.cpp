@@ -44,6 +44,7 @@
 #include "world/World.h"
 #include "world/ZoneSet.h"
 #include "world/CollisionPrimitives.h"
+#include "world/Object.h"
 #include "world/SurfaceAdhesion.h"
 
 namespace {
@@ -360,14 +361,18 @@ TEST_F(SampleCityTest, TheSceneFilesPlaceEveryEntityOfThePlanInLevelOne)
         placements.push_back(&placement);
     for (const sample::Placement& placement : city.furniture)
         placements.push_back(&placement);
-    // Road pieces carry paths and become treadables; everything else is a building, since no
-    // model has object data yet. Each pool hands out its slots from 1 in the order of the files.
-    int32_t buildingSlot = 0, roadSlot = 0, farModels = 0;
+    // Road pieces carry paths and become treadables; the street props have object data and wait
+    // as dormant objects; everything else is a building. Each pool hands out its slots from 1 in
+    // the order of the files.
+    int32_t buildingSlot = 0, roadSlot = 0, dummySlot = 0, farModels = 0;
     for (const sample::Placement* placement : placements) {
         const bool road = placement->modelId == sample::kRoadStraightId ||
                           placement->modelId == sample::kRoadJunctionId || placement->modelId == sample::kPavementSlabId;
-        const CEntity* entity = road ? static_cast<const CEntity*>(CPools::GetTreadablePool()->GetSlot(++roadSlot))
-                                     : static_cast<const CEntity*>(CPools::GetBuildingPool()->GetSlot(++buildingSlot));
+        const bool prop = placement->modelId >= sample::kFirstPropId &&
+                          placement->modelId < sample::kFirstPropId + int32_t(sample::StreetProps().size());
+        const CEntity* entity = road   ? static_cast<const CEntity*>(CPools::GetTreadablePool()->GetSlot(++roadSlot))
+                                : prop ? static_cast<const CEntity*>(CPools::GetDummyPool()->GetSlot(++dummySlot))
+                                       : static_cast<const CEntity*>(CPools::GetBuildingPool()->GetSlot(++buildingSlot));
         ASSERT_EQ(entity->modelIndex, placement->modelId) << placement->name;
         EXPECT_EQ(entity->level, 1) << placement->name;
         EXPECT_NEAR(entity->matrix.position.x, placement->x, 1e-3f) << placement->name;
@@ -385,7 +390,8 @@ TEST_F(SampleCityTest, TheSceneFilesPlaceEveryEntityOfThePlanInLevelOne)
     }
     EXPECT_EQ(CPools::GetBuildingPool()->GetNoOfUsedSpaces(), buildingSlot);
     EXPECT_EQ(CPools::GetTreadablePool()->GetNoOfUsedSpaces(), roadSlot);
-    EXPECT_EQ(CPools::GetDummyPool()->GetNoOfUsedSpaces(), 0);
+    EXPECT_EQ(CPools::GetDummyPool()->GetNoOfUsedSpaces(), dummySlot);
+    EXPECT_GT(dummySlot, 0);
     int32_t bigBuildings = 0;
     for (const CPtrNode* node = CWorld::sBigBuildingLists[1].first; node; node = node->next)
         ++bigBuildings;
@@ -553,6 +559,37 @@ TEST_F(SampleCityTest, TheSurfaceTableGivesEveryPairOfGroupsItsGrip)
     EXPECT_FLOAT_EQ(grip(2, 2), 1.0f);
     EXPECT_EQ(grip(4, 0), 0.0f);
     EXPECT_GT(grip(2, 2), grip(3, 3));  // asphalt grips better than gravel
+}
+
+TEST_F(SampleCityTest, EveryStreetPropHasObjectDataAndBecomesAnObjectOfIt)
+{
+    for (size_t i = 0; i < sample::StreetProps().size(); ++i) {
+        const int32_t id = sample::kFirstPropId + int32_t(i);
+        const CModelInfo* model = CModelInfoStore::GetModelInfo(id);
+        ASSERT_NE(model, nullptr) << id;
+        EXPECT_NE(model->objectDataIndex, -1) << model->name;
+    }
+    for (const std::string& trace : loadTraces)
+        EXPECT_EQ(trace.find("CObjectData"), std::string::npos) << trace;
+
+    // A dormant prop woken: the object data's values, at rest on the pavement it was placed on.
+    CDormantObject* dormant = nullptr;
+    CPools::CDummyPool* dummies = CPools::GetDummyPool();
+    for (int32_t i = 0; i < dummies->GetSize() && !dormant; i++) {
+        CDummy* dummy = dummies->GetSlot(i);
+        if (dummy && CModelInfoStore::GetModelInfo(dummy->modelIndex)->GetName() == std::string("trafficcone"))
+            dormant = static_cast<CDormantObject*>(dummy);
+    }
+    ASSERT_NE(dormant, nullptr);
+    CWorld::RemoveEntity(dormant);
+    CObject* cone = new CObject(*dormant);
+    delete dormant;
+    CWorld::AddEntity(cone);
+    EXPECT_FLOAT_EQ(cone->mass, 5.0f);
+    EXPECT_EQ(cone->damageEffect, 70);
+    EXPECT_EQ(cone->collisionKind, 1);
+    EXPECT_TRUE(cone->flags.isStatic);
+    EXPECT_NE(cone->entityBelow, nullptr);
 }
 
 TEST_F(SampleCityTest, TheSeaSurroundsTheIslandAndTheWaterHasItsTexture)

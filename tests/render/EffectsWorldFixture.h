@@ -23,12 +23,15 @@ protected:
     static constexpr int32_t kGridModel = kEffectsGridModel;
     static constexpr int32_t kCarModel = kEffectsCarModel;
 
-    void StartWorld()
+    // On the null device, or on "gl" over the SDL backend; with plain particle types unless the
+    // test gives its own.
+    void StartWorld(const char* device = "null", os::BackendKind backend = os::BackendKind::Null,
+                    const ParticleConfigWriter* particleTypes = nullptr)
     {
         ParticleConfigWriter types;
         types.PlainTypes(CParticleMgr::kNumTypes);
         types.End();
-        StartParticles(types);
+        StartParticles(particleTypes ? *particleTypes : types, device, backend);
         if (HasFatalFailure())
             return;
         StartWorldStores();

@@ -1,0 +1,52 @@
+#include "support/ObjectDataWriter.h"
+
+#include <cstdio>
+
+namespace test {
+
+namespace {
+
+std::string Number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+}  // namespace
+
+void ObjectDataWriter::Comment(const std::string& text)
+{
+    mLines.push_back(";" + text);
+}
+
+void ObjectDataWriter::Object(const ObjectDataColumns& c, const std::string& separator)
+{
+    std::string line = c.name;
+    for (const float value : {c.mass, c.turnMass, c.airResistance, c.elasticity, c.percentSubmerged, c.uprootLimit,
+                              c.damageMultiplier})
+        line += separator + Number(value);
+    for (const int value : {c.damageEffect, c.collisionKind, c.queryFlag})
+        line += separator + std::to_string(value);
+    mLines.push_back(line);
+}
+
+void ObjectDataWriter::Raw(const std::string& line)
+{
+    mLines.push_back(line);
+}
+
+void ObjectDataWriter::End()
+{
+    mLines.push_back("*");
+}
+
+std::string ObjectDataWriter::Text(bool crlf) const
+{
+    std::string text;
+    for (const std::string& line : mLines)
+        text += line + (crlf ? "\r\n" : "\n");
+    return text;
+}
+
+}  // namespace test
