@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "core/Debug.h"
@@ -31,8 +32,11 @@ struct CdStreamChannel
     uint64_t offset = 0;  // byte offset of the read in its archive
 
     std::atomic<uint32_t> sectorsToRead{0};  // non-zero while queued or being read
-    std::atomic<bool> callerWaiting{false};  // the main thread blocks (or is about to) in WaitRead
-    std::atomic<bool> reading{false};        // the reader is performing this channel's read
+    // Set by WaitRead only while the read has not ended, taken by the reader as it ends the read:
+    // both under `handOff`, so a wake-up always belongs to the read it was asked for.
+    bool callerWaiting = false;
+    std::mutex handOff;
+    std::atomic<bool> reading{false};  // the reader is performing this channel's read
     std::atomic<int32_t> status{0};
     std::unique_ptr<os::Semaphore> doneSemaphore;  // released by the reader for a waiting caller
 };
@@ -163,9 +167,14 @@ void ReaderMain(void*)
         for (int i = 0; i < count; ++i) {
             CdStreamChannel& ch = *batch[i];
             CdStream::PopRequest();
-            ch.sectorsToRead.store(0);
-            // Whoever clears the flag owns the wake-up: here the reader, so it releases the caller.
-            if (ch.callerWaiting.exchange(false))
+            bool waiting = false;
+            {
+                std::lock_guard<std::mutex> lock(ch.handOff);
+                ch.sectorsToRead.store(0);
+                waiting = ch.callerWaiting;
+                ch.callerWaiting = false;
+            }
+            if (waiting)
                 ch.doneSemaphore->Release();
             ch.reading.store(false);
         }
@@ -343,8 +352,11 @@ bool CdStream::QueueRead(int32_t channel, void* buffer, uint32_t position, uint3
         ch.offset = static_cast<uint64_t>(sector) * kImageSectorSize;
         ch.buffer = buffer;
         ch.file = file;
-        ch.callerWaiting.store(false);
-        ch.sectorsToRead.store(sectorCount);
+        {
+            std::lock_guard<std::mutex> lock(ch.handOff);
+            ch.callerWaiting = false;
+            ch.sectorsToRead.store(sectorCount);
+        }
         PushRequest(channel);
         if (!queueSemaphore->Release())
             std::printf("Signal Sema Error\n");
@@ -389,10 +401,15 @@ int32_t CdStream::WaitRead(int32_t channel)
             return kStatusOk;
         return ch.status.load() == kStatusOk ? kStatusOk : kStatusError;
     }
-    // The flag goes up before the test, so a read ending in between still sees it; if the read
-    // has ended already, taking the flag back tells whether the reader saw it (and so releases).
-    ch.callerWaiting.store(true);
-    if (ch.sectorsToRead.load() != 0 || !ch.callerWaiting.exchange(false))
+    // The test and the flag are one step for the reader: either it has ended the read, or it
+    // finds the flag as it does and releases the caller.
+    bool wait = false;
+    {
+        std::lock_guard<std::mutex> lock(ch.handOff);
+        wait = ch.sectorsToRead.load() != 0;
+        ch.callerWaiting = wait;
+    }
+    if (wait)
         ch.doneSemaphore->Acquire();
     ch.reading.store(false);
     return ch.status.load();

@@ -552,3 +552,23 @@ TEST_F(CdStreamTest, TheRingOfQueuedChannels)
 }
 
 }  // namespace
+
+// A channel handed in again as soon as its read is waited for, many times over: every wait ends
+// with that read's own bytes in the buffer. (The reader's last touch of an ended read must not
+// be taken for the next read's wake-up.)
+TEST_F(CdStreamTest, AChannelQueuedAgainAtOnceGetsEachReadsOwnBytes)
+{
+    StartWithImages();
+    std::vector<char> buffer(2048);
+    int wrong = 0;
+    for (int i = 0; i < 20000 && wrong == 0; ++i) {
+        const uint32_t sector = uint32_t(i % 24);
+        buffer.assign(buffer.size(), 'x');
+        ASSERT_TRUE(CdStream::QueueRead(0, buffer.data(), (1u << 24) | sector, 1)) << "read " << i;
+        ASSERT_EQ(CdStream::WaitRead(0), CdStream::kStatusOk) << "read " << i;
+        if (AsString(buffer) != Expected(second, sector, 1)) {
+            ADD_FAILURE() << "read " << i << " ended before its bytes came";
+            ++wrong;
+        }
+    }
+}
