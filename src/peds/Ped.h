@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/Pool.h"
+#include "core/Vector2D.h"
 #include "gameplay/Weapon.h"
 #include "world/PhysicalEntity.h"
 
@@ -24,9 +25,11 @@ enum : int32_t
 // ePedState (the states the game reads so far).
 enum ePedState : int32_t
 {
+    PED_NONE = 0,
     PED_IDLE = 1,
     PED_FALL = 36,     // knocked down
     PED_DIVE = 39,     // diving away
+    PED_EXIT_TRAIN = 42,
     PED_DRIVING = 44,  // seated in a vehicle
     PED_STATE_47 = 47,
     PED_DYING = 48,
@@ -53,12 +56,15 @@ public:
     static constexpr int kNearbyPeds = 10;  // the nearest peds kept
 
     uint8_t m_aPedFlags[kFlagBytes] = {};  // byte 0 is A: bit 0 (A0) stood on ground this frame
+    uint32_t m_nStateTimer = 0;  // game ms at which the current state's timed step ends
     ePedState m_nPedState = PED_IDLE;
+    ePedState m_nStoredState = PED_NONE;  // the state to go back to after a temporary one
     uint8_t m_nCreator = PED_CREATOR_RANDOM;  // ePedCreator
     float m_fHealth = 100.0f;
     float m_fArmour = 0.0f;
     float m_fHeading = 0.0f;         // current heading, radians
     float m_fWantedHeading = 0.0f;   // heading the ped turns towards, radians
+    CVector2D m_vecDetourPoint;      // x, y of the corner steered to around an obstacle
     int16_t m_nVehicleDoor = 15;     // door (car component id) used to enter or leave a vehicle
     CVehicle* m_pVehicle = nullptr;  // the vehicle the ped is in or entering
     uint8_t m_bInVehicle = 0;        // 1 while seated in m_pVehicle
@@ -101,6 +107,25 @@ public:
     // Flag H2: passing through the ped's collapse entity does not mark the collision step as
     // passed through. Nothing sets it yet.
     bool PassesWithoutMark() const { return (m_aPedFlags[7] & 0x04) != 0; }
+
+    // Teleports the ped: out of the world, to the point, off the ground, its timed state and detour
+    // ended and its last impact forgotten, back into the world. The speeds stay.
+    void MoveTo(float x, float y, float z) override;
+
+    // ---- the steps of a ped getting into or out of a vehicle, after the world moved it ----------
+    // Gives up getting in: the ped has no vehicle any more.
+    void AbortVehicleEntry();
+    // Lines the ped up with its train's door.
+    void LineUpWithTrainDoor();
+    // Opens the vehicle's door, or pulls its occupant out.
+    void OpenVehicleDoorStep();
+    // Is being pulled out of the vehicle.
+    void StartBeingJacked();
+    // Moves the vehicle's door with the ped's clip as it gets out.
+    void UpdateVehicleDoorFromAnim();
+    // Puts the ped in its seat: so far at its vehicle's place (seats and their clips come with
+    // the vehicles).
+    void PlaceInVehicleSeat();
 
     // The ped's reaction to being struck by a vehicle with the collision impulse. So far only a
     // falling or dying ped's part: it remembers the vehicle as the one that knocked it down (when

@@ -12,6 +12,9 @@
 CPlayerState gPlayers[CPlayerState::kPlayerCount];
 uint8_t FocusPlayerIndex = 0;
 
+void CPlayerState::Process()
+{}
+
 void CPlayerState::Clear()
 {
     ped = nullptr;

@@ -34,6 +34,8 @@ public:
 
     // Puts the record back at the start of a game: no ped, playing.
     void Clear();
+    // The player's per-frame update, after the world moved everything. Nothing of it is built yet.
+    void Process();
     bool IsWasted() const { return gameState == PLAYERSTATE_WASTED; }
     bool IsBusted() const { return gameState == PLAYERSTATE_BUSTED; }
     // On, the player's pad 0 is switched off; off gives it back, except while a cutscene runs or

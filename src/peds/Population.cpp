@@ -1,6 +1,7 @@
 #include "peds/Population.h"
 
 #include "core/Pools.h"
+#include "peds/Ped.h"
 
 #include "world/DormantObject.h"
 #include "world/Object.h"
@@ -39,3 +40,9 @@ void CPopulation::Update()
 // No ped groups are read yet: there is no population to change over between levels.
 void CPopulation::SelectLevelTransition(int32_t, int32_t, int32_t)
 {}
+
+void CPopulation::RemovePed(CPed* ped)
+{
+    CWorld::RemoveEntity(ped);
+    delete ped;
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CObject;
+class CPed;
 
 class CPopulation
 {
@@ -23,4 +24,6 @@ public:
     // Every object of the object pool that the game may remove (IsDeletable) back to its dummy,
     // last slot first; restart.
     static void ConvertAllObjectsToDummies();
+    // Takes the ped out of the world and deletes it.
+    static void RemovePed(CPed* ped);
 };

@@ -10,3 +10,9 @@ void CChaseRecording::Init()
 
 void CChaseRecording::RecordUpdate()
 {}
+
+void CChaseRecording::PlaybackUpdate()
+{}
+
+void CChaseRecording::DriveRecordedCars()
+{}

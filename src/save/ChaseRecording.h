@@ -12,4 +12,8 @@ public:
     static void Init();
     // Per-frame step while a chase is being recorded.
     static void RecordUpdate();
+    // Per frame, from the world update: the playback of the recorded chase cars, and their logic.
+    // No chase plays yet.
+    static void PlaybackUpdate();
+    static void DriveRecordedCars();
 };

@@ -7,6 +7,7 @@
 #include "core/Pools.h"
 #include "vehicles/Car.h"
 #include "vehicles/Train.h"
+#include "world/World.h"
 
 CBoat* CBoat::apFrameWakeGeneratingBoats[kWakeBoats] = {};
 
@@ -14,6 +15,15 @@ CBoat::CBoat(int32_t model, uint8_t creationType) : CVehicle(creationType)
 {
     m_nVehicleKind = VEHICLE_KIND_BOAT;
     modelIndex = static_cast<int16_t>(model);
+}
+
+void CBoat::MoveTo(float x, float y, float z)
+{
+    CWorld::RemoveEntity(this);
+    matrix.SetTranslate(x, y, z);
+    moveSpeed = CVector();
+    turnSpeed = CVector();
+    CWorld::AddEntity(this);
 }
 
 namespace {

@@ -21,6 +21,8 @@ public:
     static CBoat* apFrameWakeGeneratingBoats[kWakeBoats];
 
     CBoat(int32_t modelIndex, uint8_t creationType);
+    // Out of the world, level and facing north at the point, at rest, back into the world.
+    void MoveTo(float x, float y, float z) override;
 
     // ---- the wake, for the water surface -------------------------------------------------------
     // Rebuilds the list from the vehicle pool, last slot first: every boat with a wake point while

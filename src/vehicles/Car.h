@@ -15,4 +15,8 @@ public:
     float m_afSuspensionRatio[kWheels] = {1.0f, 1.0f, 1.0f, 1.0f};
 
     CCar(int32_t modelIndex, uint8_t creationType);
+
+    // Out of the world, level and facing north at the point, at rest with its wheels let down,
+    // back into the world.
+    void MoveTo(float x, float y, float z) override;
 };

@@ -1,5 +1,6 @@
 #include "vehicles/PathGraph.h"
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -7,6 +8,10 @@
 
 CTreadable* CPathGraph::sPathObjects[kMaxPathObjects] = {};
 int32_t CPathGraph::sNumPathObjects = 0;
+CPathNode CPathGraph::sNodes[kMaxNodes];
+int32_t CPathGraph::sNumNodes = 0;
+int32_t CPathGraph::sNumCarNodes = 0;
+int32_t CPathGraph::sNumPedNodes = 0;
 
 namespace {
 
@@ -27,6 +32,37 @@ CPathEntry* FindEntry(std::vector<CPathEntry>& table, int32_t model, int32_t ent
 void CPathGraph::Init()
 {
     sNumPathObjects = 0;
+    sNumNodes = 0;
+    sNumCarNodes = 0;
+    sNumPedNodes = 0;
+    for (CPathNode& node : sNodes)
+        node.routeDistance = 32766;
+}
+
+int32_t CPathGraph::FindNearestNode(float x, float y, float z, int32_t graphType, float limit, bool skipSwitchedOff,
+                                    bool skipStartOff)
+{
+    const int32_t first = graphType == GRAPH_CAR ? 0 : sNumCarNodes;
+    const int32_t end = graphType == GRAPH_CAR ? sNumCarNodes : sNumNodes;
+    float bestScore = 10000.0f;
+    int32_t best = -1;
+    for (int32_t i = first; i < end && i < kMaxNodes; i++) {
+        const CPathNode& node = sNodes[i];
+        if (skipSwitchedOff && (node.flags & CPathNode::kSwitchedOff))
+            continue;
+        if (skipStartOff && (node.flags & CPathNode::kStartOff))
+            continue;
+        const uint8_t kind = node.flags & CPathNode::kKindMask;
+        if (kind != 1 && kind != 2)
+            continue;
+        const float score = std::fabs(node.position.x - x) + std::fabs(node.position.y - y) +
+                            3.0f * std::fabs(node.position.z - z);
+        if (score < bestScore) {
+            bestScore = score;
+            best = i;
+        }
+    }
+    return bestScore < limit ? best : -1;
 }
 
 void CPathGraph::RegisterPathObject(CTreadable* object)

@@ -4,7 +4,35 @@
 
 #include <cstdint>
 
+#include "core/Vector.h"
+
 class CTreadable;
+
+// eGraphType: which nodes of the graph a query looks at.
+enum : int32_t
+{
+    GRAPH_CAR = 0,
+    GRAPH_PED = 1,
+};
+
+// One node of the path graph.
+struct CPathNode
+{
+    static constexpr uint8_t kKindMask = 0x03;      // 1 for every built node
+    static constexpr uint8_t kDeadEnd = 0x04;       // car nodes
+    static constexpr uint8_t kSwitchedOff = 0x08;
+    static constexpr uint8_t kStartOff = 0x10;      // switched off for the start of a game
+
+    CVector position;
+    CPathNode* bucketPrevious = nullptr;  // the route search's bucket lists
+    CPathNode* bucketNext = nullptr;
+    int16_t routeDistance = 32766;  // 32766: not reached by the route search
+    int16_t objectIndex = 0;        // the path object that produced the node
+    int16_t firstLink = 0;
+    int8_t linkCount = 0;
+    uint8_t flags = 0;
+    uint8_t group = 0;  // flood-fill group, 0 none
+};
 
 // One path entry of a model, in the model's own frame.
 struct CPathEntry
@@ -22,9 +50,14 @@ class CPathGraph
 public:
     static constexpr int32_t kEntriesPerModel = 12;
     static constexpr int32_t kMaxPathObjects = 1250;
+    static constexpr int32_t kMaxNodes = 4930;
 
     static CTreadable* sPathObjects[kMaxPathObjects];  // placed objects with path entries, in order
     static int32_t sNumPathObjects;
+    static CPathNode sNodes[kMaxNodes];  // car nodes first, then ped nodes
+    static int32_t sNumNodes;
+    static int32_t sNumCarNodes;  // nodes 0 .. sNumCarNodes - 1
+    static int32_t sNumPedNodes;  // the rest
 
     // Clears the graph and its path objects; level load and map reload.
     static void Init();
@@ -38,6 +71,12 @@ public:
                                   int16_t z, int8_t lanesA, int8_t lanesB);
     static void StorePedPathEntry(int16_t model, int16_t entry, uint8_t type, int8_t next, int16_t x, int16_t y,
                                   int16_t z, bool crossing);
+    // The node of the graph type (GRAPH_CAR or GRAPH_PED) nearest to the point, by |dx| + |dy| +
+    // 3 |dz|, nodes switched off (or off for the start of a game) passed over when asked; -1 when
+    // none scores below the limit (and below 10000).
+    static int32_t FindNearestNode(float x, float y, float z, int32_t graphType, float limit, bool skipSwitchedOff,
+                                   bool skipStartOff);
+
     // Entry `entry` of a model's car or ped group; null outside the tables.
     static const CPathEntry* GetCarPathEntry(int32_t model, int32_t entry);
     static const CPathEntry* GetPedPathEntry(int32_t model, int32_t entry);

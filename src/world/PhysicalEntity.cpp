@@ -109,7 +109,7 @@ void CPhysicalEntity::LeaveMovingList()
 {
     if (!movingNode)
         return;
-    CWorld::sMovingList.DeleteNode(movingNode);
+    CWorld::DeleteMovingNode(movingNode);
     movingNode = nullptr;
 }
 

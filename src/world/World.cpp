@@ -5,7 +5,6 @@
 #include "audio/GameAudio.h"
 #include "core/Debug.h"
 #include "core/Pools.h"
-#include "frontend/Messages.h"
 #include "gameplay/ProjectileInfo.h"
 #include "peds/Population.h"
 #include "render/ParticleEmitter.h"
@@ -178,12 +177,6 @@ void CWorld::ClearAllSectorLists()
         sector.lists[SECTOR_LIST_DUMMIES].Flush();
         sector.lists[SECTOR_LIST_DUMMIES_OVERLAP].Flush();
     }
-}
-
-// Nothing moves in the world yet; of the update only the expiry of the on-screen messages runs.
-void CWorld::UpdateEntities()
-{
-    CMessages::Process();
 }
 
 // The particle effects of the map models: every building and dummy in its own sector list.

@@ -73,8 +73,23 @@ public:
     // Removes and deletes every building, object and dummy and empties their lists; map reload.
     static void ClearAllSectorLists();
 
-    // Every moving entity's logic, the collision and separation passes, then the player; per frame.
+    // ---- the frame's update ------------------------------------------------------------------
+    // Every moving entity's skeleton and logic, the collision and separation passes, the peds in
+    // vehicles, then the player; every eighth frame the peds and vehicles fallen below the map are
+    // brought back. In cutscene mode only the cutscene's objects are stepped. Per frame.
     static void UpdateEntities();
+    // Takes the entity out of the world and deletes it: a ped through the population, except a
+    // player's ped, which only leaves the world.
+    static void RemoveAndDelete(CEntity* entity);
+    // Every ped below z -100, last pool slot first: a random one is removed, any other put 2.0
+    // above the nearest ped path node, at rest. Without a node it stays where it is.
+    static void RescuePedsBelowMap();
+    // Every vehicle below z -100, last slot first: a mission vehicle and the player's are put 3.0
+    // above the nearest car path node, at rest; traffic and parked vehicles are removed.
+    static void RescueVehiclesBelowMap();
+    // Takes a node out of the moving list and frees it; an update walking the list goes on past
+    // it, whichever entity's step took it out.
+    static void DeleteMovingNode(CPtrNode* node);
 
     // ---- map set-up ----------------------------------------------------------------------------
     // Adds the 2D effects of the placed map models to the world; level load.
@@ -186,6 +201,13 @@ public:
     // mark had reached 0xFFFF. A scan marks each entity it handles with it and skips those already
     // marked, so an entity listed in several sectors is handled once.
     static uint16_t AdvanceScanMark();
+
+private:
+    // The next node the update's walk over the moving list steps to; none outside a walk.
+    static CPtrNode* sNextMovingNode;
+    // Calls step(entity) for every entity on the moving list, from its head; entities that join
+    // during the walk are not reached.
+    template <class Step> static void WalkMovingList(Step step);
 };
 
 // The height of the first building or dummy surface above the point; 20.0 when there is none
