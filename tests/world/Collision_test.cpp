@@ -502,6 +502,36 @@ TEST_F(CollisionTest, ARestingObjectWithstandsItsUprootLimitAndIsWokenAboveIt)
     CParticleEmitter::Init();
 }
 
+TEST_F(CollisionTest, AWindowCracksAboveAnImpulseOf50AndShattersPastItsUprootLimit)
+{
+    CWellKnownModels::MatchName("glassfx1", kBigBall);
+    struct Case
+    {
+        float speed;  // of the box of mass 10, so the impulse is ten times it
+        bool cracked;
+        bool broken;
+    };
+    for (const Case c : {Case{5.0f, false, false}, Case{5.1f, true, false}, Case{10.1f, true, true}}) {
+        SCOPED_TRACE(c.speed);
+        CObject* box = Add(Body(new CObject(), 10.0f), kBall, CVector(0, 0, 0));
+        CObject* window = Place(Body(new CObject(), 10.0f), kBigBall, CVector(5, 0, 0));
+        window->flags.isStatic = true;
+        window->uprootLimit = 100.0f;
+        CWorld::AddEntity(window);
+        box->moveSpeed = CVector(c.speed, 0, 0);
+        float onBox = 0.0f;
+        float onWindow = 0.0f;
+        box->ResolveImpactWithEntity(window, Contact(CVector(-1, 0, 0), 0.1f, CVector(1, 0, 0)), onBox, onWindow);
+        EXPECT_EQ((window->objectFlags & CObject::kGlassCracked) != 0, c.cracked);
+        EXPECT_EQ((window->objectFlags & CObject::kGlassBroken) != 0, c.broken);
+        EXPECT_EQ(window->matrix.position.z == -100.0f, c.broken);  // a broken pane goes out of sight
+        for (CPhysicalEntity* e : std::initializer_list<CPhysicalEntity*>{box, window}) {
+            CWorld::RemoveEntity(e);
+            delete e;
+        }
+    }
+}
+
 // ---- impulses between two entities -----------------------------------------------------------------
 
 TEST_F(CollisionTest, ImpactsBetweenEntitiesTakeEachPairsRule)

@@ -18,6 +18,7 @@
 #include "support/TraceCapture.h"
 #include "vehicles/PathGraph.h"
 #include "vehicles/Train.h"
+#include "world/EntityWatchPool.h"
 #include "world/PhysicsFixture.h"
 
 namespace {
@@ -345,6 +346,28 @@ TEST_F(WorldUpdateTest, AStepMayDeleteTheEntityNextInTheListAndTheWalkGoesOn)
     for (const char* name : {"a", "c", "e"})
         EXPECT_EQ(LinesOf(name), (std::vector<std::string>{"logic", "col0"})) << name;
     EXPECT_EQ(CWorld::sMovingList.first->next->next->entity, e);
+}
+
+TEST_F(WorldUpdateTest, WatchersNoLongerPointingAtTheirEntityAreDroppedEverySixtyFourthFrame)
+{
+    const auto freeNodes = [] {
+        int n = 0;
+        for (const CEntityWatchNode* node = CEntityWatchPool::sFreeList; node; node = node->next)
+            n++;
+        return n;
+    };
+    auto* ped = AddLogged(new LoggedPed(PEDTYPE_COP), {"ped", 1});
+    CEntity* follower = ped;
+    ped->WatchPointer(&follower);
+    const int before = freeNodes();
+    follower = nullptr;  // the holder let go without saying so
+
+    CTimer::frameCounter = 63;
+    CWorld::UpdateEntities();
+    EXPECT_EQ(freeNodes(), before);
+    CTimer::frameCounter = 128;
+    CWorld::UpdateEntities();
+    EXPECT_EQ(freeNodes(), before + 1);
 }
 
 // ---- the replay and the cutscene ---------------------------------------------------------------------
