@@ -337,11 +337,33 @@ void ConnectTimerAndClock()
     CClock::SetLinks(clock);
 }
 
+bool IsQuitting()
+{
+    return gAppGlobals.quit != 0;
+}
+
+void Quit()
+{
+    gAppGlobals.quit = 1;
+}
+
+// The texture archive's conversion screens take the window's messages and end the program through
+// the shell's quit flag.
+void ConnectArchiveConversion()
+{
+    CConversionScreenLinks links;
+    links.processMessages = ProcessPendingMessages;
+    links.isQuitting = IsQuitting;
+    links.quit = Quit;
+    CModelStreamer::SetConversionLinks(links);
+}
+
 }  // namespace
 
 bool CGame::InitialiseCore()
 {
     ConnectTimerAndClock();
+    ConnectArchiveConversion();
     CTextTable::Load();
     CGameAudio::Initialise();
     CTimer::Initialise();
@@ -381,6 +403,7 @@ void CGame::ShutdownCore()
 {
     CTimer::SetLinks(CTimerLinks{});
     CClock::SetLinks(CClockLinks{});
+    CModelStreamer::SetConversionLinks(CConversionScreenLinks{});
     CGameAudio::Terminate();  // already done at exit; this undoes InitialiseCore's start of audio
     CTexDictionaryStore::Shutdown();
     CPedStats::Shutdown();

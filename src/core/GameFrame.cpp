@@ -543,14 +543,8 @@ void ShowLoadingScreen(const char* label, const char*, const char*)
     LoadSplashTexture(frenchGame || germanGame || !gGoreEnabled ? "mainsc2" : "mainsc1");
     if (gAppGlobals.quit)
         return;
-    if (!BeginRenderFrame(0, 0, 0, 0, 0, 0, 255))
+    if (!BeginLoadingSplashFrame())
         return;
-    CScreenSprite::ResetBatches();
-    CFont::BeginFrame();
-    SetDefaultRenderStates();
-
-    kit::RenderStateSet(kit::RenderState::TextureAddress, kit::TEXTURE_ADDRESS_CLAMP);
-    gSplashSprite.DrawRect(FullScreen(), CRGBA(255, 255, 255, 255));
 
     if (label) {
         gLoadingBarProgress += 1.0f;
@@ -597,6 +591,18 @@ void LoadSplashTexture(const char* name)
     CTexDictionaryStore::PopCurrent();
     CFileAccess::SetDir("");
     std::snprintf(gSplashTextureName, sizeof(gSplashTextureName), "%s", name);
+}
+
+bool BeginLoadingSplashFrame()
+{
+    if (!BeginRenderFrame(0, 0, 0, 0, 0, 0, 255))
+        return false;
+    CScreenSprite::ResetBatches();
+    CFont::BeginFrame();
+    SetDefaultRenderStates();
+    kit::RenderStateSet(kit::RenderState::TextureAddress, kit::TEXTURE_ADDRESS_CLAMP);
+    gSplashSprite.DrawRect(FullScreen(), CRGBA(255, 255, 255, 255));
+    return true;
 }
 
 void ShowWelcomeScreen(const char* levelNameKey)

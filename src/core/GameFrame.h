@@ -37,6 +37,10 @@ const char* GetLevelSplashName(int level);
 void LoadSplashTexture(const char* name);
 // Deletes the splash texture and its dictionary slot.
 void ReleaseSplashTexture();
+// Begins a frame of the screens drawn while loading: cleared to black, the sprite and font batches
+// and the render states reset, and the splash drawn over the whole screen in white, its texture
+// clamped at the edges. False when the frame cannot begin (nothing is drawn then).
+bool BeginLoadingSplashFrame();
 // Draws the level's welcome screen over the current splash: "WELCOME" and the level's name (the
 // text of the key, upper-cased).
 void ShowWelcomeScreen(const char* levelNameKey);

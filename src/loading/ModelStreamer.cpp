@@ -239,11 +239,6 @@ uint8_t* CModelStreamer::GetChannelBuffer(int32_t channel)
     return gBuffer + static_cast<size_t>(channel) * halfBufferSectors * kImageSectorSize;
 }
 
-bool CModelStreamer::RebuildTextureArchive()
-{
-    return false;
-}
-
 // The per-frame update of streaming comes with the requests around the camera.
 void CModelStreamer::Update()
 {}

@@ -51,6 +51,16 @@ struct CStreamingLoaders
     void (*cancelBigClump)() = nullptr;  // drops a big clump between its two steps
 };
 
+// What the texture archive's conversion screens need of the window and the program around them,
+// set at start-up by the game. Unset, no messages are taken and the program counts as quitting,
+// so the error screen does not wait.
+struct CConversionScreenLinks
+{
+    void (*processMessages)() = nullptr;  // takes the window's waiting messages
+    bool (*isQuitting)() = nullptr;       // the program's quit flag is set
+    void (*quit)() = nullptr;             // sets the program's quit flag
+};
+
 class CModelStreamer
 {
 public:
@@ -104,8 +114,27 @@ public:
     static void Init();
     // Frees the streaming buffer and the side directory.
     static void Shutdown();
-    // Writes the texture archive converted for this video card; true on success.
+    // ---- the rebuilt texture archive -----------------------------------------------------------
+    // Written by RebuildTextureArchive in the game folder, opened last so that its dictionaries
+    // take the place of the same-named ones of the other archives.
+    static constexpr const char* kRebuiltArchive = "models\\txd.img";
+    static constexpr const char* kRebuiltDirectory = "models\\txd.dir";
+    // Writes every dictionary of the archives, as this video card's formats have it read, into
+    // the rebuilt archive and its directory, then stores the card's formats (CVideoCaps::Write);
+    // true on success. Both files are written under temporary names and take their places only
+    // once both are whole, so a failed rebuild leaves the old archive, directory and formats as
+    // they were. An archive that cannot be created (a game folder that cannot be written) is
+    // traced and false comes back; a dictionary or directory that cannot be written shows the
+    // error screen, which ends the program.
     static bool RebuildTextureArchive();
+    // One frame of the conversion screen over the loading splash: a bar `done` of `total` of the
+    // way along and the text of `textKey` in a dark box.
+    static void ShowConversionProgress(int32_t done, int32_t total, const char* textKey);
+    // The conversion screen until Escape goes down or the program quits; then the bare loading
+    // screen, and the program is told to quit.
+    static void ShowConversionError(int32_t done, int32_t total, const char* textKey);
+    static void SetConversionLinks(const CConversionScreenLinks& links);
+    static const CConversionScreenLinks& GetConversionLinks();
     // The model loaders in use, and the game's own.
     static void SetLoaders(const CStreamingLoaders& loaders);
     static CStreamingLoaders GetGameLoaders();

@@ -52,7 +52,9 @@ std::vector<StagedTrace> TimeCycleTraces(int progress)
 // third stage, where without a data folder the vehicles find no particle textures, there is no
 // water file for the fifth, the streaming set-up is the sixth stage and the clock starts in the
 // thirteenth, after the scripts were loaded; the test's game folder has no script file for the
-// twelfth and no cull zone file for the fifteenth.
+// twelfth and no cull zone file for the fifteenth. Without a caps file the streaming set-up
+// rebuilds the (empty) texture archive in the folder's "models", cannot store the card's formats
+// without a "DATA" folder and starts streaming again with the new archive.
 const std::vector<StagedTrace> kLevelLoadTraces = {
     {"Initialising CParticleMgr...", 3},
     {"Initialising CParticle...", 3},
@@ -60,6 +62,9 @@ const std::vector<StagedTrace> kLevelLoadTraces = {
     {"No \"particle\" dictionary for the vehicle textures", 3},
     {"Failed to load DATA\\waterpro.dat; there is no water", 5},
     {"Done Initing waterlevels", 5},
+    {"Streaming buffer size is 0 sectors", 6},
+    {"Memory allocated to Streaming is 50MB", 6},
+    {"DATA\\CAPS.DAT cannot be written\n", 6},
     {"Streaming buffer size is 0 sectors", 6},
     {"Memory allocated to Streaming is 50MB", 6},
     {"Streaming uses 0K of its memory", 6},

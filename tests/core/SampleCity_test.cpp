@@ -15,6 +15,7 @@
 #include "frontend/TextTable.h"
 #include "loading/2dEffect.h"
 #include "loading/AtomicModelInfo.h"
+#include "loading/CdStream.h"
 #include "loading/HierarchyModelInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "loading/ModelStreamer.h"
@@ -111,7 +112,14 @@ bool ReportsTrouble(const std::string& trace)
 TEST_F(SampleCityTest, TheLevelListsReadEveryFileInTheirOrderWithoutTrouble)
 {
     std::vector<std::string> files;
+    // The first level load rebuilds the texture archive from the city's archive. Its directory,
+    // read first, then holds every dictionary that the city's directory names again after it.
+    int32_t dictionariesSeenTwice = 0;
     for (const std::string& trace : loadTraces) {
+        if (trace.rfind("Txd ", 0) == 0 && trace.find(" appears more than once in MODELS\\KRV3.DIR") != std::string::npos) {
+            ++dictionariesSeenTwice;
+            continue;
+        }
         EXPECT_FALSE(ReportsTrouble(trace)) << trace;
         if (trace.rfind("Loading ", 0) == 0 || trace.rfind("Creating ", 0) == 0)
             files.push_back(trace);
@@ -132,6 +140,18 @@ TEST_F(SampleCityTest, TheLevelListsReadEveryFileInTheirOrderWithoutTrouble)
         "Creating objects from DATA\\MAPS\\CITY\\STREET.IPL...",
     };
     EXPECT_EQ(files, expected);
+
+    ASSERT_EQ(CdStream::GetImageCount(), 2);
+    EXPECT_STREQ(CdStream::GetImageName(1), "MODELS\\TXD.IMG");
+    int32_t rebuiltDictionaries = 0;
+    for (int32_t slot = 0; slot < CModelStreamer::kNumDictionaryIds; ++slot) {
+        int32_t position = 0, size = 0;
+        if (CModelStreamer::GetImagePosition(CModelStreamer::kFirstDictionaryId + slot, position, size) &&
+            (position >> 24) == 1)
+            ++rebuiltDictionaries;
+    }
+    EXPECT_GT(rebuiltDictionaries, 0);
+    EXPECT_EQ(dictionariesSeenTwice, rebuiltDictionaries);
 
     // The loose dictionaries: the generic textures merged in, the effect sprites and a splash.
     kit::TexDictionary* generic = CTexDictionaryStore::GetDictionary(CTexDictionaryStore::FindSlot("generic"));

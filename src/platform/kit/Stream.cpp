@@ -71,9 +71,16 @@ Stream* Stream::OpenFile(const char* path, StreamAccess access)
     return stream;
 }
 
-void Stream::Close(Stream* stream)
+bool Stream::Close(Stream* stream)
 {
+    if (!stream)
+        return true;
+    // Closing a written file hands over what is still buffered; that can fail too.
+    const bool closed = os::CloseFile(stream->mFile) == 0;
+    stream->mFile = nullptr;
+    const bool failed = stream->mFailed;
     delete stream;
+    return closed && !failed;
 }
 
 Stream::~Stream()

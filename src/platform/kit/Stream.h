@@ -74,8 +74,9 @@ public:
     // without regard to case. Null when the file cannot be opened, and for reading also when it
     // is no regular file (a folder, a device or a pipe cannot be read as a stream).
     static Stream* OpenFile(const char* path, StreamAccess access);
-    // Closes the stream (and its file) and frees it. Null does nothing.
-    static void Close(Stream* stream);
+    // Closes the stream (and its file) and frees it. True when the stream never failed and its
+    // file (with what was still buffered for it) closed cleanly; null does nothing and is true.
+    static bool Close(Stream* stream);
 
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;

@@ -1,0 +1,207 @@
+// The rebuilt texture archive: every dictionary of the archives read as this video card has it,
+// written into "models\txd.img" with its directory, and the screens shown while that goes on.
+#include <cstdint>
+#include <cstdio>
+
+#include "core/Debug.h"
+#include "core/GameFrame.h"
+#include "core/InputBindings.h"
+#include "core/Pad.h"
+#include "core/PadState.h"
+#include "core/RGBA.h"
+#include "core/Rect.h"
+#include "frontend/Font.h"
+#include "frontend/TextTable.h"
+#include "loading/ImageDirectory.h"
+#include "loading/ImagePosition.h"
+#include "loading/ModelStreamer.h"
+#include "loading/TexDictionaryStore.h"
+#include "loading/VideoCaps.h"
+#include "platform/kit/Stream.h"
+#include "platform/kit/Texture.h"
+#include "platform/os/Files.h"
+#include "render/KitHelpers.h"
+#include "render/ScreenSprite.h"
+
+namespace {
+
+constexpr const char* kArchiveTemp = "models\\txd.img.tmp";
+constexpr const char* kDirectoryTemp = "models\\txd.dir.tmp";
+constexpr const char* kProgressKey = "CVT_MSG";
+constexpr const char* kWriteErrorKey = "CVT_ERR";
+constexpr uint8_t kLoadFlags = STREAMFLAGS_KEPT | STREAMFLAGS_KEEP_REQUEST;
+
+CConversionScreenLinks gLinks;
+
+bool IsQuitting()
+{
+    return !gLinks.isQuitting || gLinks.isQuitting();
+}
+
+// The 2D layout is designed for 640 x 448 and scaled to the screen.
+float ScaleX()
+{
+    return static_cast<float>(GetScreenWidth()) / 640.0f;
+}
+
+float ScaleY()
+{
+    return static_cast<float>(GetScreenHeight()) / 448.0f;
+}
+
+CRect Scaled(float left, float top, float right, float bottom)
+{
+    return CRect(left * ScaleX(), top * ScaleY(), right * ScaleX(), bottom * ScaleY());
+}
+
+// Reads the slot's dictionary out of the archive that holds it, converted for the card as it is
+// read; the slot holds it afterwards unless it could not be read.
+void LoadDictionaryNow(int32_t slot)
+{
+    CModelStreamer::QueueModelLoad(CModelStreamer::kFirstDictionaryId + slot, kLoadFlags);
+    CModelStreamer::StartChannelRead(0);
+    CModelStreamer::FinishChannelReads();
+}
+
+// Writes the dictionary at the archive's position and pads it with zeros to the next sector;
+// the directory entry it makes is `entry`. False when anything could not be written.
+bool WriteDictionaryEntry(kit::Stream& archive, const kit::TexDictionary* dictionary, const char* slotName,
+                          CDirectoryEntry& entry)
+{
+    const size_t start = archive.Position();
+    if (!kit::TexDictionaryStreamWrite(dictionary, archive) || archive.Failed())
+        return false;
+    const size_t length = archive.Position() - start;
+    size_t sectors = length / kImageSectorSize;
+    if (length % kImageSectorSize != 0) {
+        if (!archive.WriteZeros(kImageSectorSize - length % kImageSectorSize))
+            return false;
+        ++sectors;
+    }
+    entry.sector = static_cast<uint32_t>(start / kImageSectorSize);
+    entry.sizeInSectors = static_cast<uint32_t>(sectors);
+    char name[TexDictionarySlot::kNameSize + 4];
+    std::snprintf(name, sizeof name, "%s.txd", slotName);
+    entry.SetName(name);
+    return true;
+}
+
+// The new files take the places of the old ones: the archive, then its directory. When the
+// directory cannot follow, the new archive goes again, so that no archive is left beside a
+// directory that is not its own (without an archive the next level load rebuilds it).
+bool PutFilesInPlace()
+{
+    if (!os::RenameFile(kArchiveTemp, CModelStreamer::kRebuiltArchive))
+        return false;
+    if (os::RenameFile(kDirectoryTemp, CModelStreamer::kRebuiltDirectory))
+        return true;
+    os::RemoveFile(CModelStreamer::kRebuiltArchive);
+    return false;
+}
+
+void RemoveTempFiles()
+{
+    os::RemoveFile(kArchiveTemp);
+    os::RemoveFile(kDirectoryTemp);
+}
+
+}  // namespace
+
+void CModelStreamer::SetConversionLinks(const CConversionScreenLinks& links)
+{
+    gLinks = links;
+}
+
+const CConversionScreenLinks& CModelStreamer::GetConversionLinks()
+{
+    return gLinks;
+}
+
+bool CModelStreamer::RebuildTextureArchive()
+{
+    CImageDirectory directory(kNumDictionaryIds);
+    CancelAllRequests();
+
+    kit::Stream* archive = kit::Stream::OpenFile(kArchiveTemp, kit::StreamAccess::Write);
+    if (!archive) {
+        // A game folder that cannot be written (an installed one, say): the game goes on with the
+        // dictionaries of the other archives.
+        TraceMessage("%s cannot be created; the texture dictionaries stay in their archives\n", kRebuiltArchive);
+        return false;
+    }
+
+    for (int32_t slot = 0; slot < kNumDictionaryIds; ++slot) {
+        ShowConversionProgress(slot, kNumDictionaryIds, kProgressKey);
+        const int32_t id = kFirstDictionaryId + slot;
+        const char* slotName = CTexDictionaryStore::GetSlotName(slot);
+        if (!slotName || !HasImagePosition(id))
+            continue;
+        LoadDictionaryNow(slot);
+        // A dictionary that could not be read is left out; it is read from its own archive then.
+        if (const kit::TexDictionary* dictionary = CTexDictionaryStore::GetDictionary(slot)) {
+            CDirectoryEntry entry;
+            if (!WriteDictionaryEntry(*archive, dictionary, slotName, entry)) {
+                TraceMessage("%s.txd cannot be written into %s\n", slotName, kRebuiltArchive);
+                kit::Stream::Close(archive);
+                RemoveTempFiles();
+                UnloadModel(id);
+                ShowConversionError(slot, kNumDictionaryIds, kWriteErrorKey);
+                return false;
+            }
+            directory.AddEntry(entry);
+            UnloadModel(id);
+        }
+        CancelAllRequests();
+    }
+
+    // What was still buffered goes out as the archive closes, and that can fail as well.
+    const bool archiveWritten = kit::Stream::Close(archive);
+    if (!archiveWritten || !directory.WriteFile(kDirectoryTemp) || !PutFilesInPlace()) {
+        TraceMessage("%s and %s cannot be written\n", kRebuiltArchive, kRebuiltDirectory);
+        RemoveTempFiles();
+        ShowConversionError(kNumDictionaryIds, kNumDictionaryIds, kWriteErrorKey);
+        return false;
+    }
+    CVideoCaps::Write();
+    return true;
+}
+
+void CModelStreamer::ShowConversionProgress(int32_t done, int32_t total, const char* textKey)
+{
+    if (gLinks.processMessages)
+        gLinks.processMessages();
+    if (!BeginLoadingSplashFrame())
+        return;
+
+    const float fraction = total > 0 ? static_cast<float>(done) / static_cast<float>(total) : 0.0f;
+    CScreenSprite::DrawUntexturedRect(Scaled(200.0f, 240.0f, 440.0f, 248.0f), CRGBA(64, 64, 64, 255));
+    CScreenSprite::DrawUntexturedRect(Scaled(200.0f, 240.0f, 200.0f + 240.0f * fraction, 248.0f),
+                                      CRGBA(255, 217, 106, 255));
+    CScreenSprite::DrawUntexturedRect(Scaled(120.0f, 150.0f, 640.0f - 120.0f, 448.0f - 220.0f), CRGBA(50, 50, 50, 210));
+
+    CFont::SetBackgroundOff();
+    CFont::SetProportionalOn();
+    CFont::SetTextScale(0.45f * ScaleX(), 0.7f * ScaleY());
+    CFont::SetCentreOff();
+    CFont::SetWrapX((640.0f - 170.0f) * ScaleX());
+    CFont::SetJustifyOff();
+    CFont::SetTextColour(CRGBA(255, 217, 106, 255));
+    CFont::SetBoxFitsTextOff();
+    CFont::SetFontStyle(0);
+    CFont::DrawText(170.0f * ScaleX(), 160.0f * ScaleY(), CTextTable::Get(textKey));
+    CFont::FlushBatches();
+    EndRenderFrame();
+}
+
+void CModelStreamer::ShowConversionError(int32_t done, int32_t total, const char* textKey)
+{
+    while (!IsQuitting()) {
+        ShowConversionProgress(done, total, textKey);
+        CPad::UpdatePads();
+        if (CInputBindings::IsKeyJustDown(KEY_ESC))
+            break;
+    }
+    ShowLoadingScreen(nullptr, nullptr, nullptr);
+    if (gLinks.quit)
+        gLinks.quit();
+}
