@@ -1,10 +1,13 @@
 // The blocks of a saved game that are read so far, each given the input as the save file would
-// hand it over: the clock, the zones ("ZNS") and the three pool blocks (mission vehicles, mission
-// objects, the player's ped). The first byte picks the block, the rest is the block.
+// hand it over: the clock, the zones ("ZNS"), the three pool blocks (mission vehicles, mission
+// objects, the player's ped), the particle objects and the streamed models' flags. The first byte
+// picks the block, the rest is the block.
 #include "FuzzFolder.h"
 #include "FuzzWorld.h"
 #include "core/Clock.h"
 #include "core/Pools.h"
+#include "loading/ModelStreamer.h"
+#include "render/ParticleEmitter.h"
 #include "world/ZoneSet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -15,12 +18,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::LoaderWorld world(fuzz::Stores::World);
     const uint8_t* block = data + 1;
     const uint32_t length = static_cast<uint32_t>(size - 1);
-    switch (data[0] % 5) {
+    switch (data[0] % 7) {
     case 0: CClock::Load(block, length); break;
     case 1: CZoneSet::Load(block, length); break;
     case 2: CPools::LoadVehiclePool(block, length); break;
     case 3: CPools::LoadObjectPool(block, length); break;
-    default: CPools::LoadPedPool(block, length); break;
+    case 4: CPools::LoadPedPool(block, length); break;
+    case 5:
+        CParticleEmitter::Init();
+        CParticleEmitter::LoadAll(block, length);
+        CParticleEmitter::ResetAll();
+        break;
+    default: CModelStreamer::LoadModelFlags(block, length); break;
     }
     return 0;
 }

@@ -51,6 +51,8 @@ TEST(SoundStreams, FilesOpenByTheirContentAndGiveTheirLength)
     folder.WriteFile("AUDIO/song.mp3", test::Mp3File({test::Mp3Note{15, 20}, test::Mp3Note{-1, 5}}));
     folder.WriteFile("AUDIO/notes.txt", "this is no sound at all, just some words\n");
     folder.WriteFile("AUDIO/short.wav", "RIFF");
+    folder.WriteFile("AUDIO/fast.wav", test::WavFile(std::vector<int16_t>(3840, 100), 384000));
+    folder.WriteFile("AUDIO/damaged.wav", test::WavFile(std::vector<int16_t>(64, 100), 419441425));
     SoundDriver sound(snd::BackendKind::Null);
     struct Case
     {
@@ -65,6 +67,8 @@ TEST(SoundStreams, FilesOpenByTheirContentAndGiveTheirLength)
         {"AUDIO\\SONG.MP3", true, test::Mp3LengthMs(25)},
         {"AUDIO\\NOTES.TXT", false, 0},
         {"AUDIO\\SHORT.WAV", false, 0},
+        {"AUDIO\\FAST.WAV", true, 10},
+        {"AUDIO\\DAMAGED.WAV", false, 0},  // a rate no sound has would size the stream's buffers
         {"AUDIO\\MISSING.WAV", false, 0},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,8 @@
 // krv3_fuzzseeds <folder>: writes the fuzz targets' seed corpora, one folder per target
 // (<folder>/<target>/<seed>), from the tests/support writers and the files of the sample city.
 // Blocks of a saved game come from the game's own writers, as the save tests take them. Small files:
-// a few kilobytes each, the fixed-size formats (the cull zone file, the bank directory) as large as
-// their layout is.
+// a few kilobytes each, the fixed-size formats (the cull zone file, the bank directory, the water
+// file, a save slot file) as large as their layout is.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,22 +15,30 @@
 #include "core/InputBindings.h"
 #include "core/Pools.h"
 #include "frontend/FrontendMenu.h"
+#include "loading/ModelStreamer.h"
 #include "platform/os/Files.h"
+#include "render/ParticleEmitter.h"
 #include "sampledata/SampleData.h"
 #include "sampledata/Script.h"
 #include "support/ArchiveWriter.h"
+#include "support/AudioFiles.h"
 #include "support/CarColoursWriter.h"
 #include "support/ColFileWriter.h"
 #include "support/CullZoneFileWriter.h"
 #include "support/KitStreamWriter.h"
 #include "support/LanguageFileWriter.h"
 #include "support/MpegFixture.h"
+#include "support/ParticleConfigWriter.h"
+#include "support/SaveFileWriter.h"
 #include "support/SceneFileWriter.h"
 #include "support/ScriptAssembler.h"
+#include "support/SettingsFileWriter.h"
 #include "support/SfxBankWriter.h"
+#include "support/SurfaceTableWriter.h"
 #include "support/TempFolder.h"
 #include "support/TextFile.h"
 #include "support/TimeCycleWriter.h"
+#include "support/WaterLevelsWriter.h"
 #include "world/ZoneSet.h"
 
 namespace {
@@ -233,6 +241,40 @@ void DataFileSeeds(Corpus& corpus, const fs::path& sample)
     corpus.AddSample("time_cycle_fuzz", sample, "DATA/TIMECYC.DAT");
     corpus.Add("time_cycle_fuzz", "distinct", test::WriteTimeCycle(test::DistinctTimeCycle()));
 
+    corpus.AddSample("water_levels_fuzz", sample, "DATA/waterpro.dat");
+    test::WaterLevelsWriter water;
+    water.numHeights = 3;
+    water.heights = {0.0f, 6.5f, -2.0f};
+    water.Fill(-300.0f, -300.0f, 300.0f, 300.0f, 1);
+    water.SetCoarse(0, 0, 2);
+    water.SetFine(127, 127, 47);
+    corpus.Add("water_levels_fuzz", "three-heights", water.Bytes());
+
+    corpus.AddSample("surface_table_fuzz", sample, "DATA/SURFACE.DAT");
+    test::SurfaceTableFile surfaces;
+    for (int i = 0; i < test::kSurfaceGroups; i++)
+        for (int j = 0; j <= i; j++)
+            surfaces.values[size_t(i)][size_t(j)] = 0.5f + 0.1f * float(i - j);
+    surfaces.dashes[4][0] = true;
+    surfaces.separator = ", ";
+    surfaces.commentBeforeEachRow = "; the next row";
+    corpus.Add("surface_table_fuzz", "commented", test::WriteSurfaceTable(surfaces));
+
+    corpus.AddSample("particle_config_fuzz", sample, "DATA/PARTICLE.CFG", 4096);
+    test::ParticleConfigWriter particles;
+    particles.Comment(" two types and the end");
+    test::ParticleTypeColumns smoke;
+    smoke.name = "smoke";
+    smoke.colourVariation = 20;
+    smoke.lastFrame = 3;
+    smoke.createRange = 40.0f;
+    smoke.flags = 0x2401;
+    particles.Type(smoke);
+    particles.PlainTypes(2);
+    particles.End();
+    particles.Raw("ignored after the end");
+    corpus.Add("particle_config_fuzz", "two-types", particles.Text(true));
+
     corpus.AddSample("cull_zones_fuzz", sample, "DATA/cullzone.dat");
     test::CullZoneFileWriter cullZones;
     cullZones.cullZones.resize(2);
@@ -247,6 +289,10 @@ void FrontendAndAudioSeeds(Corpus& corpus, const fs::path& sample, const test::T
                test::WriteLanguageFile({{"WELCOME", u"Welcome"}, {"FEC_ORR", u"or"}, {"Z", u"~1~ and ~a~"}}));
 
     corpus.Add("sfx_bank_fuzz", "filled", test::SfxBankWriter::Filled().DirectoryBytes());
+
+    corpus.Add("sound_stream_fuzz", "mono-wav", test::WavFile(test::Tone(8000, 120, 440.0f), 8000));
+    corpus.Add("sound_stream_fuzz", "stereo-wav", test::WavFile(test::Tone(11025, 60, 300.0f), 11025, 2));
+    corpus.Add("sound_stream_fuzz", "mp3", test::Mp3File({{15, 3, 204}, {-1, 1, 0}, {100, 2, 180}}));
 
     const std::string movie = scratch.Path("movie.mpg");
     test::MpegFixtureShape shape;
@@ -268,6 +314,13 @@ void FrontendAndAudioSeeds(Corpus& corpus, const fs::path& sample, const test::T
         corpus.AddSample("settings_file_fuzz", scratch.Path(""), "user/krv3.set");
     else
         std::fprintf(stderr, "no settings seed\n");
+    test::SettingsFileFields settings;
+    settings.bindings[0][3] = {44, 1};
+    settings.bindings[2][3] = {7, 2};
+    settings.skin = "mine";
+    settings.skinTerminated = false;
+    settings.language = 3;
+    corpus.Add("settings_file_fuzz", "changed", test::WriteSettingsFile(settings));
 }
 
 void SaveBlockSeeds(Corpus& corpus)
@@ -294,6 +347,22 @@ void SaveBlockSeeds(Corpus& corpus)
     if (CPools::SavePedPool(block.data(), uint32_t(block.size()), length))
         add(4, "ped", block, length);
     CPools::Shutdown();
+    CParticleEmitter::Init();
+    CParticleEmitter::AddSimple(3, CVector(1, 2, 3), 1);
+    CParticleEmitter::AddWithScale(11, CVector(-4, 0, 9), 2.0f, 0);
+    if (CParticleEmitter::SaveAll(block.data(), uint32_t(block.size()), length))
+        add(5, "particle-objects", block, length);
+    CParticleEmitter::Init();
+    CModelStreamer::SaveModelFlags(block.data(), length);
+    add(6, "model-flags", block, length);
+}
+
+void SaveSlotSeeds(Corpus& corpus)
+{
+    test::SaveFileFields fields;
+    fields.scriptState = {1, 2, 3, 4, 5};
+    fields.blocks = {{9, 9, 9}, {}, std::vector<uint8_t>(70, 7)};
+    corpus.Add("save_slots_fuzz", "three-blocks", test::WriteSaveFile(fields));
 }
 
 }  // namespace
@@ -320,6 +389,7 @@ int main(int argc, char** argv)
     DataFileSeeds(corpus, sample);
     FrontendAndAudioSeeds(corpus, sample, scratch);
     SaveBlockSeeds(corpus);
+    SaveSlotSeeds(corpus);
     if (corpus.Failed())
         return 1;
     std::printf("%d seeds in %s\n", corpus.Count(), argv[1]);

@@ -62,6 +62,8 @@ off_t Mpg123Seek(void* user, off_t offset, int whence)
 
 // ---- WAV --------------------------------------------------------------------------------------
 
+constexpr int kMaxWavRate = 384000;
+
 class WavDecoder final : public Decoder
 {
 public:
@@ -82,10 +84,12 @@ public:
             error = std::string("not a sound file: ") + sf_strerror(nullptr);
             return false;
         }
+        // A rate past any that sound is recorded at is a damaged header: streaming it would size
+        // its buffers by that rate.
         const int type = info.format & SF_FORMAT_TYPEMASK;
         if ((type != SF_FORMAT_WAV && type != SF_FORMAT_WAVEX) || info.channels < 1 || info.channels > 2 ||
-            info.samplerate <= 0 || info.frames < 0) {
-            error = "not a WAV file of one or two channels";
+            info.samplerate <= 0 || info.samplerate > kMaxWavRate || info.frames < 0) {
+            error = "not a WAV file of one or two channels at up to 384000 Hz";
             return false;
         }
         mRate = info.samplerate;

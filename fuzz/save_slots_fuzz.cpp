@@ -1,0 +1,19 @@
+// A save slot file "KRV3sf1.b" in the user files folder: the slot list's scan of its name, date and
+// sum, then the check before a load.
+#include "FuzzFolder.h"
+#include "FuzzWorld.h"
+#include "save/SaveGame.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::GameFolder& folder = fuzz::GameFolder::Get();
+    folder.Write("user/KRV3sf1.b", data, size);
+    fuzz::LoaderWorld world(fuzz::Stores::World);
+    SetSaveFolderPrefix(folder.Path("user").c_str());
+    ScanSaveSlots();
+    GetSlotDateText(0);
+    CheckSlotForLoad(0);
+    SetSaveFolderPrefix("");
+    ScanSaveSlots();
+    return 0;
+}
