@@ -28,6 +28,7 @@
 #include "support/KitStreamWriter.h"
 #include "support/LanguageFileWriter.h"
 #include "support/MpegFixture.h"
+#include "support/ObjectDataWriter.h"
 #include "support/ParticleConfigWriter.h"
 #include "support/SaveFileWriter.h"
 #include "support/SceneFileWriter.h"
@@ -38,6 +39,7 @@
 #include "support/TempFolder.h"
 #include "support/TextFile.h"
 #include "support/TimeCycleWriter.h"
+#include "support/VideoCapsWriter.h"
 #include "support/WaterLevelsWriter.h"
 #include "world/ZoneSet.h"
 
@@ -274,6 +276,28 @@ void DataFileSeeds(Corpus& corpus, const fs::path& sample)
     particles.End();
     particles.Raw("ignored after the end");
     corpus.Add("particle_config_fuzz", "two-types", particles.Text(true));
+
+    corpus.AddSample("object_data_fuzz", sample, "DATA/OBJECT.DAT", 4096);
+    test::ObjectDataWriter objects;
+    objects.Comment(" name mass turn air elasticity afloat uproot damage effect kind query");
+    test::ObjectDataColumns crate;
+    crate.name = "crate";
+    crate.damageEffect = 4;
+    crate.collisionKind = 2;
+    crate.queryFlag = 1;
+    objects.Object(crate);
+    test::ObjectDataColumns anvil;
+    anvil.name = "anvil";
+    anvil.mass = 99999.0f;
+    anvil.percentSubmerged = 0.0f;
+    objects.Object(anvil, " ");
+    objects.Raw("bucket 5");
+    objects.End();
+    objects.Raw("lamppost 1 2 3 4 5 6 7 8 9 10");
+    corpus.Add("object_data_fuzz", "three-objects", objects.Text(true));
+
+    corpus.Add("video_caps_fuzz", "our-card", test::VideoCapsBytes(test::kOurCardsFormats));
+    corpus.Add("video_caps_fuzz", "short", test::VideoCapsBytes(test::kOurCardsFormats).substr(0, 9));
 
     corpus.AddSample("cull_zones_fuzz", sample, "DATA/cullzone.dat");
     test::CullZoneFileWriter cullZones;
