@@ -76,6 +76,18 @@ CVector GetPlayerCoords(CVector& out)
     return out;
 }
 
+CVector GetCentreOfWorldForPlayer(int32_t player)
+{
+    if (player < 0 || player >= CPlayerState::kPlayerCount)
+        return CVector();
+    const CPlayerPed* ped = gPlayers[player].ped;
+    if (!ped)
+        return CVector();
+    if (ped->m_bInVehicle && ped->m_pVehicle)
+        return ped->m_pVehicle->matrix.position;
+    return ped->matrix.position;
+}
+
 CVector GetPlayerSpeed()
 {
     if (const CVehicle* vehicle = GetPlayerVehicle())

@@ -61,6 +61,9 @@ CVehicle* GetPlayerTrain();
 // Into `out` and returned: the position of the player's vehicle when the player is in one, else
 // of the player's ped; the origin while there is no player.
 CVector GetPlayerCoords(CVector& out);
+// The streaming centre of a player: its vehicle's position while it is in one, else its ped's; the
+// origin without a ped (or for an index outside the players).
+CVector GetCentreOfWorldForPlayer(int32_t player);
 // The move speed of the player's vehicle when the player is in one, else of the player's ped;
 // none while there is no player.
 CVector GetPlayerSpeed();

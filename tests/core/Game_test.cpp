@@ -71,6 +71,8 @@ const std::vector<StagedTrace> kLevelLoadTraces = {
     {"Failed to load data\\main.scm\n", 12},
     {"Initialising CClock...", 13},
     {"CClock ready", 13},
+    {"Loading model file models/generic/arrow.dff", 13},
+    {"Loading model file models/generic/zonecylb.dff", 13},
     {"Failed to load DATA\\cullzone.dat\n", 15},
 };
 constexpr int kLevelLoadStages = 17;
@@ -297,7 +299,11 @@ TEST_F(GameStartTest, AFailedSavedGameLoadLeavesANewGameOnLevelOne)
 
     const int bar = kLevelLoadStages;
     const std::vector<StagedTrace> timer = {{"Initialising CTimer...", bar}, {"CTimer ready", bar}};
-    const std::vector<StagedTrace> clock = {{"Initialising CClock...", bar}, {"CClock ready", bar}};
+    // The clock, then the world markers reading their two clumps again.
+    const std::vector<StagedTrace> clock = {{"Initialising CClock...", bar},
+                                            {"CClock ready", bar},
+                                            {"Loading model file models/generic/arrow.dff", bar},
+                                            {"Loading model file models/generic/zonecylb.dff", bar}};
     const std::vector<StagedTrace> restart = {{"pools have beem cleared \n", bar}};
     const std::vector<StagedTrace> particles = {{"Initialising CParticleMgr...", bar},
                                                 {"Initialising CParticle...", bar}};

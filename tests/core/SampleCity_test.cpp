@@ -138,6 +138,8 @@ TEST_F(SampleCityTest, TheLevelListsReadEveryFileInTheirOrderWithoutTrouble)
         "Creating zones from DATA\\MAP.ZON...",
         "Creating objects from DATA\\MAPS\\CITY\\CITY.IPL...",
         "Creating objects from DATA\\MAPS\\CITY\\STREET.IPL...",
+        "Loading model file models/generic/arrow.dff",
+        "Loading model file models/generic/zonecylb.dff",
     };
     EXPECT_EQ(files, expected);
 
