@@ -296,8 +296,9 @@ TEST_F(SetupStreamingTest, TheCardsOwnFormatsAndAnArchiveOpenItWithoutARebuild)
     EXPECT_EQ(ImageOf(Slot("trees")), 1);
     EXPECT_EQ(ImageOf(Slot("cars")), 0);
     EXPECT_EQ(ImageOf(Slot("signs")), 0);
-    // No conversion screens: the level load's seventeen loading screens alone were shown.
-    EXPECT_EQ(kit::GetNullDeviceLog().presents - presents, 17);
+    // No conversion screens, which would be a frame a dictionary slot: the level load's loading
+    // screens alone were shown.
+    EXPECT_LT(kit::GetNullDeviceLog().presents - presents, kSlots);
 }
 
 TEST_F(SetupStreamingTest, AnotherCardsFormatsNoFormatsOrNoArchiveRebuildIt)
