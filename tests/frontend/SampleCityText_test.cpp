@@ -51,7 +51,7 @@ TEST_F(SampleCityTextTest, EveryKeyTheGameLooksUpHasItsText)
         // A few of the menu's: its two root screens, the new game and the failed load.
         "FEM_MM",  "FET_PAU", "FEN_STA", "FES_SNG", "FEDS_TB", "FEM_RES", "FED_LFL", "FEA_FM9", "FET_MIG", "DEC",
         // The texture archive's conversion screens.
-        "CVT_MSG", "CVT_CRT", "CVT_ERR",
+        "CVT_MSG", "CVT_ERR",
     };
     for (const char* key : keys) {
         const std::u16string text = CTextTable::Get(key);

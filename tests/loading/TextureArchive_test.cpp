@@ -661,13 +661,13 @@ TEST_F(ConversionScreenTest, TheCoreSetUpLetsTheErrorScreenEndTheProgram)
     // flag is set.
     CPad::keyboardTemp.Set(KEY_ESC, 255);
     int presents = kit::GetNullDeviceLog().presents;
-    CModelStreamer::ShowConversionError(0, 850, "CVT_CRT");
+    CModelStreamer::ShowConversionError(0, 850, "CVT_ERR");
     EXPECT_EQ(gAppGlobals.quit, 1);
     EXPECT_EQ(kit::GetNullDeviceLog().presents, presents + 2);
 
     // With the program quitting already, nothing more is drawn.
     presents = kit::GetNullDeviceLog().presents;
-    CModelStreamer::ShowConversionError(0, 850, "CVT_CRT");
+    CModelStreamer::ShowConversionError(0, 850, "CVT_ERR");
     EXPECT_EQ(kit::GetNullDeviceLog().presents, presents);
 
     // Without the core's links the screen cannot wait for a key: the bare loading screen alone,

@@ -28,7 +28,6 @@ const std::vector<test::LanguageEntry>& GameTexts()
         {"WRONGCD", u"This is not the game data of Kerovane 3."},
         // The texture archive's conversion for the video card.
         {"CVT_MSG", u"Preparing the city's textures for this graphics card..."},
-        {"CVT_CRT", u"The texture archive could not be created. Press Esc to leave the game."},
         {"CVT_ERR", u"The texture archive could not be written. Press Esc to leave the game."},
         // The welcome screen and the names of the three levels.
         {"WELCOME", u"WELCOME TO"},
