@@ -3,6 +3,7 @@
 #include <new>
 #include <strings.h>
 
+#include "anim/ClumpClips.h"
 #include "loading/FrameNames.h"
 #include "platform/kit/Clump.h"
 #include "platform/kit/Frame.h"
@@ -41,16 +42,10 @@ void FreeBones(CClumpBone* bones)
         ::operator delete[](bones, kBoneAlignment);
 }
 
-// Clip instances are deleted with the data; until clip playback exists nothing but list nodes
-// can be linked, and these are only unlinked.
-void DestroyClipData(CClumpClipData* data)
+// The clips playing on the clump are deleted with its data.
+void DestroyClipData(kit::Clump* clump, CClumpClipData* data)
 {
-    for (CClipLink* link = data->first.next; link;) {
-        CClipLink* next = link->next;
-        link->next = nullptr;
-        link->previous = nullptr;
-        link = next;
-    }
+    DeleteAllClips(clump);
     data->first.next = nullptr;
     FreeBones(data->bones);
     delete data;
@@ -61,11 +56,11 @@ void ConstructClipData(void*, void* data, int32_t)
     *static_cast<CClumpClipData**>(data) = nullptr;
 }
 
-void DestructClipData(void*, void* data, int32_t)
+void DestructClipData(void* object, void* data, int32_t)
 {
     CClumpClipData*& clipData = *static_cast<CClumpClipData**>(data);
     if (clipData)
-        DestroyClipData(clipData);
+        DestroyClipData(static_cast<kit::Clump*>(object), clipData);
     clipData = nullptr;
 }
 
@@ -116,7 +111,7 @@ bool InitClumpClipData(kit::Clump* clump)
     if (!slot)
         return false;
     if (*slot) {
-        DestroyClipData(*slot);
+        DestroyClipData(clump, *slot);
         *slot = nullptr;
     }
     auto* data = new (std::nothrow) CClumpClipData();

@@ -68,6 +68,8 @@ const std::vector<StagedTrace> kLevelLoadTraces = {
     {"Streaming buffer size is 0 sectors", 6},
     {"Memory allocated to Streaming is 50MB", 6},
     {"Streaming uses 0K of its memory", 6},
+    {"Failed to load ANIM\\PED.IFP; it cannot be opened", 7},
+    {"Clip bank ped is not loaded; the clip groups of its clips are left unbound", 7},
     {"Failed to load data\\main.scm\n", 12},
     {"Initialising CClock...", 13},
     {"CClock ready", 13},

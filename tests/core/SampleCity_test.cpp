@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "anim/ClipGroupTable.h"
+#include "anim/ClipInstance.h"
 #include "anim/ClipStore.h"
+#include "anim/ClumpClipData.h"
+#include "anim/ClumpClips.h"
 #include "core/Clock.h"
 #include "core/Game.h"
 #include "frontend/FrontendMenu.h"
@@ -23,6 +28,7 @@
 #include "loading/VehicleModelInfo.h"
 #include "loading/WellKnownModels.h"
 #include "platform/kit/Clump.h"
+#include "platform/kit/Frame.h"
 #include "platform/kit/Texture.h"
 #include "render/Particle.h"
 #include "render/ParticleEmitter.h"
@@ -627,6 +633,66 @@ TEST_F(SampleCityTest, TheSeaSurroundsTheIslandAndTheWaterHasItsTexture)
     }
     EXPECT_EQ(CWaterLevels::DistanceToWater(0.0f, 0.0f), 75.0f);
     EXPECT_LT(CWaterLevels::DistanceToWater(420.0f, 0.0f), 20.0f);
+}
+
+TEST_F(SampleCityTest, ThePedClipsBindEveryGroupToTheCopsSkeletonAndCarryThePedsAlong)
+{
+    // The level load read the clip file: one bank of every clip the groups name.
+    ASSERT_EQ(CClipStore::bankCount, 1);
+    EXPECT_STREQ(CClipStore::banks[0].name, "ped");
+    EXPECT_EQ(CClipStore::clipCount, 208);
+
+    // With the reference skeleton (the cop) in memory, every template of every group is bound.
+    CModelStreamer::QueueModelLoad(sample::kCopPedId, 0x01);
+    CModelStreamer::FlushModelRequests(false);
+    ASSERT_TRUE(CModelStreamer::IsLoaded(sample::kCopPedId));
+    CClipStore::Init();
+    TakeTraces();
+    CClipStore::LoadClipGroups();
+    for (const test::StagedTrace& trace : TakeTraces())
+        ADD_FAILURE() << trace.text;
+    for (int32_t g = 0; g < CClipStore::kNumClipGroups; g++) {
+        for (int32_t id = 0; id < kClipGroupTable[g].clipCount; id++) {
+            const CClipInstance* made = CClipStore::GetGroupTemplate(g, id);
+            ASSERT_TRUE(made && made->clip) << g << " " << id;
+            // Every track finds its bone; a clip played on its own moves all thirteen.
+            int32_t bound = 0;
+            for (int32_t b = 0; b < made->boneCount; b++)
+                bound += made->boneStates[b].track != nullptr;
+            EXPECT_EQ(bound, made->clip->trackCount) << made->clip->name;
+            if (!(made->flags & CClipInstance::kPartial)) {
+                EXPECT_EQ(bound, 13) << made->clip->name;
+            }
+        }
+    }
+
+    // A second of the townsfolk's walk carries the root 1.4 forward, the player's strafe to the
+    // left as far to the side; the legs swing on the way.
+    const struct
+    {
+        int32_t group;
+        float x, y;
+    } walks[] = {{0, 0.0f, 1.4f}, {20, -1.4f, 0.0f}};
+    CModelInfo* cop = CModelInfoStore::GetModelInfo(sample::kCopPedId);
+    for (const auto& walk : walks) {
+        auto* clump = static_cast<kit::Clump*>(cop->CreateInstance());
+        ASSERT_TRUE(InitClumpClipData(clump));
+        CVector step;
+        GetClumpClipData(clump)->rootDisplacement = &step;
+        ASSERT_NE(BlendInClip(clump, walk.group, 0, 4.0f), nullptr);
+        const kit::Matrix& leg = *kit::FrameGetMatrix(GetClumpBoneByName(clump, "Supperlegl")->frame);
+        CVector moved;
+        float swing = 0.0f;
+        for (int frame = 0; frame < 31; frame++) {
+            InterpolateClumpBones(clump, 1.0f / 30.0f);
+            moved += step;
+            swing = std::max(swing, std::fabs(leg.at.y));
+        }
+        EXPECT_NEAR(moved.x, walk.x, 0.01f) << walk.group;
+        EXPECT_NEAR(moved.y, walk.y, 0.01f) << walk.group;
+        EXPECT_GT(swing, 0.3f) << walk.group;
+        kit::ClumpDestroy(clump);
+    }
 }
 
 TEST_F(SampleCityTest, TheShadowsFindEveryTextureTheyRead)

@@ -3,6 +3,7 @@
 // Blocks of a saved game come from the game's own writers, as the save tests take them. Small files:
 // a few kilobytes each, the fixed-size formats (the cull zone file, the bank directory, the water
 // file, a save slot file) as large as their layout is.
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "support/ArchiveWriter.h"
 #include "support/AudioFiles.h"
 #include "support/CarColoursWriter.h"
+#include "support/ClipFileWriter.h"
 #include "support/ColFileWriter.h"
 #include "support/CullZoneFileWriter.h"
 #include "support/KitStreamWriter.h"
@@ -306,6 +308,39 @@ void DataFileSeeds(Corpus& corpus, const fs::path& sample)
     corpus.Add("cull_zones_fuzz", "two-zones", cullZones.Bytes());
 }
 
+void ClipSeeds(Corpus& corpus, const fs::path& sample)
+{
+    // A pack of two clips whose tracks use each kind of key, and a list of two packs.
+    const auto key = [](float time, float w, float y) {
+        test::ClipKeyFixture k;
+        k.rotation[2] = std::sqrt(1.0f - w * w);
+        k.rotation[3] = w;
+        k.translation[1] = y;
+        k.time = time;
+        return k;
+    };
+    test::ClipFixture walk{"walk", {}, {}};
+    walk.tracks.push_back({"Smid", "KRTS", {key(0.0f, 1.0f, 0.0f), key(0.5f, 0.8f, 0.5f), key(1.25f, -1.0f, 1.0f)}, {}, {}});
+    walk.tracks.push_back({"Storso", "KRT0", {key(0.0f, 1.0f, 0.0f), key(0.75f, 0.6f, 0.0f)}, {}, {}});
+    walk.tracks.push_back({"Shead", "KR00", {key(0.0f, 0.6f, 0.0f), key(0.25f, -0.6f, 0.0f)}, {}, {}});
+    test::ClipFixture idle{"idle", {}, {}};
+    idle.tracks.push_back({"Supperarml", "KR00", {key(0.0f, 1.0f, 0.0f), key(1.0f, 0.9f, 0.0f)}, {}, {}});
+    const test::ClipPackFixture ped{"ped", {walk, idle}, {}};
+    corpus.Add("clip_file_fuzz", "pack", test::WriteClipPackFile(ped));
+    corpus.Add("clip_file_fuzz", "list", test::WriteClipListFile({ped, test::ClipPackFixture{"cuts", {idle}, {}}}));
+
+    // The first clips of the sample city's ped clip file.
+    std::ifstream in(sample / "ANIM/PED.IFP", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) {
+        corpus.AddSample("clip_file_fuzz", sample, "ANIM/PED.IFP");  // reports the missing file
+        return;
+    }
+    if (bytes.size() > 8192)
+        bytes.resize(8192);
+    corpus.Add("clip_file_fuzz", "sample-PED.IFP", bytes);
+}
+
 void FrontendAndAudioSeeds(Corpus& corpus, const fs::path& sample, const test::TempFolder& scratch)
 {
     corpus.AddSample("text_table_fuzz", sample, "TEXT/ENGLISH.LNG");
@@ -412,6 +447,7 @@ int main(int argc, char** argv)
     KitSeeds(corpus, sample);
     DataFileSeeds(corpus, sample);
     FrontendAndAudioSeeds(corpus, sample, scratch);
+    ClipSeeds(corpus, sample);
     SaveBlockSeeds(corpus);
     SaveSlotSeeds(corpus);
     if (corpus.Failed())
