@@ -7,6 +7,8 @@
 //   World:     those, the pools, the zones, the cull zones and the world (placed entities).
 #pragma once
 
+#include <initializer_list>
+
 #include "core/GameFrame.h"
 #include "core/GameLevel.h"
 #include "loading/CdStream.h"
@@ -78,5 +80,22 @@ public:
 private:
     Stores mStores;
 };
+
+// Models made by `add` (CModelInfoStore::AddAtomicModel or another kind's), one a name from id
+// `first` on, as an object-type file would declare them; each made model goes to `made`.
+template <class Add, class Made>
+void DeclareModels(Add add, int32_t first, std::initializer_list<const char*> names, Made&& made)
+{
+    int32_t id = first;
+    for (const char* name : names) {
+        auto* model = add(id++);
+        model->SetName(name);
+        made(*model);
+    }
+}
+template <class Add> void DeclareModels(Add add, int32_t first, std::initializer_list<const char*> names)
+{
+    DeclareModels(add, first, names, [](auto&) {});
+}
 
 }  // namespace fuzz

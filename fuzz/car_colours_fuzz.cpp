@@ -8,9 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::GameFolder::Get().Write("DATA/CARCOLS.DAT", data, size);
     fuzz::LoaderWorld world(fuzz::Stores::Models);
-    const char* names[] = {"car", "taxi", "police", "van", "boat"};
-    for (int32_t i = 0; i < 5; i++)
-        CModelInfoStore::AddVehicleModel(90 + i)->SetName(names[i]);
+    fuzz::DeclareModels(CModelInfoStore::AddVehicleModel, 90, {"car", "taxi", "police", "van", "boat"});
     CVehicleModelInfo::LoadVehicleColours();
     CVehicleModelInfo::DeleteVehicleColours();
     return 0;

@@ -10,10 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::GameFolder::Get().Write("MODELS/COLL/FUZZ.COL", data, size);
     fuzz::LoaderWorld world(fuzz::Stores::Models);
-    const char* names[] = {"box", "wall", "tree", "house", "lamppost"};
-    for (int32_t i = 0; i < 5; i++)
-        CModelInfoStore::AddAtomicModel(100 + i)->SetName(names[i]);
-    CModelInfoStore::AddVehicleModel(90)->SetName("car");
+    fuzz::DeclareModels(CModelInfoStore::AddAtomicModel, 100, {"box", "wall", "tree", "house", "lamppost"});
+    fuzz::DeclareModels(CModelInfoStore::AddVehicleModel, 90, {"car"});
     CDataFileLoader::LoadCollisionFile("MODELS\\COLL\\FUZZ.COL");
     return 0;
 }

@@ -26,9 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::GameFolder::Get().Write("models/krv3.dir", data, size);
     test::StartModelStores();
     OpenArchive();
-    const char* names[] = {"box", "wall", "tree", "house", "lamppost"};
-    for (int32_t i = 0; i < 5; i++)
-        CModelInfoStore::AddAtomicModel(100 + i)->SetName(names[i]);
+    fuzz::DeclareModels(CModelInfoStore::AddAtomicModel, 100, {"box", "wall", "tree", "house", "lamppost"});
     CModelStreamer::Init();
     CModelStreamer::Shutdown();
     test::StopModelStores();

@@ -20,12 +20,10 @@ constexpr int32_t kVehicleModel = 112;
 
 void DeclareModels()
 {
-    const char* names[] = {"box", "frame1", "frame2", "root", "crate"};
-    for (int32_t i = 0; i < 5; i++)
-        CModelInfoStore::AddAtomicModel(kAtomicModel + i)->SetName(names[i]);
-    CModelInfoStore::AddHierarchyModel(kClumpModel)->SetName("clump");
-    CModelInfoStore::AddPedModel(kPedModel)->SetName("ped");
-    CModelInfoStore::AddVehicleModel(kVehicleModel)->SetName("car");
+    fuzz::DeclareModels(CModelInfoStore::AddAtomicModel, kAtomicModel, {"box", "frame1", "frame2", "root", "crate"});
+    fuzz::DeclareModels(CModelInfoStore::AddHierarchyModel, kClumpModel, {"clump"});
+    fuzz::DeclareModels(CModelInfoStore::AddPedModel, kPedModel, {"ped"});
+    fuzz::DeclareModels(CModelInfoStore::AddVehicleModel, kVehicleModel, {"car"});
 }
 
 // Each streamed read on a stream of its own over the input.

@@ -10,9 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::GameFolder::Get().Write("DATA/OBJECT.DAT", data, size);
     fuzz::LoaderWorld world(fuzz::Stores::Models);
-    const char* names[] = {"crate", "anvil", "bucket", "bodycast", "lamppost"};
-    for (int32_t i = 0; i < 5; i++)
-        CModelInfoStore::AddAtomicModel(300 + i)->SetName(names[i]);
+    fuzz::DeclareModels(CModelInfoStore::AddAtomicModel, 300, {"crate", "anvil", "bucket", "bodycast", "lamppost"});
     CObjectData::Load("DATA\\OBJECT.DAT");
     return 0;
 }

@@ -10,16 +10,16 @@ namespace {
 
 void DeclareModels()
 {
-    const char* names[] = {"house", "road", "pavement", "crate", "glassfx1", "citylod", "shutter"};
     const uint16_t flags[] = {0, 0, 0, 0, 0, CAtomicModelInfo::kBigBuilding, CAtomicModelInfo::kHideable};
-    for (int32_t i = 0; i < 7; i++) {
-        CAtomicModelInfo* model = CModelInfoStore::AddAtomicModel(1000 + i);
-        model->SetName(names[i]);
-        model->numAtomics = 1;
-        model->drawDistances[0] = 100.0f;
-        model->flags = flags[i];
-    }
-    CModelInfoStore::AddHierarchyModel(1010)->SetName("statue");
+    const uint16_t* flag = flags;
+    fuzz::DeclareModels(CModelInfoStore::AddAtomicModel, 1000,
+                        {"house", "road", "pavement", "crate", "glassfx1", "citylod", "shutter"},
+                        [&flag](CAtomicModelInfo& model) {
+                            model.numAtomics = 1;
+                            model.drawDistances[0] = 100.0f;
+                            model.flags = *flag++;
+                        });
+    fuzz::DeclareModels(CModelInfoStore::AddHierarchyModel, 1010, {"statue"});
 }
 
 }  // namespace
