@@ -69,10 +69,11 @@ public:
     {
         Add(target, name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
-    // A file of the sample city, cut after the last line end within `limit` bytes for a text.
+    // A file of the sample city, cut after the last line end within `limit` bytes for a text. Its
+    // path is matched whatever the case of its letters, as the game finds it.
     void AddSample(std::string_view target, const fs::path& sample, const std::string& relative, size_t limit = 0)
     {
-        std::ifstream in(sample / relative, std::ios::binary);
+        std::ifstream in(os::ResolvePath((sample / relative).string()), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (bytes.empty()) {
             std::fprintf(stderr, "no sample file %s\n", relative.c_str());
