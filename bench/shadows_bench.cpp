@@ -6,7 +6,7 @@
 // time with 1000 over the time with 500 as `elsewhere_1000_over_500` (1.0: the projection does not
 // grow with what stands elsewhere; `within_10_percent` says whether it changed by less than 10%),
 // and the time with twice the blocks under the shadows as `under_20_over_10` (about 2: it grows
-// with the blocks it falls on).
+// with the blocks it falls on). Times are the thread's processor time.
 //
 // BM_StaticShadowRefreshOverProjection stores a static shadow again where it is (a refresh) and
 // moved by 0.1 (a new projection) in turn, and reports the refresh's time over the projection's
@@ -16,41 +16,23 @@
 // allocations of such frames with a counting allocator: `allocations_a_frame` must be 0.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <vector>
 
-#include "camera/Camera.h"
-#include "core/FileAccess.h"
 #include "core/Timer.h"
-#include "loading/TexDictionaryStore.h"
-#include "platform/kit/Camera.h"
-#include "platform/kit/Kit.h"
-#include "platform/kit/null/NullDevice.h"
-#include "platform/os/Files.h"
-#include "platform/os/Os.h"
 #include "render/Shadows.h"
 #include "render/TimeCycle.h"
-#include "support/EffectsModels.h"
-#include "support/KitOnWindow.h"
-#include "support/ParticleTextures.h"
-#include "support/ScreenCamera.h"
-#include "support/TempFolder.h"
-#include "support/WorldScope.h"
-#include "world/Building.h"
-#include "world/World.h"
 
 #include "CountingAllocator.h"
+#include "EffectsScene.h"
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 448;
 constexpr int kUnderShadow = 10;
 constexpr int kElsewhere = 500;
 
-// The null device with a camera update open (counting its draws only), the world's stores with the
-// effects' models and the shadows started.
-class Scene
+// The effects' scene with the shadows started; the blocks near them are the floor blocks under
+// the shadows, all in sector (50, 50).
+class Scene : public bench::EffectsScene
 {
 public:
     static Scene& Get()
@@ -59,73 +41,17 @@ public:
         return scene;
     }
 
-    bool Ready() const { return mReady; }
-
-    // Blocks standing in sectors far from the shadows: `count` more at the next free places.
-    void AddElsewhere(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            const int n = int(mElsewhere.size());
-            mElsewhere.push_back(Place(CVector(400.0f + 50.0f * float(n % 30), -800.0f + 50.0f * float(n / 30), 0.0f)));
-        }
-    }
-    void RemoveElsewhere(int count) { Remove(mElsewhere, count); }
-    // Blocks under the shadows, each a little lower than the last.
-    void AddUnder(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            mUnder.push_back(Place(CVector(0.0f, 20.0f, -3.0f - 0.2f * float(mUnder.size()))));
-    }
-    void RemoveUnder(int count) { Remove(mUnder, count); }
-
 private:
     Scene()
     {
-        // The game camera stands at the origin looking along +y.
-        if (!test::StartNullScreenAlongY(kWidth, kHeight, mWindow, mCamera))
+        if (!Start(CVector(0.0f, 20.0f, -3.0f), test::kEffectsFloorModel))
             return;
-        if (!os::SetCurrentFolder(mFolder.Path().c_str()))
-            return;
-        CFileAccess::Initialise();
-        test::StartWorldStores();
-        if (test::MakeParticleDictionary() < 0 || !test::DeclareEffectsModels(mFolder))
-            return;
-        CTimer::Initialise();
         CShadows::Init();
         CTimeCycle::shadowStrength = 200;
-        // The blocks under the shadows, all in sector (50, 50), and those elsewhere.
-        AddUnder(kUnderShadow);
+        AddNear(kUnderShadow);
         AddElsewhere(kElsewhere);
-        kit::SetNullDeviceKeepsRecords(false);
         mReady = true;
     }
-
-    static CBuilding* Place(const CVector& at)
-    {
-        CBuilding* building = new CBuilding();
-        building->AssignModelOnly(test::kEffectsFloorModel);
-        building->matrix.SetRotateZ(0.0f);
-        building->matrix.GetPosition() = at;
-        CWorld::AddEntity(building);
-        return building;
-    }
-
-    static void Remove(std::vector<CBuilding*>& buildings, int count)
-    {
-        for (int i = 0; i < count && !buildings.empty(); ++i) {
-            CBuilding* building = buildings.back();
-            buildings.pop_back();
-            CWorld::RemoveEntity(building);
-            delete building;
-        }
-    }
-
-    bool mReady = false;
-    os::Window* mWindow = nullptr;
-    kit::Camera* mCamera = nullptr;
-    test::TempFolder mFolder;
-    std::vector<CBuilding*> mUnder;
-    std::vector<CBuilding*> mElsewhere;
 };
 
 // Ten frame shadows over the floor blocks, projected and drawn.
@@ -137,14 +63,7 @@ void FrameShadows()
     CShadows::RenderFrameShadows();
 }
 
-using Clock = std::chrono::steady_clock;
-
-template <class Work> double Seconds(Work&& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using bench::Seconds;
 
 void BM_FrameShadowProjection(benchmark::State& state)
 {
@@ -157,31 +76,13 @@ void BM_FrameShadowProjection(benchmark::State& state)
         for (int frame = 0; frame < 20; ++frame)
             FrameShadows();
     };
-    double sparse = 0.0, crowded = 0.0;
-    bool sparseFirst = true;
-    for (auto _ : state) {
-        if (sparseFirst) {
-            sparse += Seconds(frames);
-            scene.AddElsewhere(kElsewhere);
-            crowded += Seconds(frames);
-            scene.RemoveElsewhere(kElsewhere);
-        } else {
-            scene.AddElsewhere(kElsewhere);
-            crowded += Seconds(frames);
-            scene.RemoveElsewhere(kElsewhere);
-            sparse += Seconds(frames);
-        }
-        sparseFirst = !sparseFirst;
-    }
+    const double sparse = scene.TimeAgainstTwiceElsewhere(state, frames);
     // The same frames with twice the blocks under the shadows, for comparison.
     double doubled = 0.0;
-    scene.AddUnder(kUnderShadow);
+    scene.AddNear(kUnderShadow);
     for (int i = 0; i < 5; ++i)
         doubled += Seconds(frames);
-    scene.RemoveUnder(kUnderShadow);
-    const double ratio = crowded / sparse;
-    state.counters["elsewhere_1000_over_500"] = ratio;
-    state.counters["within_10_percent"] = ratio <= 1.1 && ratio >= 1.0 / 1.1 ? 1.0 : 0.0;
+    scene.RemoveNear(kUnderShadow);
     state.counters["under_20_over_10"] = doubled / 5.0 / (sparse / double(state.iterations()));
 }
 BENCHMARK(BM_FrameShadowProjection)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);

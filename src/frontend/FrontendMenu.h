@@ -238,6 +238,10 @@ public:
     // Non-zero: a 16:9 view window.
     static uint8_t GetWideScreen() { return sMenu.mWideScreen; }
     static void SetWideScreen(uint8_t on) { sMenu.mWideScreen = on; }
+    // Non-zero: the sky is one flat colour, white and black on alternate frames. No screen of the
+    // menu shows it and the settings file does not keep it: it stays off.
+    static uint8_t GetFlatSky() { return sMenu.mFlatSky; }
+    static void SetFlatSky(uint8_t on) { sMenu.mFlatSky = on; }
     // 256 normal; below darkens the screen, above raises the lights. 0..511.
     static int32_t GetBrightness() { return sMenu.mBrightness; }
     static void SetBrightness(int32_t brightness) { sMenu.mBrightness = brightness; }
@@ -433,6 +437,7 @@ private:
     uint8_t mTrails = 1;
     uint8_t mSubtitles = 1;
     uint8_t mWideScreen = 0;
+    uint8_t mFlatSky = 0;
     int32_t mLanguage = 0;
     int32_t mSpeakerSetting = 0;
     uint8_t mReverbOn = 1;

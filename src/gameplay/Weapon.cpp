@@ -1,8 +1,12 @@
 #include "gameplay/Weapon.h"
 
-// The weapon tables are not built yet, so there is nothing to set up or shut down.
+uint8_t CWeapon::moonSizeFlag = 0;
+
+// The weapon tables are not built yet; a new game starts with the moon at its usual size.
 void CWeapon::InitialiseWeapons()
-{}
+{
+    moonSizeFlag = 0;
+}
 
 void CWeapon::ShutdownWeapons()
 {}

@@ -14,6 +14,10 @@ public:
     // Runs bullets, explosions, projectiles and shots; per frame.
     static void UpdateWeapons();
 
+    // The sky's moon-size flag: a sniper shot along a fixed direction of the sky toggles it; the
+    // sky draws the moon at 4 times its size factors instead of 10 while it is set.
+    static uint8_t moonSizeFlag;
+
     int32_t type = 0;   // eWeaponType
     int32_t state = 0;  // eWeaponState: 0 ready, 1 firing, 2 reloading, 3 out of ammunition, 4 melee hit
     int32_t ammoInClip = 0;

@@ -201,7 +201,7 @@ void CEntity::PrepareObjectDraw()
                                    static_cast<uint8_t>(200.0f * k), static_cast<uint8_t>(160.0f * k),
                                    static_cast<uint8_t>(120.0f * k), 20.0f, 0, 1.0f);
         CPointLights::Add(POINTLIGHT_POINT, p.x, p.y, p.z, 0.0f, 0.0f, 0.0f, 8.0f, k, 0.8f * k, 0.6f * k, 0, 0);
-        CCoronas::RegisterWithTexture(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)),
+        CCoronas::RegisterWithTexture(EffectIdOf(this),
                                       static_cast<uint8_t>(255.0f * k), static_cast<uint8_t>(220.0f * k),
                                       static_cast<uint8_t>(190.0f * k), 255, p, 6.0f * k, 80.0f, CCoronas::textures[1],
                                       0, 0, 0, 0, 0.0f);
@@ -268,6 +268,3 @@ void CEntity::WriteThrough()
     SyncFrame();
 }
 
-// The light effects of the models' 2D effects are not shown yet.
-void CEntity::ProcessLightEffects()
-{}

@@ -24,6 +24,7 @@
 #include "loading/ModelStreamer.h"
 #include "platform/kit/Camera.h"
 #include "platform/kit/Kit.h"
+#include "render/Clouds.h"
 #include "render/TimeCycle.h"
 #include "render/Weather.h"
 #include "render/WorldRenderer.h"
@@ -163,6 +164,9 @@ TEST_F(SampleCityBackend, TheStreetShowsItsSkyRoadAndBuildingsWhereTheyStand)
         entities.push_back(far);
     ASSERT_EQ(entities.size(), 2u) << building->name;
 
+    // The clouds are left out of the sky (their textures let go): what is measured is the
+    // gradient behind them.
+    CClouds::Shutdown();
     DrawNoonFrame();
     ASSERT_GT(CWorldRenderer::visibleCount, 10);
     test::ShownFrame shown;

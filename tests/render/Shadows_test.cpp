@@ -660,15 +660,9 @@ class ShadowBackend : public ShadowTest
 protected:
     void SetUp() override
     {
-        test::ParticleConfigWriter types;
-        types.PlainTypes(CParticleMgr::kNumTypes);
-        types.End();
-        StartParticles(types, "gl", os::BackendKind::Sdl);
+        StartWorld("gl", os::BackendKind::Sdl);
         if (HasFatalFailure())
             return;
-        test::StartWorldStores();
-        mWorldStarted = true;
-        ASSERT_TRUE(test::DeclareEffectsModels(mFolder));
         PlaceBuilding(kFloorModel, kFloorAt);
         for (kit::Texture* texture : {CShadows::carTexture, CShadows::headlightTexture}) {
             uint8_t* pixels = kit::RasterLock(texture->raster, 0, kit::RASTER_LOCK_WRITE);

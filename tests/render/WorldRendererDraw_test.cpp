@@ -791,7 +791,7 @@ TEST_F(WorldRendererDraw, TheFlickeringLightRegistersItsShadowLightAndCorona)
     EXPECT_FLOAT_EQ(light.green, 0.8f * k);
 
     const CRegisteredCorona& corona = CCoronas::coronas[0];
-    EXPECT_EQ(corona.id, uint32_t(reinterpret_cast<uintptr_t>(fire)));
+    EXPECT_EQ(corona.id, EffectIdOf(fire));
     EXPECT_EQ(corona.red, uint8_t(255.0f * k));
     EXPECT_EQ(corona.targetIntensity, 255);
     EXPECT_FLOAT_EQ(corona.size, 6.0f * k);

@@ -28,6 +28,9 @@ int32_t MakeParticleDictionary()
     for (const char* name : kShadowTextureNames)
         if (!add(name))
             return -1;
+    for (const char* name : kSkyTextureNames)
+        if (!add(name))
+            return -1;
     return slot;
 }
 

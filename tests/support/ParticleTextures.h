@@ -1,5 +1,6 @@
 // The names of the textures the effects read from the "particle" dictionary: the particles' frame
-// sets, single textures and the three they keep for others, and the shadows' textures.
+// sets, single textures and the three they keep for others, the shadows' textures and those of
+// the coronas and the clouds that the particles do not name.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,11 @@ inline constexpr const char* kParticleTextureNames[] = {
 inline constexpr const char* kShadowTextureNames[] = {
     "shad_car",    "shad_ped",     "shad_heli",    "shad_exp", "headlight", "outline_64",  "outline2_64",
     "outline3_64", "bloodpool_64", "reflection01", "goal",     "walk_dont", "wincrack_32", "lamp_shad_64",
+};
+
+inline constexpr const char* kSkyTextureNames[] = {
+    "coronastar", "corona",       "coronamoon",  "coronareflect", "coronaheadlightline", "coronahex", "coronacircle",
+    "coronaringa", "streek",      "cloud1",      "cloud2",        "cloudhilit",
 };
 
 // Adds the slot "particle" to the texture dictionary store (started by the caller) with a

@@ -26,7 +26,8 @@ struct Sprite
 };
 
 // The effect sprites the built code reads from the "particle" dictionary: the coronas' and the
-// shadows' textures (which the lights of the object types name too) and the point lights' haze.
+// shadows' textures (which the lights of the object types name too), the point lights' haze and the
+// sky's clouds.
 constexpr Sprite kSprites[] = {
     {"coronastar", 2, {255, 255, 255, 255}},    {"corona", 0, {255, 255, 255, 255}},
     {"coronamoon", 3, {255, 255, 240, 255}},    {"coronareflect", 0, {255, 255, 255, 255}},
@@ -40,6 +41,8 @@ constexpr Sprite kSprites[] = {
     {"outline3_64", 1, {255, 255, 255, 255}},   {"bloodpool_64", 5, {120, 0, 0, 255}},
     {"reflection01", 0, {255, 255, 255, 255}},  {"goal", 1, {255, 255, 255, 255}},
     {"walk_dont", 3, {255, 60, 40, 255}},       {"wincrack_32", 2, {220, 230, 240, 255}},
+    {"cloud1", 0, {240, 240, 245, 255}},        {"cloud2", 0, {225, 228, 235, 255}},
+    {"cloud3", 0, {210, 215, 225, 255}},        {"cloudhilit", 1, {255, 255, 255, 255}},
 };
 
 void WriteGeneric(SampleFolder& folder)
@@ -99,7 +102,7 @@ void WriteParticles(SampleFolder& folder)
     int frame = 0;
     std::string previousSet;
     for (const std::string name : test::kParticleTextureNames) {
-        if (name == "pointlight")
+        if (name == "pointlight" || name == "cloud3")
             continue;
         const std::string set = name.substr(0, name.find_last_not_of("0123456789") + 1);
         frame = set == previousSet ? frame + 1 : 0;
