@@ -6,3 +6,6 @@ void CEventList::Initialise()
 
 void CEventList::Update()
 {}
+
+void CEventList::RegisterEvent(int32_t, int32_t, CEntity*, CPed*, uint32_t)
+{}

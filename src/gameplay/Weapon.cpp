@@ -13,3 +13,6 @@ void CWeapon::ShutdownWeapons()
 
 void CWeapon::UpdateWeapons()
 {}
+
+void CWeapon::BlowUpExplosiveObject(CEntity*)
+{}

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class CEntity;
+
 class CWeapon
 {
 public:
@@ -13,6 +15,8 @@ public:
     static void ShutdownWeapons();
     // Runs bullets, explosions, projectiles and shots; per frame.
     static void UpdateWeapons();
+    // An explosive prop that was hit goes off; none is explosive yet, so nothing goes off.
+    static void BlowUpExplosiveObject(CEntity* entity);
 
     // The sky's moon-size flag: a sniper shot along a fixed direction of the sky toggles it; the
     // sky draws the moon at 4 times its size factors instead of 10 while it is set.

@@ -1,5 +1,9 @@
 #include "peds/Ped.h"
 
+#include <cmath>
+
+#include "core/Timer.h"
+
 #include "core/Pools.h"
 #include "peds/PlayerPed.h"
 #include "vehicles/Vehicle.h"
@@ -74,4 +78,32 @@ void CPed::PoolDelete(void* ped)
 
 // No ped types, fight moves or door offsets are read yet.
 void CPed::Initialise()
+{}
+
+// ---- damage and falls ------------------------------------------------------------------------------
+
+int32_t CPed::GetLocalDirection(float x, float y) const
+{
+    constexpr float kTwoPi = 6.28318531f;
+    // The heading of the vector (a heading h faces (-sin h, cos h)), against the ped's own.
+    float angle = std::atan2(-x, y) - m_fHeading;
+    while (angle < 0.0f)
+        angle += kTwoPi;
+    while (angle >= kTwoPi)
+        angle -= kTwoPi;
+    return static_cast<int32_t>((angle + kTwoPi / 8.0f) / (kTwoPi / 4.0f)) % 4;
+}
+
+void CPed::InflictDamage(CEntity*, int32_t, float amount, int32_t, int32_t)
+{
+    m_fHealth = amount >= m_fHealth ? 0.0f : m_fHealth - amount;
+}
+
+void CPed::StartFall(uint32_t time, int32_t, bool)
+{
+    m_nPedState = PED_FALL;
+    m_nStateTimer = CTimer::timeInMilliseconds + time;
+}
+
+void CPed::WarnFriends(CEntity*)
 {}

@@ -10,6 +10,7 @@
 #include "gameplay/Weapon.h"
 #include "world/PhysicalEntity.h"
 
+class CFire;
 class CVehicle;
 
 // ePedType (the four players come first).
@@ -80,6 +81,7 @@ public:
     uint8_t m_nWeaponAccuracy = 60;
     CPed* m_apNearbyPeds[kNearbyPeds] = {};  // nearest first; entries may be null
     uint16_t m_nNearbyPedCount = 0;
+    CFire* m_pFire = nullptr;  // the fire burning on the ped, or none
 
     // Type ped with the given ped type; a body that records its contacts.
     explicit CPed(int32_t pedType);
@@ -126,6 +128,20 @@ public:
     // Puts the ped in its seat: so far at its vehicle's place (seats and their clips come with
     // the vehicles).
     void PlaceInVehicleSeat();
+
+    // False in a vehicle or for a mission ped; true for the others.
+    bool CanBeDeleted() const { return !m_bInVehicle && m_nCreator != PED_CREATOR_MISSION; }
+    // The side (0 front, 1 left, 2 back, 3 right) of the ped from which a horizontal vector comes,
+    // by the ped's heading.
+    int32_t GetLocalDirection(float x, float y) const;
+    // Damage of the kind (18 an explosion) from the culprit: so far the health goes down by the
+    // amount, to 0 at the least; the body piece and the side are not used yet.
+    void InflictDamage(CEntity* culprit, int32_t kind, float amount, int32_t bodyPiece, int32_t direction);
+    // Knocked down (state 36) for the time in ms; the fall clip and the flag belong to the clips,
+    // which peds do not play yet.
+    void StartFall(uint32_t time, int32_t clip, bool flag);
+    // The ped's friends nearby take the attacker for a threat; no ped has friends yet.
+    void WarnFriends(CEntity* attacker);
 
     // The ped's reaction to being struck by a vehicle with the collision impulse. So far only a
     // falling or dying ped's part: it remembers the vehicle as the one that knocked it down (when

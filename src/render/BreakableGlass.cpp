@@ -49,3 +49,13 @@ void CBreakableGlass::BreakWindow(CObject* window, float, const CVector&, const 
     window->objectFlags |= CObject::kGlassCracked | CObject::kGlassBroken;
     window->matrix.position.z = kBrokenWindowZ;
 }
+
+void CBreakableGlass::WindowHitByExplosion(CObject* window, const CVector& centre)
+{
+    const CVector& at = window->matrix.position;
+    const float distance = (at - centre).Magnitude();
+    if (distance < 10.0f)
+        BreakWindow(window, 10000.0f, distance > 0.0f ? (at - centre) * (0.3f / distance) : CVector(), at, true);
+    else if (distance < 30.0f)
+        window->objectFlags |= CObject::kGlassCracked;
+}

@@ -25,6 +25,8 @@ public:
 
     // A window hit in a collision with the impulse: cracked when the impulse exceeds 50.
     static void WindowHitByCollision(CObject* window, float impulse);
+    // A window near a blast: shattered within 10 of its centre, cracked within 30.
+    static void WindowHitByExplosion(CObject* window, const CVector& centre);
     // Shatters the window: cracked and broken, and put out of sight below the map. The falling
     // panes (from the force, the velocity and the hit centre) are not made yet.
     static void BreakWindow(CObject* window, float force, const CVector& velocity, const CVector& centre, bool small);

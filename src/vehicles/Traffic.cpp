@@ -32,3 +32,6 @@ void CTraffic::SpawnTraffic()
 
 void CTraffic::RemoveDistantVehicles()
 {}
+
+void CTraffic::ForgetKeptVehicle(CVehicle*)
+{}

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class CVehicle;
+
 class CTraffic
 {
 public:
@@ -17,6 +19,9 @@ public:
     static void Init();
     // Resets random traffic; re-initialise.
     static void ReInit();
+    // Takes the vehicle out of the slots traffic keeps vehicles in, before it is deleted; traffic
+    // keeps none yet.
+    static void ForgetKeptVehicle(CVehicle* vehicle);
     // Appends the model to the class's list; a class outside 0..6 or a full list refuses (traced).
     static void AddModelToClass(int32_t modelId, int32_t vehicleClass);
     // Creates random cars around the player; per frame.

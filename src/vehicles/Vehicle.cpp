@@ -56,3 +56,29 @@ void* CVehicle::AllocateAtHandle(PoolHandle handle)
 {
     return CPools::GetVehiclePool()->NewAt(handle);
 }
+
+// ---- damage, fire and removal ------------------------------------------------------------------
+
+void CVehicle::InflictWeaponDamage(CEntity*, int32_t, float)
+{}
+
+void CVehicle::ExtinguishCarFire()
+{
+    m_pFire = nullptr;
+}
+
+bool CVehicle::IsRemovable() const
+{
+    if (m_nCreationType == VEHICLE_CREATION_MISSION || m_nCreationType == VEHICLE_CREATION_SYSTEM)
+        return false;
+    if (m_pDriver && m_pDriver->m_nCreator == PED_CREATOR_MISSION)
+        return false;
+    for (const CPed* passenger : m_apPassengers) {
+        if (passenger && passenger->m_nCreator == PED_CREATOR_MISSION)
+            return false;
+    }
+    return true;
+}
+
+void CVehicle::ForgetPed(CEntity*)
+{}

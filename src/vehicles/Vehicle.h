@@ -10,6 +10,7 @@
 #include "vehicles/VehicleKind.h"
 #include "world/PhysicalEntity.h"
 
+class CFire;
 class CPed;
 
 // VehicleCreationType.
@@ -48,6 +49,16 @@ public:
     // Milliseconds the vehicle keeps reacting to a collision with another vehicle; -1 idle. The
     // physics starts it at 15000 when two vehicles touch.
     int16_t m_nCollisionTimer = -1;
+    uint8_t m_nPassengerCount = 0;
+    uint8_t m_nMaxPassengers = kPassengerSeats;  // the seats of the model
+    bool m_bLawOfficerAboard = false;
+    bool m_bRemovalExempt = false;  // area clearing leaves the vehicle
+    bool m_bCanBeDamaged = true;    // written on every vehicle by the player state and the scripts
+    CFire* m_pFire = nullptr;       // the fire burning on the vehicle, or none
+    uint16_t m_nBlowUpTimer = 0;    // ms until it blows up; 0 none
+    CEntity* m_pBlowUpCulprit = nullptr;
+    uint8_t m_nBombType = 0;  // 3: set off by its owner
+    CPed* m_pBombOwner = nullptr;
 
     // Type vehicle with the given creation type.
     explicit CVehicle(uint8_t creationType);
@@ -55,6 +66,16 @@ public:
     // Lit by the scene and the point lights that reach the vehicle.
     bool ApplyDrawLighting() override { return ApplyBodyLighting(); }
     void ClearDrawLighting(bool lit) override { ClearBodyLighting(lit); }
+
+    // Weapon damage of the kind (18 an explosion) from the culprit; vehicles take no damage yet.
+    void InflictWeaponDamage(CEntity* culprit, int32_t kind, float amount);
+    // Puts the vehicle's fire out.
+    void ExtinguishCarFire();
+    // False while a mission ped drives or rides in it, and for creation types 2 and 4.
+    bool IsRemovable() const;
+    // Before an entity is deleted: the vehicle forgets the ped; the base keeps no ped but its
+    // occupants, which their own removal takes care of.
+    virtual void ForgetPed(CEntity* ped);
 
     // False for door locks 2, 4 and 5, and for 3 when the ped is a player.
     bool CanPedEnter(const CPed* ped) const;

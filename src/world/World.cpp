@@ -190,10 +190,6 @@ void CWorld::AddEffectsForMap()
     }
 }
 
-// No dummy is grounded yet.
-
-void CWorld::GroundListedDummies()
-{}
 
 // ---- entities ------------------------------------------------------------------------------------
 

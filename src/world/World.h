@@ -14,6 +14,7 @@
 
 class CEntity;
 class CMatrix;
+class CPed;
 class CVector;
 struct CCollisionBox;
 struct CCollisionPoint;
@@ -90,6 +91,40 @@ public:
     // Takes a node out of the moving list and frees it; an update walking the list goes on past
     // it, whichever entity's step took it out.
     static void DeleteMovingNode(CPtrNode* node);
+
+    // ---- area operations (WorldAreas.cpp); pools are walked from the last slot down ------------
+    // An explosion's push and damage on the vehicles, peds and objects of the sectors the radius
+    // reaches (their own lists): statics knocked loose above their uproot limit (glass shattered
+    // or cracked, a hydrant bursting), the rest pushed by the power and damaged; the culprit's
+    // victims among the peds report it.
+    static void BlastEntities(const CVector& centre, float radius, float power, CEntity* culprit,
+                              bool shortenBlowUpTimers);
+    static void BlastEntitiesList(CPtrNodeList& list, const CVector& centre, float radius, float power,
+                                  CEntity* culprit, bool shortenBlowUpTimers);
+    // Sets alight the peds (alive, on foot) or the vehicles (not wrecked) within `halfSize` of the
+    // point across and 5 up or down that are not burning and not fire-proof.
+    static void IgnitePedsNear(float x, float y, float z, float halfSize, CEntity* culprit);
+    static void IgniteVehiclesNear(float x, float y, float z, float halfSize, CEntity* culprit);
+    // Puts out the fires of the vehicles nearer than the radius (first slot first).
+    static void DouseVehiclesNear(float x, float y, float z, float radius);
+    // Removes the deletable peds and the removable vehicles (with their occupants) within the
+    // radius across, the temporary objects, fires, vehicle fires and explosions within it, and
+    // with `alsoProjectilesAndShadows` every projectile and permanent shadow.
+    static void ClearArea(const CVector& centre, float radius, bool alsoProjectilesAndShadows);
+    // The same for the vehicles, or the peds, whose position lies in the box (bounds included).
+    static void ClearVehiclesFromBox(float minX, float minY, float minZ, float maxX, float maxY, float maxZ);
+    static void ClearPedsFromBox(float minX, float minY, float minZ, float maxX, float maxY, float maxZ);
+    // The flag every vehicle carries for the player state and the scripts (can be damaged).
+    static void SetFlagOnAllVehicles(bool value);
+    // Stops every vehicle with a law officer aboard.
+    static void HaltFlaggedVehicles();
+    // Before the entity is deleted: no ped, vehicle or object keeps it as a contact, no ped stands
+    // on it and no vehicle keeps it.
+    static void ForgetEntityEverywhere(CEntity* entity);
+    // Stands street furniture on the ground below it (its collision box's bottom on it) and floats
+    // a buoy with 30 % of its height under water where the water lies above the ground. An entity
+    // with no ground below it stays where it stands.
+    static void GroundOneEntity(CEntity* entity);
 
     // ---- map set-up ----------------------------------------------------------------------------
     // Adds the 2D effects of the placed map models to the world; level load.
@@ -209,6 +244,10 @@ private:
     // during the walk are not reached.
     template <class Step> static void WalkMovingList(Step step);
 };
+
+// The car bombs the ped armed to go off with their owner (bomb type 3) start their 500 ms fuse.
+void DetonateArmedCars(CPed* owner);
+
 
 // The height of the first building or dummy surface above the point; 20.0 when there is none
 // (found false, or, without `found`, the coordinates are told to the debug output).

@@ -1,0 +1,4 @@
+#include "gameplay/Explosion.h"
+
+void CExplosion::RemoveAllInArea(const CVector&, float)
+{}
