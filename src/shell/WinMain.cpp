@@ -90,6 +90,18 @@ bool IsGameFrameDue()
     return true;
 }
 
+void WaitForGameFrame()
+{
+    if (!gShell.engineReady || !CFrontendMenu::GetFrameLimiter() || IsGameFrameDue())
+        return;
+    const float cyclesPerMillisecond = static_cast<float>(CTimer::GetCyclesPerMillisecond());
+    const float elapsed = static_cast<float>(CTimer::GetCurrentTimeInCycles()) / cyclesPerMillisecond;
+    const float remaining = 1000.0f / static_cast<float>(gAppGlobals.maxFps) - elapsed;
+    // A whole millisecond past the remaining time, so the frame is due when the wait ends.
+    const int wait = remaining > 0.0f ? static_cast<int>(remaining) + 1 : 1;
+    os::WaitMessage(wait);
+}
+
 void RunStartupStep()
 {
     switch (gShell.startupState) {
@@ -146,6 +158,8 @@ void RunStartupStep()
         if (IsGameFrameDue()) {
             int32_t draw = 1;
             DispatchAppEvent(AppEventIdle, &draw);
+        } else {
+            WaitForGameFrame();
         }
         break;
     default:

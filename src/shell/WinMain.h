@@ -22,5 +22,8 @@ bool IsMovieSkipPressed();
 // Whether a game frame is due: the loop runs with a started kit and, with the frame limiter on,
 // more than 1000 / maxFps ms have passed since the timer's last update.
 bool IsGameFrameDue();
+// While the frame limiter holds the next game frame back, gives the processor back: waits for a
+// message, at most until the frame is due.
+void WaitForGameFrame();
 // The name of the titles movie for a primary language of the system locale.
 const char* TitlesMovieForLanguage(int32_t systemLanguage);

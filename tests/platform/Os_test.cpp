@@ -5,6 +5,7 @@
 #include "platform/os/Input.h"
 #include "platform/os/Movie.h"
 #include "platform/os/Os.h"
+#include "support/EnvironmentScope.h"
 
 namespace {
 
@@ -331,5 +332,31 @@ TEST(OsSdlBackend, VirtualJoystickReadsThroughSdl)
     EXPECT_EQ(state.pointOfView[0], 4500u);
     os::CloseJoystick(joystick);
     os::DetachVirtualJoystick(index);
+    os::Shutdown();
+}
+
+// A headless run of KRV3_FRAMES frames: passes of the loop that show nothing do not count; once
+// that many frames were shown, the next pass with no message waiting asks the first window to
+// close, once.
+TEST(OsHeadlessRun, TheFrameCountAsksTheFirstWindowToCloseOnce)
+{
+    test::EnvironmentScope settings;
+    settings.Set("KRV3_OS_BACKEND", "null");
+    settings.Set("KRV3_FRAMES", "3");
+    ASSERT_TRUE(os::Startup());
+    os::Window* first = os::CreateWindow("first", 10, 10);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(os::CreateWindow("second", 10, 10), nullptr);
+    os::Message message;
+    for (int shown = 0; shown < 3; ++shown) {
+        for (int pass = 0; pass < 5; ++pass)
+            EXPECT_FALSE(os::PeekMessage(message, true)) << shown << " frames shown";
+        os::NoteFrameShown();
+    }
+    ASSERT_TRUE(os::PeekMessage(message, true));
+    EXPECT_EQ(message.message, uint32_t(os::WM_CLOSE));
+    EXPECT_EQ(message.window, first);
+    os::NoteFrameShown();
+    EXPECT_FALSE(os::PeekMessage(message, true)) << "asked once";
     os::Shutdown();
 }

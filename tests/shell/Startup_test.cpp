@@ -137,6 +137,44 @@ TEST_F(StartupTest, FrameLimiterComparesStrictly)
     EXPECT_FALSE(IsGameFrameDue());
 }
 
+// While the limiter holds the next frame back the loop gives the processor back: it waits for
+// a message until the frame is due (on the null clock the wait lasts its time-out), and the
+// frame is then due; a waiting message ends the wait at once. Nothing waits when the frame is
+// due, with the limiter off, or before the engine is ready.
+TEST_F(StartupTest, AFrameNotYetDueWaitsForAMessageUntilItIsDue)
+{
+    CTimer::Initialise();
+    gShell.engineReady = 1;
+    for (const int fps : {30, 25}) {
+        gAppGlobals.maxFps = fps;
+        CTimer::Update();
+        os::AdvanceNullTime(10);
+        const uint32_t start = os::GetMillisecondTime();
+        WaitForGameFrame();
+        EXPECT_TRUE(IsGameFrameDue()) << fps;
+        // The first whole millisecond past the frame time since the timer's update.
+        EXPECT_EQ(os::GetMillisecondTime() - start, fps == 30 ? 24u : 31u) << fps;
+        const uint32_t due = os::GetMillisecondTime();
+        WaitForGameFrame();
+        EXPECT_EQ(os::GetMillisecondTime(), due) << "a due frame waits for nothing";
+    }
+
+    CTimer::Update();
+    os::PostMessage(gPlatform.window, os::WM_USER, 0, 0);
+    uint32_t start = os::GetMillisecondTime();
+    WaitForGameFrame();
+    EXPECT_EQ(os::GetMillisecondTime(), start) << "a message waits";
+    os::Message message;
+    ASSERT_TRUE(os::PeekMessage(message, true));
+
+    CFrontendMenu::SetFrameLimiter(0);
+    WaitForGameFrame();
+    CFrontendMenu::SetFrameLimiter(1);
+    gShell.engineReady = 0;
+    WaitForGameFrame();
+    EXPECT_EQ(os::GetMillisecondTime(), start) << "the limiter off, or no engine";
+}
+
 TEST_F(StartupTest, DeactivationInStateZeroInFullScreenSkipsBothMovies)
 {
     os::SetNullMoviesOpen(true);

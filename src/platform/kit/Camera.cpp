@@ -6,6 +6,7 @@
 #include "platform/kit/PluginRegistry.h"
 #include "platform/kit/Raster.h"
 #include "platform/kit/World.h"
+#include "platform/os/Os.h"
 
 namespace kit {
 
@@ -375,6 +376,7 @@ void CameraShowRaster(Camera* camera, bool waitForVerticalRetrace)
     if (!camera || !EngineStarted() || !device)
         return;
     device->Present(waitForVerticalRetrace, KeepingShownFrames());
+    os::NoteFrameShown();
 }
 
 }  // namespace kit

@@ -34,8 +34,9 @@ struct State
     std::vector<uint32_t> timerPeriods;
     std::vector<MessageBoxRecord> messageBoxes;
     std::vector<Window*> windows;  // oldest first
-    long frameLimit = -1;          // idle passes before the first window is asked to close
-    long idlePasses = 0;
+    long frameLimit = -1;          // frames shown before the first window is asked to close
+    long framesShown = 0;
+    bool closeAsked = false;
 };
 
 std::unique_ptr<Backend> gBackend;
@@ -147,8 +148,8 @@ bool Startup()
 {
     const char* choice = GetSetting("KRV3_OS_BACKEND");
     const bool started = StartupWith(choice && std::strcmp(choice, "null") == 0 ? BackendKind::Null : BackendKind::Sdl);
-    // A headless run lasts KRV3_FRAMES passes of the message loop that find no message waiting;
-    // then the first window is closed as if by its user.
+    // A headless run lasts KRV3_FRAMES frames shown; at the next pass of the message loop that
+    // finds no message waiting, the first window is closed as if by its user.
     if (const char* frames = GetSetting("KRV3_FRAMES"))
         gState.frameLimit = std::strtol(frames, nullptr, 10);
     return started;
@@ -294,7 +295,9 @@ bool PeekMessage(Message& out, bool remove)
 {
     Current().PumpEvents();
     ServiceMovies();
-    if (gState.queue.empty() && gState.frameLimit >= 0 && gState.idlePasses++ == gState.frameLimit) {
+    if (gState.queue.empty() && gState.frameLimit >= 0 && !gState.closeAsked &&
+        gState.framesShown >= gState.frameLimit) {
+        gState.closeAsked = true;
         if (gState.windows.empty())
             PostQuitMessage(0);
         else
@@ -306,6 +309,11 @@ bool PeekMessage(Message& out, bool remove)
     if (remove)
         gState.queue.pop_front();
     return true;
+}
+
+void NoteFrameShown()
+{
+    ++gState.framesShown;
 }
 
 void WaitMessage(int timeoutMs)

@@ -246,6 +246,9 @@ void* NativeWindowHandle(Window* window);
 bool PeekMessage(Message& out, bool remove);
 // Blocks until a message waits (or the timeout in milliseconds passes; negative waits for ever).
 void WaitMessage(int timeoutMs = -1);
+// Counts a frame shown in a window (the render kit calls it for each frame it shows). With
+// KRV3_FRAMES=N set at start-up, the first window is asked to close once N frames were shown.
+void NoteFrameShown();
 void PostMessage(Window* window, uint32_t message, uint64_t wParam, int64_t lParam);
 void PostQuitMessage(int exitCode);
 // Queues the character message of a key-down message whose key has a character. True when it did.

@@ -81,7 +81,12 @@ public:
     bool ShowMessageBox(Window*, const char*, const char*, bool) override { return false; }
 
     void PumpEvents() override {}
-    void WaitEvents(int) override {}
+    // No event ever comes: a wait with a time-out lasts the time-out on the null clock.
+    void WaitEvents(int timeoutMs) override
+    {
+        if (timeoutMs > 0)
+            AdvanceTime(static_cast<uint32_t>(timeoutMs));
+    }
 
     uint32_t GetMillisecondTime() override { return static_cast<uint32_t>(mMicroseconds / 1000); }
     uint64_t GetPerformanceCounter() override { return mMicroseconds; }
