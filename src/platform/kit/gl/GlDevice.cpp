@@ -375,6 +375,8 @@ public:
             Close();
             return false;
         }
+        const char* driver = SDL_GetCurrentVideoDriver();
+        mHeadless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
         return true;
     }
 
@@ -397,6 +399,8 @@ public:
             if (mMeshArray)
                 mGl.DeleteVertexArrays(1, &mMeshArray);
             mGl.DeleteBuffers(7, mMeshBuffers);
+            if (mFrameFence)
+                mGl.DeleteSync(mFrameFence);
             SDL_GL_DeleteContext(mContext);
         }
         mPrograms.clear();
@@ -407,6 +411,8 @@ public:
         std::fill(std::begin(mMeshBuffers), std::end(mMeshBuffers), 0u);
         mContext = nullptr;
         mWindow = nullptr;
+        mFrameFence = nullptr;
+        mHeadless = false;
     }
 
     bool Start() override { return mContext != nullptr; }
@@ -537,6 +543,8 @@ public:
             CaptureBackBuffer();
         SDL_GL_SetSwapInterval(waitForVerticalRetrace ? 1 : 0);
         SDL_GL_SwapWindow(NativeWindow());
+        if (mHeadless)
+            EndHeadlessFrame();
     }
 
     bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) override
@@ -997,6 +1005,19 @@ private:
         }
     }
 
+    // Without a display nothing paces the frames or retires their work: each frame shown waits
+    // until the one before it has been drawn whole, so at most one frame's work is ever
+    // outstanding and none is left waiting behind the frames.
+    void EndHeadlessFrame()
+    {
+        if (mFrameFence) {
+            mGl.ClientWaitSync(mFrameFence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+            mGl.DeleteSync(mFrameFence);
+        }
+        mFrameFence = mGl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        mGl.Flush();
+    }
+
     void CaptureBackBuffer()
     {
         const int width = mSetup.width;
@@ -1053,6 +1074,8 @@ private:
     Functions mGl;
     CameraSetup mSetup;
     ContextState mState;
+    bool mHeadless = false;         // no display: SDL's offscreen or dummy driver
+    GLsync mFrameFence = nullptr;  // the end of the last frame shown headless
     std::unordered_map<uint32_t, Program> mPrograms;
     Program* mLastProgram = nullptr;  // the program of mLastFeatures, found without a look-up
     uint32_t mLastFeatures = 0;

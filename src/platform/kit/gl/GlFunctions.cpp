@@ -19,7 +19,9 @@ bool LoadFunctions(Functions& gl)
     return Load(gl.ClearColor, "glClearColor") && Load(gl.Clear, "glClear") && Load(gl.ClearDepth, "glClearDepth") &&
            Load(gl.Viewport, "glViewport") && Load(gl.ReadPixels, "glReadPixels") &&
            Load(gl.PixelStorei, "glPixelStorei") && Load(gl.ReadBuffer, "glReadBuffer") &&
-           Load(gl.Finish, "glFinish") && Load(gl.ColorMask, "glColorMask") && Load(gl.DepthMask, "glDepthMask") &&
+           Load(gl.Finish, "glFinish") && Load(gl.Flush, "glFlush") && Load(gl.FenceSync, "glFenceSync") &&
+           Load(gl.ClientWaitSync, "glClientWaitSync") && Load(gl.DeleteSync, "glDeleteSync") &&
+           Load(gl.ColorMask, "glColorMask") && Load(gl.DepthMask, "glDepthMask") &&
            Load(gl.DepthFunc, "glDepthFunc") && Load(gl.Enable, "glEnable") && Load(gl.Disable, "glDisable") &&
            Load(gl.BlendFunc, "glBlendFunc") && Load(gl.CullFace, "glCullFace") && Load(gl.FrontFace, "glFrontFace") &&
            Load(gl.ProvokingVertex, "glProvokingVertex") && Load(gl.ActiveTexture, "glActiveTexture") &&

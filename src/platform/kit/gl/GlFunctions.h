@@ -16,6 +16,10 @@ struct Functions
     PFNGLPIXELSTOREIPROC PixelStorei = nullptr;
     PFNGLREADBUFFERPROC ReadBuffer = nullptr;
     PFNGLFINISHPROC Finish = nullptr;
+    PFNGLFLUSHPROC Flush = nullptr;
+    PFNGLFENCESYNCPROC FenceSync = nullptr;
+    PFNGLCLIENTWAITSYNCPROC ClientWaitSync = nullptr;
+    PFNGLDELETESYNCPROC DeleteSync = nullptr;
     PFNGLCOLORMASKPROC ColorMask = nullptr;
     PFNGLDEPTHMASKPROC DepthMask = nullptr;
     PFNGLDEPTHFUNCPROC DepthFunc = nullptr;
