@@ -9,8 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "anim/Clip.h"
+#include "anim/ClipInstance.h"
+#include "anim/ClumpClipData.h"
 #include "core/Pools.h"
 #include "peds/PlayerPed.h"
+#include "platform/kit/Clump.h"
+#include "platform/kit/Frame.h"
 #include "platform/kit/Kit.h"
 #include "save/Replay.h"
 #include "script/CutsceneActor.h"
@@ -368,6 +373,67 @@ TEST_F(WorldUpdateTest, WatchersNoLongerPointingAtTheirEntityAreDroppedEverySixt
     CTimer::frameCounter = 128;
     CWorld::UpdateEntities();
     EXPECT_EQ(freeNodes(), before + 1);
+}
+
+// A clump of two frames with clip data, playing one looping clip of 10 s; the clump deletes the
+// instance when it is destroyed.
+struct PlayingClump
+{
+    CClip clip;
+    kit::Clump* clump = nullptr;
+    CClipInstance* instance = nullptr;
+
+    PlayingClump()
+    {
+        clip.length = 10.0f;
+        clump = kit::ClumpCreate();
+        kit::Frame* root = kit::FrameCreate();
+        kit::ClumpSetFrame(clump, root);
+        kit::FrameAddChild(root, kit::FrameCreate());
+        EXPECT_TRUE(InitClumpClipData(clump));
+        instance = new CClipInstance();
+        EXPECT_TRUE(instance->Init(clump, &clip));
+        instance->flags = CClipInstance::kPlaying | CClipInstance::kLooping;
+        CClumpClipData* data = GetClumpClipData(clump);
+        instance->previous = &data->first;
+        instance->next = data->first.next;
+        data->first.next = instance;
+    }
+    ~PlayingClump() { kit::ClumpDestroy(clump); }
+    PlayingClump(const PlayingClump&) = delete;
+    PlayingClump& operator=(const PlayingClump&) = delete;
+};
+
+TEST_F(WorldUpdateTest, ClipsMoveOnByTheUnclippedStepForObjectsAndTheFramesStepForTheRest)
+{
+    CTimer::timeStep = 1.0f;
+    CTimer::timeStepNonClipped = 2.5f;
+    PlayingClump objectClump;
+    PlayingClump pedClump;
+    PlayingClump actorClump;
+    auto* box = AddLogged(new LoggedObject(), {"box", 1});
+    auto* ped = AddLogged(new LoggedPed(PEDTYPE_COP), {"ped", 1}, CVector(4, 0, 0));
+    auto* actor = AddLogged(new LoggedActor(), {"actor", 1}, CVector(-4, 0, 0));
+    box->renderObject = objectClump.clump;
+    ped->renderObject = pedClump.clump;
+    actor->renderObject = actorClump.clump;
+    actor->LeaveMovingList();  // only the cutscene steps it
+
+    CWorld::UpdateEntities();
+    EXPECT_FLOAT_EQ(objectClump.instance->timeStep, 0.05f);
+    EXPECT_FLOAT_EQ(pedClump.instance->timeStep, 0.02f);
+    EXPECT_FLOAT_EQ(actorClump.instance->currentTime, 0.0f);
+
+    CCutsceneDirector::actors[0] = actor;
+    CCutsceneDirector::actorCount = 1;
+    CWorld::sCutsceneMode = true;
+    CWorld::UpdateEntities();
+    EXPECT_FLOAT_EQ(actorClump.instance->timeStep, 0.05f);
+    EXPECT_FLOAT_EQ(objectClump.instance->currentTime, 0.05f);  // not moved on in the cutscene
+    EXPECT_FLOAT_EQ(pedClump.instance->currentTime, 0.02f);
+
+    for (CEntity* entity : {static_cast<CEntity*>(box), static_cast<CEntity*>(ped), static_cast<CEntity*>(actor)})
+        entity->renderObject = nullptr;
 }
 
 // ---- the replay and the cutscene ---------------------------------------------------------------------
