@@ -12,6 +12,8 @@ CPathNode CPathGraph::sNodes[kMaxNodes];
 int32_t CPathGraph::sNumNodes = 0;
 int32_t CPathGraph::sNumCarNodes = 0;
 int32_t CPathGraph::sNumPedNodes = 0;
+CRoadLink CPathGraph::sRoadLinks[kMaxRoadLinks];
+int32_t CPathGraph::sNumRoadLinks = 0;
 
 namespace {
 
@@ -35,6 +37,7 @@ void CPathGraph::Init()
     sNumNodes = 0;
     sNumCarNodes = 0;
     sNumPedNodes = 0;
+    sNumRoadLinks = 0;
     for (CPathNode& node : sNodes)
         node.routeDistance = 32766;
 }
@@ -107,4 +110,17 @@ const CPathEntry* CPathGraph::GetCarPathEntry(int32_t model, int32_t entry)
 const CPathEntry* CPathGraph::GetPedPathEntry(int32_t model, int32_t entry)
 {
     return FindEntry(gPedEntries, model, entry);
+}
+
+void CPathGraph::ToggleRoadNodesInBox(float x1, float x2, float y1, float y2, bool off)
+{
+    for (int32_t i = 0; i < sNumRoadLinks && i < kMaxRoadLinks; i++) {
+        CRoadLink& link = sRoadLinks[i];
+        if (link.x > x1 && link.x < x2 && link.y > y1 && link.y < y2) {
+            if (off)
+                link.switchFlags |= CRoadLink::kRoadSwitchedOff;
+            else
+                link.switchFlags &= static_cast<uint8_t>(~CRoadLink::kRoadSwitchedOff);
+        }
+    }
 }

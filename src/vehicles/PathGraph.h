@@ -34,6 +34,20 @@ struct CPathNode
     uint8_t group = 0;  // flood-fill group, 0 none
 };
 
+// One road-link record of the car graph: a segment end pair that two links (one a direction) share.
+struct CRoadLink
+{
+    static constexpr uint8_t kRoadSwitchedOff = 0x01;  // bit 0 of switchFlags (the lifting bridge)
+
+    float x = 0.0f, y = 0.0f;                    // the joined connection point
+    float directionX = 0.0f, directionY = 0.0f;  // unit vector in the ground plane
+    int16_t node = 0;                            // the node the lane counts refer to
+    int8_t lanesA = 0;
+    int8_t lanesB = 0;
+    uint8_t trafficLight = 0;
+    uint8_t switchFlags = 0;
+};
+
 // One path entry of a model, in the model's own frame.
 struct CPathEntry
 {
@@ -51,6 +65,7 @@ public:
     static constexpr int32_t kEntriesPerModel = 12;
     static constexpr int32_t kMaxPathObjects = 1250;
     static constexpr int32_t kMaxNodes = 4930;
+    static constexpr int32_t kMaxRoadLinks = 2076;
 
     static CTreadable* sPathObjects[kMaxPathObjects];  // placed objects with path entries, in order
     static int32_t sNumPathObjects;
@@ -58,6 +73,8 @@ public:
     static int32_t sNumNodes;
     static int32_t sNumCarNodes;  // nodes 0 .. sNumCarNodes - 1
     static int32_t sNumPedNodes;  // the rest
+    static CRoadLink sRoadLinks[kMaxRoadLinks];
+    static int32_t sNumRoadLinks;  // used road-link records
 
     // Clears the graph and its path objects; level load and map reload.
     static void Init();
@@ -76,6 +93,10 @@ public:
     // none scores below the limit (and below 10000).
     static int32_t FindNearestNode(float x, float y, float z, int32_t graphType, float limit, bool skipSwitchedOff,
                                    bool skipStartOff);
+
+    // Sets (off true) or clears the switched-off bit of every road-link record strictly inside
+    // x1 < x < x2, y1 < y < y2.
+    static void ToggleRoadNodesInBox(float x1, float x2, float y1, float y2, bool off);
 
     // Entry `entry` of a model's car or ped group; null outside the tables.
     static const CPathEntry* GetCarPathEntry(int32_t model, int32_t entry);
