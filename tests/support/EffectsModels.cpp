@@ -15,6 +15,8 @@ bool DeclareEffectsModels(const TempFolder& folder)
     CModelInfoStore::AddAtomicModel(kEffectsFloorModel)->SetName("floorblock");
     CModelInfoStore::AddAtomicModel(kEffectsGridModel)->SetName("gridblock");
     CModelInfoStore::AddVehicleModel(kEffectsCarModel)->SetName("shadowcar");
+    CModelInfoStore::AddAtomicModel(kEffectsWindowModel)->SetName("glasswindow");
+    CModelInfoStore::AddAtomicModel(kEffectsBareWindowModel)->SetName("barewindow");
 
     ColFileWriter file;
     ColFileWriter::Model floor;
@@ -50,10 +52,26 @@ bool DeclareEffectsModels(const TempFolder& folder)
     car.boxMin = CVector(-1, -2, 0);
     car.boxMax = CVector(1, 2.5f, 1.5f);
     file.Add(car);
+    ColFileWriter::Model window;
+    window.name = "glasswindow";
+    window.radius = 2.0f;
+    window.boxMin = CVector(-1.5f, -0.1f, 0);
+    window.boxMax = CVector(1.5f, 0.1f, 2);
+    window.vertices = {{-1.5f, 0, 0}, {1.5f, 0, 0}, {-1.5f, 0, 2}, {1.5f, 0, 2}};
+    window.faces = {{0, 1, 2}, {1, 3, 2}};
+    file.Add(window);
+    ColFileWriter::Model bare;
+    bare.name = "barewindow";
+    bare.radius = 2.0f;
+    bare.boxMin = CVector(-1.5f, -0.1f, 0);
+    bare.boxMax = CVector(1.5f, 0.1f, 2);
+    bare.boxes.push_back({bare.boxMin, bare.boxMax, 0, 0});
+    file.Add(bare);
     folder.MakeFolder("models/coll");
     folder.WriteFile("models/coll/effects.col", file.Bytes());
     CDataFileLoader::LoadCollisionFile("models\\coll\\EFFECTS.COL");
-    for (int32_t id : {kEffectsFloorModel, kEffectsGridModel, kEffectsCarModel})
+    for (int32_t id : {kEffectsFloorModel, kEffectsGridModel, kEffectsCarModel, kEffectsWindowModel,
+                       kEffectsBareWindowModel})
         if (!CModelInfoStore::GetModelInfo(id)->colModel)
             return false;
     return true;
