@@ -8,6 +8,7 @@
 #include "core/InputBindings.h"
 #include "core/Pad.h"
 #include "core/PadState.h"
+#include "core/Pools.h"
 #include "core/SystemFacts.h"
 #include "core/Timer.h"
 #include "frontend/FrontendMenu.h"
@@ -49,6 +50,15 @@ protected:
         ASSERT_NE(RegisterWindowClass(nullptr), 0);
         gPlatform.window = CreateGameWindow(nullptr);
         ASSERT_NE(gPlatform.window, nullptr);
+    }
+
+    // The engine stops as the program's end stops it: a game still loaded is shut down first, so
+    // nothing the game made outlives the kit.
+    static void StopEngine()
+    {
+        if (CPools::GetPedPool())
+            CGame::Shutdown();
+        DispatchAppEvent(AppEventStopEngine, nullptr);
     }
 
     void DispatchWaiting()
@@ -257,7 +267,7 @@ TEST_F(StartupTest, LoadRequestInTheFrontEndStartsPlayInTheSamePass)
     EXPECT_EQ(gShell.startupState, 9);
     EXPECT_EQ(gShell.startedFromMenu, 0);
     EXPECT_EQ(CGameLevel::GetCurrentLevel(), 1);
-    DispatchAppEvent(AppEventStopEngine, nullptr);
+    StopEngine();
 }
 
 TEST_F(StartupTest, ClosedMenuStartsANewGameOnTheNextPass)
@@ -275,7 +285,7 @@ TEST_F(StartupTest, ClosedMenuStartsANewGameOnTheNextPass)
     EXPECT_EQ(gShell.startupState, 8);
     RunStartupStep();
     EXPECT_EQ(gShell.startupState, 9);
-    DispatchAppEvent(AppEventStopEngine, nullptr);
+    StopEngine();
 }
 
 TEST_F(StartupTest, MinimisedWindowRunsNoMenuFrame)
@@ -290,7 +300,7 @@ TEST_F(StartupTest, MinimisedWindowRunsNoMenuFrame)
     os::ShowWindow(gPlatform.window, os::SW_RESTORE);
     RunStartupStep();
     EXPECT_TRUE(CFrontendMenu::IsVisible());
-    DispatchAppEvent(AppEventStopEngine, nullptr);
+    StopEngine();
 }
 
 TEST(WinMainRun, RunsIntoTheFrontEndAndExitsOnWindowClose)
@@ -368,7 +378,7 @@ TEST_F(StartupTest, InactiveLoopRunsNoStepUntilTheCameraCanUpdateAgain)
     os::PostQuitMessage(3);
     EXPECT_TRUE(RunMessageLoopPass(exitCode));
     EXPECT_EQ(exitCode, 3u);
-    DispatchAppEvent(AppEventStopEngine, nullptr);
+    StopEngine();
 }
 
 TEST_F(StartupTest, NewGameFromThePauseMenuReloadsTheLevelWithoutMovies)
@@ -428,7 +438,7 @@ TEST_F(StartupTest, SizeMessagesResizeTheCameraOnlyWhileTheLoopRuns)
     os::GetClientSize(gPlatform.window, width, height);
     EXPECT_EQ(width, 512);
     EXPECT_EQ(height, 384);
-    DispatchAppEvent(AppEventStopEngine, nullptr);
+    StopEngine();
 }
 
 TEST_F(StartupTest, PendingMessagesAreTakenWithoutWaiting)
