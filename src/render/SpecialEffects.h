@@ -117,8 +117,8 @@ public:
     // camera (and fewer than 32 wait); beyond half of it the colour fades.
     static void RegisterQuad(const CVector* corners, const float* u, const float* v, uint8_t type, uint8_t red,
                              uint8_t green, uint8_t blue, float fadeDistance);
-    // Each frame of a script's smoking object: two puffs in a shell around it, on the side away
-    // from the camera, and a burst starting every 1024 ms of game time.
+    // Each frame of a script's smoking object: two puffs in a shell around it, on the side facing
+    // the camera, and a burst starting every 1024 ms of game time.
     static void EmitScriptObjectSmoke(const CMatrix& matrix);
 
 private:

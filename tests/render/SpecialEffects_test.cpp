@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "camera/Camera.h"
+#include "core/Matrix.h"
 #include "core/Random.h"
 #include "core/Timer.h"
 #include "platform/kit/Atomic.h"
@@ -19,6 +20,7 @@
 #include "platform/kit/Texture.h"
 #include "render/Shadows.h"
 #include "render/Billboards.h"
+#include "render/Particle.h"
 #include "render/EffectsWorldFixture.h"
 #include "render/SpecialEffects.h"
 #include "render/WorldMarkers.h"
@@ -208,6 +210,63 @@ TEST_F(SpecialEffectsTest, LightsWithin60AreKeptAndDrawnInTheirShapesAndFades)
             EXPECT_EQ(RedOf(Draws()[0].colours[0]), 1);
         }
     }
+}
+
+TEST_F(SpecialEffectsTest, ManyLampsDrawWhatWaitsBeforeTheBufferWouldOverflow)
+{
+    PlaceCamera(CVector());
+    const CVector x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    for (int i = 0; i < CSpecialEffects::kMaxLights + 1; i++)
+        CSpecialEffects::RegisterLight(CVector(0, 10, 0), x, y, z, 4, 0, 0, 0);
+    EXPECT_EQ(CSpecialEffects::numLights, 32);
+    kit::ClearNullDeviceDraws();
+    CSpecialEffects::Render();
+    // A box is 8 vertices and 36 indices: after 28 boxes 1008 indices wait, more than 984, so the
+    // 29th starts a second drawing.
+    ASSERT_EQ(Draws().size(), 2u);
+    EXPECT_EQ(Draws()[0].vertexCount, 28 * 8);
+    EXPECT_EQ(Draws()[0].indexCount, 28 * 36);
+    EXPECT_EQ(Draws()[1].vertexCount, 4 * 8);
+}
+
+TEST_F(SpecialEffectsTest, AScriptObjectSmokesOnTheCamerasSideAndBurstsEvery1024Ms)
+{
+    // The camera looks along +y: the puffs lie on its side (-y), in the shell around the box of
+    // half-sizes 24.1 across, 107 along and 30.5 up.
+    PlaceCamera(CVector(0, -200, 2));
+    CMatrix object;
+    object.SetTranslate(0.0f, 0.0f, 2.0f);
+    SeedRandomNumber(5);
+    CTimer::previousTimeInMilliseconds = 1000;
+    CTimer::timeInMilliseconds = 1010;
+    CSpecialEffects::EmitScriptObjectSmoke(object);
+    const std::vector<CParticle*> puffs = Live(23);
+    ASSERT_EQ(puffs.size(), 2u);
+    for (const CParticle* puff : puffs) {
+        const CVector& p = puff->position;
+        EXPECT_LT(p.y, 0.0f);
+        EXPECT_FLOAT_EQ(p.z, 2.0f);
+        const float across = std::fabs(p.x), along = std::fabs(p.y);
+        EXPECT_TRUE(across < 29.1f && along < 112.0f);
+        EXPECT_TRUE(across > 24.1f || along > 107.0f);
+        EXPECT_FLOAT_EQ(puff->size, 4.0f);
+    }
+    EXPECT_EQ(CSpecialEffects::burstStep, 0);  // 1010 crossed no multiple of 1024
+
+    // The game time passes 1024: a burst of 15 growing particles, one a frame, then idle.
+    CTimer::previousTimeInMilliseconds = 1010;
+    CTimer::timeInMilliseconds = 1030;
+    CSpecialEffects::EmitScriptObjectSmoke(object);
+    EXPECT_EQ(CSpecialEffects::burstStep, 1);
+    EXPECT_FLOAT_EQ(CSpecialEffects::burstPoint.z, 10.0f);
+    for (int frame = 1; frame <= 15; frame++) {
+        CTimer::previousTimeInMilliseconds = CTimer::timeInMilliseconds;
+        CTimer::timeInMilliseconds += 20;
+        CSpecialEffects::EmitScriptObjectSmoke(object);
+        ASSERT_EQ(Live(24).size(), size_t(frame));
+        EXPECT_FLOAT_EQ(Live(24).front()->size, 2.0f + 0.5f * float(frame));
+    }
+    EXPECT_EQ(CSpecialEffects::burstStep, 0);
 }
 
 TEST_F(SpecialEffectsTest, QuadsFadeBeyondHalfTheirDistanceAndGoBeyondIt)
