@@ -14,6 +14,8 @@
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
 #include "render/ParticleEmitter.h"
+#include "render/WaterLevels.h"
+#include "support/WaterLevelsWriter.h"
 #include "vehicles/Car.h"
 #include "vehicles/Train.h"
 #include "world/DormantObject.h"
@@ -28,6 +30,7 @@ constexpr int32_t kThing = 341;    // a sphere of radius 0.5
 constexpr int32_t kHydrant = 342;
 constexpr int32_t kPane = 343;
 constexpr int32_t kBin = 344;      // a box from z -0.5 to 1.0
+constexpr int32_t kBuoy = 345;     // a box from z -1 to 1
 
 class WorldAreasTest : public test::PhysicsWorld
 {
@@ -43,12 +46,15 @@ protected:
         CWellKnownModels::MatchName("fire_hydrant", kHydrant);
         CWellKnownModels::MatchName("glassfx1", kPane);
         CWellKnownModels::MatchName("bin1", kBin);
+        DeclareBoxModel(kBuoy, CVector(-1, -1, -1), CVector(1, 1, 1));
+        CWellKnownModels::MatchName("bouy", kBuoy);
         CParticleEmitter::Init();
     }
 
     void TearDown() override
     {
         CParticleEmitter::ResetAll();
+        CWaterLevels::Shutdown();
         gPlayers[FocusPlayerIndex].ped = nullptr;
         PhysicsWorld::TearDown();
     }
@@ -305,6 +311,35 @@ TEST_F(WorldAreasTest, StreetFurnitureStandsOnTheGroundAndWithoutGroundStaysPut)
     EXPECT_NEAR(bin->matrix.position.z, 3.5f, 1e-5f);  // its box's bottom, 0.5 below it, on the floor
     EXPECT_EQ(overNothing->matrix.position.z, 4.0f);
     EXPECT_EQ(notFurniture->matrix.position.z, 4.0f);
+}
+
+TEST_F(WorldAreasTest, ABuoyFloatsWith30PercentOfItsHeightUnderWaterWhereTheWaterLiesAboveTheGround)
+{
+    // Water at 2.0 over the square -100..100; a floor at 0 under part of it, one at 5 elsewhere.
+    test::WaterLevelsWriter water;
+    water.numHeights = 1;
+    water.heights[0] = 2.0f;
+    water.Fill(-100.0f, -100.0f, 100.0f, 100.0f, 0);
+    mFolder.WriteFile("DATA/waterpro.dat", water.Bytes());
+    CWaterLevels::Initialise();
+    Add(new CBuilding(), kFloor, CVector(0, 0, 0));
+    Add(new CBuilding(), kFloor, CVector(0, 500, 5.0f));
+    struct
+    {
+        CVector at;
+        float z;
+    } const cases[] = {
+        {{10, 10, 1.0f}, 2.0f - 0.3f * 2.0f},  // over the sea floor
+        {{10, 500, 6.0f}, 6.0f},               // over ground, no water: left where it was
+        {{1000, 1000, 1.0f}, 1.0f},            // nothing at all below
+    };
+    for (const auto& c : cases) {
+        CDormantObject* buoy = new CDormantObject();
+        Place(buoy, kBuoy, c.at);
+        CWorld::GroundOneEntity(buoy);
+        EXPECT_NEAR(buoy->matrix.position.z, c.z, 1e-5f) << c.at.x << "," << c.at.y;
+        delete buoy;
+    }
 }
 
 }  // namespace
