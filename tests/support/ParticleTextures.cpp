@@ -31,6 +31,9 @@ int32_t MakeParticleDictionary()
     for (const char* name : kSkyTextureNames)
         if (!add(name))
             return -1;
+    for (const char* name : kLitterTextureNames)
+        if (!add(name))
+            return -1;
     return slot;
 }
 

@@ -30,6 +30,9 @@ inline constexpr const char* kSkyTextureNames[] = {
     "coronaringa", "streek",      "cloud1",      "cloud2",        "cloudhilit",
 };
 
+// The litter's own textures ("gameleaf01_64" is the particles').
+inline constexpr const char* kLitterTextureNames[] = {"gameleaf02_64", "newspaper01_64", "newspaper02_64"};
+
 // Adds the slot "particle" to the texture dictionary store (started by the caller) with a
 // dictionary of a 2 x 2 texture of every name above; the slot, or -1 when it cannot be made.
 int32_t MakeParticleDictionary();

@@ -26,8 +26,8 @@ struct Sprite
 };
 
 // The effect sprites the built code reads from the "particle" dictionary: the coronas' and the
-// shadows' textures (which the lights of the object types name too), the point lights' haze and the
-// sky's clouds.
+// shadows' textures (which the lights of the object types name too), the point lights' haze, the
+// sky's clouds and the litter's leaves and newspapers.
 constexpr Sprite kSprites[] = {
     {"coronastar", 2, {255, 255, 255, 255}},    {"corona", 0, {255, 255, 255, 255}},
     {"coronamoon", 3, {255, 255, 240, 255}},    {"coronareflect", 0, {255, 255, 255, 255}},
@@ -43,6 +43,8 @@ constexpr Sprite kSprites[] = {
     {"walk_dont", 3, {255, 60, 40, 255}},       {"wincrack_32", 2, {220, 230, 240, 255}},
     {"cloud1", 0, {240, 240, 245, 255}},        {"cloud2", 0, {225, 228, 235, 255}},
     {"cloud3", 0, {210, 215, 225, 255}},        {"cloudhilit", 1, {255, 255, 255, 255}},
+    {"gameleaf02_64", 3, {170, 120, 40, 255}},  {"newspaper01_64", 5, {235, 235, 225, 255}},
+    {"newspaper02_64", 5, {225, 220, 200, 255}},
 };
 
 void WriteGeneric(SampleFolder& folder)
