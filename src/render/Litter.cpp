@@ -88,8 +88,9 @@ void StartFlying(CLitterSheet& sheet)
 
 void ScatterOne()
 {
+    // Before the first Init the lists are not linked yet: nothing to scatter.
     CLitterSheet* sheet = CLitter::freeHead.next;
-    if (sheet == &CLitter::freeTail)
+    if (!sheet || sheet == &CLitter::freeTail)
         return;
     const CVector& camera = TheCamera.GetPosition();
     const float r = static_cast<float>(GetRandomNumber() & 255) * (1.0f / 255.0f) + kScatterDistance;
@@ -117,7 +118,7 @@ void AdvanceFlights()
 {
     const uint32_t now = CTimer::timeInMilliseconds;
     CLitterSheet* sheet = CLitter::flyingHead.next;
-    while (sheet != &CLitter::flyingTail) {
+    while (sheet && sheet != &CLitter::flyingTail) {
         CLitterSheet* following = sheet->next;
         const uint32_t elapsed = now - sheet->startTime;
         if (elapsed < sheet->duration) {
@@ -291,7 +292,7 @@ void CLitter::StirUp(CVehicle* vehicle)
     const bool goingForward = sx * forward.x + sy * forward.y > 0.0f;
 
     CLitterSheet* sheet = lyingHead.next;
-    while (sheet != &lyingTail) {
+    while (sheet && sheet != &lyingTail) {
         CLitterSheet* following = sheet->next;
         const float dx = sheet->position.x - at.x;
         const float dy = sheet->position.y - at.y;
