@@ -48,16 +48,16 @@ const CCameraView::ModeRoutine CCameraView::kModeRoutines[kModeCount] = {
     &CCameraView::HoldView,  // 3 CarFollowOnString
     &CCameraView::HoldView,  // 4 PedFollow
     nullptr,                 // 5
-    &CCameraView::HoldView,  // 6 DebugFree
+    &CCameraView::DebugARoutine, // 6 DebugFree
     &CCameraView::HoldView,  // 7 SniperAim
     &CCameraView::HoldView,  // 8 HeadAim
-    &CCameraView::HoldView,  // 9 PadOrbit
+    &CCameraView::RunPadOrbit, // 9 PadOrbit
     nullptr,                 // 10
     &CCameraView::HoldView,  // 11 PedAimView
-    &CCameraView::HoldView,  // 12 TimedOrbit
+    &CCameraView::RunTimedOrbit, // 12 TimedOrbit
     nullptr,                 // 13
-    &CCameraView::HoldView,  // 14 BodyMounted
-    &CCameraView::HoldView,  // 15 FixedPoint
+    &CCameraView::RunBodyMountedView, // 14 BodyMounted
+    &CCameraView::RunFixedView, // 15 FixedPoint
     &CCameraView::HoldView,  // 16 InVehicle
     &CCameraView::HoldView,  // 17 CutscenePath
     &CCameraView::HoldView,  // 18 CarFollow
@@ -65,19 +65,19 @@ const CCameraView::ModeRoutine CCameraView::kModeRoutines[kModeCount] = {
     nullptr,                 // 20
     nullptr,                 // 21
     &CCameraView::HoldView,  // 22 BoatFollow
-    &CCameraView::HoldView,  // 23 HeadingFollow
+    &CCameraView::RunHeadingFollow, // 23 HeadingFollow
     nullptr,                 // 24
     nullptr,                 // 25
     nullptr,                 // 26
     nullptr,                 // 27
     &CCameraView::HoldView,  // 28 PedTowardPoint
-    &CCameraView::HoldView,  // 29 DeadPed
+    &CCameraView::DeadPedRoutine, // 29 DeadPed
     nullptr,                 // 30
     nullptr,                 // 31
-    &CCameraView::HoldView,  // 32 ArrestPed
-    &CCameraView::HoldView,  // 33 ArrestVehicle
+    &CCameraView::ArrestRoutine, // 32 ArrestPed
+    &CCameraView::ArrestVehicleRoutine, // 33 ArrestVehicle
     &CCameraView::HoldView,  // 34 HeadAimB
-    &CCameraView::HoldView,  // 35 FromStoredPoint
+    &CCameraView::RunFromStoredPoint, // 35 FromStoredPoint
     &CCameraView::HoldView,  // 36 PedFight
     &CCameraView::HoldView,  // 37 TopDownPed
     &CCameraView::HoldView,  // 38 FirstPersonWeapon1
@@ -85,7 +85,7 @@ const CCameraView::ModeRoutine CCameraView::kModeRoutines[kModeCount] = {
     &CCameraView::HoldView,  // 40 FirstPersonWeapon3
     &CCameraView::HoldView,  // 41 FirstPersonWeapon4
     &CCameraView::HoldView,  // 42 FirstPersonWeapon5
-    &CCameraView::HoldView,  // 43 DebugFreeB
+    &CCameraView::DebugBRoutine, // 43 DebugFreeB
     &CCameraView::HoldView,  // 44 HeadAimC
 };
 

@@ -166,6 +166,25 @@ public:
     // The target is in water (a ped only while it does not stand on ground); false with none.
     bool IsTargetInWater() const;
 
+    // ---- the fixed, orbit, scripted and debug views (the mode routines of their modes) -----------
+    void RunFixedView(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
+    void RunFromStoredPoint(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
+    // One turn around the target every 4096 ms.
+    void RunTimedOrbit(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
+    // Around the target by pad 0's left stick: x turns, y pulls away or closes in (not below 1.5).
+    void RunPadOrbit(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
+    void RunBodyMountedView(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
+    void RunHeadingFollow(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
+    // Rises and recedes above the dead target, circling it when there is room around it.
+    void RunDeadPedView();
+    // The arrest views place themselves on a reset frame and hold there; false when no place for
+    // the camera was found (the chooser then keeps the mode it had).
+    bool RunArrestView();
+    bool RunArrestVehicleView();
+    // The free-flying views of pad 1.
+    void RunDebugViewA();
+    void RunDebugViewB();
+
     // Starts the frame deltas afresh: the next StoreFrameDeltas takes its own values as the
     // previous ones. The camera's Init calls it.
     static void ForgetFrameDeltas();
@@ -173,6 +192,13 @@ public:
 private:
     // Modes whose routine is not in the game yet: the view stays where it is.
     void HoldView(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
+    // The dispatch's entries for the routines that take no target values.
+    void DeadPedRoutine(const CVector&, float, float, float) { RunDeadPedView(); }
+    void ArrestRoutine(const CVector&, float, float, float) { RunArrestView(); }
+    void ArrestVehicleRoutine(const CVector&, float, float, float) { RunArrestVehicleView(); }
+    void DebugARoutine(const CVector&, float, float, float) { RunDebugViewA(); }
+    void DebugBRoutine(const CVector&, float, float, float) { RunDebugViewB(); }
+
     // The follow views' line test of LookBehind, LookLeft and LookRight: the source moves to the
     // first building or camera obstacle between the target and it, with the near clip given.
     void PullSourceToObstacle(const CVector& target, float nearClip);

@@ -28,6 +28,14 @@ enum ePedState : int32_t
 {
     PED_NONE = 0,
     PED_IDLE = 1,
+    PED_FLEE_POS = 8,
+    PED_FLEE_ENTITY = 9,
+    PED_ATTACK = 16,      // attacking with the current weapon
+    PED_FIST_FIGHT = 17,  // fighting with fists and feet
+    PED_AIM_GUN = 22,
+    PED_SEEK_CAR = 24,  // walking to a vehicle door
+    PED_STATE_34 = 34,  // the last state of a ped in control
+    PED_JUMP = 35,
     PED_FALL = 36,     // knocked down
     PED_DIVE = 39,     // diving away
     PED_EXIT_TRAIN = 42,
@@ -82,6 +90,8 @@ public:
     CPed* m_apNearbyPeds[kNearbyPeds] = {};  // nearest first; entries may be null
     uint16_t m_nNearbyPedCount = 0;
     CFire* m_pFire = nullptr;  // the fire burning on the ped, or none
+    CPed* m_pArrestingCop = nullptr;   // the policeman arresting this ped, or null
+    CPed* m_pFightOpponent = nullptr;  // the ped this one fights, or null
 
     // Type ped with the given ped type; a body that records its contacts.
     explicit CPed(int32_t pedType);
@@ -101,6 +111,29 @@ public:
     {
         return m_nPedState == PED_FALL || m_nPedState == PED_DIVE || m_nPedState == PED_DYING ||
                m_nPedState == PED_DEAD;
+    }
+
+    // In control of itself: a state up to 34, flags B3 and B4 clear and some health left.
+    bool IsInControl() const
+    {
+        return m_nPedState <= PED_STATE_34 && (m_aPedFlags[1] & 0x18) == 0 && m_fHealth > 0.0f;
+    }
+    // A state in which the ped may be turned to any heading at once.
+    bool IsInFreeTurnState() const
+    {
+        switch (m_nPedState) {
+        case PED_NONE:
+        case PED_IDLE:
+        case PED_FLEE_POS:
+        case PED_FLEE_ENTITY:
+        case PED_ATTACK:
+        case PED_FIST_FIGHT:
+        case PED_AIM_GUN:
+        case PED_JUMP:
+            return true;
+        default:
+            return false;
+        }
     }
 
     // Flag A0: stood on ground found by this frame's collision response; A1: in the previous frame.

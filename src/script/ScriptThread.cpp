@@ -741,6 +741,8 @@ int8_t CScriptThread::ProcessCommands100To199(int32_t command)
     case 11: result = ProcessCommands1100To1199(command); break;
     default: break;
     }
+    if (result == -1 && !mFaulted)
+        result = ProcessCameraCommand(command);
     // A bad script has ended its thread; its turn ends with it.
     return mFaulted ? 1 : result;
 }

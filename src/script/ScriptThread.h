@@ -133,6 +133,8 @@ private:
     int8_t ProcessCommands900To999(int32_t command);
     int8_t ProcessCommands1000To1099(int32_t command);
     int8_t ProcessCommands1100To1199(int32_t command);
+    // The camera, fade and screen commands, whatever their hundred; -1 for any other number.
+    int8_t ProcessCameraCommand(int32_t command);
     // The variable, arithmetic, compare and conversion commands 4..153, by their table.
     int8_t ProcessVariableCommand(int32_t command);
     // START_NEW_SCRIPT and LAUNCH_MISSION.

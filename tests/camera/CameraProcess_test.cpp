@@ -220,16 +220,16 @@ TEST_F(CameraFrame, TheDebugViewDrawsTheWorldWhileTheGamePositionStaysOnTheGameV
     EXPECT_EQ(debug.mode, DebugFree);
     ExpectNear(debug.source, CVector(50.0f, 60.0f, 0.0f));
 
-    debug.front = CVector(1.0f, 0.0f, 0.0f);
-    debug.ResetUpVector();
-    debug.fov = 50.0f;
+    // The free view looks along its angles: beta a quarter turn from +y is +x.
+    debug.alpha = 0.0f;
+    debug.beta = kPi / 2.0f;
     CPad::pads[1].OldState.FaceButton4 = 255;  // held: no second toggle
     FrameAt(33);
     EXPECT_EQ(TheCamera.debugViewOn, 1);
     ExpectNear(TheCamera.GetPosition(), CVector(50.0f, 60.0f, 0.0f));
     EXPECT_FLOAT_EQ(KitMatrix().pos.x, 50.0f);
     EXPECT_FLOAT_EQ(KitMatrix().at.x, 1.0f);
-    EXPECT_FLOAT_EQ(GetFieldOfView(), 50.0f);
+    EXPECT_FLOAT_EQ(GetFieldOfView(), 70.0f);
     ExpectNear(TheCamera.gamePosition, CVector(1.0f, 2.0f, 3.0f));
 
     CPad::pads[1].OldState.FaceButton4 = 0;
