@@ -137,6 +137,10 @@ void CCamera::Init()
                      musicFadeDirection, screenFadeDuration,  musicFadeDuration, fadeAlpha,
                      musicFadeLevel,     screenFadeStartTime, musicFadeStartTime};
 
+    wantedMode = 0;
+    lastPlayerPedState = PED_NONE;
+    fightViewPlaced = false;
+
     static const CCameraState kFresh;
     static_cast<CCameraState&>(*this) = kFresh;
     renderCamera = nullptr;
@@ -235,8 +239,7 @@ void CCamera::Process()
     if (!views[1].targetEntity)
         views[1].targetEntity = targetEntity;
 
-    // The view chooser decides the mode here once it is in the game; until then the active view
-    // keeps the mode it has.
+    ChooseMode();
 
     if (screenFadeRunning)
         ProcessScreenFade();

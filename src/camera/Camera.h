@@ -216,6 +216,13 @@ public:
     CMatrix viewMatrix;                   // the kit camera's view matrix (attached by SetRenderCamera)
     static bool cinematicStarted;         // the cinematic camera is running
 
+    // The view chooser's memory from frame to frame (Init starts it afresh).
+    static int16_t wantedMode;          // the mode chosen last; kept until a rule sets another
+    static int32_t lastPlayerPedState;  // the player ped's state seen last frame
+    static bool fightViewPlaced;        // the fight view's fixed source is placed
+    static float fightDistance;         // fight view distance while the opponent stands
+    static float zoneZoomTarget;        // on-foot distance inside a close zone
+
     // Built with every field at its start value (Init).
     CCamera();
     CCamera(const CCamera&) = delete;
@@ -234,6 +241,14 @@ public:
     void InitDebugView();
     // Sets the kit camera's near clip distance; nothing without a kit camera.
     void SetKitNearClip(float distance);
+
+    // ---- the view chooser ------------------------------------------------------------------------
+    // Which mode the active view is to be in this frame, and whether it gets there by a cut or a
+    // smooth switch; keeps the zoom distances moving and shows or hides the player's ped.
+    void ChooseMode();
+    // The train ride and the cinematic shots of the chooser; they choose nothing yet.
+    void ProcessTrainCamera() {}
+    void ChooseCinematicMode() {}
 
     // ---- mode switches ----------------------------------------------------------------------------
     // A smooth switch of the active view to the mode, blended from the view's present values.
@@ -361,6 +376,14 @@ private:
     void GetScreenSize(int& width, int& height) const;
     // The switch blend of this frame: source, unit front, up and field of view.
     void BlendSwitch(CVector& source, CVector& front, CVector& up, float& fov);
+    // The chooser's cut: the active view in the mode at once, with the camera's target, fixed
+    // source and look-at point, the zoom distances at their goals and no switch running.
+    void CutToMode(int16_t mode, bool useStoredTarget);
+    // The chooser's garage view for a vehicle or (onFoot) the ped: sets wanted to the fixed view 15
+    // or back to the follow view.
+    void ChooseGarageView(int16_t& wanted, bool onFoot);
+    // The chooser's fight view on foot for the aiming request.
+    void ChooseFightView(int16_t& wanted);
     // Hands the camera matrix to the kit camera's frame.
     void WriteKitCameraMatrix();
 };

@@ -18,6 +18,16 @@ void CGarages::Update()
 void CGarages::PrintMessages()
 {}
 
+bool CGarages::IsPointNearGarage(const CVector&)
+{
+    return false;
+}
+
+bool CGarages::IsCameraInGarage()
+{
+    return false;
+}
+
 // The 33 door models: the garages' own doors, the crusher's two parts and the four doors of the
 // story's places.
 bool CGarages::IsGarageDoorModel(int32_t model)

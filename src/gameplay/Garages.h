@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class CVector;
+
 class CGarages
 {
 public:
@@ -16,6 +18,10 @@ public:
     static void Update();
     // Draws the garage messages; 2D pass.
     static void PrintMessages();
+    // The point lies near a garage; none is near while the city has no garages.
+    static bool IsPointNearGarage(const CVector& point);
+    // The camera stands in a garage.
+    static bool IsCameraInGarage();
     // True for the models of garage doors (the crusher's two parts among them).
     static bool IsGarageDoorModel(int32_t model);
 };

@@ -147,6 +147,7 @@ TEST_F(CameraSwitch, OnFootSwitchesOrbitThePlayerAtAtLeast1Point6)
     view.headingDelta = 0.0f;
     view.viewHeading = 0.0f;
     CTimer::timeInMilliseconds = 0;
+    TheCamera.followsPlayer = 0;  // held, so the chooser leaves the switch running as it is
     TheCamera.StartTransition(PedTowardPoint);
     ASSERT_EQ(TheCamera.orbitPlayerDuringSwitch, 1);
     FrameAt(0);

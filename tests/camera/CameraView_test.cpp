@@ -186,6 +186,7 @@ TEST_F(CameraViewRecord, LookingBehindInTheCarTurnsTheFrontRound)
     car.matrix.SetIdentity();
     CCameraView& view = TheCamera.GetActiveView();
     view.mode = InVehicle;
+    TheCamera.carZoomLevel = 0.0f;  // the zoom level of the in-vehicle view, which the chooser keeps
     PlaceView(CVector(0.0f, 0.5f, 1.0f), CVector(0.0f, 10.0f, 1.0f));
     CPad::pads[0].NewState.LeftShoulder2 = 255;
     CPad::pads[0].NewState.RightShoulder2 = 255;
