@@ -111,13 +111,19 @@ void CCamera::CutToMode(int16_t mode, bool useStoredTarget)
 
 void CCamera::ChooseGarageView(int16_t& wanted, bool onFoot)
 {
-    const int16_t follow = onFoot ? PedFollow : CarFollow;
+    // On foot the follow view is already wanted and the look-around and fight views chosen
+    // before this must stand: leaving sends the ped back to its follow view only from the garage
+    // view itself.
     auto leave = [&]() {
+        const bool wasOn = garageViewOn != 0;
         if (garageViewOn) {
             garageViewEnded = 1;
             garageViewOn = 0;
         }
-        wanted = follow;
+        if (!onFoot)
+            wanted = CarFollow;
+        else if (wasOn)
+            wanted = PedFollow;
     };
     if (!targetEntity) {
         leave();
