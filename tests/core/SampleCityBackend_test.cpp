@@ -1,8 +1,9 @@
 // The game's own sample city drawn through the OpenGL device: the folder is built, loaded the way a
-// player's start loads it, its models streamed in, and the render camera stands in a lane of one
-// of the north-south roads at noon on a clear day, looking along it. The captured frame must show
-// the sky above the road, the road's tarmac under the camera, and the buildings along its sides
-// where they stand: the pixels they cover change when they are hidden.
+// player's start loads it, its models streamed in, and the camera stands in a lane of one of the
+// north-south roads at noon on a clear day, looking along it. The captured frame must show the sky
+// above the road, the road's tarmac under the camera, and the buildings along its sides where they
+// stand: the pixels they cover change when they are hidden. A new game left to its own script
+// shows the city from where the script puts the camera, above the street.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,6 +61,29 @@ int Difference(const Colour& a, const Colour& b)
     return std::max({std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
 }
 
+// The map entities of the model.
+std::vector<CBuilding*> MapEntitiesOf(int32_t modelId)
+{
+    std::vector<CBuilding*> found;
+    auto* pool = CPools::GetBuildingPool();
+    for (int32_t i = 0; i < pool->GetSize(); ++i)
+        if (CBuilding* building = pool->GetSlot(i); building && building->modelIndex == modelId)
+            found.push_back(building);
+    return found;
+}
+
+// Where the world point shows on the 640 x 448 frame, through the render camera's view.
+bool ProjectToFrame(const CVector& point, int& x, int& y)
+{
+    const kit::Matrix* view = kit::CameraGetViewMatrix(CGame::renderCamera);
+    const kit::V3d p = kit::TransformPoint(*view, {point.x, point.y, point.z});
+    if (p.z <= 0.0f)
+        return false;
+    x = static_cast<int>(p.x / p.z * 640.0f);
+    y = static_cast<int>(p.y / p.z * 448.0f);
+    return x > 0 && x < 640 && y > 0 && y < 448;
+}
+
 class SampleCityBackend : public test::GameFixture
 {
 protected:
@@ -93,29 +117,21 @@ protected:
         GameFixture::TearDown();
     }
 
-    // The map entities of the model (a building and its far model are separate entities).
-    static std::vector<CBuilding*> EntitiesOf(int32_t modelId)
+    // Noon on a clear day, the camera held in its lane looking north; a few frames without
+    // drawing for the time cycle and the cull zones to catch up, then two drawn ones (the first
+    // still carries the camera's earlier far clip and fog).
+    static void DrawNoonFrame()
     {
-        std::vector<CBuilding*> found;
-        auto* pool = CPools::GetBuildingPool();
-        for (int32_t i = 0; i < pool->GetSize(); ++i)
-            if (CBuilding* building = pool->GetSlot(i); building && building->modelIndex == modelId)
-                found.push_back(building);
-        return found;
+        TheCamera.SetFixedView(CVector(kLaneX, kEyeY, kEyeZ), CVector());
+        TheCamera.TakeControlAtPoint(CVector(kLaneX, kEyeY + 100.0f, kEyeZ), 2, 1);
+        DrawNoonFrameFromTheCamera();
     }
 
-    // Noon on a clear day, the camera in its lane; a few frames without drawing for the time
-    // cycle and the cull zones to catch up, then two drawn ones (the first still carries the
-    // camera's earlier far clip and fog).
-    static void DrawNoonFrame()
+    // The same, the camera wherever the game has put it.
+    static void DrawNoonFrameFromTheCamera()
     {
         CClock::SetGameClock(12, 0);
         CWeather::ForceWeatherNow(0);
-        CCameraView& view = TheCamera.GetActiveView();
-        view.source = CVector(kLaneX, kEyeY, kEyeZ);
-        view.front = CVector(0.0f, 1.0f, 0.0f);
-        view.ResetUpVector();
-        view.fov = 70.0f;
         CFrontendMenu::SetBrightness(256);
         for (int frame = 0; frame < 4; ++frame)
             RunGameFrame(false);
@@ -123,31 +139,19 @@ protected:
         RunGameFrame(true);
     }
 
-    // Where the world point shows on the 640 x 448 frame, through the render camera's view.
-    static bool Project(const CVector& point, int& x, int& y)
-    {
-        const kit::Matrix* view = kit::CameraGetViewMatrix(CGame::renderCamera);
-        const kit::V3d p = kit::TransformPoint(*view, {point.x, point.y, point.z});
-        if (p.z <= 0.0f)
-            return false;
-        x = static_cast<int>(p.x / p.z * 640.0f);
-        y = static_cast<int>(p.y / p.z * 448.0f);
-        return x > 0 && x < 640 && y > 0 && y < 448;
-    }
+    static bool Project(const CVector& point, int& x, int& y) { return ProjectToFrame(point, x, y); }
 };
 
 // Where the camera looks at the buildings east of the lane: this far ahead of the eye.
 constexpr float kAhead = 20.0f;
 
-// The building nearest the lane on its east side whose west face stands kAhead in front of the
-// camera.
-const sample::Building* BuildingBesideTheLane()
+// The building nearest the line x = laneX on its east side whose west face spans y = faceY.
+const sample::Building* BuildingEastOf(float laneX, float faceY)
 {
     const sample::Building* nearest = nullptr;
     for (const sample::Building& building : City().buildings) {
-        const float toFace = building.x0 - kLaneX;
-        if (toFace < 0.0f || toFace > 20.0f || building.y0 > kEyeY + kAhead - 4.0f ||
-            building.y1 < kEyeY + kAhead + 4.0f)
+        const float toFace = building.x0 - laneX;
+        if (toFace < 0.0f || toFace > 20.0f || building.y0 > faceY - 4.0f || building.y1 < faceY + 4.0f)
             continue;
         if (!nearest || building.x0 < nearest->x0)
             nearest = &building;
@@ -155,14 +159,81 @@ const sample::Building* BuildingBesideTheLane()
     return nearest;
 }
 
+const sample::Building* BuildingBesideTheLane()
+{
+    return BuildingEastOf(kLaneX, kEyeY + kAhead);
+}
+
+// The near and far entities of the building (a building and its far model are separate ones).
+std::vector<CBuilding*> EntitiesOfBuilding(const sample::Building& building)
+{
+    std::vector<CBuilding*> entities = MapEntitiesOf(building.modelId);
+    for (CBuilding* far : MapEntitiesOf(building.farModelId))
+        entities.push_back(far);
+    return entities;
+}
+
+// The sky at the pixel: the time cycle's gradient from its top colour to its bottom one.
+Colour ExpectSky(const test::ShownFrame& shown, int x, int y)
+{
+    const Colour top{CTimeCycle::skyTopRed, CTimeCycle::skyTopGreen, CTimeCycle::skyTopBlue};
+    const Colour bottom{CTimeCycle::skyBottomRed, CTimeCycle::skyBottomGreen, CTimeCycle::skyBottomBlue};
+    const Colour sky = Of(shown.Pixel(x, y));
+    const auto between = [](int value, int a, int b) {
+        return value >= std::min(a, b) - 6 && value <= std::max(a, b) + 6;
+    };
+    EXPECT_TRUE(between(sky.red, top.red, bottom.red) && between(sky.green, top.green, bottom.green) &&
+                between(sky.blue, top.blue, bottom.blue))
+        << "sky " << sky.red << " " << sky.green << " " << sky.blue;
+    return sky;
+}
+
+// The pixels of the building's west face around y = faceY, from its foot to a few floors up, each
+// far from the sky's colour.
+std::vector<std::array<int, 2>> ExpectFaceShown(const test::ShownFrame& shown, const sample::Building& building,
+                                                float faceY, const Colour& sky, std::vector<Colour>& colours)
+{
+    std::vector<std::array<int, 2>> points;
+    int x = 0, y = 0;
+    for (float along : {-3.0f, 0.0f, 3.0f})
+        for (float up : {2.0f, 5.0f, 8.0f}) {
+            const float z = std::min(up, building.height - 1.0f);
+            if (ProjectToFrame(CVector(building.x0, faceY + along, z), x, y))
+                points.push_back({x, y});
+        }
+    EXPECT_GE(points.size(), 6u);
+    for (const auto& point : points) {
+        colours.push_back(Of(shown.Pixel(point[0], point[1])));
+        EXPECT_GT(Difference(colours.back(), sky), 30) << point[0] << ", " << point[1];
+    }
+    return points;
+}
+
+// Hidden, near and far model alike, the building leaves what lies behind it in its pixels (the
+// buildings of the next block, where a window may meet a window of the same dark glass).
+void ExpectHidingChangesThePixels(const sample::Building& building, const std::vector<std::array<int, 2>>& points,
+                                  const std::vector<Colour>& withBuilding, void (*draw)())
+{
+    const std::vector<CBuilding*> entities = EntitiesOfBuilding(building);
+    for (CBuilding* entity : entities)
+        entity->flags.isVisible = false;
+    draw();
+    test::ShownFrame shown;
+    ASSERT_TRUE(shown.Read());
+    size_t changed = 0;
+    for (size_t i = 0; i < points.size(); ++i)
+        if (Difference(Of(shown.Pixel(points[i][0], points[i][1])), withBuilding[i]) > 12)
+            ++changed;
+    EXPECT_GE(changed * 3, points.size() * 2) << building.name << ": " << changed << " of " << points.size();
+    for (CBuilding* entity : entities)
+        entity->flags.isVisible = true;
+}
+
 TEST_F(SampleCityBackend, TheStreetShowsItsSkyRoadAndBuildingsWhereTheyStand)
 {
     const sample::Building* building = BuildingBesideTheLane();
     ASSERT_NE(building, nullptr);
-    std::vector<CBuilding*> entities = EntitiesOf(building->modelId);
-    for (CBuilding* far : EntitiesOf(building->farModelId))
-        entities.push_back(far);
-    ASSERT_EQ(entities.size(), 2u) << building->name;
+    ASSERT_EQ(EntitiesOfBuilding(*building).size(), 2u) << building->name;
 
     // The clouds are left out of the sky (their textures let go): what is measured is the
     // gradient behind them.
@@ -173,16 +244,8 @@ TEST_F(SampleCityBackend, TheStreetShowsItsSkyRoadAndBuildingsWhereTheyStand)
     ASSERT_TRUE(shown.Read());
     ASSERT_EQ(shown.Width(), 640);
 
-    // The sky above the road: the time cycle's gradient from its top colour to its bottom one.
-    const Colour top{CTimeCycle::skyTopRed, CTimeCycle::skyTopGreen, CTimeCycle::skyTopBlue};
-    const Colour bottom{CTimeCycle::skyBottomRed, CTimeCycle::skyBottomGreen, CTimeCycle::skyBottomBlue};
-    const Colour sky = Of(shown.Pixel(320, 20));
-    const auto between = [](int value, int a, int b) {
-        return value >= std::min(a, b) - 6 && value <= std::max(a, b) + 6;
-    };
-    EXPECT_TRUE(between(sky.red, top.red, bottom.red) && between(sky.green, top.green, bottom.green) &&
-                between(sky.blue, top.blue, bottom.blue))
-        << "sky " << sky.red << " " << sky.green << " " << sky.blue;
+    // The sky above the road.
+    const Colour sky = ExpectSky(shown, 320, 20);
 
     // The tarmac a few units ahead in the lane, clear of its painted lines: the road's dark grey,
     // far from the sky's colour.
@@ -194,34 +257,48 @@ TEST_F(SampleCityBackend, TheStreetShowsItsSkyRoadAndBuildingsWhereTheyStand)
     EXPECT_LT(road.red, 140);
     EXPECT_GT(Difference(road, sky), 40);
 
-    // The building's face onto the road, at points from its foot to a few floors up.
-    std::vector<std::array<int, 2>> points;
-    for (float along : {-3.0f, 0.0f, 3.0f})
-        for (float up : {2.0f, 5.0f, 8.0f}) {
-            const float z = std::min(up, building->height - 1.0f);
-            if (Project(CVector(building->x0, kEyeY + kAhead + along, z), x, y))
-                points.push_back({x, y});
-        }
-    ASSERT_GE(points.size(), 6u);
+    // The building's face onto the road.
     std::vector<Colour> withBuilding;
-    for (const auto& point : points) {
-        withBuilding.push_back(Of(shown.Pixel(point[0], point[1])));
-        EXPECT_GT(Difference(withBuilding.back(), sky), 30) << point[0] << ", " << point[1];
-    }
+    const auto points = ExpectFaceShown(shown, *building, kEyeY + kAhead, sky, withBuilding);
+    ExpectHidingChangesThePixels(*building, points, withBuilding, &DrawNoonFrame);
+}
 
-    // Hidden, near and far model alike, it leaves what lies behind it in those pixels (the
-    // buildings of the next block, where a window may meet a window of the same dark glass).
-    for (CBuilding* entity : entities)
-        entity->flags.isVisible = false;
-    DrawNoonFrame();
+// Where the sample script puts the camera as a new game starts: above the street of the road at
+// x -50, looking north along it at (-50, -160, 3).
+const CVector kScriptEye(-47.5f, -245.0f, 12.0f);
+const CVector kScriptLook(-50.0f, -160.0f, 3.0f);
+
+TEST_F(SampleCityBackend, ANewGameShowsTheCityFromWhereItsScriptPutsTheCamera)
+{
+    // The level load ran the script's first pass; the frames run it on, and the camera cuts to the
+    // fixed view it asked for.
+    CClouds::Shutdown();
+    DrawNoonFrameFromTheCamera();
+    EXPECT_EQ(TheCamera.GetActiveView().mode, FixedPoint);
+    EXPECT_EQ(TheCamera.followsPlayer, 0);
+    EXPECT_NEAR((TheCamera.GetPosition() - kScriptEye).Magnitude(), 0.0f, 1e-3f);
+    CVector look = kScriptLook - kScriptEye;
+    look.Normalise();
+    EXPECT_NEAR(DotProduct(TheCamera.matrix.GetForward(), look), 1.0f, 1e-4f);
+    ASSERT_GT(CWorldRenderer::visibleCount, 10);
+
+    test::ShownFrame shown;
     ASSERT_TRUE(shown.Read());
-    size_t changed = 0;
-    for (size_t i = 0; i < points.size(); ++i)
-        if (Difference(Of(shown.Pixel(points[i][0], points[i][1])), withBuilding[i]) > 12)
-            ++changed;
-    EXPECT_GE(changed * 3, points.size() * 2) << building->name << ": " << changed << " of " << points.size();
-    for (CBuilding* entity : entities)
-        entity->flags.isVisible = true;
+    ASSERT_EQ(shown.Width(), 640);
+    const Colour sky = ExpectSky(shown, 320, 10);
+
+    // The road's tarmac ahead, below the sky.
+    int x = 0, y = 0;
+    ASSERT_TRUE(Project(CVector(-50.0f, -215.0f, 0.0f), x, y));
+    EXPECT_GT(Difference(Of(shown.Pixel(x, y)), sky), 40);
+
+    // The first building on the road's east side, some way ahead.
+    const float faceY = -200.0f;
+    const sample::Building* building = BuildingEastOf(kScriptEye.x, faceY);
+    ASSERT_NE(building, nullptr);
+    std::vector<Colour> withBuilding;
+    const auto points = ExpectFaceShown(shown, *building, faceY, sky, withBuilding);
+    ExpectHidingChangesThePixels(*building, points, withBuilding, &DrawNoonFrameFromTheCamera);
 }
 
 }  // namespace
