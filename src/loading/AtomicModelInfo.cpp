@@ -19,6 +19,43 @@ const char* NameTail(const char* name)
     return std::strlen(name) >= kRelatedNameOffset ? name + kRelatedNameOffset : "";
 }
 
+bool CanBeRelated(const CModelInfo* model)
+{
+    return model && (model->kind == MODEL_KIND_ATOMIC || model->kind == MODEL_KIND_TIMED);
+}
+
+// The atomic and timed models by the tails of their names: ids in open addressing by the tail's
+// hash, in id order, so that along one probe the models with a tail come lowest id first. Made
+// again when a name or a record changed since.
+constexpr int32_t kTailSlots = 8192;  // a power of two above the model ids
+static_assert(kTailSlots > CModelInfoStore::kNumModels);
+int32_t gTailSlots[kTailSlots];
+uint64_t gTailsIndexed = 0;
+
+uint32_t TailHash(const char* tail)
+{
+    uint32_t hash = 2166136261u;
+    for (const char* c = tail; *c; ++c)
+        hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+    return hash;
+}
+
+void IndexTails()
+{
+    for (int32_t& slot : gTailSlots)
+        slot = -1;
+    for (int32_t id = 0; id < CModelInfoStore::kNumModels; id++) {
+        const CModelInfo* model = CModelInfoStore::GetModelInfo(id);
+        if (!CanBeRelated(model))
+            continue;
+        uint32_t at = TailHash(NameTail(model->name));
+        while (gTailSlots[at & (kTailSlots - 1)] >= 0)
+            ++at;
+        gTailSlots[at & (kTailSlots - 1)] = id;
+    }
+    gTailsIndexed = CModelInfoStore::GetNameGeneration();
+}
+
 }  // namespace
 
 void CAtomicModelInfo::SetDrawDistances(float near_, float middle, float far_)
@@ -81,12 +118,15 @@ void CAtomicModelInfo::SetupBigBuilding()
 // atomic model's.
 void CAtomicModelInfo::FindRelatedModel()
 {
+    if (gTailsIndexed != CModelInfoStore::GetNameGeneration())
+        IndexTails();
     const char* tail = NameTail(name);
-    for (int32_t id = 0; id < CModelInfoStore::kNumModels; id++) {
+    for (uint32_t at = TailHash(tail);; ++at) {
+        const int32_t id = gTailSlots[at & (kTailSlots - 1)];
+        if (id < 0)
+            return;
         CModelInfo* other = CModelInfoStore::GetModelInfo(id);
-        if (!other || other == this || (other->kind != MODEL_KIND_ATOMIC && other->kind != MODEL_KIND_TIMED))
-            continue;
-        if (std::strcmp(NameTail(other->name), tail) == 0) {
+        if (other != this && std::strcmp(NameTail(other->name), tail) == 0) {
             relatedModel = static_cast<CAtomicModelInfo*>(other);
             return;
         }

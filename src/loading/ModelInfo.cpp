@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "loading/2dEffect.h"
+#include "loading/ModelInfoStore.h"
 #include "loading/TexDictionaryStore.h"
 #include "world/ColModel.h"
 
@@ -21,6 +22,7 @@ void CModelInfo::SetName(const char* text)
 {
     std::strncpy(name, text, kNameSize - 1);
     name[kNameSize - 1] = '\0';
+    CModelInfoStore::NoteNameChanged();
 }
 
 void CModelInfo::SetColModel(CColModel* model, bool owned)

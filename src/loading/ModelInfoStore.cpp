@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cstdio>
 #include <new>
 
@@ -37,6 +38,47 @@ CModelInfoStore::EffectStore g2dEffects;
 
 constexpr float kGenericDrawDistance = 80.0f;
 
+// The names' index: ids in open addressing by the hash of their name without regard to case,
+// one id (the lowest) for each name. It is built again at the first look-up after any name or
+// record changed, so it always answers as a scan of the ids in order would.
+constexpr int32_t kNameSlots = 8192;  // a power of two above kNumModels
+static_assert(kNameSlots > CModelInfoStore::kNumModels);
+int32_t gNameSlots[kNameSlots];
+uint64_t gNamesChanged = 1;
+uint64_t gNamesIndexed = 0;
+
+uint32_t NameHash(const char* name)
+{
+    uint32_t hash = 2166136261u;
+    for (const char* c = name; *c; ++c)
+        hash = (hash ^ static_cast<uint32_t>(std::tolower(static_cast<unsigned char>(*c)))) * 16777619u;
+    return hash;
+}
+
+// The slot holding the id whose record is named `name`, or the empty slot where it would go.
+int32_t& NameSlot(const char* name)
+{
+    for (uint32_t at = NameHash(name);; ++at) {
+        int32_t& slot = gNameSlots[at & (kNameSlots - 1)];
+        if (slot < 0 || ::strcasecmp(gModels[slot]->name, name) == 0)
+            return slot;
+    }
+}
+
+void IndexNames()
+{
+    for (int32_t& slot : gNameSlots)
+        slot = -1;
+    for (int32_t id = 0; id < CModelInfoStore::kNumModels; id++) {
+        if (!gModels[id])
+            continue;
+        int32_t& slot = NameSlot(gModels[id]->name);
+        if (slot < 0)
+            slot = id;
+    }
+    gNamesIndexed = gNamesChanged;
+}
+
 bool IsModelId(int32_t id)
 {
     return id >= 0 && id < CModelInfoStore::kNumModels;
@@ -62,6 +104,7 @@ template <typename Store> auto* Enter(Store& store, int32_t id)
     if (record) {
         Renew(*record);
         gModels[id] = record;
+        CModelInfoStore::NoteNameChanged();
     }
     return record;
 }
@@ -92,6 +135,7 @@ void CModelInfoStore::Init()
 {
     for (CModelInfo*& model : gModels)
         model = nullptr;
+    NoteNameChanged();
     ClearStores();
 
     for (int32_t i = 0; i < CCollisionTests::kNumGenericModels; i++) {
@@ -134,6 +178,7 @@ void CModelInfoStore::Shutdown()
     // No model id has a record until the next Init.
     for (CModelInfo*& model : gModels)
         model = nullptr;
+    NoteNameChanged();
 }
 
 CAtomicModelInfo* CModelInfoStore::AddAtomicModel(int32_t id)
@@ -173,15 +218,26 @@ CModelInfo* CModelInfoStore::GetModelInfo(int32_t id)
 
 CModelInfo* CModelInfoStore::FindByName(const char* name, int32_t* idOut)
 {
-    for (int32_t id = 0; id < kNumModels; id++) {
-        CModelInfo* model = gModels[id];
-        if (model && ::strcasecmp(model->name, name) == 0) {
-            if (idOut)
-                *idOut = id;
-            return model;
-        }
-    }
-    return nullptr;
+    if (!name)
+        return nullptr;
+    if (gNamesIndexed != gNamesChanged)
+        IndexNames();
+    const int32_t id = NameSlot(name);
+    if (id < 0)
+        return nullptr;
+    if (idOut)
+        *idOut = id;
+    return gModels[id];
+}
+
+void CModelInfoStore::NoteNameChanged()
+{
+    ++gNamesChanged;
+}
+
+uint64_t CModelInfoStore::GetNameGeneration()
+{
+    return gNamesChanged;
 }
 
 bool CModelInfoStore::IsBoatModel(int32_t id)

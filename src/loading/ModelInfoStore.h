@@ -81,6 +81,12 @@ public:
     // The first record (ids in order) whose name equals `name` without regard to case, its id
     // written to `idOut` when given; null when none has it.
     static CModelInfo* FindByName(const char* name, int32_t* idOut = nullptr);
+    // Told of every change to a record's name or to the records the ids have, so that FindByName
+    // looks again.
+    static void NoteNameChanged();
+    // Changes with every such change: an index of the records by their names made at one count
+    // still answers while the count is the same.
+    static uint64_t GetNameGeneration();
     // True for a vehicle model of the boat kind.
     static bool IsBoatModel(int32_t id);
 

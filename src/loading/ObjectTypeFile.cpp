@@ -17,6 +17,7 @@
 #include "loading/DataFileLoader.h"
 #include "loading/HierarchyModelInfo.h"
 #include "loading/ModelInfoStore.h"
+#include "loading/PlainFields.h"
 #include "loading/TexDictionaryStore.h"
 #include "loading/VehicleModelInfo.h"
 #include "loading/WellKnownModels.h"
@@ -162,8 +163,31 @@ struct ObjectLine
 };
 
 // False for a line with fewer than its four leading fields or an atomic count outside 1..3.
+// The plain reading of the same fields as below; false sends the line to the formatted scan.
+bool ParsePlainObjectLine(const char* line, ObjectLine& out)
+{
+    CPlainFields fields(line);
+    if (!fields.Int(out.id) || !fields.Word(out.name, sizeof(out.name)) ||
+        !fields.Word(out.dictionary, sizeof(out.dictionary)) || !fields.Int(out.numAtomics) || out.numAtomics < 1 ||
+        out.numAtomics > 3)
+        return false;
+    // The scan takes what the line has and leaves the rest as it was.
+    for (int32_t i = 0; i < out.numAtomics; ++i)
+        if (fields.AtEnd() || !fields.Float(out.distances[i]))
+            return fields.AtEnd();
+    for (int32_t* value : {&out.flags, &out.hourOn, &out.hourOff})
+        if (fields.AtEnd() || !fields.Int(*value))
+            return fields.AtEnd();
+    return true;
+}
+
 bool ParseObjectLine(const char* line, bool timed, ObjectLine& out)
 {
+    if (ParsePlainObjectLine(line, out)) {
+        if (!timed)
+            out.hourOn = out.hourOff = 0;
+        return true;
+    }
     if (std::sscanf(line, "%d " LINE_WORD " " LINE_WORD " %d", &out.id, out.name, out.dictionary, &out.numAtomics) < 4)
         return false;
     int32_t skip = 0;

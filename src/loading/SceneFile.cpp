@@ -14,6 +14,7 @@
 #include "loading/AtomicModelInfo.h"
 #include "loading/DataFileLoader.h"
 #include "loading/ModelInfoStore.h"
+#include "loading/PlainFields.h"
 #include "loading/WellKnownModels.h"
 #include "platform/kit/Kit.h"
 #include "vehicles/PathGraph.h"
@@ -266,8 +267,14 @@ void CDataFileLoader::LoadSceneInstance(const char* line)
     char name[kWordSize] = {};
     CVector position, scale, axis;
     float w = 1.0f;
-    if (std::sscanf(line, "%d " LINE_WORD " %f %f %f %f %f %f %f %f %f %f", &id, name, &position.x, &position.y,
-                    &position.z, &scale.x, &scale.y, &scale.z, &axis.x, &axis.y, &axis.z, &w) < 12)
+    CPlainFields fields(line);
+    const bool plain = fields.Int(id) && fields.Word(name, sizeof(name)) && fields.Float(position.x) &&
+                       fields.Float(position.y) && fields.Float(position.z) && fields.Float(scale.x) &&
+                       fields.Float(scale.y) && fields.Float(scale.z) && fields.Float(axis.x) &&
+                       fields.Float(axis.y) && fields.Float(axis.z) && fields.Float(w);
+    if (!plain && std::sscanf(line, "%d " LINE_WORD " %f %f %f %f %f %f %f %f %f %f", &id, name, &position.x,
+                              &position.y, &position.z, &scale.x, &scale.y, &scale.z, &axis.x, &axis.y, &axis.z,
+                              &w) < 12)
         return;
     CModelInfo* model = CModelInfoStore::GetModelInfo(id);
     if (!model)

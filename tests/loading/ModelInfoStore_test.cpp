@@ -194,6 +194,36 @@ TEST_F(ModelInfoStoreTest, FindByNameIgnoresCaseAndTakesTheLowestId)
     EXPECT_EQ(id, 77);
 }
 
+// The look-ups answer for the records as they stand at each call: a renamed record, a record
+// handed out again at its id, a new lower id with the same name, and the stores emptied.
+TEST_F(ModelInfoStoreTest, FindByNameFollowsEveryLaterChange)
+{
+    CModelInfoStore::AddAtomicModel(900)->SetName("kiosk");
+    ASSERT_EQ(CModelInfoStore::FindByName("KIOSK"), CModelInfoStore::GetModelInfo(900));
+    CModelInfoStore::GetModelInfo(900)->SetName("stall");
+    EXPECT_EQ(CModelInfoStore::FindByName("kiosk"), nullptr);
+    EXPECT_EQ(CModelInfoStore::FindByName("Stall"), CModelInfoStore::GetModelInfo(900));
+    CModelInfoStore::AddAtomicModel(901)->SetName("stall");
+    CModelInfoStore::AddAtomicModel(12)->SetName("STALL");
+    int32_t id = -1;
+    EXPECT_EQ(CModelInfoStore::FindByName("stall", &id), CModelInfoStore::GetModelInfo(12));
+    EXPECT_EQ(id, 12);
+    CModelInfoStore::AddPedModel(12);  // a new record at 12, with no name yet
+    EXPECT_EQ(CModelInfoStore::FindByName("stall", &id), CModelInfoStore::GetModelInfo(900));
+    EXPECT_EQ(id, 900);
+    // Many names at once, as a level's object files give them: each is found at its own id.
+    for (int32_t i = 0; i < 3000; ++i)
+        CModelInfoStore::AddAtomicModel(1000 + i)->SetName(("block_" + std::to_string(i)).c_str());
+    for (int32_t i = 0; i < 3000; i += 7)
+        EXPECT_EQ(CModelInfoStore::FindByName(("BLOCK_" + std::to_string(i)).c_str(), &id),
+                  CModelInfoStore::GetModelInfo(1000 + i));
+    EXPECT_EQ(CModelInfoStore::FindByName(nullptr), nullptr);
+    CModelInfoStore::Shutdown();
+    EXPECT_EQ(CModelInfoStore::FindByName("stall"), nullptr);
+    CModelInfoStore::Init();
+    EXPECT_EQ(CModelInfoStore::FindByName("block_7"), nullptr);
+}
+
 TEST_F(ModelInfoStoreTest, FreeOtherLevelsCollisionKeepsSharedAndCurrentLevels)
 {
     CColModel* models[4];

@@ -189,6 +189,29 @@ TEST_F(ModelInfoTest, FarModelsBecomeBigBuildingsOfTheirHighDetailTwin)
     EXPECT_EQ(alone->drawDistances[2], 100.0f);
 }
 
+// The related model is looked for among the models as they stand: a far model finds the lowest
+// id with its name's tail, never itself, and a model renamed since the last look is found by its
+// new name only.
+TEST_F(ModelInfoTest, TheRelatedModelIsTheLowestIdWithTheSameTail)
+{
+    CAtomicModelInfo* far = CModelInfoStore::AddAtomicModel(700);
+    far->SetName("lo_tower");
+    CAtomicModelInfo* later = CModelInfoStore::AddAtomicModel(720);
+    later->SetName("hi_tower");
+    CTimedModelInfo* timed = CModelInfoStore::AddTimedModel(710);
+    timed->SetName("nt_tower");
+    far->FindRelatedModel();
+    EXPECT_EQ(far->relatedModel, timed);
+    far->relatedModel = nullptr;
+    timed->SetName("nt_house");
+    far->FindRelatedModel();
+    EXPECT_EQ(far->relatedModel, later);
+    CAtomicModelInfo* first = CModelInfoStore::AddAtomicModel(5);
+    first->SetName("md_tower");
+    later->FindRelatedModel();
+    EXPECT_EQ(later->relatedModel, first);
+}
+
 TEST_F(ModelInfoTest, OnlyAtomicModelsRelate)
 {
     CModelInfoStore::AddPedModel(10)->SetName("pedtower");

@@ -60,19 +60,34 @@ std::string RuntimeMode(const char* mode)
     return runtime;
 }
 
-// The next character of the file, with CR LF read as LF in text mode; EOF at the end.
+// The next character of the file, with CR LF read as LF in text mode; EOF at the end. The
+// caller holds the stream's lock (a File is used by one thread at a time; the lock is taken once
+// a read rather than once a character).
 int GetChar(File* file)
 {
-    const int c = std::getc(file->stream);
+    const int c = getc_unlocked(file->stream);
     if (c != '\r' || !file->text)
         return c;
-    const int next = std::getc(file->stream);
+    const int next = getc_unlocked(file->stream);
     if (next == '\n')
         return '\n';
     if (next != EOF)
         std::ungetc(next, file->stream);
     return c;
 }
+
+// Holds a stream's lock for one read.
+class StreamLock
+{
+public:
+    explicit StreamLock(FILE* stream) : mStream(stream) { flockfile(mStream); }
+    ~StreamLock() { funlockfile(mStream); }
+    StreamLock(const StreamLock&) = delete;
+    StreamLock& operator=(const StreamLock&) = delete;
+
+private:
+    FILE* mStream;
+};
 
 }  // namespace
 
@@ -154,6 +169,7 @@ size_t ReadFile(File* file, void* buffer, size_t count)
         return std::fread(buffer, 1, count, file->stream);
     char* out = static_cast<char*>(buffer);
     size_t done = 0;
+    StreamLock lock(file->stream);
     while (done < count) {
         const int c = GetChar(file);
         if (c == EOF)
@@ -175,6 +191,7 @@ bool ReadFileLine(File* file, char* buffer, int size)
     if (!file || !buffer || size < 2)
         return false;
     int done = 0;
+    StreamLock lock(file->stream);
     while (done < size - 1) {
         const int c = GetChar(file);
         if (c == EOF)
