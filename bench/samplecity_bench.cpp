@@ -2,8 +2,11 @@
 // against the plain read of the files it reads, in the same run: the two level lists, every file
 // they name, the effect sprites, the archive's directory, the cull zones and the splash screens
 // the load shows. Each iteration does both, the order alternating; the counters give both times
-// and their ratio (load / plain read).
+// and their ratio (load / plain read), and the same by the processor time the process spent
+// (`cpu_ratio`), which a busy machine's waits for a processor do not enter.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <cstring>
@@ -72,6 +75,14 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
+// Processor time of the whole process (every thread) so far.
+double ProcessSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 void BM_SampleLevelLoadAgainstPlainRead(benchmark::State& state)
 {
     test::TempFolder folder;
@@ -98,18 +109,22 @@ void BM_SampleLevelLoadAgainstPlainRead(benchmark::State& state)
 
     double plainSeconds = 0;
     double loadSeconds = 0;
+    double plainCpu = 0;
+    double loadCpu = 0;
     bool plainFirst = true;
     for (auto _ : state) {
-        double plain = 0, load = 0;
+        double plain = 0, load = 0, cpuPlain = 0, cpuLoad = 0;
         int64_t bytes = 0;
         for (int turn = 0; turn < 2; ++turn) {
             const bool doPlain = (turn == 0) == plainFirst;
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = ProcessSeconds();
             if (doPlain)
                 bytes = ReadPlain(files, buffer);
             else
                 CGame::LoadLevel("DATA\\KRV3.DAT");
             const auto end = std::chrono::steady_clock::now();
+            (doPlain ? cpuPlain : cpuLoad) = ProcessSeconds() - cpuStart;
             (doPlain ? plain : load) = Seconds(end - start);
             if (!doPlain) {
                 state.PauseTiming();
@@ -124,6 +139,8 @@ void BM_SampleLevelLoadAgainstPlainRead(benchmark::State& state)
         benchmark::DoNotOptimize(buffer.data());
         plainSeconds += plain;
         loadSeconds += load;
+        plainCpu += cpuPlain;
+        loadCpu += cpuLoad;
         plainFirst = !plainFirst;
     }
     CGame::ShutdownRenderSide();
@@ -134,6 +151,8 @@ void BM_SampleLevelLoadAgainstPlainRead(benchmark::State& state)
         state.counters["plain_ms"] = plainSeconds * 1e3 / double(state.iterations());
         state.counters["load_ms"] = loadSeconds * 1e3 / double(state.iterations());
         state.counters["ratio"] = loadSeconds / plainSeconds;
+        if (plainCpu > 0)
+            state.counters["cpu_ratio"] = loadCpu / plainCpu;
     }
 }
 BENCHMARK(BM_SampleLevelLoadAgainstPlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);

@@ -1,13 +1,14 @@
 // A fast reader of the text files' lines of plain fields: whole numbers, decimal numbers and
 // words, each standing alone between white space. For such lines it reads what the C library's
 // formatted scan reads with "%d", "%f" and "%<n>s" conversions separated by spaces (the numbers
-// go through the same conversions as the scan's); a line with anything else in its fields (a
+// come out as the scan's conversions give them); a line with anything else in its fields (a
 // number running into letters, hexadecimal or infinite numbers, a word longer than its buffer,
 // fewer fields than asked) is refused, and the caller gives that line to the formatted scan
 // itself, so every line reads exactly as before.
 #pragma once
 
 #include <cctype>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -67,7 +68,13 @@ public:
         }
         if (!Ends(c))
             return false;
-        out = std::strtof(start, nullptr);
+        // Both conversions round a decimal number to the nearest float; this one needs no locale.
+        const char* number = *start == '+' ? start + 1 : start;
+        float value = 0.0f;
+        const std::from_chars_result result = std::from_chars(number, c, value);
+        if (result.ec != std::errc() || result.ptr != c)
+            return false;
+        out = value;
         mAt = c;
         return true;
     }
