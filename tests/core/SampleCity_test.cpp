@@ -47,6 +47,7 @@
 #include "world/ColModel.h"
 #include "world/CullZoneSet.h"
 #include "world/PtrNode.h"
+#include "world/LiftBridge.h"
 #include "world/Treadable.h"
 #include "world/World.h"
 #include "world/ZoneSet.h"
@@ -134,16 +135,19 @@ TEST_F(SampleCityTest, TheLevelListsReadEveryFileInTheirOrderWithoutTrouble)
         "Loading texture dictionary file MODELS\\GENERIC.TXD",
         "Loading object types from DATA\\MAPS\\STREET.IDE...",
         "Loading object types from DATA\\DEFAULT.IDE...",
+        "Loading object types from DATA\\MAPS\\BRIDGE.IDE...",
         "Loading model file MODELS\\GENERIC\\KIOSK.DFF",
         "Loading model file MODELS\\GENERIC\\WHEELS.DFF",
         "Loading model file MODELS\\GENERIC\\CITYCLOCK.DFF",
         "Loading collision file MODELS\\COLL\\STREET.COL",
         "Loading collision file MODELS\\COLL\\VEHICLES.COL",
+        "Loading collision file MODELS\\COLL\\BRIDGE.COL",
         "Loading object types from DATA\\MAPS\\CITY\\CITY.IDE...",
         "Loading collision file MODELS\\COLL\\CITY.COL",
         "Creating zones from DATA\\MAP.ZON...",
         "Creating objects from DATA\\MAPS\\CITY\\CITY.IPL...",
         "Creating objects from DATA\\MAPS\\CITY\\STREET.IPL...",
+        "Creating objects from DATA\\MAPS\\BRIDGE.IPL...",
         "Loading model file models/generic/arrow.dff",
         "Loading model file models/generic/zonecylb.dff",
     };
@@ -337,9 +341,9 @@ TEST_F(SampleCityTest, EveryArchiveEntryStreamsIn)
             ids.push_back(id);
     const sample::CityPlan& city = City();
     // The buildings with their far models and lit windows, the road pieces, the furniture, the
-    // people and the cars.
+    // people, the cars and the bridge's three pieces.
     const size_t expected = city.buildings.size() * 2 + 2 * sample::kTimedPairs + 6 + 2 + sample::StreetProps().size() +
-                            sample::TreeNames().size() + 4 + 3;
+                            sample::TreeNames().size() + 4 + 3 + 3;
     EXPECT_EQ(ids.size(), expected);
     for (int32_t id : ids)
         CModelStreamer::QueueModelLoad(id, 0x01);
@@ -416,7 +420,15 @@ TEST_F(SampleCityTest, TheSceneFilesPlaceEveryEntityOfThePlanInLevelOne)
         EXPECT_EQ(bool(entity->flags.isBigBuilding), far) << placement->name;
         farModels += far ? 1 : 0;
     }
-    EXPECT_EQ(CPools::GetBuildingPool()->GetNoOfUsedSpaces(), buildingSlot);
+    // After the city's buildings, the lifting bridge's three pieces, which the bridge found.
+    const CBuilding* const pieces[3] = {CLiftBridge::liftSection, CLiftBridge::counterweight, CLiftBridge::subLift};
+    const int32_t pieceModels[3] = {sample::kBridgeLiftId, sample::kBridgeWeightId, sample::kBridgeSubLiftId};
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_NE(pieces[k], nullptr) << k;
+        EXPECT_EQ(pieces[k]->modelIndex, pieceModels[k]);
+        EXPECT_EQ(CPools::GetBuildingPool()->GetIndex(pieces[k]), buildingSlot + 1 + k);
+    }
+    EXPECT_EQ(CPools::GetBuildingPool()->GetNoOfUsedSpaces(), buildingSlot + 3);
     EXPECT_EQ(CPools::GetTreadablePool()->GetNoOfUsedSpaces(), roadSlot);
     EXPECT_EQ(CPools::GetDummyPool()->GetNoOfUsedSpaces(), dummySlot);
     EXPECT_GT(dummySlot, 0);
