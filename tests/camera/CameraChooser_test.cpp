@@ -251,6 +251,45 @@ TEST_F(CameraChooser, LookingAroundOnFootSeesThroughThePedsEyesAndHidesIt)
     EXPECT_EQ(TheCamera.lookAroundOn, 0);
 }
 
+// On foot the ped's state, the water and the aim requests choose their views.
+TEST_F(CameraChooser, ThePedsFightsWaterAndAimingChooseTheirViews)
+{
+    struct Case
+    {
+        const char* name;
+        ePedState state;
+        bool inWater;
+        int16_t aimRequest;
+        bool targetHeld;
+        int16_t expected;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"standing", PED_IDLE, false, 0, false, PedFollow, false},
+        {"fist fight", PED_FIST_FIGHT, false, 0, false, PedFight, false},
+        {"swimming", PED_IDLE, true, 0, false, HeadingFollow, false},
+        {"aiming a sniper's sight", PED_IDLE, false, SniperAim, true, SniperAim, true},
+        {"a sight asked for with the button let go", PED_IDLE, false, SniperAim, false, PedFollow, false},
+        {"walking to a car unarmed", PED_SEEK_CAR, false, SniperAim, true, PedFollow, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        PlayerOnFootAt(CVector());
+        player.m_nPedState = c.state;
+        player.physicalFlags.isInWater = c.inWater;
+        TheCamera.SetAimModeRequest(c.aimRequest, -1, 1);
+        CPad::pads[0].NewState.RightShoulder1 = c.targetHeld ? 255 : 0;
+        FrameAt(1000);
+        EXPECT_EQ(TheCamera.GetActiveView().mode, c.expected);
+        EXPECT_EQ(TheCamera.switching, c.expected != PedFollow && !c.cut ? 1 : 0);
+        if (!c.targetHeld) {
+            EXPECT_EQ(TheCamera.aimModeRequest, 0);
+        }
+    }
+    player.physicalFlags.isInWater = false;
+}
+
 TEST_F(CameraChooser, ADeadPlayerWithNothingBelowGetsTheDeathViewAndKeepsIt)
 {
     PlayerOnFootAt(CVector());
