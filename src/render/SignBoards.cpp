@@ -317,6 +317,21 @@ float HorizontalDistanceToCamera(const CVector& point)
     return std::sqrt(dx * dx + dy * dy);
 }
 
+// A clock's range and brightness: shown within its draw distance (at it too when `edgeShown`),
+// full within three quarters of it and fading beyond.
+void UpdateClockRange(const CVector& position, float drawDistance, bool edgeShown, uint8_t& visible,
+                      float& brightness)
+{
+    const float distance = HorizontalDistanceToCamera(position);
+    if (edgeShown ? distance > drawDistance : distance >= drawDistance) {
+        visible = 0;
+        return;
+    }
+    visible = 1;
+    brightness = distance < 0.75f * drawDistance ? 1.0f
+                                                 : 1.0f - (distance - 0.75f * drawDistance) * 4.0f / drawDistance;
+}
+
 // The render states of the glowing dots: additive star sprites over the scene.
 void SetDotStates()
 {
@@ -549,14 +564,7 @@ void CMessageBoard::Render()
 
 void CTowerClock::Update()
 {
-    const float distance = HorizontalDistanceToCamera(position);
-    if (distance > drawDistance) {
-        visible = 0;
-        return;
-    }
-    visible = 1;
-    brightness = distance < 0.75f * drawDistance ? 1.0f
-                                                 : 1.0f - (distance - 0.75f * drawDistance) * 4.0f / drawDistance;
+    UpdateClockRange(position, drawDistance, true, visible, brightness);
 }
 
 void CTowerClock::Render()
@@ -592,16 +600,10 @@ void CTowerClock::Render()
     }
 }
 
+// A digital clock goes out of sight already at its draw distance.
 void CDigitalClock::Update()
 {
-    const float distance = HorizontalDistanceToCamera(position);
-    if (distance >= drawDistance) {
-        visible = 0;
-        return;
-    }
-    visible = 1;
-    brightness = distance < 0.75f * drawDistance ? 1.0f
-                                                 : 1.0f - (distance - 0.75f * drawDistance) * 4.0f / drawDistance;
+    UpdateClockRange(position, drawDistance, false, visible, brightness);
 }
 
 void CDigitalClock::Render()

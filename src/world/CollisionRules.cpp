@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "loading/ModelInfo.h"
+#include "render/BreakableGlass.h"
 #include "world/ColModel.h"
 #include "world/Object.h"
 #include "world/World.h"
@@ -18,9 +19,6 @@ constexpr float kKnockedOverUpZ = 0.66f;
 
 constexpr eWellKnownModel kStreetFurniture[] = {WKM_TRAFFICLIGHT1, WKM_LAMPPOST1, WKM_LAMPPOST2, WKM_LAMPPOST3,
                                                 WKM_DOUBLESTREETLGHT1};
-
-constexpr eWellKnownModel kWindows[] = {WKM_GLASSFX1,    WKM_GLASSFX2,    WKM_GLASSFX3,    WKM_GLASSFX4,
-                                        WKM_GLASSFX55,   WKM_GLASSFXSUB1, WKM_GLASSFXSUB2, WKM_GLASSFX_COMPOSH};
 
 bool IsAnyOf(const CEntity* entity, const eWellKnownModel* models, size_t count)
 {
@@ -46,7 +44,7 @@ bool IsKnockedOverStreetFurniture(const CEntity* entity)
 
 bool IsWindowModel(const CEntity* entity)
 {
-    return IsAnyOf(entity, kWindows, std::size(kWindows));
+    return CBreakableGlass::IsWindowModel(entity->modelIndex);
 }
 
 bool IsLooseObject(const CObject* object)

@@ -34,8 +34,6 @@ constexpr eWellKnownModel kBanners[] = {
     WKM_CHINABANNER1,    WKM_CHINABANNER2,    WKM_CHINABANNER3,    WKM_CHINABANNER4,    WKM_ITEN_CHINATOWN5,
     WKM_ITEN_CHINATOWN7, WKM_ITEN_CHINATOWN3, WKM_ITEN_CHINATOWN2, WKM_ITEN_CHINATOWN4, WKM_ITEN_WASHLINE01,
     WKM_ITEN_WASHLINE02, WKM_ITEN_WASHLINE03, WKM_CHINALANTERNS,   WKM_FLAGSITALY};
-constexpr eWellKnownModel kGlass[] = {WKM_GLASSFX1,  WKM_GLASSFX2,    WKM_GLASSFX3,    WKM_GLASSFX4,
-                                      WKM_GLASSFX55, WKM_GLASSFXSUB1, WKM_GLASSFXSUB2, WKM_GLASSFX_COMPOSH};
 constexpr eWellKnownModel kMines[] = {WKM_BARREL1, WKM_BARREL2, WKM_BRIEFCASE};
 constexpr eWellKnownModel kNamedPickups[] = {WKM_ADRENALINE, WKM_BODYARMOUR, WKM_INFO,       WKM_HEALTH,
                                              WKM_BONUS,      WKM_BRIBE,      WKM_KILLFRENZY, WKM_CAMERAPICKUP};
@@ -205,7 +203,7 @@ void CEntity::PrepareObjectDraw()
                                       static_cast<uint8_t>(255.0f * k), static_cast<uint8_t>(220.0f * k),
                                       static_cast<uint8_t>(190.0f * k), 255, p, 6.0f * k, 80.0f, CCoronas::textures[1],
                                       0, 0, 0, 0, 0.0f);
-    } else if (IsOneOf(model, kGlass)) {
+    } else if (CBreakableGlass::IsWindowModel(model)) {
         // The glass drawing draws the pane; the object itself is not drawn.
         CBreakableGlass::AddWindowToDraw(object);
         flags.isVisible = false;
