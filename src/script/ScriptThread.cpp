@@ -163,6 +163,7 @@ const uint8_t* CScriptThread::Fetch(int32_t count)
     }
     const uint8_t* at = CTheScripts::scriptSpace + instructionOffset;
     instructionOffset += count;
+    mTurnBytes += count;
     return at;
 }
 
@@ -766,11 +767,14 @@ void CScriptThread::Run()
         return;
     }
 
-    // A thread that never yields would hold the game in this frame for good: past 65536 commands
-    // in one turn (far more than any turn of a working script) it is taken for broken and ends.
-    for (int32_t count = 1; ExecuteCommand() == 0; count++) {
-        if (count >= kMaxCommandsATurn) {
-            Fault("65536 commands in one turn without a wait");
+    // A thread that never yields would hold the game in this frame for good, and one that loops
+    // over long commands for long holds it nearly as well, with 128 threads doing so in turn:
+    // past 262144 bytes of script read in one turn (more than the whole script space, far more
+    // than any turn of a working script reads) it is taken for broken and ends.
+    mTurnBytes = 0;
+    while (ExecuteCommand() == 0) {
+        if (mTurnBytes > kMaxBytesATurn) {
+            Fault("262144 bytes of script read in one turn without a wait");
             return;
         }
     }

@@ -19,7 +19,7 @@ public:
     static constexpr int kLocalCells = 18;       // the locals, then timer A (16) and timer B (17)
     static constexpr int kTimerA = 16;
     static constexpr int kTimerB = 17;
-    static constexpr int32_t kMaxCommandsATurn = 65536;
+    static constexpr int32_t kMaxBytesATurn = 262144;  // of script read in one turn
 
     // The fields in the order of the thread's saved record.
     CScriptThread* next = nullptr;      // in its list (idle or active)
@@ -153,4 +153,5 @@ private:
 
     int32_t mCommandOffset = 0;  // where the command being executed starts
     bool mFaulted = false;       // the command being executed found the script bad
+    int32_t mTurnBytes = 0;      // the script's bytes read in this turn so far
 };

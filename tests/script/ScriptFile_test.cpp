@@ -2,6 +2,7 @@
 // the mission start; and the bad scripts, refused as the file is read or ended as they run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -257,8 +258,38 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"NegativeMission", "LOAD_AND_LAUNCH_MISSION_INTERNAL -1", "a mission outside the script's missions"},
         BadScript{"ContactOutOfRange", "DECLARE_BASE_BRIEF_ID_FOR_CONTACT 16 100", "a contact outside 0..15"},
         BadScript{"StartOutsideItsPart", "START_NEW_SCRIPT i32:200000 1 2", "START_NEW_SCRIPT to a label outside its part"},
-        BadScript{"EndlessLoop", "forever: GOTO forever", "65536 commands in one turn without a wait"}),
+        BadScript{"EndlessLoop", "forever: GOTO forever", "262144 bytes of script read in one turn without a wait"}),
     [](const ::testing::TestParamInfo<BadScript>& info) { return info.param.name; });
+
+// A thread looping over starts of itself with long value lists fills every thread, and each
+// turn of such a thread ends once it has read its limit, however few commands that took, so
+// that 128 of them cannot hold a frame for long.
+TEST_F(ScriptFile, ThreadsStartingThemselvesInALoopEndWhenTheirTurnHasReadItsLimit)
+{
+    Start(R"(
+        SCRIPT_NAME "main"
+    spawn:
+        START_NEW_SCRIPT spawn 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16
+        GOTO spawn
+    MISSION
+        WAIT 0
+    )");
+    test::TraceCapture traces;
+    Frames(1);
+    EXPECT_EQ(ActiveThreads().size(), 127u) << "every other thread started";
+    EXPECT_EQ(ThreadNamed("main"), nullptr);
+    const std::vector<std::string>& lines = traces.Traces();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("Script main ended at "), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("262144 bytes of script read in one turn without a wait"), std::string::npos)
+        << lines.back();
+    const auto refused = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("No script thread is free") != std::string::npos;
+    });
+    // Two commands a round: the turn ended after a few thousand of them.
+    EXPECT_GT(refused, 0);
+    EXPECT_LT((refused + 127) * 2, 16384);
+}
 
 TEST_F(ScriptFile, ATextOperandAtTheEndOfTheSpaceEndsItsThread)
 {
