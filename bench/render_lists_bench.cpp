@@ -10,10 +10,10 @@
 // that a scan in steady state allocates nothing (`allocations_a_scan`).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <vector>
 
 #include "CountingAllocator.h"
+#include "ExtraBuildings.h"
 #include "camera/Camera.h"
 #include "core/Vector.h"
 #include "platform/kit/null/NullDevice.h"
@@ -45,32 +45,14 @@ public:
             test::PlaceBuilding(1, CVector(float(i % 40) * 1.5f - 10.0f, 65.0f + float(i / 40) * 8.0f, 2.0f));
         for (int i = 0; i < kOutside; i++)
             test::PlaceBuilding(1, Behind(i));
-        for (int i = 0; i < kOutside; i++) {
-            CBuilding* building = test::PlaceBuilding(1, Behind(kOutside + i));
-            mExtra.push_back(building);
-        }
-        SetExtraInWorld(false);
+        for (int i = 0; i < kOutside; i++)
+            mExtra.Add(test::PlaceBuilding(1, Behind(kOutside + i)));
+        mExtra.SetInWorld(false);
         mReady = true;
     }
 
     bool Ready() const { return mReady; }
-
-    void SetExtraInWorld(bool in)
-    {
-        for (CBuilding* building : mExtra) {
-            if (in)
-                CWorld::AddEntity(building);
-            else
-                CWorld::RemoveEntity(building);
-        }
-    }
-
-    ~Town()
-    {
-        // The world's shutdown deletes what its lists hold; the extra ones go back in for it.
-        if (mReady)
-            SetExtraInWorld(true);
-    }
+    bench::ExtraBuildings& Extra() { return mExtra; }
 
 private:
     static CVector Behind(int i)
@@ -79,7 +61,7 @@ private:
     }
 
     test::RenderWorld mWorld;
-    std::vector<CBuilding*> mExtra;
+    bench::ExtraBuildings mExtra;  // after the world: back in it before it stops
     bool mReady = false;
 };
 
@@ -106,28 +88,8 @@ void BM_BuildRenderLists(benchmark::State& state)
     allocations = gAllocations;
     const int listed = CWorldRenderer::visibleCount;
 
-    using Clock = std::chrono::steady_clock;
-    const auto time = [](bool doubled, Town& world) {
-        world.SetExtraInWorld(doubled);
-        const auto start = Clock::now();
-        Scans();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        world.SetExtraInWorld(false);
-        return seconds;
-    };
-    double plainSeconds = 0.0, doubledSeconds = 0.0;
-    bool plainFirst = true;
-    for (auto _ : state) {
-        if (plainFirst) {
-            plainSeconds += time(false, town);
-            doubledSeconds += time(true, town);
-        } else {
-            doubledSeconds += time(true, town);
-            plainSeconds += time(false, town);
-        }
-        plainFirst = !plainFirst;
-    }
-    const double ratio = doubledSeconds / plainSeconds;
+    double plainSeconds = 0.0;
+    const double ratio = bench::TimeWithAndWithout(state, town.Extra(), Scans, plainSeconds);
     state.counters["doubled_outside_over_outside"] = ratio;
     state.counters["within_10_percent"] = ratio < 1.1 && ratio > 1.0 / 1.1 ? 1.0 : 0.0;
     state.counters["allocations_a_scan"] = double(allocations);

@@ -574,6 +574,8 @@ bool CGame::LoadLevel(const char* levelFile)
     TheCamera.Process();
 
     LoadingStage("Load scene");
+    // The game starts among the models that stand around the camera, all of them loaded now.
+    CModelStreamer::PreloadAroundPoint(TheCamera.GetPosition());
     CModelInfoStore::FreeOtherLevelsCollision(CGameLevel::GetCurrentLevel());
     CCollisionTests::collisionLevel = CGameLevel::GetCurrentLevel();
     ClearBothPads();
@@ -690,6 +692,7 @@ void CGame::ShutdownForRestart()
     CModelStreamer::DeleteAllSectorRenderObjects();
     CModelStreamer::RemoveGameKeptModels();
     CModelStreamer::missionModelsPending = 0;
+    CModelStreamer::streamingOff = false;
     CRadar::RemoveAllMapTiles();
     CFrontendMenu::UnloadTextures();
     CParticleEmitter::ResetAll();

@@ -15,3 +15,6 @@ void CRadar::RemoveAllMapTiles()
 
 void CRadar::RemoveEntityBlips(int32_t, int32_t)
 {}
+
+void CRadar::RequestMapTiles(const CVector&)
+{}

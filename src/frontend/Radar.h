@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class CVector;
+
 class CRadar
 {
 public:
@@ -16,4 +18,6 @@ public:
     static void RemoveAllMapTiles();
     // Removes every blip of the kind attached to the entity handle (kind 3: an object's).
     static void RemoveEntityBlips(int32_t kind, int32_t handle);
+    // Asks for the map tiles around the world position and lets the others go; scene loading.
+    static void RequestMapTiles(const CVector& position);
 };

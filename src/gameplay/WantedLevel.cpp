@@ -2,3 +2,35 @@
 
 int32_t CWantedLevel::maximumWantedLevel = 6;
 int32_t CWantedLevel::maximumChaos = 6400;
+
+void CWantedLevel::Initialise()
+{
+    flags = 0;
+    level = 0;
+}
+
+bool CWantedLevel::NeedsLevel4Units() const
+{
+    return level == 4 || (flags & kForceLevel4Units) != 0;
+}
+
+bool CWantedLevel::NeedsLevel5Units() const
+{
+    return level == 5 || (flags & kForceLevel5Units) != 0;
+}
+
+bool CWantedLevel::NeedsLevel6Units() const
+{
+    return level == 6 || (flags & kForceLevel6Units) != 0;
+}
+
+int32_t CWantedLevel::GetHelicopterCount() const
+{
+    if (flags & (kPoliceIgnoreByScript | kPoliceIgnoreSafeMode))
+        return 0;
+    if (level == 3 || level == 4)
+        return 1;
+    if (level == 5 || level == 6)
+        return 2;
+    return 0;
+}

@@ -6,6 +6,26 @@
 class CWantedLevel
 {
 public:
+    // Bits of flags.
+    static constexpr uint8_t kPoliceIgnoreByScript = 0x01;  // set by scripts and garages
+    static constexpr uint8_t kPoliceIgnoreSafeMode = 0x02;  // set by the player's safe mode
+    static constexpr uint8_t kForceLevel4Units = 0x04;      // set by scripts
+    static constexpr uint8_t kForceLevel5Units = 0x08;
+    static constexpr uint8_t kForceLevel6Units = 0x10;
+
     static int32_t maximumWantedLevel;  // 6 at start
     static int32_t maximumChaos;        // 6400 at start
+
+    uint8_t flags = 0;  // the bits above
+    int32_t level = 0;  // wanted level 0..6
+
+    // A cleared record: wanted level 0, no flags.
+    void Initialise();
+    // True at exactly that wanted level, or while its units are forced.
+    bool NeedsLevel4Units() const;
+    bool NeedsLevel5Units() const;
+    bool NeedsLevel6Units() const;
+    // The police helicopters the wanted level asks for: 1 at levels 3 and 4, 2 at 5 and 6, else 0;
+    // none while the police ignore the player.
+    int32_t GetHelicopterCount() const;
 };

@@ -197,6 +197,7 @@ void CModelStreamer::Init()
     }
 
     ResetCarModelRing();
+    ResetAreaBookkeeping();
     delete sideDirectory;
     sideDirectory = new CImageDirectory(kSideDirectoryCapacity);
     otherLevelsRemoved = true;
@@ -238,10 +239,6 @@ uint8_t* CModelStreamer::GetChannelBuffer(int32_t channel)
         return nullptr;
     return gBuffer + static_cast<size_t>(channel) * halfBufferSectors * kImageSectorSize;
 }
-
-// The per-frame update of streaming comes with the requests around the camera.
-void CModelStreamer::Update()
-{}
 
 // ---- requests and releases ---------------------------------------------------------------------
 
@@ -428,19 +425,6 @@ void CModelStreamer::CancelAllRequests()
         UnloadModel(IdOf(gRequestedHead.next));
     FinishChannelReads();
 }
-
-// ---- scene requests and the restart ------------------------------------------------------------
-// The requests of the ped models, the preload around a point and the sectors' render objects come
-// with the per-frame update of streaming.
-
-void CModelStreamer::RequestStartupPedModels()
-{}
-
-void CModelStreamer::PreloadAroundPoint(const CVector&)
-{}
-
-void CModelStreamer::DeleteAllSectorRenderObjects()
-{}
 
 // ---- special model slots -----------------------------------------------------------------------
 

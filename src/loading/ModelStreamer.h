@@ -11,6 +11,7 @@
 #include "loading/StreamingRecord.h"
 
 class CBuilding;
+class CEntity;
 class CImageDirectory;
 class CPtrNodeList;
 class CVector;
@@ -138,7 +139,11 @@ public:
     // The model loaders in use, and the game's own.
     static void SetLoaders(const CStreamingLoaders& loaders);
     static CStreamingLoaders GetGameLoaders();
-    // Per-frame streaming: the reads that finished, the requests of the area around the camera.
+    // Per-frame streaming (ModelStreamerUpdate.cpp): nothing but the read failure's handling while
+    // a read has failed and nothing while the game is paused; else the models around the camera
+    // (or the subway's), the render objects the camera moved away from, the wanted level's,
+    // traffic's and zone's models, one step of the reads, and last the requests of this frame
+    // that nothing keeps are dropped.
     static void Update();
 
     // ---- the archive directories ---------------------------------------------------------------
@@ -232,6 +237,7 @@ public:
     // ---- level requests ------------------------------------------------------------------------
     // Resets the ring's counters and asks for "taxi" and "police", kept for the game.
     static void RequestStartupVehicleModels();
+    // Asks for ped models 1, 7 and 8, kept for the game.
     static void RequestStartupPedModels();
     // Requests (kept for the game, priority) the big buildings of the level (0 shared, 1 to 3),
     // last pool slot first, and its island models.
@@ -258,11 +264,63 @@ public:
     // Every building, treadable, map-placed object and dummy of the level that is not being drawn
     // gives up its render object, and its model goes when nothing else uses it.
     static void RemoveLevelModels(int32_t level);
-    // Loads at once the models around the point; loading a saved game.
+
+    // ---- the area around the camera (ModelStreamerUpdate.cpp) -----------------------------------
+    // The sector whose surroundings UpdateSectorRenderObjects last kept (0, 0 at start).
+    static int32_t currentSectorX;
+    static int32_t currentSectorY;
+    // The ped group whose models are requested (-1 none), the gangs whose two ped models are
+    // requested and the gangs whose cars the zone has (a bit per gang 0..8).
+    static int32_t currentPedGroup;
+    static uint16_t gangPedsRequested;
+    static uint16_t gangCarsPresent;
+    // Frames until the next traffic model is asked for, and the car class asked next (0..6).
+    static int32_t trafficModelCountdown;
+    static int32_t carClassCursor;
+
+    // Requests (for this frame only) the models of the buildings, objects and dummies around the
+    // point: of its own sector and the four next to it all that may be seen, of the other sectors
+    // up to 4 away those within their model's draw distance (at least 80) and 80 of the point in
+    // x and y.
+    // Stops as soon as a model the renderer needs is missing and more than 5 requests wait.
+    static void RequestSectorsAroundPoint(const CVector& point);
+    // The two list requesters of RequestSectorsAroundPoint. Each entity counts once a scan; those
+    // exempt from streaming, hideable buildings, temporary objects and timed models out of their
+    // hours are passed over, and so is what the renderer would not show.
+    static void RequestListModels(const CPtrNodeList& list, float x, float y, float minX, float minY, float maxX,
+                                  float maxY);
+    static void RequestListModelsNoDistance(const CPtrNodeList& list);
+    // Walks the kept sector toward the point's (its column and row brought into the grid; a point
+    // that is not a number keeps it), one sector at a time, and destroys the render objects of the
+    // band of sectors 2 to 10 behind each step.
+    static void UpdateSectorRenderObjects(const CVector& point);
+    // Destroys the render objects of a list's entities, but of those exempt from streaming or
+    // being drawn.
+    static void DeleteListRenderObjects(const CPtrNodeList& list);
+    // The same for the entities whose own sector lies more than 2 from (sectorX, sectorY) in x or
+    // in y.
+    static void DeleteFarListRenderObjects(const CPtrNodeList& list, int32_t sectorX, int32_t sectorY);
+    // The building, object and dummy lists (own and overlap) of every sector; restart, scene load.
+    static void DeleteAllSectorRenderObjects();
+    // The same lists of the sectors more than 3 from the point's sector in x and also in y.
+    static void DeleteDistantSectorRenderObjects(const CVector& point);
+    // Requests the subway's tunnel models and those of the current zone level's stations, with no
+    // keep flag; while the player rides a train underground.
+    static void RequestSubwayModels();
+    // Loads at once the models around the point and the big buildings of its level, dropping the
+    // requests that nothing keeps first; level load, loading a saved game, teleports.
     static void PreloadAroundPoint(const CVector& point);
+    // Keeps requested the ped group's models and the gangs' ped and car models of the zone at the
+    // point, and lets go of those no longer there.
+    static void StreamZoneModels(const CVector& point);
+    // Lets go of every ped group and gang model StreamZoneModels keeps; the scene editor's start.
+    static void ReleaseGangAndGroupModels();
+    // Keeps requested the police units' models the player's wanted level needs, and every 500
+    // frames asks for a traffic car model not in memory; nothing while the pad input is recorded
+    // or played back.
+    static void StreamVehicleModels();
 
     // ---- restart -------------------------------------------------------------------------------
-    static void DeleteAllSectorRenderObjects();
     // The ring's unused vehicle models go, then every unused model from 200 on that is kept
     // for the game, its flags cleared; restart and loading a saved game.
     static void RemoveGameKeptModels();

@@ -48,5 +48,8 @@ void ComputeMemoryBudget();
 // building of each.
 void ResetCarModelRing();
 void FindIslandLods();
+// Init's part of the area around the camera: the kept sector (0, 0), no ped group or gang models
+// requested, the traffic countdown and the car class cursor at 0.
+void ResetAreaBookkeeping();
 
 }  // namespace streaming

@@ -1,5 +1,21 @@
 #include "peds/Gangs.h"
 
-// Nothing of it is built yet, so it keeps no state and each call does nothing.
+CGangInfo CGangs::gangs[kNumGangs];
+
+namespace {
+
+constexpr int32_t kDefaultVehicleModels[CGangs::kNumGangs] = {134, 132, 137, 136, 135, 138, 139, -1, -1};
+
+}  // namespace
+
+// Only the vehicle models are reset; what else a gang keeps stays as it was.
 void CGangs::Initialise()
-{}
+{
+    for (int32_t gang = 0; gang < kNumGangs; gang++)
+        gangs[gang].vehicleModel = kDefaultVehicleModels[gang];
+}
+
+int32_t CGangs::GetVehicleModel(int32_t gang)
+{
+    return gang >= 0 && gang < kNumGangs ? gangs[gang].vehicleModel : -1;
+}

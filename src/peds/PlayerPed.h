@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "gameplay/WantedLevel.h"
 #include "peds/Ped.h"
 
 class CPlayerPed : public CPed
@@ -11,6 +12,7 @@ public:
     static constexpr int kTargetObjects = 4;
 
     float m_fMaxStamina = 150.0f;  // grows with sprint training, up to 1000
+    CWantedLevel m_Wanted;         // the player's wanted record
     // Objects that the script registered as lock-on targets (object pool handles, -1 none).
     int32_t m_aTargetObjects[kTargetObjects] = {-1, -1, -1, -1};
 

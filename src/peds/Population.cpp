@@ -7,6 +7,22 @@
 #include "world/Object.h"
 #include "world/World.h"
 
+namespace {
+
+using PedGroupTable = std::array<std::array<int32_t, CPopulation::kModelsPerGroup>, CPopulation::kNumPedGroups>;
+
+constexpr PedGroupTable EmptyPedGroups()
+{
+    PedGroupTable table{};
+    for (auto& row : table)
+        row.fill(-1);
+    return table;
+}
+
+}  // namespace
+
+PedGroupTable CPopulation::pedGroups = EmptyPedGroups();
+
 void CPopulation::ConvertObjectToDummy(CObject* object)
 {
     CDormantObject* dormant = new CDormantObject(*object);
@@ -31,8 +47,11 @@ void CPopulation::ConvertAllObjectsToDummies()
 }
 
 // No ped groups are read yet, so the population creates no peds.
+// No ped group file is read yet: every group is left without models.
 void CPopulation::Initialise()
-{}
+{
+    pedGroups = EmptyPedGroups();
+}
 
 void CPopulation::Update()
 {}

@@ -2,6 +2,7 @@
 // live form (CObject) and their dormant form (CDormantObject).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 class CObject;
@@ -10,6 +11,13 @@ class CPed;
 class CPopulation
 {
 public:
+    static constexpr int32_t kNumPedGroups = 31;
+    static constexpr int32_t kModelsPerGroup = 8;
+
+    // The civilian models of each ped group (row n is group n, the ped group of a zone's
+    // densities); -1 ends a row early. No group has models until the ped groups are read.
+    static std::array<std::array<int32_t, kModelsPerGroup>, kNumPedGroups> pedGroups;
+
     // Resets the population manager and reads its ped groups; level load and re-initialise.
     static void Initialise();
     // The per-frame population work.

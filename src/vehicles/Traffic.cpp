@@ -1,19 +1,26 @@
 #include "vehicles/Traffic.h"
 
 #include "core/Debug.h"
+#include "core/Random.h"
 
 int16_t CTraffic::classModels[kNumClasses][kClassCapacity] = {};
 int32_t CTraffic::classCounts[kNumClasses] = {};
+int32_t CTraffic::classCursors[kNumClasses] = {};
 
 void CTraffic::Init()
 {
     for (int32_t& count : classCounts)
         count = 0;
+    for (int32_t& cursor : classCursors)
+        cursor = 0;
 }
 
-// No traffic is made yet, so there is nothing else to reset.
+// No traffic is made yet: only the picks start again from the front of each class list.
 void CTraffic::ReInit()
-{}
+{
+    for (int32_t& cursor : classCursors)
+        cursor = 0;
+}
 
 void CTraffic::AddModelToClass(int32_t modelId, int32_t vehicleClass)
 {
@@ -25,6 +32,25 @@ void CTraffic::AddModelToClass(int32_t modelId, int32_t vehicleClass)
         return;
     }
     classModels[vehicleClass][count++] = static_cast<int16_t>(modelId);
+}
+
+int32_t CTraffic::ChooseCarModel(int32_t vehicleClass)
+{
+    if (vehicleClass < 0 || vehicleClass >= kNumClasses)
+        return -1;
+    const int32_t size = classCounts[vehicleClass];
+    if (size <= 0) {
+        DebugOutput("ChooseCarModel : No cars of type %d have been declared", static_cast<int>(vehicleClass));
+        return -1;
+    }
+    int32_t& cursor = classCursors[vehicleClass];
+    if (cursor < 0 || cursor >= size)
+        cursor = 0;
+    const int32_t model = classModels[vehicleClass][cursor];
+    cursor += static_cast<int32_t>(static_cast<float>(GetRandomNumber()) / 32768.0f * static_cast<float>(size - 1)) + 1;
+    while (cursor >= size)
+        cursor -= size;
+    return model;
 }
 
 void CTraffic::SpawnTraffic()

@@ -14,6 +14,7 @@ public:
 
     static int16_t classModels[kNumClasses][kClassCapacity];
     static int32_t classCounts[kNumClasses];
+    static int32_t classCursors[kNumClasses];  // where the next pick of each class list is
 
     // Resets random traffic and empties the class lists; level load.
     static void Init();
@@ -24,6 +25,9 @@ public:
     static void ForgetKeptVehicle(CVehicle* vehicle);
     // Appends the model to the class's list; a class outside 0..6 or a full list refuses (traced).
     static void AddModelToClass(int32_t modelId, int32_t vehicleClass);
+    // The model at the class's cursor, the cursor then moved on by a random step and wrapped; -1
+    // for a class outside 0..6 or one without models (told to the debug output).
+    static int32_t ChooseCarModel(int32_t vehicleClass);
     // Creates random cars around the player; per frame.
     static void SpawnTraffic();
     // Removes far or stuck random vehicles; per frame.

@@ -54,7 +54,8 @@ std::vector<StagedTrace> TimeCycleTraces(int progress)
 // thirteenth, after the scripts were loaded; the test's game folder has no script file for the
 // twelfth and no cull zone file for the fifteenth. Without a caps file the streaming set-up
 // rebuilds the (empty) texture archive in the folder's "models", cannot store the card's formats
-// without a "DATA" folder and starts streaming again with the new archive.
+// without a "DATA" folder and starts streaming again with the new archive. The last stage loads
+// the scene around the camera.
 const std::vector<StagedTrace> kLevelLoadTraces = {
     {"Initialising CParticleMgr...", 3},
     {"Initialising CParticle...", 3},
@@ -76,6 +77,8 @@ const std::vector<StagedTrace> kLevelLoadTraces = {
     {"Loading model file models/generic/arrow.dff", 13},
     {"Loading model file models/generic/zonecylb.dff", 13},
     {"Failed to load DATA\\cullzone.dat\n", 15},
+    {"Start load scene\n", 17},
+    {"End load scene\n", 17},
 };
 constexpr int kLevelLoadStages = 17;
 
@@ -312,11 +315,13 @@ TEST_F(GameStartTest, AFailedSavedGameLoadLeavesANewGameOnLevelOne)
     const std::vector<StagedTrace> noCullZones = {{"Failed to load DATA\\cullzone.dat\n", bar}};
     const std::vector<StagedTrace> timeCycle = TimeCycleTraces(bar);
     const std::vector<StagedTrace> noScript = {{"Failed to load data\\main.scm\n", bar}};
-    // The load's own timer start, the re-initialise for the save (which finds no time cycle file
-    // and no script, empties the particle pool and finds no cull zone file), the restart shutdown
-    // after the failure, the timer started afresh and the re-initialise for the new game.
-    EXPECT_EQ(TakeTraces(), Joined({timer, timeCycle, noScript, timer, clock, particles, noCullZones, restart, timer,
-                                    timeCycle, noScript, timer, clock, particles, noCullZones}));
+    const std::vector<StagedTrace> scene = {{"Start load scene\n", bar}, {"End load scene\n", bar}};
+    // The load's own timer start, the scene around the saved camera, the re-initialise for the
+    // save (which finds no time cycle file and no script, empties the particle pool and finds no
+    // cull zone file), the restart shutdown after the failure, the timer started afresh and the
+    // re-initialise for the new game.
+    EXPECT_EQ(TakeTraces(), Joined({timer, scene, timeCycle, noScript, timer, clock, particles, noCullZones, restart,
+                                    timer, timeCycle, noScript, timer, clock, particles, noCullZones}));
     EXPECT_FALSE(CFrontendMenu::IsLoadRequested());
     EXPECT_FALSE(CFrontendMenu::IsSavedGamePending());
     EXPECT_EQ(CGameLevel::GetCurrentLevel(), 1);

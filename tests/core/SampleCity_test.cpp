@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "anim/ClipGroupTable.h"
@@ -16,8 +18,11 @@
 #include "anim/ClumpClips.h"
 #include "core/Clock.h"
 #include "core/Game.h"
+#include "core/GameFrame.h"
 #include "frontend/FrontendMenu.h"
 #include "frontend/TextTable.h"
+#include "camera/Camera.h"
+#include "platform/os/Os.h"
 #include "loading/2dEffect.h"
 #include "loading/AtomicModelInfo.h"
 #include "loading/CdStream.h"
@@ -717,6 +722,98 @@ TEST_F(SampleCityTest, TheShadowsFindEveryTextureTheyRead)
         ASSERT_NE(texture, nullptr);
         EXPECT_NE(texture->raster, nullptr) << texture->name;
     }
+}
+
+// What the game shows where the camera stands: the models of the buildings round it, in memory
+// once the level has loaded, and, as the camera moves to another block, those
+// there after a few frames.
+TEST_F(SampleCityTest, TheMapAroundTheCameraIsInMemoryAfterTheLoadAndFollowsTheCamera)
+{
+    // The buildings, own and overlapping, of a sector.
+    const auto listedNodes = [](int32_t x, int32_t y) {
+        std::vector<const CPtrNode*> nodes;
+        for (int32_t list : {SECTOR_LIST_BUILDINGS, SECTOR_LIST_BUILDINGS_OVERLAP}) {
+            for (const CPtrNode* node = CWorld::GetSector(x, y)->lists[list].first; node; node = node->next)
+                nodes.push_back(node);
+        }
+        return nodes;
+    };
+    // The models the streamer asks for round a point: those in the point's sector and the four
+    // next to it (the clock says 12:00, so the night windows are not among them).
+    const auto nearModels = [&listedNodes](const CVector& point) {
+        std::vector<int32_t> ids;
+        const int32_t cx = CWorld::GetSectorIndexUnclamped(point.x);
+        const int32_t cy = CWorld::GetSectorIndexUnclamped(point.y);
+        for (int32_t y = cy - 1; y <= cy + 1; y++) {
+            for (int32_t x = cx - 1; x <= cx + 1; x++) {
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > 1)
+                    continue;
+                for (const CPtrNode* node : listedNodes(x, y)) {
+                    const CEntity* entity = node->entity;
+                    // What the towers hide is not asked for, nor are the buildings that show only
+                    // from certain places.
+                    if (entity->flags.isHideableBuilding || entity->flags.streamingExempt ||
+                        entity->flags.hiddenByCullZone)
+                        continue;
+                    const CModelInfo* model = entity->GetModelInfo();
+                    if (model && model->kind == MODEL_KIND_TIMED &&
+                        !CClock::GetIsTimeInRange(uint8_t(static_cast<const CTimedModelInfo*>(model)->hourOn),
+                                                  uint8_t(static_cast<const CTimedModelInfo*>(model)->hourOff)))
+                        continue;
+                    ids.push_back(entity->modelIndex);
+                }
+            }
+        }
+        return ids;
+    };
+
+    const CVector start = TheCamera.GetPosition();
+    const std::vector<int32_t> atStart = nearModels(start);
+    ASSERT_GT(atStart.size(), 4u);
+    for (int32_t id : atStart)
+        EXPECT_TRUE(CModelStreamer::IsLoaded(id)) << CModelInfoStore::GetModelInfo(id)->name;
+    EXPECT_TRUE(std::find(loadTraces.begin(), loadTraces.end(), "End load scene\n") != loadTraces.end());
+
+    // The built block with the most buildings shown there that are not in memory yet.
+    CVector corner;
+    std::vector<int32_t> notInMemory;
+    for (const sample::Block& block : City().blocks) {
+        const CVector middle(block.x, block.y, 10.0f);
+        std::vector<int32_t> missing;
+        for (int32_t id : nearModels(middle)) {
+            if (!CModelStreamer::IsLoaded(id))
+                missing.push_back(id);
+        }
+        if (missing.size() > notInMemory.size()) {
+            corner = middle;
+            notInMemory = missing;
+        }
+    }
+    ASSERT_GT(notInMemory.size(), 4u);
+    const auto arrived = [&] {
+        for (int32_t id : nearModels(corner)) {
+            if (!CModelStreamer::IsLoaded(id))
+                return false;
+        }
+        return true;
+    };
+    TheCamera.matrix.GetPosition() = corner;
+    for (int frame = 0; frame < 200; frame++) {
+        os::AdvanceNullTime(33);
+        RunGameFrame(false);
+        TheCamera.matrix.GetPosition() = corner;
+        if (arrived())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    int32_t broughtIn = 0;
+    for (int32_t id : nearModels(corner)) {
+        EXPECT_TRUE(CModelStreamer::IsLoaded(id)) << CModelInfoStore::GetModelInfo(id)->name;
+        broughtIn += std::find(notInMemory.begin(), notInMemory.end(), id) != notInMemory.end();
+    }
+    EXPECT_EQ(broughtIn, int32_t(notInMemory.size()));
+    EXPECT_EQ(CModelStreamer::currentSectorX, CWorld::GetSectorIndexUnclamped(corner.x));
+    EXPECT_EQ(CModelStreamer::currentSectorY, CWorld::GetSectorIndexUnclamped(corner.y));
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ protected:
         std::string error;
         ASSERT_TRUE(sample::BuildSampleFolder(mFolder.Path("game"), &error)) << error;
         ASSERT_TRUE(test::AssembleScript(sample::SampleMainScript(), mScript, error)) << error;
+        // As the program starts: the disc reader, without which the streamer's reads fail and
+        // hold the game as a disc error would.
+        ASSERT_TRUE(CGame::InitialiseBeforeEngine());
         ASSERT_TRUE(CGame::InitialiseRenderSide());
         CTimer::Initialise();  // as the core set-up starts it: running, at normal speed
         TakeTraces();
