@@ -198,8 +198,11 @@ void CCamera::SetRenderCamera(kit::Camera* camera)
 {
     renderCamera = camera;
     viewMatrix.AttachRwMatrix(camera ? kit::CameraGetViewMatrix(camera) : nullptr, false);
+    // The blur raster goes with the screen it copies.
     if (camera)
         MBlurOpen(camera);
+    else
+        MBlurClose();
 }
 
 void CCamera::SetKitNearClip(float distance)

@@ -217,6 +217,7 @@ public:
     static uint8_t GetPendingVerticalSync() { return sMenu.mPendingVerticalSync; }
     // Non-zero: the full-screen blur trails.
     static uint8_t GetTrails() { return sMenu.mTrails; }
+    static void SetTrails(uint8_t on) { sMenu.mTrails = on; }
     static uint8_t GetSubtitles() { return sMenu.mSubtitles; }
     // 0 English, 1 French, 2 German, 3 Italian, 4 Spanish.
     static int32_t GetLanguage() { return sMenu.mLanguage; }

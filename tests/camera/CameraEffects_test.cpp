@@ -10,7 +10,9 @@
 #include "audio/GameAudio.h"
 #include "audio/SampleManager.h"
 #include "camera/CameraFixture.h"
+#include "frontend/FrontendMenu.h"
 #include "platform/sound/NullSound.h"
+#include "render/MotionBlur.h"
 #include "render/ScreenFixture.h"
 #include "save/SaveGame.h"
 #include "support/AudioFixture.h"
@@ -272,6 +274,19 @@ class CameraScreen : public test::ScreenFixture
 {
 protected:
     void SetUp() override { Start(); }
+
+    void TearDown() override
+    {
+        CFrontendMenu::Reset();
+        ScreenFixture::TearDown();
+    }
+
+    // The menu's blur setting off: the blur draws its colour alone, with no copy of the last frame.
+    static void BlurOff()
+    {
+        CFrontendMenu::SetTrails(0);
+        MBlurOpen(TheCamera.renderCamera);
+    }
 };
 
 using Box = test::DrawBox;
@@ -333,6 +348,7 @@ TEST_F(CameraScreen, TheBlurColourIsOneQuadOverTheScreen)
         {3, 255, 0, 0, 128, kit::PackColour(0, 153, 0, 76)},
         {8, 0, 0, 0, 0, kit::PackColour(153, 36, 36, 120)},
     };
+    BlurOff();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         kit::ClearNullDeviceDraws();
@@ -344,10 +360,10 @@ TEST_F(CameraScreen, TheBlurColourIsOneQuadOverTheScreen)
         for (uint32_t colour : draw.colours)
             EXPECT_EQ(colour, c.drawn);
         const Box box = BoxOf(draw);
-        EXPECT_FLOAT_EQ(box.left, -0.5f);
-        EXPECT_FLOAT_EQ(box.top, -0.5f);
-        EXPECT_FLOAT_EQ(box.right, 639.5f);
-        EXPECT_FLOAT_EQ(box.bottom, 447.5f);
+        EXPECT_FLOAT_EQ(box.left, 0.0f);
+        EXPECT_FLOAT_EQ(box.top, 0.0f);
+        EXPECT_FLOAT_EQ(box.right, 640.0f);
+        EXPECT_FLOAT_EQ(box.bottom, 448.0f);
         EXPECT_EQ(draw.states[kit::RenderState::VertexAlphaEnable], 1u);
         EXPECT_EQ(draw.states[kit::RenderState::ZTestEnable], 0u);
     }
@@ -363,6 +379,12 @@ class CameraScreenBackend : public test::ScreenFixture
 {
 protected:
     void SetUp() override { Start("gl", os::BackendKind::Sdl); }
+
+    void TearDown() override
+    {
+        CFrontendMenu::Reset();
+        ScreenFixture::TearDown();
+    }
 
     void ClearTo(uint8_t red, uint8_t green, uint8_t blue)
     {
@@ -396,6 +418,9 @@ TEST_F(CameraScreenBackend, TheLetterboxBlacksTheTopAndBottomRowsOfTheFrame)
 
 TEST_F(CameraScreenBackend, ARedBlurMovesTheFrameTowardRed)
 {
+    // The menu's blur setting off: the colour alone.
+    CFrontendMenu::SetTrails(0);
+    MBlurOpen(TheCamera.renderCamera);
     ClearTo(0, 0, 200);
     TheCamera.SetMotionBlur(255, 0, 0, 128, 1);
     TheCamera.RenderMotionBlur();

@@ -57,6 +57,8 @@ std::vector<StagedTrace> TimeCycleTraces(int progress)
 // without a "DATA" folder and starts streaming again with the new archive. The last stage loads
 // the scene around the camera.
 const std::vector<StagedTrace> kLevelLoadTraces = {
+    {"Available video memory 251658240\n", 3},  // the camera's set-up opens the blur
+    {"Available video memory 251658240\n", 3},
     {"Initialising CParticleMgr...", 3},
     {"Initialising CParticle...", 3},
     {"CParticle ready", 3},
@@ -316,12 +318,15 @@ TEST_F(GameStartTest, AFailedSavedGameLoadLeavesANewGameOnLevelOne)
     const std::vector<StagedTrace> timeCycle = TimeCycleTraces(bar);
     const std::vector<StagedTrace> noScript = {{"Failed to load data\\main.scm\n", bar}};
     const std::vector<StagedTrace> scene = {{"Start load scene\n", bar}, {"End load scene\n", bar}};
+    // The re-initialised camera opens the blur again.
+    const std::vector<StagedTrace> blur = {{"Available video memory 251658240\n", bar},
+                                           {"Available video memory 251658240\n", bar}};
     // The load's own timer start, the scene around the saved camera, the re-initialise for the
-    // save (which finds no time cycle file and no script, empties the particle pool and finds no
+    // save (whose camera opens the blur, which finds no time cycle file and no script, empties the particle pool and finds no
     // cull zone file), the restart shutdown after the failure, the timer started afresh and the
     // re-initialise for the new game.
-    EXPECT_EQ(TakeTraces(), Joined({timer, scene, timeCycle, noScript, timer, clock, particles, noCullZones, restart,
-                                    timer, timeCycle, noScript, timer, clock, particles, noCullZones}));
+    EXPECT_EQ(TakeTraces(), Joined({timer, scene, blur, timeCycle, noScript, timer, clock, particles, noCullZones,
+                                    restart, timer, blur, timeCycle, noScript, timer, clock, particles, noCullZones}));
     EXPECT_FALSE(CFrontendMenu::IsLoadRequested());
     EXPECT_FALSE(CFrontendMenu::IsSavedGamePending());
     EXPECT_EQ(CGameLevel::GetCurrentLevel(), 1);

@@ -59,6 +59,7 @@ protected:
             CScreenSprite::ResetBatches();
             if (mUpdating)
                 kit::CameraEndUpdate(mCamera);
+            TheCamera.SetRenderCamera(nullptr);
             TheCamera.Init();
             kit::CameraDestroy(mCamera);
             kit::KeepShownFrames(false);

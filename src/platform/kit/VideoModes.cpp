@@ -39,6 +39,7 @@ DisplayFacts DefaultDisplayFacts()
     // No query of the device's memory is portable, so the stand-in reports a card of 256 MB.
     facts.memory.total = 256u << 20;
     facts.memory.available = 240u << 20;
+    facts.textures = {kMaxTextureSize, kMaxTextureSize};
     return facts;
 }
 
@@ -136,6 +137,11 @@ VideoMemory GetVideoMemory()
     const uint64_t used = DeviceTextureBytes();
     memory.available = memory.available > used ? memory.available - used : 0;
     return memory;
+}
+
+TextureLimits GetTextureLimits()
+{
+    return Facts().textures;
 }
 
 DisplayInterfaces ProbeDisplayInterfaces()

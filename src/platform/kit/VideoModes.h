@@ -87,12 +87,23 @@ DisplayInterfaces ProbeDisplayInterfaces();
 
 // ---- tests ------------------------------------------------------------------------------------
 
+// The largest texture the device takes.
+struct TextureLimits
+{
+    int maxWidth = 4096;  // the device's kMaxTextureSize
+    int maxHeight = 4096;
+};
+
+// The largest texture width and height of the device.
+TextureLimits GetTextureLimits();
+
 struct DisplayFacts
 {
     std::vector<VideoMode> modes;
     std::vector<AdapterMode> adapterModes;
     VideoMemory memory;
     DisplayInterfaces interfaces;
+    TextureLimits textures;
 };
 
 // The facts the stand-in answers with.
