@@ -663,6 +663,7 @@ bool CGame::Shutdown()
     CWaterLevels::Shutdown();
     CLitter::Shutdown();
     CClouds::Shutdown();
+    CWeather::Shutdown();
     CShadows::Shutdown();
     CCoronas::Shutdown();
     CSkidmarks::Shutdown();

@@ -267,7 +267,7 @@ kit::Im3DVertex StreakVertex(const CVector& at, uint32_t colour, float u, float 
 
 // ---- lifetime -----------------------------------------------------------------------------------
 
-void CWeather::Init()
+void CWeather::Shutdown()
 {
     newWeatherType = WEATHER_SUNNY;
     oldWeatherType = WEATHER_CLOUDY;
@@ -286,6 +286,12 @@ void CWeather::Init()
     lightningStrength = 0;
     for (CRainStreak& streak : rainStreaks)
         streak = CRainStreak();
+    rainAudioEntity = kNoAudioEntity;  // the audio removes the entity with the game's others
+}
+
+void CWeather::Init()
+{
+    Shutdown();
     const int32_t handle = CGameAudio::CreateEntity(AudioEntityWeather, &gRainAudioOwner);
     if (handle >= 0) {
         rainAudioEntity = handle;

@@ -85,6 +85,10 @@ public:
     // no lightning or thunder pending, no streaks, nothing stored (the wind's sweep of the drops
     // goes on); creates the rain's audio entity. Level load and re-initialise.
     static void Init();
+    // Puts the weather back as Init leaves it, without a new audio entity (the game's shutdown
+    // removes the rain's with the other entities): nothing of the last game's sky, rain or
+    // lightning outlives it.
+    static void Shutdown();
     // Per game frame: the hour change, the second pad's weather button, lightning, thunder, the
     // amounts and the wind, then the rain and wind on screen (UpdateRainAndWind).
     static void Update();
