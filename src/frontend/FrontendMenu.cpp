@@ -207,6 +207,9 @@ CFrontendMenu::~CFrontendMenu()
 
 void CFrontendMenu::Reset()
 {
+    // A menu put back to its start is closed: the game's pause it held ends with it.
+    if (sMenu.mVisible)
+        CTimer::EndUserPause();
     UnloadTextures();
     sLinks = CFrontendMenuLinks();
     sMenu.~CFrontendMenu();

@@ -1,5 +1,6 @@
 #include "support/ShellFixture.h"
 
+#include "frontend/FrontendMenu.h"
 #include "platform/kit/Kit.h"
 #include "platform/kit/VideoModes.h"
 #include "platform/os/Files.h"
@@ -41,6 +42,8 @@ ShellFixture::ShellFixture()
 ShellFixture::~ShellFixture()
 {
     EndRun();
+    // The front end a run opened is put back too, with the pause it holds while it shows.
+    CFrontendMenu::Reset();
     os::Shutdown();
 }
 
