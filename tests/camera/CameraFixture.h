@@ -46,6 +46,7 @@ protected:
     {
         ResetPadsAndWhatTheyRead();
         SetFieldOfView(45.0f);
+        TheCamera.SetRenderCamera(nullptr);  // unbinding closes what the camera opened with it
         kit::CameraDestroy(kitCamera);
         kit::FrameDestroy(kitFrame);
         kit::EngineTerm();

@@ -50,6 +50,7 @@ protected:
     void TearDown() override
     {
         test::ResetPadsAndWhatTheyRead();
+        TheCamera.SetRenderCamera(nullptr);  // unbinding closes what the camera opened with it
         kit::CameraDestroy(mKitCamera);
         kit::FrameDestroy(mKitFrame);
         test::PhysicsWorld::TearDown();

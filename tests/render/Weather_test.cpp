@@ -597,6 +597,7 @@ protected:
     void TearDown() override
     {
         TheCamera.Init();
+        TheCamera.SetRenderCamera(nullptr);  // unbinding closes what the camera opened with it
         kit::CameraDestroy(mCamera);
         WeatherTest::TearDown();
     }

@@ -49,6 +49,7 @@ protected:
     {
         CTimer::frameCounter = savedFrame;
         gPlayers[0].Clear();
+        CCullZoneSet::Init();  // no zones and no flags at the camera or the player are left behind
         for (CBuilding* building : buildings)
             delete building;
         for (CTreadable* road : roads)
