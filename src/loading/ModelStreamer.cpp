@@ -225,6 +225,10 @@ void CModelStreamer::Init()
 
 void CModelStreamer::Shutdown()
 {
+    // A channel's read still under way lands in the streaming buffer: it ends before the buffer
+    // goes.
+    for (int32_t channel = 0; channel < kNumChannels; ++channel)
+        CdStream::WaitRead(channel);
     FreeBuffer();
     bufferSectors = 0;
     halfBufferSectors = 0;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/FileAccess.h"
@@ -726,6 +728,27 @@ TEST_F(ModelStreamerTest, AReadThatKeepsFailingEndsTheFlush)
     EXPECT_EQ(State(DictionaryId("trees")), STREAMSTATE_NOT_LOADED);
     EXPECT_EQ(CModelStreamer::requestedCount, 0);
     EXPECT_TRUE(mTraces.HasTrace("trees could not be loaded after 3 tries\n"));
+}
+
+// The reader thread takes its time over every read.
+bool SlowRead(void*)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    return true;
+}
+
+TEST_F(ModelStreamerTest, StoppingWaitsForAReadStillUnderWayBeforeItsBufferGoes)
+{
+    WriteUsualArchive();
+    Start();
+    os::SetDiscReadHook(&SlowRead, nullptr);
+    CModelStreamer::QueueModelLoad(DictionaryId("trees"), STREAMFLAGS_KEEP_REQUEST);
+    CModelStreamer::StartChannelRead(0);
+    CModelStreamer::Shutdown();
+    const int32_t status = CdStream::ReadStatus(0);
+    os::SetDiscReadHook(nullptr, nullptr);
+    EXPECT_NE(status, CdStream::kStatusBusy);
+    EXPECT_NE(status, CdStream::kStatusQueued);
 }
 
 TEST_F(ModelStreamerTest, AFailedChannelReadIsRetriedAndShownAfterThreeFailures)
