@@ -13,6 +13,7 @@
 #include "loading/ModelStreamer.h"
 #include "peds/Ped.h"
 #include "peds/PlayerPed.h"
+#include "peds/PolicePed.h"
 #include "peds/PlayerState.h"
 #include "peds/Population.h"
 #include "vehicles/Boat.h"

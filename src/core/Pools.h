@@ -20,6 +20,7 @@ class CEntryInfoNode;
 class CObject;
 class CPed;
 class CPlayerPed;
+class CPolicePed;
 class CPtrNode;
 class CTrain;
 class CTreadable;
@@ -42,7 +43,7 @@ public:
     // A slot holds the largest class kept in its pool.
     using CPtrNodePool = CPool<CPtrNode>;
     using CEntryInfoNodePool = CPool<CEntryInfoNode>;
-    using CPedPool = CPool<CPed, CPlayerPed>;
+    using CPedPool = CPool<CPed, CPlayerPed, CPolicePed>;
     using CVehiclePool = CPool<CVehicle, CCar, CBoat, CTrain>;
     using CBuildingPool = CPool<CBuilding>;
     using CTreadablePool = CPool<CTreadable>;

@@ -5,8 +5,12 @@ int32_t CWantedLevel::maximumChaos = 6400;
 
 void CWantedLevel::Initialise()
 {
+    pursuitCount = 0;
+    maxCops = 0;
     flags = 0;
     level = 0;
+    for (CPolicePed*& pursuer : pursuers)
+        pursuer = nullptr;
 }
 
 bool CWantedLevel::NeedsLevel4Units() const

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class CPolicePed;
+
 class CWantedLevel
 {
 public:
@@ -16,10 +18,16 @@ public:
     static int32_t maximumWantedLevel;  // 6 at start
     static int32_t maximumChaos;        // 6400 at start
 
+    static constexpr int32_t kPursuers = 10;
+
+    uint8_t pursuitCount = 0;  // officers in the pursuit list
+    uint8_t maxCops = 0;       // officers on foot allowed in it: 0, 1, 3, 4, 6, 8, 10 by level
     uint8_t flags = 0;  // the bits above
     int32_t level = 0;  // wanted level 0..6
+    // The officers chasing the player, packed at the front.
+    CPolicePed* pursuers[kPursuers] = {};
 
-    // A cleared record: wanted level 0, no flags.
+    // A cleared record: wanted level 0, no flags, nobody in pursuit.
     void Initialise();
     // True at exactly that wanted level, or while its units are forced.
     bool NeedsLevel4Units() const;

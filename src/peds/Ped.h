@@ -12,6 +12,7 @@
 
 class CFire;
 class CVehicle;
+struct CClumpBone;
 
 // ePedType (the four players come first).
 enum : int32_t
@@ -32,6 +33,7 @@ enum ePedState : int32_t
     PED_FLEE_ENTITY = 9,
     PED_ATTACK = 16,      // attacking with the current weapon
     PED_FIST_FIGHT = 17,  // fighting with fists and feet
+    PED_STATE_21 = 21,    // never set; going idle leaves it alone
     PED_AIM_GUN = 22,
     PED_SEEK_CAR = 24,  // walking to a vehicle door
     PED_STATE_34 = 34,  // the last state of a ped in control
@@ -48,6 +50,41 @@ enum ePedState : int32_t
     PED_ENTER_VEHICLE = 52,
     PED_EXIT_VEHICLE = 54,
     PED_BEING_ARRESTED = 56,
+};
+
+// eObjective (the objectives read so far).
+enum : int32_t
+{
+    OBJ_NONE = 0,
+    OBJ_GO_IDLE = 1,
+    OBJ_GUARD_SPOT = 3,
+    OBJ_KILL_PED_ON_FOOT = 7,
+    OBJ_KILL_PED_ANY_MEANS = 8,
+    OBJ_LEAVE_VEHICLE = 13,
+    OBJ_ENTER_VEHICLE_AS_PASSENGER = 14,
+    OBJ_ENTER_VEHICLE_AS_DRIVER = 15,
+    OBJ_SET_LEADER = 26,
+    OBJ_HAIL_TAXI = 29,
+};
+
+// eGait: how fast the ped wants to move.
+enum : int32_t
+{
+    GAIT_NONE = 0,
+    GAIT_STILL = 1,
+    GAIT_WALK = 2,
+    GAIT_RUN = 3,
+    GAIT_SPRINT = 4,
+};
+
+// Body parts: the ids of the ped model's bone frames.
+enum : int32_t
+{
+    PED_BODY_ROOT = 0,
+    PED_BODY_MID = 1,
+    PED_BODY_HEAD = 2,
+    PED_BODY_RIGHT_HAND = 6,  // the weapon hangs here
+    PED_BODY_PART_COUNT = 12,
 };
 
 // ePedCreator.
@@ -92,6 +129,20 @@ public:
     CFire* m_pFire = nullptr;  // the fire burning on the ped, or none
     CPed* m_pArrestingCop = nullptr;   // the policeman arresting this ped, or null
     CPed* m_pFightOpponent = nullptr;  // the ped this one fights, or null
+    int32_t m_nObjective = OBJ_NONE;         // eObjective
+    // The objective to go back to when the current one ends, or one queued behind a running
+    // temporary objective; OBJ_NONE for none.
+    int32_t m_nPendingObjective = OBJ_NONE;
+    CEntity* m_pObjectiveEntity = nullptr;    // target of the objective
+    CVehicle* m_pObjectiveVehicle = nullptr;  // vehicle of the objective
+    uint32_t m_nObjectiveTimer = 0;           // game ms at which the objective times out; 0 never
+    CPed* m_pLeader = nullptr;                // the ped this one follows, or null
+    int32_t m_nGait = GAIT_STILL;             // eGait wanted
+    int32_t m_nAmbientAction = 0;             // kind of the ambient action in progress; 0 none
+    uint32_t m_nAmbientActionTime = 0;        // game ms of the next ambient (idle) action
+    // The clump's bone records by body-part id, filled when the model is assigned.
+    CClumpBone* m_apBodyParts[PED_BODY_PART_COUNT] = {};
+    int32_t m_nWeaponModelId = -1;  // the model in the right hand; -1 none
 
     // Type ped with the given ped type; a body that records its contacts.
     explicit CPed(int32_t pedType);
@@ -142,6 +193,29 @@ public:
     // Flag H2: passing through the ped's collapse entity does not mark the collision step as
     // passed through. Nothing sets it yet.
     bool PassesWithoutMark() const { return (m_aPedFlags[7] & 0x04) != 0; }
+
+    // The entity's model and render object, then the clump's clip data and the body parts on its
+    // bone frames. The personality, the clip group's idle clip and the root movement come with
+    // the ped's logic.
+    void AssignModel(int32_t model) override;
+    // A new instance of the model (an atomic) hangs on the right hand, in the ped's clump;
+    // nothing for -1 or without a hand.
+    void AddWeaponModel(int32_t model);
+    // Every atomic with a model on the right hand leaves the clump and is destroyed.
+    void RemoveWeaponModel(int32_t model);
+
+    // ---- objectives ---------------------------------------------------------------------------
+    // 13, 14, 15 and 26: objectives that interrupt the one the ped had.
+    static bool IsTemporaryObjective(int32_t objective);
+    // Remembers the current objective in the pending one when it is worth going back to.
+    void StorePreviousObjective();
+    // An objective without a target. 0 clears the objective (and the pending one), unless the
+    // ped, not in control, is getting into or out of a vehicle: then it wanders again once back
+    // in control. Dying and dead peds are left alone.
+    void GiveObjective(int32_t objective);
+    // Idle (state 1, gait still) unless in state 1, 21 or 9; without an ambient action in
+    // progress the first idle clip is due 2 to 4 s from now.
+    void GoIdle();
 
     // Teleports the ped: out of the world, to the point, off the ground, its timed state and detour
     // ended and its last impact forgotten, back into the world. The speeds stay.

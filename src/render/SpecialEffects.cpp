@@ -7,6 +7,12 @@
 #include "core/Random.h"
 #include "core/RGBA.h"
 #include "core/Timer.h"
+#include "anim/ClumpClipData.h"
+#include "loading/ModelInfoStore.h"
+#include "peds/PlayerPed.h"
+#include "peds/PlayerState.h"
+#include "platform/kit/Atomic.h"
+#include "platform/kit/Frame.h"
 #include "platform/kit/Immediate.h"
 #include "platform/kit/RenderState.h"
 #include "platform/kit/Texture.h"
@@ -156,6 +162,32 @@ void CSpecialEffects::Update()
     for (CBulletTrace& trace : bulletTraces) {
         if (trace.inUse)
             UpdateBulletTrace(trace);
+    }
+    AddWeaponStreaks();
+}
+
+// A swung bat leaves a streak: every bat model on the player's right hand, while the player's
+// current weapon is the bat and fires.
+void CSpecialEffects::AddWeaponStreaks()
+{
+    const CPlayerPed* player = GetPlayerPed();
+    if (!player || player->m_nCurrentWeaponSlot < 0 || player->m_nCurrentWeaponSlot >= CPed::kWeaponSlots)
+        return;
+    const CWeapon& weapon = player->m_aWeapons[player->m_nCurrentWeaponSlot];
+    const CClumpBone* hand = player->m_apBodyParts[PED_BODY_RIGHT_HAND];
+    const CModelInfo* bat = CModelInfoStore::GetModelInfo(kBatModel);
+    if (weapon.type != kWeaponBat || weapon.state != kWeaponFiring || !hand || !hand->frame || !bat)
+        return;
+    for (kit::FrameObject* object : hand->frame->objects) {
+        if (object->type != kit::ObjectType::Atomic)
+            continue;
+        auto* atomic = static_cast<kit::Atomic*>(object);
+        if (CRenderPlugins::GetAtomicModelInfo(atomic) != reinterpret_cast<CRenderPlugins::Word>(bat))
+            continue;
+        const kit::Matrix& world = *kit::FrameGetWorldMatrix(kit::AtomicGetFrame(atomic));
+        const kit::V3d a = kit::TransformPoint(world, kit::V3d{0.02f, 0.05f, 0.07f});
+        const kit::V3d b = kit::TransformPoint(world, kit::V3d{0.246f, 0.0325f, 0.796f});
+        AddStreak(reinterpret_cast<uintptr_t>(atomic), 100, 100, 100, CVector(a.x, a.y, a.z), CVector(b.x, b.y, b.z));
     }
 }
 

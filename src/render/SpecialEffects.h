@@ -97,7 +97,7 @@ public:
     static void Init();
     // The world markers; game shutdown and restart shutdown.
     static void Shutdown();
-    // Per frame: the streaks age, then the traces.
+    // Per frame: the streaks age, then the traces, then a swung bat adds its streak.
     static void Update();
     // Effects pass: streaks, traces, lights, quads, then the world markers.
     static void Render();
@@ -121,8 +121,13 @@ public:
     // the camera, and a burst starting every 1024 ms of game time.
     static void EmitScriptObjectSmoke(const CMatrix& matrix);
 
+    static constexpr int32_t kBatModel = 172;      // the model a swung bat streaks from
+    static constexpr int32_t kWeaponBat = 1;       // eWeaponType
+    static constexpr int32_t kWeaponFiring = 1;    // eWeaponState
+
 private:
     static void UpdateBulletTrace(CBulletTrace& trace);
+    static void AddWeaponStreaks();
     static void RenderStreaks();
     static void RenderBulletTraces();
     static void RenderLights();

@@ -2,6 +2,7 @@
 
 #include "core/Pools.h"
 #include "peds/PlayerPed.h"
+#include "peds/PolicePed.h"
 #include "peds/PlayerState.h"
 #include "vehicles/Boat.h"
 #include "vehicles/Car.h"

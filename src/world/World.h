@@ -114,6 +114,11 @@ public:
     // The same for the vehicles, or the peds, whose position lies in the box (bounds included).
     static void ClearVehiclesFromBox(float minX, float minY, float minZ, float maxX, float maxY, float maxZ);
     static void ClearPedsFromBox(float minX, float minY, float minZ, float maxX, float maxY, float maxZ);
+    // A garage door moves in the rectangle: the police cars closing in on the player and the peds
+    // hunting the player or on their way into the player's car that stand within 10 of it stop
+    // going at the player; a police car wait 2 s, and one already touching the rectangle cannot
+    // drive on towards its middle.
+    static void WarnTrafficOfObstacle(float minX, float minY, float maxX, float maxY);
     // The flag every vehicle carries for the player state and the scripts (can be damaged).
     static void SetFlagOnAllVehicles(bool value);
     // Stops every vehicle with a law officer aboard.

@@ -17,6 +17,7 @@
 #include "peds/Ped.h"
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
+#include "peds/PolicePed.h"
 #include "peds/Population.h"
 #include "render/BreakableGlass.h"
 #include "render/ParticleEmitter.h"
@@ -340,6 +341,114 @@ void CWorld::ClearPedsFromBox(float minX, float minY, float minZ, float maxX, fl
 {
     const CBox box{minX, minY, minZ, maxX, maxY, maxZ};
     ClearPeds(InBoxOf<CPed>, &box);
+}
+
+// ---- obstacles ------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kObstacleWarningReach = 10.0f;
+constexpr uint32_t kObstacleWait = 2000;
+
+struct CObstacleWarning
+{
+    float minX, minY, maxX, maxY;  // the obstacle's rectangle
+    float reach;                   // how far round it the warning goes
+    CPlayerPed* player;
+    CVehicle* playerVehicle;
+
+    bool Near(const CVector& p) const
+    {
+        return p.x > minX - reach && p.x < maxX + reach && p.y > minY - reach && p.y < maxY + reach;
+    }
+    bool Touches(const CVector& centre, float radius) const
+    {
+        return centre.x + radius > minX && centre.x - radius < maxX && centre.y + radius > minY &&
+               centre.y - radius < maxY;
+    }
+};
+
+bool IsChasingThePlayer(int8_t mission)
+{
+    return mission >= MISSION_PLAYER_SIDESWIPE_ROUTE && mission <= MISSION_PLAYER_INTERCEPT_DIRECT;
+}
+
+void WarnVehicle(CVehicle& vehicle, const CObstacleWarning& warning)
+{
+    if (&vehicle == warning.playerVehicle || !warning.Near(vehicle.matrix.position) || !vehicle.m_bLawOfficerAboard ||
+        !IsChasingThePlayer(vehicle.m_autoDriver.m_nMission))
+        return;
+    vehicle.m_autoDriver.m_nTempAction = TEMPACT_WAIT;
+    vehicle.m_autoDriver.m_nTempActionEnd = CTimer::timeInMilliseconds + kObstacleWait;
+    const CModelInfo* model = vehicle.GetModelInfo();
+    const CColModel* col = model ? model->colModel : nullptr;
+    if (!col)
+        return;
+    bool touching = false;
+    for (int32_t i = 0; i < col->numSpheres && !touching; i++)
+        touching = warning.Touches(vehicle.matrix * col->spheres[i].centre, col->spheres[i].radius);
+    if (!touching)
+        return;
+    // No further towards the middle of the rectangle, on either axis.
+    const CVector& at = vehicle.matrix.position;
+    CVector& speed = vehicle.moveSpeed;
+    speed.x = at.x <= 0.5f * (warning.minX + warning.maxX) ? std::min(speed.x, 0.0f) : std::max(speed.x, 0.0f);
+    speed.y = at.y <= 0.5f * (warning.minY + warning.maxY) ? std::min(speed.y, 0.0f) : std::max(speed.y, 0.0f);
+}
+
+void WarnPed(CPed& ped, const CObstacleWarning& warning)
+{
+    const CEntity* target = ped.m_pObjectiveEntity;
+    const bool targetsThePlayer =
+        target && (target == warning.player || (warning.playerVehicle && target == warning.playerVehicle));
+    if (&ped == warning.player || ped.m_pLeader == warning.player || !warning.Near(ped.matrix.position) ||
+        !targetsThePlayer || ped.m_nPedState == PED_DYING || ped.m_nPedState == PED_DEAD)
+        return;
+    if (ped.m_nObjective != OBJ_KILL_PED_ON_FOOT && ped.m_nObjective != OBJ_KILL_PED_ANY_MEANS &&
+        ped.m_nObjective != OBJ_ENTER_VEHICLE_AS_DRIVER)
+        return;
+    if (!ped.IsInControl()) {
+        ped.m_nPendingObjective = OBJ_NONE;
+        ped.m_nStoredState = PED_IDLE;
+        return;
+    }
+    if (ped.m_nPedType == PEDTYPE_COP)
+        static_cast<CPolicePed&>(ped).ClearPursuit();
+    else
+        ped.GoIdle();
+    ped.GiveObjective(OBJ_NONE);
+}
+
+}  // namespace
+
+void CWorld::WarnTrafficOfObstacle(float minX, float minY, float maxX, float maxY)
+{
+    CPlayerPed* player = GetPlayerPed();
+    const CObstacleWarning warning{minX, minY, maxX, maxY, kObstacleWarningReach, player, GetPlayerVehicle()};
+    const int32_t x0 = GetSectorX(minX - kObstacleWarningReach);
+    const int32_t x1 = GetSectorX(maxX + kObstacleWarningReach);
+    const int32_t y0 = GetSectorY(minY - kObstacleWarningReach);
+    const int32_t y1 = GetSectorY(maxY + kObstacleWarningReach);
+    AdvanceScanMark();
+    const auto visit = [](CPtrNodeList& list, auto warn) {
+        for (CPtrNode* node = list.first; node; node = node->next) {
+            CEntity* entity = node->entity;
+            if (entity->visitMark == sScanMark)
+                continue;
+            entity->visitMark = sScanMark;
+            warn(entity);
+        }
+    };
+    for (int32_t y = y0; y <= y1; y++) {
+        for (int32_t x = x0; x <= x1; x++) {
+            CWorldSector* sector = GetSector(x, y);
+            for (const int32_t list : {SECTOR_LIST_VEHICLES, SECTOR_LIST_VEHICLES_OVERLAP})
+                visit(sector->lists[list],
+                      [&](CEntity* entity) { WarnVehicle(*static_cast<CVehicle*>(entity), warning); });
+            for (const int32_t list : {SECTOR_LIST_PEDS, SECTOR_LIST_PEDS_OVERLAP})
+                visit(sector->lists[list], [&](CEntity* entity) { WarnPed(*static_cast<CPed*>(entity), warning); });
+        }
+    }
 }
 
 // ---- every vehicle -------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "frontend/Messages.h"
 #include "peds/Ped.h"
 #include "peds/PlayerPed.h"
+#include "peds/PolicePed.h"
 #include "peds/PlayerState.h"
 #include "peds/Population.h"
 #include "platform/kit/Clump.h"

@@ -19,6 +19,7 @@
 #include "frontend/TimedTextList.h"
 #include "loading/TexDictionaryStore.h"
 #include "peds/PlayerPed.h"
+#include "peds/PolicePed.h"
 #include "peds/PlayerState.h"
 #include "platform/os/Os.h"
 #include "render/KitHelpers.h"

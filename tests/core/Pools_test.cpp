@@ -11,6 +11,7 @@
 #include "loading/HierarchyModelInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "peds/PlayerPed.h"
+#include "peds/PolicePed.h"
 #include "peds/PlayerState.h"
 #include "platform/kit/Clump.h"
 #include "support/ByteFields.h"

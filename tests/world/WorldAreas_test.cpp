@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "core/Pools.h"
+#include "core/Timer.h"
+#include "gameplay/WantedLevel.h"
 #include "loading/ModelInfoStore.h"
 #include "loading/WellKnownModels.h"
 #include "peds/Ped.h"
 #include "peds/PlayerPed.h"
+#include "peds/PolicePed.h"
 #include "peds/PlayerState.h"
 #include "render/ParticleEmitter.h"
 #include "render/WaterLevels.h"
@@ -240,6 +243,96 @@ TEST_F(WorldAreasTest, BoxesClearWhatStandsInThemBoundsIncluded)
 }
 
 // ---- every vehicle, and forgetting -----------------------------------------------------------------------
+
+// ---- a moving obstacle -------------------------------------------------------------------------------
+
+// A garage door moves in the rectangle (0, 0)-(4, 4): police cars chasing the player within 10 of
+// it wait, and the one already touching it cannot drive on towards its middle; peds hunting the
+// player (or on their way into the player's car) give up.
+TEST_F(WorldAreasTest, AMovingObstacleStopsThePoliceCarsAndHuntersCloseToIt)
+{
+    CTimer::timeInMilliseconds = 40000;
+    CPlayerPed* player = Moving(new CPlayerPed(), kThing, CVector(30, 30, 0));
+    gPlayers[FocusPlayerIndex].ped = player;
+    CCar* playerCar = Moving(new CCar(kThing, VEHICLE_CREATION_MISSION), kThing, CVector(2, -6, 0));
+    player->m_pVehicle = playerCar;
+    player->m_bInVehicle = 1;
+
+    const auto policeCar = [&](const CVector& at, int8_t mission, const CVector& speed) {
+        CCar* car = Moving(new CCar(kThing, VEHICLE_CREATION_TRAFFIC), kThing, at);
+        car->m_bLawOfficerAboard = true;
+        car->m_autoDriver.m_nMission = mission;
+        car->moveSpeed = speed;
+        return car;
+    };
+    CCar* chaser = policeCar(CVector(2, -3, 0), MISSION_PLAYER_SIDESWIPE_ROUTE, CVector(0.1f, 0.1f, 0));
+    CCar* touchingLow = policeCar(CVector(-0.3f, 3, 0), MISSION_PLAYER_INTERCEPT_DIRECT, CVector(0.2f, -0.3f, 0));
+    CCar* touchingHigh = policeCar(CVector(4.2f, 1, 0), MISSION_PLAYER_SIDESWIPE_DIRECT, CVector(0.3f, -0.1f, 0));
+    CCar* nearEdge = policeCar(CVector(13.9f, 0, 0), MISSION_PLAYER_INTERCEPT_ROUTE, CVector());
+    CCar* onEdge = policeCar(CVector(14, 0, 0), MISSION_PLAYER_INTERCEPT_ROUTE, CVector());  // not inside
+    CCar* cruiser = policeCar(CVector(1, 1, 0), MISSION_CRUISE, CVector(0.1f, 0.1f, 0));
+    CCar* civilian = Moving(new CCar(kThing, VEHICLE_CREATION_TRAFFIC), kThing, CVector(1, 5, 0));
+    civilian->m_autoDriver.m_nMission = MISSION_PLAYER_SIDESWIPE_ROUTE;
+    playerCar->m_bLawOfficerAboard = true;
+    playerCar->m_autoDriver.m_nMission = MISSION_PLAYER_SIDESWIPE_ROUTE;
+
+    const auto hunter = [&](CPed* ped, const CVector& at, int32_t objective, CEntity* target) {
+        Moving(ped, kThing, at);
+        ped->m_nPedState = PED_ATTACK;
+        ped->m_nGait = GAIT_RUN;
+        ped->m_nObjective = objective;
+        ped->m_pObjectiveEntity = target;
+        return ped;
+    };
+    CPed* onFoot = hunter(new CPed(4), CVector(-5, 2, 0), OBJ_KILL_PED_ON_FOOT, player);
+    CPed* carJacker = hunter(new CPed(4), CVector(6, 6, 0), OBJ_ENTER_VEHICLE_AS_DRIVER, playerCar);
+    CPed* knockedDown = hunter(new CPed(4), CVector(0, 8, 0), OBJ_KILL_PED_ANY_MEANS, player);
+    knockedDown->m_nPedState = PED_FALL;
+    knockedDown->m_nPendingObjective = OBJ_GUARD_SPOT;
+    CPed* dying = hunter(new CPed(4), CVector(1, 2, 0), OBJ_KILL_PED_ON_FOOT, player);
+    dying->m_nPedState = PED_DYING;
+    CPed* follower = hunter(new CPed(4), CVector(1, 3, 0), OBJ_KILL_PED_ON_FOOT, player);
+    follower->m_pLeader = player;
+    CPed* otherTarget = hunter(new CPed(4), CVector(2, 2, 0), OBJ_KILL_PED_ON_FOOT, onFoot);
+    CPed* otherObjective = hunter(new CPed(4), CVector(3, 2, 0), 11, player);
+    CPed* farAway = hunter(new CPed(4), CVector(20, 2, 0), OBJ_KILL_PED_ON_FOOT, player);
+    auto* cop = static_cast<CPolicePed*>(hunter(new CPolicePed(0), CVector(2, 12, 0), OBJ_KILL_PED_ON_FOOT, player));
+    cop->m_bInPursuit = 1;
+    player->m_Wanted.pursuitCount = 1;
+    player->m_Wanted.maxCops = 1;
+    player->m_Wanted.pursuers[0] = cop;
+
+    CWorld::WarnTrafficOfObstacle(0, 0, 4, 4);
+
+    for (CCar* car : {chaser, touchingLow, touchingHigh, nearEdge}) {
+        EXPECT_EQ(car->m_autoDriver.m_nTempAction, TEMPACT_WAIT);
+        EXPECT_EQ(car->m_autoDriver.m_nTempActionEnd, 42000u);
+    }
+    for (CCar* car : {onEdge, cruiser, civilian, playerCar})
+        EXPECT_EQ(car->m_autoDriver.m_nTempAction, TEMPACT_NONE);
+    EXPECT_EQ(chaser->moveSpeed, CVector(0.1f, 0.1f, 0));  // clear of the rectangle: free to move
+    EXPECT_EQ(touchingLow->moveSpeed, CVector(0, 0, 0));     // on its low x side, above its middle
+    EXPECT_EQ(touchingHigh->moveSpeed, CVector(0.3f, -0.1f, 0));  // already moving away on both axes
+    EXPECT_EQ(cruiser->moveSpeed, CVector(0.1f, 0.1f, 0));
+
+    for (CPed* ped : {onFoot, carJacker}) {
+        EXPECT_EQ(ped->m_nObjective, OBJ_NONE);
+        EXPECT_EQ(ped->m_nPedState, PED_IDLE);
+        EXPECT_EQ(ped->m_nGait, GAIT_STILL);
+    }
+    EXPECT_EQ(knockedDown->m_nObjective, OBJ_KILL_PED_ANY_MEANS);  // not in control: only what follows goes
+    EXPECT_EQ(knockedDown->m_nPendingObjective, OBJ_NONE);
+    EXPECT_EQ(knockedDown->m_nStoredState, PED_IDLE);
+    EXPECT_EQ(knockedDown->m_nPedState, PED_FALL);
+    for (CPed* ped : {dying, follower, otherTarget, farAway})
+        EXPECT_EQ(ped->m_nObjective, OBJ_KILL_PED_ON_FOOT);
+    EXPECT_EQ(otherObjective->m_nObjective, 11);
+    EXPECT_EQ(cop->m_nObjective, OBJ_NONE);
+    EXPECT_EQ(cop->m_bInPursuit, 0);
+    EXPECT_EQ(player->m_Wanted.pursuitCount, 0);
+    EXPECT_EQ(player->m_Wanted.pursuers[0], nullptr);
+    EXPECT_EQ(cop->m_nPedState, PED_ATTACK);  // a policeman leaves the pursuit instead of going idle
+}
 
 TEST_F(WorldAreasTest, TheVehicleFlagsAndTheOwnersCarBombs)
 {

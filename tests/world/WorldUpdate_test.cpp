@@ -14,6 +14,7 @@
 #include "anim/ClumpClipData.h"
 #include "core/Pools.h"
 #include "peds/PlayerPed.h"
+#include "peds/PolicePed.h"
 #include "platform/kit/Clump.h"
 #include "platform/kit/Frame.h"
 #include "platform/kit/Kit.h"

@@ -12,6 +12,7 @@
 #include "loading/AtomicModelInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "peds/PlayerPed.h"
+#include "peds/PolicePed.h"
 #include "script/CutsceneDirector.h"
 #include "support/SectorListings.h"
 #include "support/TraceCapture.h"

@@ -1,0 +1,77 @@
+// A ped's objectives: what it has been told to do, the one it goes back to, and the giving of
+// objectives that need no target.
+#include "peds/Ped.h"
+
+namespace {
+
+constexpr uint8_t kFlagD6ObjectiveFinished = 0x40;  // byte 3 (D)
+constexpr uint8_t kFlagG3WanderWhenInControl = 0x08;  // byte 6 (G)
+
+bool IsWorthGoingBackTo(int32_t objective)
+{
+    switch (objective) {
+    case 0:
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+        return true;
+    default:
+        return objective >= 23 && objective <= 34;
+    }
+}
+
+}  // namespace
+
+bool CPed::IsTemporaryObjective(int32_t objective)
+{
+    return objective == OBJ_LEAVE_VEHICLE || objective == OBJ_ENTER_VEHICLE_AS_PASSENGER ||
+           objective == OBJ_ENTER_VEHICLE_AS_DRIVER || objective == OBJ_SET_LEADER;
+}
+
+void CPed::StorePreviousObjective()
+{
+    if (m_nPendingObjective != m_nObjective && IsWorthGoingBackTo(m_nObjective))
+        m_nPendingObjective = m_nObjective;
+}
+
+void CPed::GiveObjective(int32_t objective)
+{
+    if (m_nPedState == PED_DYING || m_nPedState == PED_DEAD)
+        return;
+    if (m_nPendingObjective != OBJ_NONE && m_nPendingObjective == objective)
+        return;  // already queued
+    m_nObjectiveTimer = 0;
+    if (objective == OBJ_NONE) {
+        const bool aboutAVehicle = m_nObjective == OBJ_LEAVE_VEHICLE ||
+                                   m_nObjective == OBJ_ENTER_VEHICLE_AS_PASSENGER ||
+                                   m_nObjective == OBJ_ENTER_VEHICLE_AS_DRIVER;
+        if (aboutAVehicle && !IsInControl()) {
+            m_aPedFlags[6] |= kFlagG3WanderWhenInControl;
+            return;
+        }
+        m_nObjective = OBJ_NONE;
+        m_nPendingObjective = OBJ_NONE;
+        return;
+    }
+    if (objective == m_nObjective)
+        return;  // an objective without data given again changes nothing
+    m_aPedFlags[3] &= static_cast<uint8_t>(~kFlagD6ObjectiveFinished);
+    if (IsTemporaryObjective(m_nObjective)) {
+        m_nPendingObjective = objective;  // taken up when the temporary one ends
+    } else {
+        StorePreviousObjective();
+        m_nObjective = objective;
+    }
+    if (objective == OBJ_HAIL_TAXI) {
+        m_nAmbientActionTime = 0;
+        GoIdle();
+        m_nGait = GAIT_STILL;
+    }
+}

@@ -1,0 +1,53 @@
+#include "peds/PolicePed.h"
+
+#include <algorithm>
+
+#include "gameplay/WantedLevel.h"
+#include "peds/PlayerPed.h"
+#include "peds/PlayerState.h"
+
+namespace {
+
+constexpr uint8_t kFlagB5Hurry = 0x20;     // byte 1 (B)
+constexpr uint8_t kFlagE0StayPut = 0x01;   // byte 4 (E)
+constexpr uint8_t kFlagE2SeekCover = 0x04;
+
+}  // namespace
+
+CPolicePed::CPolicePed(int32_t copKind) : CPed(PEDTYPE_COP), m_nCopKind(copKind)
+{}
+
+void CPolicePed::ClearPursuit()
+{
+    CPlayerPed* player = GetPlayerPed();
+    if (!player || !m_bInPursuit)
+        return;
+    m_bInPursuit = 0;
+    CWantedLevel& wanted = player->m_Wanted;
+    const int32_t listed = std::min<int32_t>(std::max(wanted.pursuitCount, wanted.maxCops), CWantedLevel::kPursuers);
+    for (int32_t i = 0; i < listed; i++) {
+        if (wanted.pursuers[i] != this)
+            continue;
+        wanted.pursuers[i] = nullptr;
+        if (wanted.pursuitCount > 0)
+            wanted.pursuitCount--;
+        // The last officer still listed behind the freed place moves into it.
+        int32_t last = -1;
+        for (int32_t j = i + 1; j < listed; j++) {
+            if (wanted.pursuers[j])
+                last = j;
+        }
+        if (last >= 0) {
+            wanted.pursuers[i] = wanted.pursuers[last];
+            wanted.pursuers[last] = nullptr;
+        }
+        break;
+    }
+    m_nObjective = OBJ_NONE;
+    m_nPendingObjective = OBJ_NONE;
+    m_nStoredState = PED_NONE;
+    m_aPedFlags[1] &= static_cast<uint8_t>(~kFlagB5Hurry);
+    m_aPedFlags[4] &= static_cast<uint8_t>(~(kFlagE0StayPut | kFlagE2SeekCover));
+    m_bRemoveWhenUnseen = 0;
+    m_bStoppedAtNoPoliceZone = 0;
+}
