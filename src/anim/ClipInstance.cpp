@@ -7,6 +7,7 @@
 #include "anim/ClipWalk.h"
 #include "anim/ClumpClipData.h"
 #include "anim/ClumpClips.h"
+#include "core/NameIndex.h"
 #include "core/Quaternion.h"
 #include "core/Vector.h"
 
@@ -229,7 +230,7 @@ void CClipInstance::FreeBoneStates()
     boneCount = 0;
 }
 
-bool CClipInstance::Init(kit::Clump* clump, CClip* clipToPlay)
+bool CClipInstance::Init(kit::Clump* clump, CClip* clipToPlay, const CNameIndex* bonesByName)
 {
     clip = clipToPlay;
     CClumpClipData* data = GetClumpClipData(clump);
@@ -243,8 +244,13 @@ bool CClipInstance::Init(kit::Clump* clump, CClip* clipToPlay)
         const CBoneTrack& boneTrack = clip->tracks[t];
         if (boneTrack.keyCount == 0)
             continue;
-        if (CClumpBone* bone = GetClumpBoneByName(clump, boneTrack.name))
+        if (bonesByName) {
+            const int32_t place = bonesByName->Find(boneTrack.name);
+            if (place >= 0 && place < boneCount)
+                boneStates[place].track = &boneTrack;
+        } else if (CClumpBone* bone = GetClumpBoneByName(clump, boneTrack.name)) {
             boneStates[bone - data->bones].track = &boneTrack;
+        }
     }
     return true;
 }

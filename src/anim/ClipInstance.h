@@ -8,6 +8,7 @@
 #include "anim/ClumpClipData.h"
 
 class CBoneTrack;
+class CNameIndex;
 class CClip;
 class CClipInstance;
 class CQuaternion;
@@ -83,8 +84,9 @@ public:
 
     // Makes this a template of `clip` on the skeleton of `clump`: one bone state per bone of the
     // clump's clip data, each track with keys bound to the bone of its name. False when memory
-    // runs out (the template then has its clip but no bone states).
-    bool Init(kit::Clump* clump, CClip* clip);
+    // runs out (the template then has its clip but no bone states). `bonesByName`, when given,
+    // is the clump's IndexClumpBonesByName, made once for the templates of one skeleton.
+    bool Init(kit::Clump* clump, CClip* clip, const CNameIndex* bonesByName = nullptr);
     // Takes the clip, bone count, flags, id and bone states of a template. False when memory runs
     // out.
     bool CopyFrom(const CClipInstance& from);

@@ -11,6 +11,7 @@
 #include "anim/ClipInstance.h"
 #include "anim/ClumpClipData.h"
 #include "core/Debug.h"
+#include "core/NameIndex.h"
 #include "loading/ModelInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "platform/kit/Atomic.h"
@@ -143,13 +144,14 @@ void CClipGroup::BuildFromBank(const char* bankName, kit::Clump* clump, const ch
     const CClipBank* bank = CClipStore::FindBank(bankName);
     if (!bank || !clump)
         return;
+    const CNameIndex bonesByName = IndexClumpBonesByName(clump);
     for (int32_t j = 0; j < clipCount; j++) {
         CClip* clip = CClipStore::FindClipInBank(names[j], bank);
         if (!clip) {
             TraceMessage("Clip %s is not in bank %s; it is left unbound", names[j], bankName);
             continue;
         }
-        if (!templates[j].Init(clump, clip))
+        if (!templates[j].Init(clump, clip, &bonesByName))
             templates[j].clip = nullptr;
     }
 }

@@ -3,7 +3,10 @@
 #include <new>
 #include <strings.h>
 
+#include <vector>
+
 #include "anim/ClumpClips.h"
+#include "core/NameIndex.h"
 #include "loading/FrameNames.h"
 #include "platform/kit/Clump.h"
 #include "platform/kit/Frame.h"
@@ -153,6 +156,17 @@ CClumpBone* GetClumpBoneByName(const kit::Clump* clump, const char* name)
             found = &data->bones[i];
     }
     return found;
+}
+
+CNameIndex IndexClumpBonesByName(const kit::Clump* clump)
+{
+    const CClumpClipData* data = GetClumpClipData(clump);
+    if (!data)
+        return CNameIndex();
+    std::vector<const char*> names(size_t(data->boneCount));
+    for (int32_t i = 0; i < data->boneCount; i++)
+        names[size_t(i)] = CFrameNames::GetName(data->bones[i].frame);
+    return CNameIndex(names.data(), data->boneCount, CNameIndex::Keep::Last);
 }
 
 void IndexClumpBonesByFrameId(const kit::Clump* clump, CClumpBone** table, int32_t capacity)

@@ -14,6 +14,7 @@ namespace kit {
 struct Clump;
 struct Frame;
 }  // namespace kit
+class CNameIndex;
 
 // A node of a clump's list of clip instances.
 struct CClipLink
@@ -59,6 +60,10 @@ bool ClumpHasClipData(const kit::Clump* clump);
 // The last bone in table order whose frame is named `name` without regard to case; null when
 // none is.
 CClumpBone* GetClumpBoneByName(const kit::Clump* clump, const char* name);
+// The bones of the clump's clip data by their frames' names, for many look-ups against one
+// skeleton: a name finds the place in `bones` of the bone GetClumpBoneByName gives. Valid while
+// the clip data and the frames' names stay as they are.
+CNameIndex IndexClumpBonesByName(const kit::Clump* clump);
 // For every bone in table order, table[its frame's id] = the bone; ids outside 0..capacity-1
 // are passed over.
 void IndexClumpBonesByFrameId(const kit::Clump* clump, CClumpBone** table, int32_t capacity);

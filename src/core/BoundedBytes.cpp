@@ -8,17 +8,6 @@
 
 // ---- CBoundedReader ---------------------------------------------------------------------------
 
-const uint8_t* CBoundedReader::Take(size_t count)
-{
-    if (mFailed || count > Remaining()) {
-        mFailed = true;
-        return nullptr;
-    }
-    const uint8_t* at = mData + mAt;
-    mAt += count;
-    return at;
-}
-
 bool CBoundedReader::Seek(size_t at)
 {
     if (mFailed || at > mSize) {
@@ -51,36 +40,11 @@ CBoundedReader CBoundedReader::Sub(uint64_t count)
     return CBoundedReader(at, static_cast<size_t>(count));
 }
 
-uint8_t CBoundedReader::U8()
-{
-    const uint8_t* p = Take(1);
-    return p ? p[0] : 0;
-}
-
-uint16_t CBoundedReader::U16()
-{
-    const uint8_t* p = Take(2);
-    return p ? static_cast<uint16_t>(p[0] | p[1] << 8) : 0;
-}
-
-uint32_t CBoundedReader::U32()
-{
-    const uint8_t* p = Take(4);
-    if (!p)
-        return 0;
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 uint64_t CBoundedReader::U64()
 {
     const uint64_t low = U32();
     const uint64_t high = U32();
     return mFailed ? 0 : low | high << 32;
-}
-
-float CBoundedReader::F32()
-{
-    return std::bit_cast<float>(U32());
 }
 
 CVector CBoundedReader::Vector()

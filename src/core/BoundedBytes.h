@@ -6,6 +6,7 @@
 // can be read or written field by field and checked once at the end.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,14 +40,28 @@ public:
     CBoundedReader Sub(uint64_t count);
 
     // ---- values -------------------------------------------------------------------------------
-    uint8_t U8();
+    // The small reads are inline: readers of large files (collision, clips, cull zones) make
+    // millions of them.
+    uint8_t U8()
+    {
+        const uint8_t* p = Take(1);
+        return p ? p[0] : 0;
+    }
     int8_t I8() { return static_cast<int8_t>(U8()); }
-    uint16_t U16();
+    uint16_t U16()
+    {
+        const uint8_t* p = Take(2);
+        return p ? static_cast<uint16_t>(p[0] | p[1] << 8) : 0;
+    }
     int16_t I16() { return static_cast<int16_t>(U16()); }
-    uint32_t U32();
+    uint32_t U32()
+    {
+        const uint8_t* p = Take(4);
+        return p ? p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24 : 0;
+    }
     int32_t I32() { return static_cast<int32_t>(U32()); }
     uint64_t U64();
-    float F32();
+    float F32() { return std::bit_cast<float>(U32()); }
     bool Bool8() { return U8() != 0; }
     // Three floats: x, y, z.
     CVector Vector();
@@ -58,7 +73,16 @@ public:
     bool Name(char* out, size_t capacity, size_t field);
 
 private:
-    const uint8_t* Take(size_t count);
+    const uint8_t* Take(size_t count)
+    {
+        if (mFailed || count > Remaining()) {
+            mFailed = true;
+            return nullptr;
+        }
+        const uint8_t* at = mData + mAt;
+        mAt += count;
+        return at;
+    }
 
     const uint8_t* mData = nullptr;
     size_t mSize = 0;

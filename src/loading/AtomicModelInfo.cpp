@@ -155,14 +155,11 @@ CTimedModelInfo* CTimedModelInfo::FindOtherTimeModel()
     }
     mark[3] = '\0';
 
-    for (int32_t id = 0; id < CModelInfoStore::kNumModels; id++) {
-        CModelInfo* other = CModelInfoStore::GetModelInfo(id);
-        if (other && other->kind == MODEL_KIND_TIMED && std::strncmp(other->name, otherName, kNameSize) == 0) {
-            otherTimeModel = id;
-            return static_cast<CTimedModelInfo*>(other);
-        }
-    }
-    return nullptr;
+    int32_t id = -1;
+    CTimedModelInfo* other = CModelInfoStore::FindTimedModel(otherName, &id);
+    if (other)
+        otherTimeModel = id;
+    return other;
 }
 
 // ---- render objects ------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "loading/2dEffect.h"
@@ -33,6 +34,9 @@ CModelStore<CVehicleModelInfo, CModelInfoStore::kNumVehicleModels> gVehicleModel
 CModelStore<CPedModelInfo, CModelInfoStore::kNumPedModels> gPedModels;
 // Nothing takes records from it; it is shut down with the others.
 CModelStore<CNullClumpModelInfo, CModelInfoStore::kNumNullClumpModels> gNullClumpModels;
+// The id each handed-out timed record was entered at, by its place in its store: the timed
+// models are found among the few timed records rather than among all the ids.
+int32_t gTimedIds[CModelInfoStore::kNumTimedModels];
 CModelInfoStore::InstanceStore gInstances;
 CModelInfoStore::EffectStore g2dEffects;
 
@@ -193,7 +197,10 @@ CCompositeModelInfo* CModelInfoStore::AddCompositeModel(int32_t id)
 
 CTimedModelInfo* CModelInfoStore::AddTimedModel(int32_t id)
 {
-    return Enter(gTimedModels, id);
+    CTimedModelInfo* model = Enter(gTimedModels, id);
+    if (model)
+        gTimedIds[model - gTimedModels.records] = id;
+    return model;
 }
 
 CHierarchyModelInfo* CModelInfoStore::AddHierarchyModel(int32_t id)
@@ -228,6 +235,27 @@ CModelInfo* CModelInfoStore::FindByName(const char* name, int32_t* idOut)
     if (idOut)
         *idOut = id;
     return gModels[id];
+}
+
+CTimedModelInfo* CModelInfoStore::FindTimedModel(const char* name, int32_t* idOut)
+{
+    if (!name)
+        return nullptr;
+    int32_t found = -1;
+    for (int32_t i = 0; i < gTimedModels.count; i++) {
+        const int32_t id = gTimedIds[i];
+        const CModelInfo* model = gModels[id];
+        // A record whose id was given to another record since is no longer in the table.
+        if (model != &gTimedModels.records[i] || (found >= 0 && id > found))
+            continue;
+        if (model->kind == MODEL_KIND_TIMED && std::strncmp(model->name, name, CModelInfo::kNameSize) == 0)
+            found = id;
+    }
+    if (found < 0)
+        return nullptr;
+    if (idOut)
+        *idOut = found;
+    return static_cast<CTimedModelInfo*>(gModels[found]);
 }
 
 void CModelInfoStore::NoteNameChanged()

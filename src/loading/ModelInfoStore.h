@@ -81,6 +81,9 @@ public:
     // The first record (ids in order) whose name equals `name` without regard to case, its id
     // written to `idOut` when given; null when none has it.
     static CModelInfo* FindByName(const char* name, int32_t* idOut = nullptr);
+    // The timed model of the lowest id whose name equals `name` exactly (letter case counts, as
+    // far as a record keeps its name), its id written to `idOut` when given; null when none has it.
+    static CTimedModelInfo* FindTimedModel(const char* name, int32_t* idOut = nullptr);
     // Told of every change to a record's name or to the records the ids have, so that FindByName
     // looks again.
     static void NoteNameChanged();

@@ -1,5 +1,6 @@
 #include "loading/WellKnownModels.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -173,6 +174,22 @@ constexpr std::array<int16_t, WKM_COUNT> NoIds()
     return none;
 }
 
+// The well-known models in the byte order of their names, made once, so that a declared model's
+// name is looked for by halving rather than against every name.
+const std::array<int16_t, WKM_COUNT>& ModelsByName()
+{
+    static const std::array<int16_t, WKM_COUNT> order = [] {
+        std::array<int16_t, WKM_COUNT> byName{};
+        for (int32_t i = 0; i < WKM_COUNT; i++)
+            byName[i] = static_cast<int16_t>(i);
+        std::stable_sort(byName.begin(), byName.end(), [](int16_t a, int16_t b) {
+            return std::strcmp(CWellKnownModels::names[a], CWellKnownModels::names[b]) < 0;
+        });
+        return byName;
+    }();
+    return order;
+}
+
 }  // namespace
 
 std::array<int16_t, WKM_COUNT> CWellKnownModels::ids = NoIds();
@@ -184,8 +201,9 @@ void CWellKnownModels::Init()
 
 void CWellKnownModels::MatchName(const char* name, int32_t id)
 {
-    for (int32_t i = 0; i < WKM_COUNT; i++) {
-        if (std::strcmp(name, names[i]) == 0)
-            ids[i] = static_cast<int16_t>(id);
-    }
+    const std::array<int16_t, WKM_COUNT>& order = ModelsByName();
+    auto at = std::lower_bound(order.begin(), order.end(), name,
+                               [](int16_t model, const char* wanted) { return std::strcmp(names[model], wanted) < 0; });
+    for (; at != order.end() && std::strcmp(names[*at], name) == 0; ++at)
+        ids[*at] = static_cast<int16_t>(id);
 }

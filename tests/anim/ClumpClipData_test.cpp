@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "anim/ClumpClipData.h"
+#include "core/NameIndex.h"
 #include "loading/FrameNames.h"
 #include "platform/kit/Clump.h"
 #include "platform/kit/Frame.h"
@@ -85,6 +86,15 @@ TEST_F(ClumpClipData, BonesAreFoundByTheWholeNameWithoutRegardToCaseTheLastOneWi
     EXPECT_EQ(twin->frame, b1);
     EXPECT_EQ(GetClumpBoneByName(clump, "Shea"), nullptr);
     EXPECT_EQ(GetClumpBoneByName(clump, "clump"), nullptr);  // the clump's own frame is no bone
+
+    // The index made for many look-ups gives the same bones.
+    const CNameIndex byName = IndexClumpBonesByName(clump);
+    const CClumpClipData* data = GetClumpClipData(clump);
+    for (const char* name : {"Shead", "SHEADX", "twin", "Twin", "Shea", "clump", ""}) {
+        const CClumpBone* scanned = GetClumpBoneByName(clump, name);
+        EXPECT_EQ(byName.Find(name), scanned ? int32_t(scanned - data->bones) : -1) << name;
+    }
+    EXPECT_EQ(IndexClumpBonesByName(nullptr).Find("twin"), -1);
 }
 
 TEST_F(ClumpClipData, ACloneStartsWithoutClipData)

@@ -224,6 +224,31 @@ TEST_F(ModelInfoStoreTest, FindByNameFollowsEveryLaterChange)
     EXPECT_EQ(CModelInfoStore::FindByName("block_7"), nullptr);
 }
 
+// The timed models are looked for by their exact name among the records the ids have now: the
+// lowest id, whatever order they were declared in, and never a record whose id went to another.
+TEST_F(ModelInfoStoreTest, FindTimedModelTakesTheLowestIdOfTheExactNameAsTheIdsStand)
+{
+    CModelInfoStore::AddTimedModel(850)->SetName("shop_nt");
+    CModelInfoStore::AddTimedModel(820)->SetName("shop_nt");
+    CModelInfoStore::AddTimedModel(810)->SetName("SHOP_NT");
+    CModelInfoStore::AddAtomicModel(800)->SetName("shop_nt");
+    int32_t id = -1;
+    EXPECT_EQ(CModelInfoStore::FindTimedModel("shop_nt", &id), CModelInfoStore::GetModelInfo(820));
+    EXPECT_EQ(id, 820);
+    CModelInfoStore::AddAtomicModel(820)->SetName("shop_nt");  // 820 is no timed model now
+    EXPECT_EQ(CModelInfoStore::FindTimedModel("shop_nt", &id), CModelInfoStore::GetModelInfo(850));
+    EXPECT_EQ(id, 850);
+    CModelInfoStore::AddTimedModel(820)->SetName("shop_nt");  // and is one again, a new record
+    EXPECT_EQ(CModelInfoStore::FindTimedModel("shop_nt", &id), CModelInfoStore::GetModelInfo(820));
+    id = 77;
+    EXPECT_EQ(CModelInfoStore::FindTimedModel("shop", &id), nullptr);
+    EXPECT_EQ(CModelInfoStore::FindTimedModel(nullptr, &id), nullptr);
+    EXPECT_EQ(id, 77);
+    CModelInfoStore::Shutdown();
+    CModelInfoStore::Init();
+    EXPECT_EQ(CModelInfoStore::FindTimedModel("shop_nt"), nullptr);
+}
+
 TEST_F(ModelInfoStoreTest, FreeOtherLevelsCollisionKeepsSharedAndCurrentLevels)
 {
     CColModel* models[4];
@@ -324,6 +349,21 @@ TEST(WellKnownModels, IdsAreSetOnlyByTheExactName)
     EXPECT_EQ(CWellKnownModels::Get(WKM_FILES), 44);
     CWellKnownModels::Init();
     EXPECT_EQ(CWellKnownModels::Get(WKM_MONEY), -1);
+}
+
+TEST(WellKnownModels, EveryNameGivesItsIdToItsOwnModelOnly)
+{
+    CWellKnownModels::Init();
+    // Names that only begin or end like a well-known one, or sort between two, give nothing.
+    for (const char* near : {"lamppost", "lamppost10", "amppost1", "", "zzz", "barrel", "barrel3"})
+        CWellKnownModels::MatchName(near, 7);
+    for (int32_t model = 0; model < WKM_COUNT; model++)
+        EXPECT_EQ(CWellKnownModels::Get(eWellKnownModel(model)), -1) << CWellKnownModels::names[model];
+    for (int32_t model = 0; model < WKM_COUNT; model++)
+        CWellKnownModels::MatchName(CWellKnownModels::names[model], 1000 + model);
+    for (int32_t model = 0; model < WKM_COUNT; model++)
+        EXPECT_EQ(CWellKnownModels::Get(eWellKnownModel(model)), 1000 + model) << CWellKnownModels::names[model];
+    CWellKnownModels::Init();
 }
 
 TEST(WellKnownModels, Has156DistinctNames)
