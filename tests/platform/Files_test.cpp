@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 
 #include "platform/os/Files.h"
 #include "support/TempFolder.h"
@@ -72,6 +75,55 @@ TEST_F(OsFiles, ResolutionMatchesEachMissingComponentIgnoringCase)
     ASSERT_TRUE(os::SetCurrentFolder(root.c_str()));
     EXPECT_EQ(os::ResolvePath("DATA\\DEFAULT.DAT"), "data/default.dat");
     EXPECT_EQ(os::ResolvePath(".\\Data\\Default.Dat"), "./data/default.dat");
+}
+
+// The folders read for matching without regard to case are kept while they stay as they were;
+// whatever changes a folder afterwards, through this layer or beside it, is seen at once, and a
+// folder is never taken for another of the same relative path or spelling.
+TEST_F(OsFiles, ResolutionFollowsEveryChangeToTheFoldersItRead)
+{
+    const std::string root = temp.Path();
+    temp.MakeFolder("settled");
+    temp.MakeFolder("other/Sub");
+    temp.MakeFolder("again/SUB");
+    temp.WriteFile("settled/Alpha.txt", "a");
+    temp.WriteFile("other/Sub/One.dat", "1");
+    temp.WriteFile("again/SUB/ONE.DAT", "2");
+    // Folders last changed a while ago are the ones whose names are kept.
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(os::ResolvePath(root + "/SETTLED/alpha.TXT"), root + "/settled/Alpha.txt");
+
+    // Changes made beside this layer: a new name, a name changed in case only, a removal.
+    temp.WriteFile("settled/Beta.txt", "b");
+    EXPECT_EQ(os::ResolvePath(root + "/settled/BETA.txt"), root + "/settled/Beta.txt");
+    ASSERT_EQ(std::rename((root + "/settled/Alpha.txt").c_str(), (root + "/settled/ALPHA.TXT").c_str()), 0);
+    EXPECT_EQ(os::ResolvePath(root + "/settled/alpha.txt"), root + "/settled/ALPHA.TXT");
+    ASSERT_EQ(std::remove((root + "/settled/Beta.txt").c_str()), 0);
+    EXPECT_EQ(os::ResolvePath(root + "/settled/beta.TXT"), root + "/settled/beta.TXT");
+    // And through it.
+    os::CloseFile(os::OpenFile((root + "/settled/gamma.txt").c_str(), "wb"));
+    EXPECT_EQ(os::ResolvePath(root + "/SETTLED/GAMMA.TXT"), root + "/settled/gamma.txt");
+    ASSERT_TRUE(os::RenameFile((root + "/settled/gamma.txt").c_str(), (root + "/settled/Delta.txt").c_str()));
+    EXPECT_EQ(os::ResolvePath(root + "/settled/DELTA.txt"), root + "/settled/Delta.txt");
+
+    // A folder put in the place of another is read for itself.
+    ASSERT_EQ(std::rename((root + "/settled").c_str(), (root + "/gone").c_str()), 0);
+    temp.MakeFolder("Settled");
+    temp.WriteFile("Settled/Alpha.Txt", "new");
+    EXPECT_EQ(os::ResolvePath(root + "/SETTLED/ALPHA.TXT"), root + "/Settled/Alpha.Txt");
+
+    // The same relative path from two current folders names two folders.
+    ASSERT_TRUE(os::SetCurrentFolder((root + "/other").c_str()));
+    EXPECT_EQ(os::ResolvePath("SUB\\one.dat"), "Sub/One.dat");
+    ASSERT_TRUE(os::SetCurrentFolder((root + "/again").c_str()));
+    EXPECT_EQ(os::ResolvePath("SUB\\one.dat"), "SUB/ONE.DAT");
+    ASSERT_TRUE(os::SetCurrentFolder((root + "/other").c_str()));
+    os::File* file = os::OpenFile("sub\\ONE.DAT", "rb");
+    ASSERT_NE(file, nullptr);
+    char byte = 0;
+    EXPECT_EQ(os::ReadFile(file, &byte, 1), 1u);
+    EXPECT_EQ(byte, '1');
+    os::CloseFile(file);
 }
 
 TEST_F(OsFiles, OpensThroughTheResolvedPath)

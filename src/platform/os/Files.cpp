@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
+#include <time.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace os {
 
@@ -31,23 +34,127 @@ bool Exists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+// The names of a folder ("." and ".." left out); false when it cannot be read.
+bool ReadFolderNames(const char* folder, std::vector<std::string>& names)
+{
+    DIR* dir = ::opendir(folder);
+    if (!dir)
+        return false;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+// The names of the folders read for matching without regard to case, kept while the folder
+// stays as it was: a folder is known by its device and node (so a relative path read from
+// another current folder is another folder), and its listing holds only while the folder's
+// modification and change times are those it had when it was read. A folder changed shortly
+// before it was read is read again every time: a change made within the same tick of the
+// file system's clock could leave its times as they were. Every create, rename and removal
+// through this layer forgets them all as well.
+class FolderListings
+{
+public:
+    // Calls `use` with the folder's names, read now or kept from before; false when the folder
+    // cannot be read.
+    template <class Use> bool With(const char* folder, Use&& use)
+    {
+        struct stat before;
+        if (::stat(folder, &before) != 0 || !S_ISDIR(before.st_mode)) {
+            std::vector<std::string> names;
+            return ReadFolderNames(folder, names) && (use(names), true);
+        }
+        {
+            std::lock_guard<std::mutex> hold(mLock);
+            for (const Listing& listing : mListings) {
+                if (listing.device == before.st_dev && listing.node == before.st_ino &&
+                    Same(listing.modified, before.st_mtim) && Same(listing.changed, before.st_ctim)) {
+                    use(listing.names);
+                    return true;
+                }
+            }
+        }
+        timespec readAt{};
+        ::clock_gettime(CLOCK_REALTIME, &readAt);
+        Listing listing{before.st_dev, before.st_ino, before.st_mtim, before.st_ctim, {}};
+        if (!ReadFolderNames(folder, listing.names))
+            return false;
+        use(listing.names);
+        if (SettledBefore(before, readAt)) {
+            std::lock_guard<std::mutex> hold(mLock);
+            if (mListings.size() >= kMaxListings)
+                mListings.clear();
+            mListings.push_back(std::move(listing));
+        }
+        return true;
+    }
+
+    void ForgetAll()
+    {
+        std::lock_guard<std::mutex> hold(mLock);
+        mListings.clear();
+    }
+
+private:
+    struct Listing
+    {
+        dev_t device;
+        ino_t node;
+        timespec modified;
+        timespec changed;
+        std::vector<std::string> names;
+    };
+
+    static constexpr size_t kMaxListings = 64;
+
+    static bool Same(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+    // Nanoseconds from `from` to `to`.
+    static int64_t Between(const timespec& from, const timespec& to)
+    {
+        return (int64_t(to.tv_sec) - int64_t(from.tv_sec)) * 1000000000 + (int64_t(to.tv_nsec) - int64_t(from.tv_nsec));
+    }
+
+    // Whether the folder's last change lies far enough before it was read that a later change
+    // must give it other times: a tenth of a second on file systems that keep fractions of a
+    // second, three seconds on those whose times are whole seconds (or two).
+    static bool SettledBefore(const struct stat& folder, const timespec& readAt)
+    {
+        const bool wholeSeconds = folder.st_mtim.tv_nsec == 0 && folder.st_ctim.tv_nsec == 0;
+        const int64_t settle = wholeSeconds ? 3000000000 : 100000000;
+        return Between(folder.st_mtim, readAt) > settle && Between(folder.st_ctim, readAt) > settle;
+    }
+
+    std::mutex mLock;
+    std::vector<Listing> mListings;
+};
+
+FolderListings gListings;
+
 // The entry of `folder` whose name equals `name` ignoring ASCII case. When several do, the
 // smallest by byte order is taken so that the choice does not depend on the folder's order.
 bool FindIgnoringCase(const std::string& folder, const std::string& name, std::string& found)
 {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
-        return false;
     bool any = false;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (::strcasecmp(entry->d_name, name.c_str()) != 0)
-            continue;
-        if (!any || std::strcmp(entry->d_name, found.c_str()) < 0)
-            found = entry->d_name;
-        any = true;
-    }
-    ::closedir(dir);
+    gListings.With(folder.empty() ? "." : folder.c_str(), [&](const std::vector<std::string>& names) {
+        for (const std::string& entry : names) {
+            if (::strcasecmp(entry.c_str(), name.c_str()) != 0)
+                continue;
+            if (!any || entry < found)
+                found = entry;
+            any = true;
+        }
+    });
     return any;
+}
+
+// Whether opening with the C mode leaves the folders as they were (reading only).
+bool ReadsOnly(const char* mode)
+{
+    return mode[0] == 'r' && !std::strchr(mode, '+');
 }
 
 // The C run-time mode without the text flag "t", which only this layer understands.
@@ -143,7 +250,19 @@ File* OpenFile(const char* path, const char* mode)
 {
     if (!path || !mode)
         return nullptr;
-    FILE* stream = std::fopen(ResolvePath(path).c_str(), RuntimeMode(mode).c_str());
+    const std::string runtimeMode = RuntimeMode(mode);
+    FILE* stream = nullptr;
+    if (ReadsOnly(mode)) {
+        // A path that opens as it is spelt resolves to itself (every component exists under its
+        // exact name), so it is looked for in its folders only when it does not.
+        stream = std::fopen(NormalisePath(path).c_str(), runtimeMode.c_str());
+        if (!stream)
+            stream = std::fopen(ResolvePath(path).c_str(), runtimeMode.c_str());
+    } else {
+        // A file written may be a new name in its folder.
+        stream = std::fopen(ResolvePath(path).c_str(), runtimeMode.c_str());
+        gListings.ForgetAll();
+    }
     if (!stream)
         return nullptr;
     File* file = new File;
@@ -260,12 +379,20 @@ bool SetCurrentFolder(const char* path)
 
 bool RenameFile(const char* from, const char* to)
 {
-    return from && to && std::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+    if (!from || !to)
+        return false;
+    const bool renamed = std::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+    gListings.ForgetAll();
+    return renamed;
 }
 
 bool RemoveFile(const char* path)
 {
-    return path && std::remove(ResolvePath(path).c_str()) == 0;
+    if (!path)
+        return false;
+    const bool removed = std::remove(ResolvePath(path).c_str()) == 0;
+    gListings.ForgetAll();
+    return removed;
 }
 
 bool CreateFolder(const char* path)
@@ -273,7 +400,9 @@ bool CreateFolder(const char* path)
     if (!path)
         return false;
     const std::string resolved = ResolvePath(path);
-    return ::mkdir(resolved.c_str(), 0755) == 0 || FolderExists(resolved.c_str());
+    const bool made = ::mkdir(resolved.c_str(), 0755) == 0;
+    gListings.ForgetAll();
+    return made || FolderExists(resolved.c_str());
 }
 
 bool FolderExists(const char* path)
@@ -288,15 +417,10 @@ bool ListFolder(const char* path, std::vector<std::string>& names)
     if (!path)
         return false;
     const std::string resolved = ResolvePath(path);
-    DIR* dir = ::opendir(resolved.empty() ? "." : resolved.c_str());
-    if (!dir)
-        return false;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
-    return true;
+    if (ReadFolderNames(resolved.empty() ? "." : resolved.c_str(), names))
+        return true;
+    names.clear();
+    return false;
 }
 
 bool IsSymbolicLink(const char* path)
