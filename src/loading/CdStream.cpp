@@ -331,27 +331,55 @@ void CdStream::CloseImages()
     imageCount = 0;
 }
 
-bool CdStream::QueueRead(int32_t channel, void* buffer, uint32_t position, uint32_t sectorCount)
+namespace {
+
+// Takes a read in at the position code: remembers its end and gives the archive it lies in;
+// null when the read is refused (a channel that does not exist, no buffer, no sectors, an
+// archive that is not open, or, with the reader running, a channel with a read not ended or a
+// reader that is gone).
+os::DiscFile* AcceptRead(int32_t channel, const void* buffer, uint32_t position, uint32_t sectorCount)
 {
     lastReadEnd.store(position + sectorCount);
     // A read of no sectors would sit in the ring while its channel looks idle, so it is refused.
     if (!ValidChannel(channel) || !buffer || sectorCount == 0)
-        return false;
+        return nullptr;
     const uint32_t image = GetImageOfPosition(position);
     os::DiscFile* file = image < static_cast<uint32_t>(kMaxImages) ? imageHandles[image] : nullptr;
+    const CdStreamChannel& ch = channels[channel];
+    if (threadMode && (!readerThread || ch.sectorsToRead.load() != 0 || ch.reading.load()))
+        return nullptr;
+    return file;
+}
+
+// The request's place and buffer, given to a channel no reader holds.
+void TakeRequest(CdStreamChannel& ch, os::DiscFile* file, uint32_t position, void* buffer)
+{
+    const uint32_t sector = GetSectorOfPosition(position);
+    ch.sector = sector;
+    ch.offset = static_cast<uint64_t>(sector) * kImageSectorSize;
+    ch.buffer = buffer;
+    ch.file = file;
+}
+
+// A read done by the caller on a channel no reader holds; the channel keeps how it ended.
+int32_t ReadDirect(CdStreamChannel& ch, os::DiscFile* file, uint32_t position, void* buffer, uint32_t sectorCount)
+{
+    TakeRequest(ch, file, position, buffer);
+    ch.status.store(PerformRead(ch, sectorCount));
+    return ch.status.load();
+}
+
+}  // namespace
+
+bool CdStream::QueueRead(int32_t channel, void* buffer, uint32_t position, uint32_t sectorCount)
+{
+    os::DiscFile* file = AcceptRead(channel, buffer, position, sectorCount);
     if (!file)
         return false;
     CdStreamChannel& ch = channels[channel];
-    const uint32_t sector = GetSectorOfPosition(position);
-
     if (threadMode) {
-        if (!readerThread || ch.sectorsToRead.load() != 0 || ch.reading.load())
-            return false;
         ch.status.store(kStatusOk);
-        ch.sector = sector;
-        ch.offset = static_cast<uint64_t>(sector) * kImageSectorSize;
-        ch.buffer = buffer;
-        ch.file = file;
+        TakeRequest(ch, file, position, buffer);
         {
             std::lock_guard<std::mutex> lock(ch.handOff);
             ch.callerWaiting = false;
@@ -364,12 +392,14 @@ bool CdStream::QueueRead(int32_t channel, void* buffer, uint32_t position, uint3
     }
 
     // Direct reads (the start-up test) complete here; WaitRead then reports how they ended.
-    ch.sector = sector;
-    ch.offset = static_cast<uint64_t>(sector) * kImageSectorSize;
-    ch.buffer = buffer;
-    ch.file = file;
-    ch.status.store(PerformRead(ch, sectorCount));
-    return ch.status.load() == kStatusOk;
+    return ReadDirect(ch, file, position, buffer, sectorCount) == kStatusOk;
+}
+
+int32_t CdStream::ReadNow(int32_t channel, void* buffer, uint32_t position, uint32_t sectorCount)
+{
+    // A channel the reader holds, or one whose read has not ended, is left to it.
+    os::DiscFile* file = AcceptRead(channel, buffer, position, sectorCount);
+    return file ? ReadDirect(channels[channel], file, position, buffer, sectorCount) : kStatusError;
 }
 
 uint32_t CdStream::GetLastReadEnd()

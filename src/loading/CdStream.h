@@ -60,6 +60,12 @@ public:
     static int32_t ReadStatus(int32_t channel);
     // Blocks until the channel's read has ended; kStatusOk or kStatusError.
     static int32_t WaitRead(int32_t channel);
+    // A read the caller would hand in and wait for at once (the streamer's flush): done on the
+    // calling thread, without the reader's hand-off, with what QueueRead and WaitRead give:
+    // the same bytes, the end remembered, and kStatusOk or kStatusError, which ReadStatus then
+    // reports as for a read the reader did. kStatusError, with nothing changed but the end,
+    // when QueueRead would refuse the read.
+    static int32_t ReadNow(int32_t channel, void* buffer, uint32_t position, uint32_t sectorCount);
 
     // ---- the ring of queued channels ----------------------------------------------------------
     static void PushRequest(int32_t channel);

@@ -357,10 +357,11 @@ void CModelStreamer::FlushModelRequests(bool priorityOnly)
             record.loadState = STREAMSTATE_LOADED;
             continue;
         }
-        bool read = destination &&
-                    CdStream::QueueRead(0, destination, static_cast<uint32_t>(record.position),
-                                        static_cast<uint32_t>(record.sizeInSectors)) &&
-                    CdStream::WaitRead(0) == CdStream::kStatusOk;
+        // The flush waits for each read as it hands it in, so the read is done here rather than
+        // handed to the reader thread and waited for.
+        bool read = destination && CdStream::ReadNow(0, destination, static_cast<uint32_t>(record.position),
+                                                     static_cast<uint32_t>(record.sizeInSectors)) ==
+                                       CdStream::kStatusOk;
         if (!read) {
             CdStream::ReadStatus(0);  // takes the failure, so the next read starts clean
             record.loadState = STREAMSTATE_NOT_LOADED;

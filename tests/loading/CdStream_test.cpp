@@ -572,3 +572,100 @@ TEST_F(CdStreamTest, AChannelQueuedAgainAtOnceGetsEachReadsOwnBytes)
         }
     }
 }
+
+namespace {
+
+// Which threads made the disc reads.
+struct ReadingThreads
+{
+    ReadingThreads() { os::SetDiscReadHook(&ReadingThreads::Hook, this); }
+    ~ReadingThreads() { os::SetDiscReadHook(nullptr, nullptr); }
+    static bool Hook(void* context)
+    {
+        ReadingThreads& threads = *static_cast<ReadingThreads*>(context);
+        std::lock_guard lock(threads.mutex);
+        threads.ids.push_back(std::this_thread::get_id());
+        return true;
+    }
+    std::mutex mutex;
+    std::vector<std::thread::id> ids;
+};
+
+}  // namespace
+
+// A read done at once gives what the same read handed to the reader and waited for gives: the
+// bytes, the status (reported once more by ReadStatus), the remembered end and the refusals; it
+// is read on the caller's thread.
+TEST_F(CdStreamTest, AReadDoneAtOnceGivesWhatAQueuedReadWaitedForGives)
+{
+    StartWithImages();
+    struct Case
+    {
+        const char* what;
+        int32_t channel;
+        uint32_t position;
+        uint32_t sectors;
+        int32_t status;
+    } cases[] = {
+        {"an entry", 2, 0, 3, CdStream::kStatusOk},
+        {"the last entry", 0, 4, 5, CdStream::kStatusOk},
+        {"the second archive", 4, (1u << 24) | 3u, 21, CdStream::kStatusOk},
+        {"straddling the end", 1, 7, 4, CdStream::kStatusError},
+        {"no sectors", 1, 2, 0, CdStream::kStatusError},
+        {"an archive not open", 1, 5u << 24, 1, CdStream::kStatusError},
+        {"no such channel", 5, 0, 1, CdStream::kStatusError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<char> queued(c.sectors * 2048 + 1, 'q');
+        std::vector<char> now(c.sectors * 2048 + 1, 'q');
+        const bool accepted = CdStream::QueueRead(c.channel, queued.data(), c.position, c.sectors);
+        const int32_t queuedStatus = accepted ? CdStream::WaitRead(c.channel) : CdStream::kStatusError;
+        if (accepted) {
+            EXPECT_EQ(CdStream::ReadStatus(c.channel), queuedStatus);
+        }
+        CdStream::QueueRead(c.channel, nullptr, 0, 0);  // another end remembered meanwhile
+
+        ReadingThreads threads;
+        EXPECT_EQ(CdStream::ReadNow(c.channel, now.data(), c.position, c.sectors), c.status);
+        EXPECT_EQ(queuedStatus, c.status);
+        EXPECT_EQ(CdStream::GetLastReadEnd(), c.position + c.sectors);
+        if (accepted) {
+            EXPECT_EQ(CdStream::ReadStatus(c.channel), c.status);
+            EXPECT_EQ(CdStream::ReadStatus(c.channel), CdStream::kStatusOk);
+        }
+        if (c.status == CdStream::kStatusOk) {
+            EXPECT_EQ(AsString(now), AsString(queued));
+        }
+        for (const std::thread::id& id : threads.ids)
+            EXPECT_EQ(id, std::this_thread::get_id());
+        EXPECT_EQ(threads.ids.size(), accepted ? 1u : 0u);
+    }
+}
+
+// A channel whose read the reader holds or has queued is left to it.
+TEST_F(CdStreamTest, AReadDoneAtOnceLeavesAChannelWithAReadToTheReader)
+{
+    StartWithImages();
+    ReaderGate gate;
+    gate.Close();
+    std::vector<char> held(2048, 'h');
+    std::vector<char> queued(2048, 'q');
+    std::vector<char> refused(2048, 'r');
+    ASSERT_TRUE(CdStream::QueueRead(0, held.data(), 1, 1));
+    gate.WaitForReads(1);
+    ASSERT_TRUE(CdStream::QueueRead(1, queued.data(), 2, 1));
+    EXPECT_EQ(CdStream::ReadNow(0, refused.data(), 3, 1), CdStream::kStatusError);
+    EXPECT_EQ(CdStream::ReadNow(1, refused.data(), 3, 1), CdStream::kStatusError);
+    EXPECT_EQ(AsString(refused), std::string(2048, 'r'));
+    gate.Open();
+    EXPECT_EQ(CdStream::WaitRead(0), CdStream::kStatusOk);
+    EXPECT_EQ(CdStream::WaitRead(1), CdStream::kStatusOk);
+    EXPECT_EQ(CdStream::ReadStatus(0), CdStream::kStatusOk);
+    EXPECT_EQ(AsString(held), Expected(first, 1, 1));
+    EXPECT_EQ(AsString(queued), Expected(first, 2, 1));
+    EXPECT_EQ(gate.Reads(), 2);
+    // Ended, the channels read at once again.
+    EXPECT_EQ(CdStream::ReadNow(0, refused.data(), 3, 1), CdStream::kStatusOk);
+    EXPECT_EQ(AsString(refused), Expected(first, 3, 1));
+}
