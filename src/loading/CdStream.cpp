@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 
 #include "core/Debug.h"
@@ -22,23 +21,35 @@ constexpr const char* kFirstImage = "MODELS\\KRV3.IMG";
 // Queued reads that continue one another are served by one transfer, up to this many.
 constexpr int kMaxBatch = os::kMaxDiscBuffers;
 
-struct CdStreamChannel
+// Bits of a channel's hand-off word, which holds the three fields the two threads hand a read
+// over with: `sectorsToRead` being non-zero, `reading` and `callerWaiting`. Being one word, a read
+// is ended with one step that also takes the waiting caller's flag, so a wake-up always belongs to
+// the read it was asked for, and a caller polling the channel sees one write.
+constexpr uint32_t kHandOffQueued = 1;   // a read is queued or being read (sectorsToRead != 0)
+constexpr uint32_t kHandOffReading = 2;  // the reader is performing it (reading)
+constexpr uint32_t kHandOffWaiting = 4;  // a caller sleeps in WaitRead until it ends (callerWaiting)
+
+// A line of its own for each channel: the caller polling one channel does not slow the reader
+// ending another.
+struct alignas(64) CdStreamChannel
 {
     // Request fields: written by the main thread only while the channel is idle, read by the
     // reader only while the channel is at the head of the ring.
     uint32_t sector = 0;
+    uint32_t sectorsToRead = 0;  // the count of the read; whether one is pending is in `handOff`
     void* buffer = nullptr;
     os::DiscFile* file = nullptr;
     uint64_t offset = 0;  // byte offset of the read in its archive
 
-    std::atomic<uint32_t> sectorsToRead{0};  // non-zero while queued or being read
-    // Set by WaitRead only while the read has not ended, taken by the reader as it ends the read:
-    // both under `handOff`, so a wake-up always belongs to the read it was asked for.
-    bool callerWaiting = false;
-    std::mutex handOff;
-    std::atomic<bool> reading{false};  // the reader is performing this channel's read
+    std::atomic<uint32_t> handOff{0};
     std::atomic<int32_t> status{0};
     std::unique_ptr<os::Semaphore> doneSemaphore;  // released by the reader for a waiting caller
+};
+
+// A value with a cache line to itself, for what one thread writes while the other reads.
+template <class T> struct alignas(64) COwnLine
+{
+    T value{};
 };
 
 os::DiscFile* imageHandles[kMaxImages];
@@ -50,17 +61,19 @@ CdStreamChannel* channels = nullptr;
 
 int32_t* requestQueue = nullptr;
 int32_t gQueueSize = 0;
-std::atomic<int32_t> queueHead{0};
-std::atomic<int32_t> queueTail{0};
+COwnLine<std::atomic<int32_t>> queueHead;       // moved on by the reader
+COwnLine<std::atomic<int32_t>> queueTail;       // moved on by the main thread
 std::unique_ptr<os::Semaphore> queueSemaphore;  // one count per queued read
 
 os::Thread* readerThread = nullptr;
 std::atomic<bool> gStopRequested{false};
-os::Semaphore* gReaderStarted = nullptr;  // lets StartReader return once the reader runs
+// Lets StartReader return once the reader runs. It outlives every reader, which may still be
+// inside its release of it when StartReader goes on.
+os::Semaphore gReaderStarted(0, 1);
 
-std::atomic<uint32_t> lastReadEnd{0};
-bool overlappedMode = false;  // reads are positioned reads, the offset carried by the request
-bool threadMode = false;      // reads go through the ring and the reader thread
+COwnLine<std::atomic<uint32_t>> lastReadEnd;  // written at every hand-in
+bool overlappedMode = false;                  // reads are positioned reads, the offset carried by the request
+bool threadMode = false;                      // reads go through the ring and the reader thread
 
 bool ValidChannel(int32_t channel)
 {
@@ -85,7 +98,7 @@ int32_t EndRead(void* buffer, size_t bytes, int64_t got)
 
 size_t ReadBytes(const CdStreamChannel& ch)
 {
-    return static_cast<size_t>(ch.sectorsToRead.load()) * kImageSectorSize;
+    return static_cast<size_t>(ch.sectorsToRead) * kImageSectorSize;
 }
 
 // One transfer of a channel's request.
@@ -106,8 +119,8 @@ void PerformReads(CdStreamChannel* const* batch, int count)
 {
     if (count == 1 || !overlappedMode) {
         for (int i = 0; i < count; ++i)
-            if (batch[i]->status.load() == CdStream::kStatusOk)
-                batch[i]->status.store(PerformRead(*batch[i], batch[i]->sectorsToRead.load()));
+            if (batch[i]->status.load(std::memory_order_relaxed) == CdStream::kStatusOk)
+                batch[i]->status.store(PerformRead(*batch[i], batch[i]->sectorsToRead), std::memory_order_relaxed);
         return;
     }
     os::DiscBuffer parts[kMaxBatch];
@@ -116,7 +129,7 @@ void PerformReads(CdStreamChannel* const* batch, int count)
     int64_t got = os::ReadDiscFileScattered(batch[0]->file, parts, count, batch[0]->offset);
     for (int i = 0; i < count; ++i) {
         const int64_t part = got < 0 ? -1 : std::min<int64_t>(got, static_cast<int64_t>(parts[i].size));
-        batch[i]->status.store(EndRead(parts[i].data, parts[i].size, part));
+        batch[i]->status.store(EndRead(parts[i].data, parts[i].size, part), std::memory_order_relaxed);
         if (got >= 0)
             got -= part;
     }
@@ -124,35 +137,46 @@ void PerformReads(CdStreamChannel* const* batch, int count)
 
 // The channel at the head of the ring, and the queued reads right behind it that continue it in
 // the same archive, each taken with its count of the queue semaphore (a read whose count has not
-// been released yet is left for the next turn). The newest queued read is always left for the
-// next turn, so that while the batch is read its callers can hand their channels in again and
-// the reader finds work waiting when it ends. The batch is in ring order.
+// been released yet is left for the next turn); the counts are taken in one step. The newest
+// queued read is always left for the next turn, so that while the batch is read its callers can
+// hand their channels in again and the reader finds work waiting when it ends. The batch is in
+// ring order.
 int GatherBatch(CdStreamChannel** batch)
 {
-    const int32_t head = queueHead.load();
-    const int32_t tail = queueTail.load();
+    const int32_t head = queueHead.value.load(std::memory_order_relaxed);
+    const int32_t tail = queueTail.value.load(std::memory_order_acquire);
     if (head == tail)
         return 0;
     int count = 0;
     batch[count++] = &channels[requestQueue[head]];
+    // The head is read this turn whatever follows it: marking it first brings its line over once.
+    batch[0]->handOff.fetch_or(kHandOffReading, std::memory_order_relaxed);
     const int32_t newest = (tail + gQueueSize - 1) % gQueueSize;
     for (int32_t at = (head + 1) % gQueueSize; at != tail && at != newest && count < kMaxBatch;
          at = (at + 1) % gQueueSize) {
         CdStreamChannel& next = channels[requestQueue[at]];
         const CdStreamChannel& last = *batch[count - 1];
         if (next.file != last.file || next.offset != last.offset + ReadBytes(last) ||
-            last.status.load() != CdStream::kStatusOk || next.status.load() != CdStream::kStatusOk ||
-            !queueSemaphore->TryAcquire())
+            last.status.load(std::memory_order_relaxed) != CdStream::kStatusOk ||
+            next.status.load(std::memory_order_relaxed) != CdStream::kStatusOk)
             break;
         batch[count++] = &next;
     }
-    return count;
+    return 1 + (count > 1 ? queueSemaphore->TryAcquireUpTo(count - 1) : 0);
+}
+
+// Ends a read the reader has performed: its status is there before the channel shows it idle,
+// and a caller that sleeps for it is woken.
+void EndChannelRead(CdStreamChannel& ch)
+{
+    if (ch.handOff.exchange(0, std::memory_order_acq_rel) & kHandOffWaiting)
+        ch.doneSemaphore->Release();
 }
 
 void ReaderMain(void*)
 {
     TraceMessage("Created cdstream thread\n");
-    gReaderStarted->Release();
+    gReaderStarted.Release();
     CdStreamChannel* batch[kMaxBatch];
     for (;;) {
         queueSemaphore->Acquire();
@@ -161,23 +185,15 @@ void ReaderMain(void*)
         const int count = GatherBatch(batch);
         if (count == 0)
             continue;
-        for (int i = 0; i < count; ++i)
-            batch[i]->reading.store(true);
+        for (int i = 1; i < count; ++i)  // GatherBatch has marked the head
+            batch[i]->handOff.fetch_or(kHandOffReading, std::memory_order_relaxed);
         PerformReads(batch, count);
-        for (int i = 0; i < count; ++i) {
-            CdStreamChannel& ch = *batch[i];
-            CdStream::PopRequest();
-            bool waiting = false;
-            {
-                std::lock_guard<std::mutex> lock(ch.handOff);
-                ch.sectorsToRead.store(0);
-                waiting = ch.callerWaiting;
-                ch.callerWaiting = false;
-            }
-            if (waiting)
-                ch.doneSemaphore->Release();
-            ch.reading.store(false);
-        }
+        // The batch leaves the ring in one step before its channels show idle, so that a caller
+        // handing one in again always finds room behind the reads still queued.
+        queueHead.value.store((queueHead.value.load(std::memory_order_relaxed) + count) % gQueueSize,
+                              std::memory_order_release);
+        for (int i = 0; i < count; ++i)
+            EndChannelRead(*batch[i]);
     }
 }
 
@@ -189,22 +205,18 @@ bool StartReaderThread()
         channels[i].doneSemaphore = std::make_unique<os::Semaphore>(0, kDoneSemaphoreMaximum);
     gQueueSize = channelCount + 1;
     requestQueue = new int32_t[gQueueSize]();
-    queueHead.store(0);
-    queueTail.store(0);
+    queueHead.value.store(0);
+    queueTail.value.store(0);
     // Each channel holds at most one queued read, so the count never needs more than that.
     queueSemaphore = std::make_unique<os::Semaphore>(0, std::max(kQueueSemaphoreMaximum, channelCount));
 
     gStopRequested.store(false);
-    os::Semaphore started(0, 1);
-    gReaderStarted = &started;
     readerThread = os::StartThread(ReaderMain, nullptr, kReaderStackBytes, true);
     if (!readerThread) {
         std::printf("%s: failed to create streaming thread\n", kStreamName);
-        gReaderStarted = nullptr;
         return false;
     }
-    started.Acquire();
-    gReaderStarted = nullptr;
+    gReaderStarted.Acquire();
     return true;
 }
 
@@ -276,7 +288,7 @@ void CdStream::Shutdown()
     FreeReaderState();
     threadMode = false;
     overlappedMode = false;
-    lastReadEnd.store(0);
+    lastReadEnd.value.store(0);
 }
 
 bool CdStream::OpenImage(const char* path)
@@ -339,23 +351,24 @@ namespace {
 // reader that is gone).
 os::DiscFile* AcceptRead(int32_t channel, const void* buffer, uint32_t position, uint32_t sectorCount)
 {
-    lastReadEnd.store(position + sectorCount);
+    lastReadEnd.value.store(position + sectorCount);
     // A read of no sectors would sit in the ring while its channel looks idle, so it is refused.
     if (!ValidChannel(channel) || !buffer || sectorCount == 0)
         return nullptr;
     const uint32_t image = GetImageOfPosition(position);
     os::DiscFile* file = image < static_cast<uint32_t>(kMaxImages) ? imageHandles[image] : nullptr;
     const CdStreamChannel& ch = channels[channel];
-    if (threadMode && (!readerThread || ch.sectorsToRead.load() != 0 || ch.reading.load()))
+    if (threadMode && (!readerThread || ch.handOff.load(std::memory_order_acquire) != 0))
         return nullptr;
     return file;
 }
 
 // The request's place and buffer, given to a channel no reader holds.
-void TakeRequest(CdStreamChannel& ch, os::DiscFile* file, uint32_t position, void* buffer)
+void TakeRequest(CdStreamChannel& ch, os::DiscFile* file, uint32_t position, void* buffer, uint32_t sectorCount)
 {
     const uint32_t sector = GetSectorOfPosition(position);
     ch.sector = sector;
+    ch.sectorsToRead = sectorCount;
     ch.offset = static_cast<uint64_t>(sector) * kImageSectorSize;
     ch.buffer = buffer;
     ch.file = file;
@@ -364,7 +377,7 @@ void TakeRequest(CdStreamChannel& ch, os::DiscFile* file, uint32_t position, voi
 // A read done by the caller on a channel no reader holds; the channel keeps how it ended.
 int32_t ReadDirect(CdStreamChannel& ch, os::DiscFile* file, uint32_t position, void* buffer, uint32_t sectorCount)
 {
-    TakeRequest(ch, file, position, buffer);
+    TakeRequest(ch, file, position, buffer, sectorCount);
     ch.status.store(PerformRead(ch, sectorCount));
     return ch.status.load();
 }
@@ -378,13 +391,10 @@ bool CdStream::QueueRead(int32_t channel, void* buffer, uint32_t position, uint3
         return false;
     CdStreamChannel& ch = channels[channel];
     if (threadMode) {
-        ch.status.store(kStatusOk);
-        TakeRequest(ch, file, position, buffer);
-        {
-            std::lock_guard<std::mutex> lock(ch.handOff);
-            ch.callerWaiting = false;
-            ch.sectorsToRead.store(sectorCount);
-        }
+        ch.status.store(kStatusOk, std::memory_order_relaxed);
+        TakeRequest(ch, file, position, buffer, sectorCount);
+        // The reader sees the request through the ring and the queue semaphore.
+        ch.handOff.store(kHandOffQueued, std::memory_order_relaxed);
         PushRequest(channel);
         if (!queueSemaphore->Release())
             std::printf("Signal Sema Error\n");
@@ -404,7 +414,7 @@ int32_t CdStream::ReadNow(int32_t channel, void* buffer, uint32_t position, uint
 
 uint32_t CdStream::GetLastReadEnd()
 {
-    return lastReadEnd.load();
+    return lastReadEnd.value.load();
 }
 
 int32_t CdStream::ReadStatus(int32_t channel)
@@ -414,11 +424,16 @@ int32_t CdStream::ReadStatus(int32_t channel)
     if (!threadMode)
         return kStatusOk;  // direct reads have ended by the time QueueRead returns
     CdStreamChannel& ch = channels[channel];
-    if (ch.reading.load())
+    const uint32_t handOff = ch.handOff.load(std::memory_order_acquire);
+    if (handOff & kHandOffReading)
         return kStatusBusy;
-    if (ch.sectorsToRead.load() != 0)
+    if (handOff != 0)
         return kStatusQueued;
-    return ch.status.exchange(kStatusOk);
+    // Only this thread writes the status of an idle channel: an error is taken back once.
+    const int32_t status = ch.status.load(std::memory_order_relaxed);
+    if (status != kStatusOk)
+        ch.status.store(kStatusOk, std::memory_order_relaxed);
+    return status;
 }
 
 int32_t CdStream::WaitRead(int32_t channel)
@@ -431,29 +446,26 @@ int32_t CdStream::WaitRead(int32_t channel)
             return kStatusOk;
         return ch.status.load() == kStatusOk ? kStatusOk : kStatusError;
     }
-    // The test and the flag are one step for the reader: either it has ended the read, or it
-    // finds the flag as it does and releases the caller.
-    bool wait = false;
-    {
-        std::lock_guard<std::mutex> lock(ch.handOff);
-        wait = ch.sectorsToRead.load() != 0;
-        ch.callerWaiting = wait;
-    }
-    if (wait)
+    // The flag is set only on a read that has not ended, in one step with the test: either the
+    // reader has ended the read, or it finds the flag as it does and releases the caller.
+    uint32_t handOff = ch.handOff.load(std::memory_order_acquire);
+    while (handOff != 0 &&
+           !ch.handOff.compare_exchange_weak(handOff, handOff | kHandOffWaiting, std::memory_order_acquire))
+        ;
+    if (handOff != 0)
         ch.doneSemaphore->Acquire();
-    ch.reading.store(false);
-    return ch.status.load();
+    return ch.status.load(std::memory_order_relaxed);
 }
 
 void CdStream::PushRequest(int32_t channel)
 {
     if (!requestQueue)
         return;
-    const int32_t tail = queueTail.load();
+    const int32_t tail = queueTail.value.load(std::memory_order_relaxed);
     requestQueue[tail] = channel;
     const int32_t next = (tail + 1) % gQueueSize;
-    queueTail.store(next);
-    if (queueHead.load() == next)
+    queueTail.value.store(next, std::memory_order_release);
+    if (queueHead.value.load(std::memory_order_relaxed) == next)
         TraceMessage("Queue is full\n");
 }
 
@@ -461,18 +473,18 @@ int32_t CdStream::PeekRequest()
 {
     if (!requestQueue)
         return -1;
-    const int32_t head = queueHead.load();
-    return head == queueTail.load() ? -1 : requestQueue[head];
+    const int32_t head = queueHead.value.load(std::memory_order_acquire);
+    return head == queueTail.value.load(std::memory_order_acquire) ? -1 : requestQueue[head];
 }
 
 void CdStream::PopRequest()
 {
     if (!requestQueue)
         return;
-    const int32_t head = queueHead.load();
-    if (head == queueTail.load()) {
+    const int32_t head = queueHead.value.load(std::memory_order_relaxed);
+    if (head == queueTail.value.load(std::memory_order_acquire)) {
         TraceMessage("Queue is empty\n");
         return;
     }
-    queueHead.store((head + 1) % gQueueSize);
+    queueHead.value.store((head + 1) % gQueueSize, std::memory_order_release);
 }

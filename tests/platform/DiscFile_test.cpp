@@ -89,6 +89,18 @@ TEST(WorkerThread, ASemaphoreRefusesToPassItsMaximum)
     semaphore.Acquire();
 }
 
+TEST(WorkerThread, ASemaphoreGivesSeveralCountsAtOnceUpToWhatItHolds)
+{
+    os::Semaphore semaphore(3, 5);
+    EXPECT_EQ(semaphore.TryAcquireUpTo(2), 2);
+    EXPECT_EQ(semaphore.TryAcquireUpTo(4), 1) << "only one was left";
+    EXPECT_EQ(semaphore.TryAcquireUpTo(4), 0);
+    EXPECT_EQ(semaphore.TryAcquireUpTo(0), 0);
+    EXPECT_TRUE(semaphore.Release());
+    EXPECT_EQ(semaphore.TryAcquireUpTo(0), 0) << "asking for none takes none";
+    EXPECT_TRUE(semaphore.TryAcquire());
+}
+
 // Two threads hand a turn back and forth many times through two semaphores, each sleeping until
 // woken: a wake-up lost between a waiter's look at the count and its sleep would stop them both.
 TEST(WorkerThread, SemaphoresLoseNoWakeUp)

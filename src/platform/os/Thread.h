@@ -28,8 +28,9 @@ void SetThreadStartRefused(bool refused);
 
 // A counting semaphore on the system's wait primitive: a release wakes one blocked waiter with a
 // single call, and a waiter that finds the count at zero goes straight to sleep (no spinning, no
-// yielding). Taking a count that is there costs no call at all.
-class Semaphore
+// yielding). Taking a count that is there costs no call at all. Each semaphore has a cache line
+// of its own, so the threads that use it do not slow those working on the data beside it.
+class alignas(64) Semaphore
 {
 public:
     Semaphore(int initialCount, int maximumCount) : mCount(initialCount), mMaximum(maximumCount) {}
@@ -62,13 +63,18 @@ public:
         }
     }
     // Takes one when the count is above zero; never blocks.
-    bool TryAcquire()
+    bool TryAcquire() { return TryAcquireUpTo(1) == 1; }
+    // Takes as many as the count holds, up to `most`, in one step; never blocks. How many it took.
+    int TryAcquireUpTo(int most)
     {
         int count = mCount.load();
-        while (count > 0)
-            if (mCount.compare_exchange_weak(count, count - 1))
-                return true;
-        return false;
+        for (;;) {
+            const int taken = count < most ? count : most;
+            if (taken <= 0)
+                return 0;
+            if (mCount.compare_exchange_weak(count, count - taken))
+                return taken;
+        }
     }
 
 private:
