@@ -137,7 +137,8 @@ void CClipGroup::DestroyTemplates()
     count = 0;
 }
 
-void CClipGroup::BuildFromBank(const char* bankName, kit::Clump* clump, const char* const* names, int32_t clipCount)
+void CClipGroup::BuildFromBank(const char* bankName, kit::Clump* clump, const char* const* names, int32_t clipCount,
+                               const CNameIndex* clipsByName)
 {
     if (!MakeTemplates(clipCount))
         return;
@@ -146,7 +147,11 @@ void CClipGroup::BuildFromBank(const char* bankName, kit::Clump* clump, const ch
         return;
     const CNameIndex bonesByName = IndexClumpBonesByName(clump);
     for (int32_t j = 0; j < clipCount; j++) {
-        CClip* clip = CClipStore::FindClipInBank(names[j], bank);
+        CClip* clip = nullptr;
+        if (!clipsByName)
+            clip = CClipStore::FindClipInBank(names[j], bank);
+        else if (const int32_t place = clipsByName->Find(names[j]); place >= 0)
+            clip = &CClipStore::clips[bank->firstClip + place];
         if (!clip) {
             TraceMessage("Clip %s is not in bank %s; it is left unbound", names[j], bankName);
             continue;
@@ -273,6 +278,10 @@ void CClipStore::LoadClipGroups()
     const char* missingBank = nullptr;
     int32_t missingModel = -1;
     std::vector<const char*> names;
+    // Each bank's clips by name, made once for all its groups.
+    CNameIndex clipsByName[kMaxBanks];
+    for (int32_t b = 0; b < bankCount; b++)
+        clipsByName[b] = IndexBankClips(&banks[b]);
     for (int32_t g = 0; g < kNumClipGroups; g++) {
         const CClipGroupRow& row = kClipGroupTable[g];
         kit::Clump* clump = nullptr;
@@ -289,7 +298,9 @@ void CClipStore::LoadClipGroups()
         names.clear();
         for (int32_t j = 0; j < row.clipCount; j++)
             names.push_back(row.clips[j].clipName);
-        groups[g].BuildFromBank(row.bankName, clump, names.data(), row.clipCount);
+        const CClipBank* bank = FindBank(row.bankName);
+        groups[g].BuildFromBank(row.bankName, clump, names.data(), row.clipCount,
+                                bank ? &clipsByName[bank - banks] : nullptr);
         for (int32_t j = 0; j < row.clipCount; j++) {
             if (CClipInstance* made = groups[g].GetTemplate(j))
                 made->flags |= row.clips[j].flags;
@@ -344,6 +355,18 @@ CClip* CClipStore::FindClipInBank(const char* name, const CClipBank* bank)
             return &clips[index];
     }
     return nullptr;
+}
+
+CNameIndex CClipStore::IndexBankClips(const CClipBank* bank)
+{
+    std::vector<const char*> names;
+    for (int32_t i = 0; bank && i < bank->clipCount; i++) {
+        const int32_t index = bank->firstClip + i;
+        if (index < 0 || index >= clipCount)
+            break;
+        names.push_back(clips[index].name);
+    }
+    return CNameIndex(names.data(), int32_t(names.size()), CNameIndex::Keep::First);
 }
 
 const char* CClipStore::GetGroupName(int32_t group)

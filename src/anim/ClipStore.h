@@ -9,6 +9,7 @@
 #include "anim/Clip.h"
 
 class CClipInstance;
+class CNameIndex;
 
 namespace kit {
 struct Clump;
@@ -42,7 +43,10 @@ public:
     // to case) on the skeleton of `clump`, with id j. A clip the bank lacks (traced), a missing
     // bank or a null clump (which the caller reports) leaves the template unbound: it has its id
     // but no clip, and copies of it are refused.
-    void BuildFromBank(const char* bankName, kit::Clump* clump, const char* const* names, int32_t count);
+    // `clipsByName`, when given, is the bank's CClipStore::IndexBankClips, made once for the
+    // groups of one bank.
+    void BuildFromBank(const char* bankName, kit::Clump* clump, const char* const* names, int32_t count,
+                       const CNameIndex* clipsByName = nullptr);
     // One template per clip of the bank, with its place as its id, bound to the clump of the
     // model whose name matches the clip's (without regard to case, any digit matching any digit);
     // a clip without such a model is left unbound (traced).
@@ -91,6 +95,9 @@ public:
     static CClipBank* FindBank(const char* name);
     // The bank's clip of that name (without regard to case), or null.
     static CClip* FindClipInBank(const char* name, const CClipBank* bank);
+    // The bank's clips by name, for many look-ups: a name finds the place in the bank (from its
+    // first clip) of the clip FindClipInBank gives. Valid while the bank's clips stay as they are.
+    static CNameIndex IndexBankClips(const CClipBank* bank);
     // The name of a clip group 0..24 from the group table; null for any other group.
     static const char* GetGroupName(int32_t group);
     // The template of that id in the group; null for a group or id outside the table or before

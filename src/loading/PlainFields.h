@@ -7,7 +7,6 @@
 // itself, so every line reads exactly as before.
 #pragma once
 
-#include <cctype>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -84,7 +83,7 @@ public:
     {
         const char* start = Next();
         const char* c = start;
-        while (*c && !std::isspace(static_cast<unsigned char>(*c)))
+        while (*c && !IsSpace(*c))
             ++c;
         const size_t length = static_cast<size_t>(c - start);
         if (length == 0 || length + 1 > size)
@@ -101,7 +100,7 @@ public:
         const char* c = Next();
         if (!*c)
             return false;
-        while (*c && !std::isspace(static_cast<unsigned char>(*c)))
+        while (*c && !IsSpace(*c))
             ++c;
         mAt = c;
         return true;
@@ -111,13 +110,15 @@ public:
     bool AtEnd() { return *Next() == '\0'; }
 
 private:
+    // The scan's white space: the game never leaves the "C" locale, where it is these six.
+    static bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     const char* Next()
     {
-        while (std::isspace(static_cast<unsigned char>(*mAt)))
+        while (IsSpace(*mAt))
             ++mAt;
         return mAt;
     }
-    static bool Ends(const char* c) { return *c == '\0' || std::isspace(static_cast<unsigned char>(*c)); }
+    static bool Ends(const char* c) { return *c == '\0' || IsSpace(*c); }
 
     const char* mAt;
 };

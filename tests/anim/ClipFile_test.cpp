@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "anim/ClipFixture.h"
+#include "anim/ClipStore.h"
+#include "core/NameIndex.h"
 #include "support/TraceCapture.h"
 
 namespace {
@@ -111,6 +113,16 @@ TEST_F(ClipFile, AListFileHoldsAsManyPacksAsItsCountSays)
     EXPECT_EQ(CClipStore::FindClipInBank("walk1", cuts), nullptr);
     EXPECT_EQ(CClipStore::FindClipInBank("Walk1", CClipStore::FindBank("ped")), &CClipStore::clips[1]);
     EXPECT_EQ(CClipStore::FindBank("none"), nullptr);
+    // The index made for the groups of a bank finds the same clips, by their place in the bank.
+    for (CClipBank* bank : {CClipStore::FindBank("ped"), cuts}) {
+        const CNameIndex byName = CClipStore::IndexBankClips(bank);
+        for (const char* name : {"walk0", "WALK1", "scene0", "walk", "idle"}) {
+            const CClip* scanned = CClipStore::FindClipInBank(name, bank);
+            EXPECT_EQ(byName.Find(name), scanned ? int32_t(scanned - &CClipStore::clips[bank->firstClip]) : -1)
+                << bank->name << " " << name;
+        }
+    }
+    EXPECT_EQ(CClipStore::IndexBankClips(nullptr).Find("walk0"), -1);
 
     // A count below the packs that follow reads only as many.
     CClipStore::Init();

@@ -52,6 +52,27 @@ TEST(PlainFields, ReadWhatTheScanReadsAndRefuseTheRest)
     }
 }
 
+// Every byte between the fields is white space to both readings or to neither.
+TEST(PlainFields, WhiteSpaceIsWhatTheScanTakesForIt)
+{
+    for (int byte = 1; byte < 256; byte++) {
+        char line[32];
+        std::snprintf(line, sizeof(line), "7%cw%c1.5", byte, byte);
+        int32_t id = -1, scannedId = -1;
+        char word[16] = {}, scannedWord[16] = {};
+        float a = -1, scannedA = -1;
+        CPlainFields fields(line);
+        const bool plain = fields.Int(id) && fields.Word(word, sizeof(word)) && fields.Float(a);
+        const bool scanned = std::sscanf(line, "%d %15s %f", &scannedId, scannedWord, &scannedA) == 3;
+        EXPECT_EQ(plain, scanned) << byte;
+        if (plain && scanned) {
+            EXPECT_EQ(id, scannedId) << byte;
+            EXPECT_STREQ(word, scannedWord) << byte;
+            EXPECT_EQ(a, scannedA) << byte;
+        }
+    }
+}
+
 // A word must fit its buffer with its terminator; the end is where only white space is left.
 TEST(PlainFields, WordsFitTheirBufferAndTheEndIsWhiteSpace)
 {

@@ -173,6 +173,16 @@ TEST_F(OsFiles, TextModeReadsCrLfAsLfAndBinaryModeReadsBytes)
         lines += std::string("[") + line + "]";
     EXPECT_EQ(lines, "[one\n][two\rthree\n][\n][end\r]");
     os::CloseFile(file);
+
+    // In binary mode the lines keep their bytes; at the end nothing is left in the buffer.
+    file = os::OpenFile(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    lines.clear();
+    while (os::ReadFileLine(file, line, sizeof(line)))
+        lines += std::string("[") + line + "]";
+    EXPECT_EQ(lines, "[one\r\n][two\rthree\r\n][\r\n][end\r]");
+    EXPECT_STREQ(line, "");
+    os::CloseFile(file);
 }
 
 TEST_F(OsFiles, ALineLongerThanTheBufferComesInPieces)

@@ -309,6 +309,13 @@ bool ReadFileLine(File* file, char* buffer, int size)
 {
     if (!file || !buffer || size < 2)
         return false;
+    // A binary file's line is its bytes up to the line end, as the C run-time reads a line.
+    if (!file->text) {
+        if (std::fgets(buffer, size, file->stream))
+            return true;
+        buffer[0] = '\0';
+        return false;
+    }
     int done = 0;
     StreamLock lock(file->stream);
     while (done < size - 1) {
