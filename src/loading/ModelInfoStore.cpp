@@ -135,6 +135,8 @@ void ClearStores()
 
 }  // namespace
 
+CModelInfo* const* const CModelInfoStore::sTable = gModels;
+
 void CModelInfoStore::Init()
 {
     for (CModelInfo*& model : gModels)
@@ -216,11 +218,6 @@ CVehicleModelInfo* CModelInfoStore::AddVehicleModel(int32_t id)
 CPedModelInfo* CModelInfoStore::AddPedModel(int32_t id)
 {
     return Enter(gPedModels, id);
-}
-
-CModelInfo* CModelInfoStore::GetModelInfo(int32_t id)
-{
-    return IsModelId(id) ? gModels[id] : nullptr;
 }
 
 CModelInfo* CModelInfoStore::FindByName(const char* name, int32_t* idOut)

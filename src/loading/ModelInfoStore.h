@@ -76,8 +76,9 @@ public:
     static CPedModelInfo* AddPedModel(int32_t id);
 
     // ---- look-ups ------------------------------------------------------------------------------
-    // The record of a model id; null where there is none, also for ids outside 0..5499.
-    static CModelInfo* GetModelInfo(int32_t id);
+    // The record of a model id; null where there is none, also for ids outside 0..5499. Inline:
+    // the loaders and the streamer ask for every id in turn.
+    static CModelInfo* GetModelInfo(int32_t id) { return id >= 0 && id < kNumModels ? sTable[id] : nullptr; }
     // The first record (ids in order) whose name equals `name` without regard to case, its id
     // written to `idOut` when given; null when none has it.
     static CModelInfo* FindByName(const char* name, int32_t* idOut = nullptr);
@@ -105,4 +106,8 @@ public:
     // Frees the collision volumes of every model of a level other than 0 and `level`; their
     // bounds stay.
     static void FreeOtherLevelsCollision(int32_t level);
+
+private:
+    // The model table: the record of each id, or null.
+    static CModelInfo* const* const sTable;
 };

@@ -1,11 +1,12 @@
 #include "loading/TexDictionaryStore.h"
 
-#include <strings.h>
-
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "core/Pool.h"
 #include "loading/ModelStreamer.h"
@@ -27,6 +28,27 @@ struct PendingRead
     size_t end = 0;
 };
 PendingRead gPending;
+
+// The used slots by name as FindSlot compares names: as far as a slot keeps them, without regard
+// to case. In order of name, then slot, so that a name's first entry is its lowest slot.
+struct SlotName
+{
+    std::string key;
+    int32_t slot;
+    bool operator<(const SlotName& other) const
+    {
+        return key != other.key ? key < other.key : slot < other.slot;
+    }
+};
+std::vector<SlotName> gSlotsByName;
+
+std::string SlotKey(const char* name)
+{
+    std::string key;
+    for (const char* c = name; *c && key.size() < size_t(TexDictionarySlot::kNameSize - 1); ++c)
+        key += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    return key;
+}
 
 TexDictionarySlot* UsedSlot(int32_t slot)
 {
@@ -124,6 +146,7 @@ void CTexDictionaryStore::Shutdown()
             DestroySlotDictionary(i, *record);
     delete gSlots;
     gSlots = nullptr;
+    gSlotsByName.clear();
     gSavedCurrent = nullptr;
     gPending = PendingRead{};
 }
@@ -151,7 +174,10 @@ int32_t CTexDictionaryStore::AddSlot(const char* name)
     TexDictionarySlot* slot = new (storage) TexDictionarySlot;
     std::strncpy(slot->name, name ? name : "", TexDictionarySlot::kNameSize - 1);
     slot->name[TexDictionarySlot::kNameSize - 1] = '\0';
-    return gSlots->GetIndex(slot);
+    const int32_t index = gSlots->GetIndex(slot);
+    const SlotName entry{SlotKey(slot->name), index};
+    gSlotsByName.insert(std::lower_bound(gSlotsByName.begin(), gSlotsByName.end(), entry), entry);
+    return index;
 }
 
 void CTexDictionaryStore::RemoveSlot(int32_t slot)
@@ -160,6 +186,10 @@ void CTexDictionaryStore::RemoveSlot(int32_t slot)
     if (!record)
         return;
     DestroySlotDictionary(slot, *record);
+    const SlotName entry{SlotKey(record->name), slot};
+    const auto at = std::lower_bound(gSlotsByName.begin(), gSlotsByName.end(), entry);
+    if (at != gSlotsByName.end() && at->slot == slot && at->key == entry.key)
+        gSlotsByName.erase(at);
     record->~TexDictionarySlot();
     gSlots->Delete(record);
 }
@@ -169,12 +199,9 @@ int32_t CTexDictionaryStore::FindSlot(const char* name)
 {
     if (!gSlots || !name)
         return -1;
-    for (int32_t i = 0; i < gSlots->GetSize(); i++) {
-        const TexDictionarySlot* slot = gSlots->GetSlot(i);
-        if (slot && ::strncasecmp(slot->name, name, TexDictionarySlot::kNameSize - 1) == 0)
-            return i;
-    }
-    return -1;
+    const SlotName wanted{SlotKey(name), -1};
+    const auto at = std::lower_bound(gSlotsByName.begin(), gSlotsByName.end(), wanted);
+    return at != gSlotsByName.end() && at->key == wanted.key ? at->slot : -1;
 }
 
 const char* CTexDictionaryStore::GetSlotName(int32_t slot)

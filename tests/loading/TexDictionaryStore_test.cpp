@@ -2,6 +2,8 @@
 // two steps from the kit's stream, damaged streams, and the current dictionary around a read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -117,6 +119,36 @@ TEST_F(TexDictionaryStoreTest, RemovedSlotIsGoneAndItsDictionaryDestroyed)
     EXPECT_EQ(CTexDictionaryStore::GetSlotName(slot), nullptr);
     EXPECT_EQ(CTexDictionaryStore::GetDictionary(slot), nullptr);
     EXPECT_EQ(kit::LiveObjectCount(kit::ObjectType::Texture), 0);
+}
+
+// A name shared by several slots finds the lowest of them, as the slots change: removed, made
+// again in a freed place, the pool shut down and made again.
+TEST_F(TexDictionaryStoreTest, ANameFindsTheLowestSlotThatHasItAsTheSlotsChange)
+{
+    const int32_t first = CTexDictionaryStore::AddSlot("shop");
+    const int32_t other = CTexDictionaryStore::AddSlot("kiosk");
+    const int32_t second = CTexDictionaryStore::AddSlot("SHOP");
+    const int32_t third = CTexDictionaryStore::AddSlot("Shop_but_with_a_long_tail");
+    ASSERT_LT(first, second);
+    EXPECT_EQ(CTexDictionaryStore::FindSlot("shop"), first);
+    EXPECT_EQ(CTexDictionaryStore::FindSlot("shop_but_with_a_lo"), -1);
+    EXPECT_EQ(CTexDictionaryStore::FindSlot("SHOP_BUT_WITH_A_LONG_other_tail"), third);
+    CTexDictionaryStore::RemoveSlot(first);
+    EXPECT_EQ(CTexDictionaryStore::FindSlot("Shop"), second);
+    const int32_t again = CTexDictionaryStore::AddSlot("shop");  // wherever the pool puts it
+    ASSERT_GE(again, 0);
+    EXPECT_EQ(CTexDictionaryStore::FindSlot("shop"), std::min(again, second));
+    CTexDictionaryStore::RemoveSlot(other);
+    EXPECT_EQ(CTexDictionaryStore::FindSlot("kiosk"), -1);
+    const int32_t stall = CTexDictionaryStore::AddSlot("stall");
+    ASSERT_GE(stall, 0);
+    EXPECT_EQ(CTexDictionaryStore::FindSlot("STALL"), stall);
+    CTexDictionaryStore::RemoveSlot(std::min(again, second));
+    EXPECT_EQ(CTexDictionaryStore::FindSlot("shop"), std::max(again, second));
+    CTexDictionaryStore::Shutdown();
+    CTexDictionaryStore::Init();
+    EXPECT_EQ(CTexDictionaryStore::FindSlot("shop"), -1);
+    EXPECT_EQ(CTexDictionaryStore::FindSlot("stall"), -1);
 }
 
 TEST_F(TexDictionaryStoreTest, FullPoolRefusesAnotherSlot)
