@@ -1,9 +1,9 @@
 // The level load of the game's own sample folder (CGame::LoadLevel, as a new game starts it)
 // against the plain read of the files it reads, in the same run: the two level lists, every file
-// they name, the effect sprites, the archive's directory, the cull zones and the splash screens
-// the load shows. Each iteration does both, the order alternating; the counters give both times
-// and their ratio (load / plain read), and the same by the processor time the process spent
-// (`cpu_ratio`), which a busy machine's waits for a processor do not enter.
+// they name and the other files the load reads whole (FilesTheLoadReads). Each iteration does
+// both, the order alternating; the counters give both times and their ratio (load / plain read),
+// and the same by the processor time the process spent (`cpu_ratio`), which a busy machine's
+// waits for a processor do not enter.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -28,7 +28,10 @@
 namespace {
 
 // The files the level load opens: the level lists with their files, then what the load reads
-// beside them (the loading screen's splash twice, around the level list's own splash line).
+// beside them: the effect sprites, the archive's directory, the cull zones, the loading screen's
+// splash twice (around the level list's own splash line), the clip file, the object data, the
+// water, the mission script, the car colours, the particle table and the world markers' models.
+// The archive itself is left out: the load reads only the entries it streams in.
 std::vector<std::string> FilesTheLoadReads()
 {
     std::vector<std::string> files = {"DATA\\DEFAULT.DAT", "DATA\\KRV3.DAT"};
@@ -49,7 +52,9 @@ std::vector<std::string> FilesTheLoadReads()
             os::CloseFile(file);
     }
     for (const char* other : {"MODELS\\PARTICLE.TXD", "MODELS\\KRV3.DIR", "DATA\\cullzone.dat", "TXD\\mainsc1.txd",
-                              "TXD\\loadsc0.txd", "TXD\\mainsc1.txd"})
+                              "TXD\\loadsc0.txd", "TXD\\mainsc1.txd", "ANIM\\PED.IFP", "DATA\\OBJECT.DAT",
+                              "DATA\\waterpro.dat", "data\\main.scm", "DATA\\CARCOLS.DAT", "DATA\\PARTICLE.CFG",
+                              "models/generic/arrow.dff", "models/generic/zonecylb.dff"})
         files.push_back(other);
     return files;
 }
@@ -155,6 +160,6 @@ void BM_SampleLevelLoadAgainstPlainRead(benchmark::State& state)
             state.counters["cpu_ratio"] = loadCpu / plainCpu;
     }
 }
-BENCHMARK(BM_SampleLevelLoadAgainstPlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_SampleLevelLoadAgainstPlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 }  // namespace
