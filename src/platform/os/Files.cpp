@@ -132,14 +132,20 @@ private:
     std::vector<Listing> mListings;
 };
 
-FolderListings gListings;
+// Made at the first use and never destroyed, so that files opened while the program ends still
+// find it.
+FolderListings& Listings()
+{
+    static FolderListings* listings = new FolderListings;
+    return *listings;
+}
 
 // The entry of `folder` whose name equals `name` ignoring ASCII case. When several do, the
 // smallest by byte order is taken so that the choice does not depend on the folder's order.
 bool FindIgnoringCase(const std::string& folder, const std::string& name, std::string& found)
 {
     bool any = false;
-    gListings.With(folder.empty() ? "." : folder.c_str(), [&](const std::vector<std::string>& names) {
+    Listings().With(folder.empty() ? "." : folder.c_str(), [&](const std::vector<std::string>& names) {
         for (const std::string& entry : names) {
             if (::strcasecmp(entry.c_str(), name.c_str()) != 0)
                 continue;
@@ -261,7 +267,7 @@ File* OpenFile(const char* path, const char* mode)
     } else {
         // A file written may be a new name in its folder.
         stream = std::fopen(ResolvePath(path).c_str(), runtimeMode.c_str());
-        gListings.ForgetAll();
+        Listings().ForgetAll();
     }
     if (!stream)
         return nullptr;
@@ -389,7 +395,7 @@ bool RenameFile(const char* from, const char* to)
     if (!from || !to)
         return false;
     const bool renamed = std::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
-    gListings.ForgetAll();
+    Listings().ForgetAll();
     return renamed;
 }
 
@@ -398,7 +404,7 @@ bool RemoveFile(const char* path)
     if (!path)
         return false;
     const bool removed = std::remove(ResolvePath(path).c_str()) == 0;
-    gListings.ForgetAll();
+    Listings().ForgetAll();
     return removed;
 }
 
@@ -408,7 +414,7 @@ bool CreateFolder(const char* path)
         return false;
     const std::string resolved = ResolvePath(path);
     const bool made = ::mkdir(resolved.c_str(), 0755) == 0;
-    gListings.ForgetAll();
+    Listings().ForgetAll();
     return made || FolderExists(resolved.c_str());
 }
 
