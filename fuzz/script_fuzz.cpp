@@ -1,11 +1,15 @@
 // The mission script "data\main.scm": read by CTheScripts::Init and run for three frames of a
 // second each, the missions it starts loaded from the same file.
 #include "FuzzFolder.h"
+#include "core/Pools.h"
 #include "core/Timer.h"
 #include "script/TheScripts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The game's pools stand whenever scripts run; commands look their peds and vehicles up there.
+    static const bool poolsMade = (CPools::Initialise(), true);
+    (void)poolsMade;
     fuzz::GameFolder::Get().Write("data/main.scm", data, size);
     CTimer::timeInMilliseconds = 1000;
     CTimer::timeStep = 1.0f;
