@@ -1,8 +1,9 @@
-// CNameIndex: the places of a list of names, found by a name without regard to case by halving a
-// sorted copy of the list. Made once for the many look-ups a loader makes against a list that
+// CNameIndex: the places of a list of names, found by a name without regard to case through a
+// table hashed by the name. Made once for the many look-ups a loader makes against a list that
 // does not change meanwhile; it keeps pointers to the names, which must outlive it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,8 +28,11 @@ public:
 private:
     struct Entry
     {
-        const char* name;
-        int32_t place;
+        const char* name = nullptr;
+        int32_t place = -1;  // -1: an empty entry
     };
-    std::vector<Entry> mEntries;  // by name without regard to case, one entry a name
+    // The place in mEntries of the entry of `name`, or of the empty one where it would go.
+    size_t SlotOf(const char* name) const;
+
+    std::vector<Entry> mEntries;  // a power of two of them, at least twice the names, one a name
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 // Each look-up answers as a scan of the names in order would: the first or the last place whose
@@ -26,6 +29,28 @@ TEST(NameIndex, FindsThePlaceAScanInOrderWouldFind)
         EXPECT_EQ(first.Find(c.name), c.first) << (c.name ? c.name : "(null)");
         EXPECT_EQ(last.Find(c.name), c.last) << (c.name ? c.name : "(null)");
     }
+}
+
+// Many names, each given twice in another case: every one is found at its first or last place.
+TEST(NameIndex, ManyNamesAreEachFoundAtTheirOwnPlace)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; i++)
+        names.push_back("Bone" + std::to_string(i));
+    for (int i = 0; i < 300; i++)
+        names.push_back("BONE" + std::to_string(i));
+    std::vector<const char*> pointers;
+    for (const std::string& name : names)
+        pointers.push_back(name.c_str());
+    const CNameIndex first(pointers.data(), int32_t(pointers.size()), CNameIndex::Keep::First);
+    const CNameIndex last(pointers.data(), int32_t(pointers.size()), CNameIndex::Keep::Last);
+    for (int i = 0; i < 300; i++) {
+        const std::string asked = "bone" + std::to_string(i);
+        EXPECT_EQ(first.Find(asked.c_str()), i) << asked;
+        EXPECT_EQ(last.Find(asked.c_str()), 300 + i) << asked;
+    }
+    EXPECT_EQ(first.Find("bone300"), -1);
+    EXPECT_EQ(last.Find("bone"), -1);
 }
 
 TEST(NameIndex, AnEmptyListFindsNothing)
