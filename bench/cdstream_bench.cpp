@@ -5,6 +5,12 @@
 // reader's channels, all five kept queued. `throughput_ratio` is the reader's
 // throughput over the plain reads' (goal: at least 0.9 from 16 sectors a read up).
 //
+// BM_ArchiveReadAgainstPlainReadOnAThread is the same side by side with the plain reads done on a
+// second thread while the caller polls for their end as it polls the reader's channels. On a
+// machine where a second thread's transfers run slower than the first's (a busy or virtual
+// machine), this shows what the reader itself costs beyond the transfers; `throughput_ratio`
+// above stays the measure of the goal.
+//
 // BM_HandOffAgainstWakeUp measures what a read costs beyond the transfer: one-sector reads on one
 // channel, each handed in and waited for (the reader is woken, then the caller), against plain
 // one-sector reads of the same sectors, beside a bare thread wake-up: two threads taking turns
@@ -17,8 +23,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -181,6 +189,96 @@ void BM_ArchiveReadAgainstPlainRead(benchmark::State& state)
 BENCHMARK(BM_ArchiveReadAgainstPlainRead)
     ->Arg(1)
     ->Arg(4)
+    ->Arg(16)
+    ->Arg(64)
+    ->Arg(256)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5);
+
+// A thread that runs one job at a time when asked; the caller polls Done() until it has ended.
+class Worker
+{
+public:
+    Worker() : mThread([this] { Serve(); }) {}
+    ~Worker()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mStop = true;
+        }
+        mChanged.notify_one();
+        mThread.join();
+    }
+    void Start(std::function<void()> job)
+    {
+        mDone.store(false);
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mJob = std::move(job);
+        }
+        mChanged.notify_one();
+    }
+    bool Done() const { return mDone.load(); }
+
+private:
+    void Serve()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        for (;;) {
+            mChanged.wait(lock, [this] { return mJob || mStop; });
+            if (mStop)
+                return;
+            std::function<void()> job = std::move(mJob);
+            mJob = nullptr;
+            lock.unlock();
+            job();
+            mDone.store(true);
+            lock.lock();
+        }
+    }
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::function<void()> mJob;
+    bool mStop = false;
+    std::atomic<bool> mDone{true};
+    std::thread mThread;
+};
+
+void BM_ArchiveReadAgainstPlainReadOnAThread(benchmark::State& state)
+{
+    Archive& archive = GetArchive();
+    const uint32_t sectorsPerRead = static_cast<uint32_t>(state.range(0));
+    const std::string path = archive.temp.Path("models/krv3.img");
+    if (!StartStreaming()) {
+        state.SkipWithError("the stream reader did not start");
+        return;
+    }
+    std::vector<std::unique_ptr<AlignedBuffer>> buffers;
+    for (int c = 0; c < kChannels; ++c)
+        buffers.push_back(std::make_unique<AlignedBuffer>(size_t{sectorsPerRead} * 2048));
+    constexpr int64_t kArchiveBytes = int64_t{kArchiveSectors} * 2048;
+    Worker worker;
+    const auto plainOnWorker = [&] {
+        int64_t got = -1;
+        worker.Start([&] { got = ReadPlain(path, buffers, sectorsPerRead); });
+        while (!worker.Done())
+            CpuPause();
+        return got == kArchiveBytes;
+    };
+
+    const bench::SideTimes times = bench::RunSideBySide(
+        state, "plain_on_thread", plainOnWorker, "stream",
+        [&] { return ReadThroughStream(buffers, sectorsPerRead) == kArchiveBytes; }, "a read came back short");
+    CdStream::Shutdown();
+    if (times.baseline > 0 && times.measured > 0) {
+        const double bytes = double(kArchiveBytes) * double(state.iterations());
+        state.counters["plain_on_thread_MBps"] = bytes / times.baseline / 1e6;
+        state.counters["stream_MBps"] = bytes / times.measured / 1e6;
+        state.counters["throughput_ratio_on_thread"] = times.baseline / times.measured;
+    }
+}
+BENCHMARK(BM_ArchiveReadAgainstPlainReadOnAThread)
     ->Arg(16)
     ->Arg(64)
     ->Arg(256)
