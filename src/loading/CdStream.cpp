@@ -165,6 +165,16 @@ int GatherBatch(CdStreamChannel** batch)
     return 1 + (count > 1 ? queueSemaphore->TryAcquireUpTo(count - 1) : 0);
 }
 
+// Stores a channel at the tail of the ring and moves the tail on; the new tail.
+int32_t PushToRing(int32_t channel)
+{
+    const int32_t tail = queueTail.value.load(std::memory_order_relaxed);
+    requestQueue[tail] = channel;
+    const int32_t next = (tail + 1) % gQueueSize;
+    queueTail.value.store(next, std::memory_order_release);
+    return next;
+}
+
 // Ends a read the reader has performed: its status is there before the channel shows it idle,
 // and a caller that sleeps for it is woken.
 void EndChannelRead(CdStreamChannel& ch)
@@ -395,7 +405,10 @@ bool CdStream::QueueRead(int32_t channel, void* buffer, uint32_t position, uint3
         TakeRequest(ch, file, position, buffer, sectorCount);
         // The reader sees the request through the ring and the queue semaphore.
         ch.handOff.store(kHandOffQueued, std::memory_order_relaxed);
-        PushRequest(channel);
+        // A channel is handed in only once its last read has left the ring, and the ring has a
+        // place more than there are channels, so it cannot fill here: the push leaves out the
+        // look at the reader's head (and the reader keeps the head's line to itself).
+        PushToRing(channel);
         if (!queueSemaphore->Release())
             std::printf("Signal Sema Error\n");
         return true;
@@ -461,10 +474,7 @@ void CdStream::PushRequest(int32_t channel)
 {
     if (!requestQueue)
         return;
-    const int32_t tail = queueTail.value.load(std::memory_order_relaxed);
-    requestQueue[tail] = channel;
-    const int32_t next = (tail + 1) % gQueueSize;
-    queueTail.value.store(next, std::memory_order_release);
+    const int32_t next = PushToRing(channel);
     if (queueHead.value.load(std::memory_order_relaxed) == next)
         TraceMessage("Queue is full\n");
 }
