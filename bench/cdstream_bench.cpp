@@ -161,7 +161,11 @@ bool StartStreaming()
     return false;
 }
 
-void BM_ArchiveReadAgainstPlainRead(benchmark::State& state)
+// The whole archive through the reader against a baseline reading the same bytes into the same
+// buffers, sides alternated; the baseline is handed the archive's path, the buffers and the read
+// size. Counters: <name>_MBps, stream_MBps and the baseline's time over the reader's as `ratio`.
+template <class Baseline>
+void ReaderAgainst(benchmark::State& state, const char* name, const char* ratio, Baseline baseline)
 {
     Archive& archive = GetArchive();
     const uint32_t sectorsPerRead = static_cast<uint32_t>(state.range(0));
@@ -176,15 +180,20 @@ void BM_ArchiveReadAgainstPlainRead(benchmark::State& state)
     constexpr int64_t kArchiveBytes = int64_t{kArchiveSectors} * 2048;
 
     const bench::SideTimes times = bench::RunSideBySide(
-        state, "plain", [&] { return ReadPlain(path, buffers, sectorsPerRead) == kArchiveBytes; }, "stream",
+        state, name, [&] { return baseline(path, buffers, sectorsPerRead) == kArchiveBytes; }, "stream",
         [&] { return ReadThroughStream(buffers, sectorsPerRead) == kArchiveBytes; }, "a read came back short");
     CdStream::Shutdown();
     if (times.baseline > 0 && times.measured > 0) {
         const double bytes = double(kArchiveBytes) * double(state.iterations());
-        state.counters["plain_MBps"] = bytes / times.baseline / 1e6;
+        state.counters[std::string(name) + "_MBps"] = bytes / times.baseline / 1e6;
         state.counters["stream_MBps"] = bytes / times.measured / 1e6;
-        state.counters["throughput_ratio"] = times.baseline / times.measured;
+        state.counters[ratio] = times.baseline / times.measured;
     }
+}
+
+void BM_ArchiveReadAgainstPlainRead(benchmark::State& state)
+{
+    ReaderAgainst(state, "plain", "throughput_ratio", ReadPlain);
 }
 BENCHMARK(BM_ArchiveReadAgainstPlainRead)
     ->Arg(1)
@@ -247,36 +256,16 @@ private:
 
 void BM_ArchiveReadAgainstPlainReadOnAThread(benchmark::State& state)
 {
-    Archive& archive = GetArchive();
-    const uint32_t sectorsPerRead = static_cast<uint32_t>(state.range(0));
-    const std::string path = archive.temp.Path("models/krv3.img");
-    if (!StartStreaming()) {
-        state.SkipWithError("the stream reader did not start");
-        return;
-    }
-    std::vector<std::unique_ptr<AlignedBuffer>> buffers;
-    for (int c = 0; c < kChannels; ++c)
-        buffers.push_back(std::make_unique<AlignedBuffer>(size_t{sectorsPerRead} * 2048));
-    constexpr int64_t kArchiveBytes = int64_t{kArchiveSectors} * 2048;
     Worker worker;
-    const auto plainOnWorker = [&] {
-        int64_t got = -1;
-        worker.Start([&] { got = ReadPlain(path, buffers, sectorsPerRead); });
-        while (!worker.Done())
-            CpuPause();
-        return got == kArchiveBytes;
-    };
-
-    const bench::SideTimes times = bench::RunSideBySide(
-        state, "plain_on_thread", plainOnWorker, "stream",
-        [&] { return ReadThroughStream(buffers, sectorsPerRead) == kArchiveBytes; }, "a read came back short");
-    CdStream::Shutdown();
-    if (times.baseline > 0 && times.measured > 0) {
-        const double bytes = double(kArchiveBytes) * double(state.iterations());
-        state.counters["plain_on_thread_MBps"] = bytes / times.baseline / 1e6;
-        state.counters["stream_MBps"] = bytes / times.measured / 1e6;
-        state.counters["throughput_ratio_on_thread"] = times.baseline / times.measured;
-    }
+    ReaderAgainst(state, "plain_on_thread", "throughput_ratio_on_thread",
+                  [&](const std::string& path, std::vector<std::unique_ptr<AlignedBuffer>>& buffers,
+                      uint32_t sectorsPerRead) {
+                      int64_t got = -1;
+                      worker.Start([&] { got = ReadPlain(path, buffers, sectorsPerRead); });
+                      while (!worker.Done())
+                          CpuPause();
+                      return got;
+                  });
 }
 BENCHMARK(BM_ArchiveReadAgainstPlainReadOnAThread)
     ->Arg(16)
