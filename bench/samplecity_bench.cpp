@@ -17,6 +17,7 @@
 #include "core/Game.h"
 #include "frontend/FrontendMenu.h"
 #include "frontend/TextTable.h"
+#include "platform/kit/null/NullDevice.h"
 #include "platform/os/Files.h"
 #include "sampledata/SampleData.h"
 #include "shell/AppGlobals.h"
@@ -99,6 +100,10 @@ void BM_SampleLevelLoadAgainstPlainRead(benchmark::State& state)
         test::StopKitOnWindow(window);
         return;
     }
+    // As in the other benchmarks on the null device: the loading screens' draws are counted, not
+    // recorded vertex by vertex for tests to look at (records no one clears would pile up over
+    // the iterations).
+    kit::SetNullDeviceKeepsRecords(false);
     gAppGlobals.screenWidth = 640;
     gAppGlobals.screenHeight = 448;
     CFrontendMenu::Reset();
