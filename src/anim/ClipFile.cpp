@@ -7,8 +7,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
-#include <vector>
 
 #include "anim/Clip.h"
 #include "anim/ClipStore.h"
@@ -42,27 +42,32 @@ bool TagIs(const char tag[4], const char* expected)
     return std::memcmp(tag, expected, 4) == 0;
 }
 
-// The chunks of one clip file, read from an open file at its present position.
+// The chunks of one clip file, read from an open file at its present position. The rest of the
+// file is read in one go (its many small chunks would otherwise be as many reads); a file that
+// gives fewer bytes than its size ends where its bytes end.
 class ChunkSource
 {
 public:
-    explicit ChunkSource(os::File* file) : mFile(file)
+    explicit ChunkSource(os::File* file)
     {
         const int64_t size = CFileAccess::GetFileSize(file);
         const int64_t at = os::TellFile(file);
-        mRemaining = size >= 0 && at >= 0 && size >= at ? uint64_t(size - at) : 0;
+        const uint64_t rest = size >= 0 && at >= 0 && size >= at ? uint64_t(size - at) : 0;
+        if (rest == 0 || rest > UINT32_MAX)
+            return;
+        mBytes.reset(new (std::nothrow) uint8_t[size_t(rest)]);
+        if (mBytes)
+            mRemaining = CFileAccess::Read(file, mBytes.get(), uint32_t(rest));
     }
 
     // The next chunk's header; false when the file has no whole header left.
     bool Header(char tag[4], uint32_t& size)
     {
-        uint8_t bytes[kHeaderSize];
-        if (mRemaining < kHeaderSize || CFileAccess::Read(mFile, bytes, kHeaderSize) != kHeaderSize) {
+        if (mRemaining < kHeaderSize) {
             mRemaining = 0;
             return false;
         }
-        mRemaining -= kHeaderSize;
-        CBoundedReader reader(bytes, sizeof(bytes));
+        CBoundedReader reader(Take(kHeaderSize), kHeaderSize);
         reader.Bytes(tag, 4);
         size = reader.U32();
         return true;
@@ -77,13 +82,7 @@ public:
             mRemaining = 0;
             return false;
         }
-        mBuffer.resize(size_t(rounded));
-        if (CFileAccess::Read(mFile, mBuffer.data(), uint32_t(rounded)) != rounded) {
-            mRemaining = 0;
-            return false;
-        }
-        mRemaining -= rounded;
-        data = CBoundedReader(mBuffer.data(), mBuffer.size());
+        data = CBoundedReader(Take(size_t(rounded)), size_t(rounded));
         return true;
     }
 
@@ -105,9 +104,18 @@ public:
     uint64_t Remaining() const { return mRemaining; }
 
 private:
-    os::File* mFile;
+    // The next `count` bytes, which the file holds.
+    const uint8_t* Take(size_t count)
+    {
+        const uint8_t* bytes = mBytes.get() + mPlace;
+        mPlace += count;
+        mRemaining -= count;
+        return bytes;
+    }
+
+    std::unique_ptr<uint8_t[]> mBytes;
+    size_t mPlace = 0;
     uint64_t mRemaining = 0;
-    std::vector<uint8_t> mBuffer;
 };
 
 // A name of at most kClipNameLength characters from the rest of the chunk.
