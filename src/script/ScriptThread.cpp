@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/BoundedBytes.h"
 #include "core/Debug.h"
 #include "core/Pad.h"
 #include "core/Random.h"
@@ -126,6 +127,69 @@ void CScriptThread::RemoveFromList(CScriptThread** head)
         next->previous = previous;
     next = nullptr;
     previous = nullptr;
+}
+
+namespace {
+
+// A link of a saved record: the thread's place in the pool + 1, 0 for none.
+uint32_t SavedLink(const CScriptThread* thread)
+{
+    for (int32_t i = 0; i < CTheScripts::kNumThreads; i++) {
+        if (thread == &CTheScripts::scriptThreads[i])
+            return static_cast<uint32_t>(i + 1);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void CScriptThread::WriteRecord(CBoundedWriter& out) const
+{
+    out.U32(SavedLink(next));
+    out.U32(SavedLink(previous));
+    out.Bytes(name, sizeof(name));
+    out.I32(instructionOffset);
+    for (int32_t entry : returnStack)
+        out.I32(entry);
+    out.U16(returnDepth);
+    out.Zeros(2);
+    for (int32_t cell : locals)
+        out.I32(cell);
+    out.U8(compareFlag);
+    out.U8(missionThread);
+    out.U8(skippableWait);
+    out.Zeros(1);
+    out.U32(wakeTime);
+    out.U16(andOrState);
+    out.U8(notFlag);
+    out.U8(deathArrestEnabled);
+    out.U8(deathArrestExecuted);
+    out.U8(runsLoadedMission);
+    out.Zeros(2);
+}
+
+void CScriptThread::ReadRecord(CBoundedReader& in)
+{
+    in.Skip(8);
+    in.Bytes(name, sizeof(name));
+    instructionOffset = in.I32();
+    for (int32_t& entry : returnStack)
+        entry = in.I32();
+    returnDepth = in.U16();
+    in.Skip(2);
+    for (int32_t& cell : locals)
+        cell = in.I32();
+    compareFlag = in.U8();
+    missionThread = in.U8();
+    skippableWait = in.U8();
+    in.Skip(1);
+    wakeTime = in.U32();
+    andOrState = in.U16();
+    notFlag = in.U8();
+    deathArrestEnabled = in.U8();
+    deathArrestExecuted = in.U8();
+    runsLoadedMission = in.U8();
+    in.Skip(2);
 }
 
 // ---- faults and the end of a thread -----------------------------------------------------------------
@@ -780,6 +844,18 @@ void CScriptThread::Run()
     }
 }
 
+int32_t CScriptThread::FailureTextNumber(bool wasted, bool busted)
+{
+    for (const CScriptContact& contact : CTheScripts::contacts) {
+        if (GlobalInSpace(contact.flagOffset) && ReadInt32(CTheScripts::scriptSpace + contact.flagOffset) == 1) {
+            const uint32_t line = static_cast<uint32_t>(GetRandomNumber() * 5 / 65536);
+            return static_cast<int32_t>(static_cast<uint32_t>(contact.baseTextNumber) + line +
+                                        (wasted ? 0u : busted ? 5u : 10u));
+        }
+    }
+    return 8001;
+}
+
 void CScriptThread::CheckWastedOrBusted()
 {
     if (!deathArrestEnabled || !CTheScripts::IsPlayerOnMission())
@@ -790,19 +866,8 @@ void CScriptThread::CheckWastedOrBusted()
     if (!wasted && !busted && !CFlippedCarWatch::AnyFlipped())
         return;
 
-    // The failure brief of the first contact whose mission runs: its base number, one of three
-    // lines, and 0 for wasted, 5 for busted and 10 for a car on its roof. Nothing shows it.
-    int32_t number = 8001;
-    for (const CScriptContact& contact : CTheScripts::contacts) {
-        if (GlobalInSpace(contact.flagOffset) && ReadInt32(CTheScripts::scriptSpace + contact.flagOffset) == 1) {
-            const uint32_t line = static_cast<uint32_t>(GetRandomNumber() * 5 / 65536);
-            number = static_cast<int32_t>(static_cast<uint32_t>(contact.baseTextNumber) + line +
-                                          (wasted ? 0u : busted ? 5u : 10u));
-            break;
-        }
-    }
     char key[8];
-    std::snprintf(key, sizeof(key), "%d", number);
+    std::snprintf(key, sizeof(key), "%d", FailureTextNumber(wasted, busted));
     CTextTable::Get(key);
 
     if (returnDepth == 0) {

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+class CBoundedReader;
+class CBoundedWriter;
+
 class CScriptThread
 {
 public:
@@ -20,6 +23,7 @@ public:
     static constexpr int kTimerA = 16;
     static constexpr int kTimerB = 17;
     static constexpr int32_t kMaxBytesATurn = 262144;  // of script read in one turn
+    static constexpr int kRecordSize = 136;      // the saved record
 
     // The fields in the order of the thread's saved record.
     CScriptThread* next = nullptr;      // in its list (idle or active)
@@ -51,6 +55,14 @@ public:
     void AddToList(CScriptThread** head);
     // Out of the list, its head moved on when the thread was first.
     void RemoveFromList(CScriptThread** head);
+    // The saved record, 136 bytes in the order of the fields above (little-endian, the padding
+    // zero). A link cannot be kept in its 4 bytes, so each is written as the linked thread's place
+    // in the pool + 1 (0 for none); a saved link is never read back.
+    void WriteRecord(CBoundedWriter& out) const;
+    // Every field of a saved record but the two links, which stay as they are. The values are
+    // taken as saved: the runtime checks the offset, the stack depth and the name where it uses
+    // them.
+    void ReadRecord(CBoundedReader& in);
 
     // ---- running ------------------------------------------------------------------------------
     // One turn: the death-and-arrest check, the fail-mission return, the wait, then commands
@@ -90,6 +102,10 @@ public:
     // For a mission thread while the player is wasted, busted or in a car on its roof: back to the
     // code behind the mission's first GOSUB, the briefs cleared and the mission flag down.
     void CheckWastedOrBusted();
+    // The number of the failure brief the unwind looks up (nothing shows it): for the first
+    // contact whose flag global holds 1, its base number + one of three lines drawn at random +
+    // 0 when wasted, 5 when busted, 10 for a car on its roof; 8001 when no contact's mission runs.
+    static int32_t FailureTextNumber(bool wasted, bool busted);
 
     // ---- flow (also used by the command families) ---------------------------------------------
     // Moves to a label: 0 or more is an offset in the main part, -n is offset n in the mission

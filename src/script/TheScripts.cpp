@@ -1,14 +1,17 @@
 #include "script/TheScripts.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/BoundedBytes.h"
 #include "core/Debug.h"
 #include "core/FileAccess.h"
 #include "core/Timer.h"
+#include "core/Vector.h"
 #include "loading/ModelInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "peds/PlayerState.h"
+#include "render/WorldMarkers.h"
 #include "save/Replay.h"
 #include "script/MissionCleanup.h"
 #include "world/Building.h"
@@ -279,6 +282,7 @@ void CTheScripts::UpdateObjectIndices()
 {
     for (uint16_t i = 1; i < numUsedObjects; i++) {
         CUsedObject& object = usedObjects[i];
+        bool found = false;
         for (int32_t id = 0; id < CModelInfoStore::kNumModels; id++) {
             const CModelInfo* model = CModelInfoStore::GetModelInfo(id);
             if (model == nullptr)
@@ -291,8 +295,15 @@ void CTheScripts::UpdateObjectIndices()
                 upper[c] = name[c] >= 'a' && name[c] <= 'z' ? static_cast<char>(name[c] - 'a' + 'A') : name[c];
             if (std::strncmp(upper, object.name, sizeof(upper)) == 0) {
                 object.modelId = id;
+                found = true;
                 break;
             }
+        }
+        if (!found) {
+            // Made for a debug display that the game never shows; the model id stays 0.
+            char message[80];
+            std::snprintf(message, sizeof(message), "CTheScripts::UpdateObjectIndices - Couldn't find %.24s",
+                          object.name);
         }
     }
 }
@@ -340,6 +351,7 @@ void CTheScripts::Process()
 
     CFlippedCarWatch::Process(frameMs);
     CStuckCarWatch::Process();
+    DrawScriptSpheres();
 
     if (failMissionCountdown != 0)
         failMissionCountdown--;
@@ -406,6 +418,16 @@ void CTheScripts::QueueDebugLine(float x1, float y1, float z1, float x2, float y
     if (numDebugLines >= kNumDebugLines)
         return;
     debugLines[numDebugLines++] = CScriptDebugLine{x1, y1, z1, x2, y2, z2, colour1, colour2};
+}
+
+void CTheScripts::DrawScriptSpheres()
+{
+    for (const CScriptSphere& sphere : spheres) {
+        if (sphere.inUse)
+            CWorldMarkers::PlaceMarkerSet(static_cast<uint32_t>(sphere.id), CWorldMarkers::kCylinder,
+                                          CVector(sphere.x, sphere.y, sphere.z), sphere.radius, 0, 128, 255, 128,
+                                          2048, 0.1f);
+    }
 }
 
 void CTheScripts::DrawDebugLines()

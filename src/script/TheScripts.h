@@ -156,6 +156,9 @@ public:
     // Queues one area debug line; a full queue drops it.
     static void QueueDebugLine(float x1, float y1, float z1, float x2, float y2, float z2, int32_t colour1,
                                int32_t colour2);
+    // Places this frame's world markers of the spheres in use (three light-blue pulsing
+    // cylinders each); run from each pass.
+    static void DrawScriptSpheres();
     // Empties the queue of debug lines: the renderer's debug pass has no line drawer for them yet.
     static void DrawDebugLines();
     // Gives swapped buildings their models back; restart shutdown.

@@ -9,6 +9,7 @@
 
 #include "loading/AtomicModelInfo.h"
 #include "loading/ModelInfo.h"
+#include "script/MissionCleanup.h"
 #include "support/ByteFields.h"
 #include "support/ModelStoresFixture.h"
 #include "support/ScriptFixture.h"
@@ -106,6 +107,170 @@ TEST_F(ScriptFile, AMissionIsReadInItsPartsWholeSizeAndWhatLiesPastTheFileStays)
     const size_t last = mScript.bytes.size() - size_t(mScript.missionOffsets[1]);
     EXPECT_EQ(std::memcmp(missionPart, mScript.bytes.data() + mScript.missionOffsets[1], last), 0);
     EXPECT_EQ(missionPart[last], 0xBB);
+}
+
+TEST_F(ScriptFile, AMissionStartReadsFromTheGameFolderWhateverFolderIsCurrent)
+{
+    Start(kTwoMissions);
+    mFolder.MakeFolder("models");
+    CFileAccess::SetDir("models");
+    Frames(1);
+    EXPECT_EQ(CTheScripts::missionLoaded, 1);
+    const size_t size = mScript.bytes.size() - size_t(mScript.missionOffsets[1]);
+    EXPECT_EQ(std::memcmp(CTheScripts::scriptSpace + CTheScripts::kMainPartSize,
+                          mScript.bytes.data() + mScript.missionOffsets[1], size),
+              0);
+    EXPECT_EQ(CFileAccess::GetCurrentDir(), CFileAccess::GetRootDir());
+}
+
+TEST_F(ScriptFile, AMissionStartWithNoIdleThreadIsRefusedBeforeItReadsTheMission)
+{
+    Start(R"(
+        GLOBAL started
+    again:
+        START_NEW_SCRIPT child
+        ADD_VAL_TO_INT_VAR $started 1
+        IS_INT_VAR_GREATER_OR_EQUAL_TO_NUMBER $started 127
+        GOTO_IF_FALSE again
+        LOAD_AND_LAUNCH_MISSION_INTERNAL 0
+        WAIT 100000
+    child:
+        WAIT 100000
+    MISSION
+        WAIT 100000
+    )");
+    test::TraceCapture traces;
+    Frames(1);
+    EXPECT_EQ(ActiveThreads().size(), 128u);
+    EXPECT_TRUE(traces.HasTrace("No script thread is free for mission 0\n"));
+    EXPECT_EQ(CTheScripts::missionLoaded, 0);
+    const uint8_t* missionPart = CTheScripts::scriptSpace + CTheScripts::kMainPartSize;
+    EXPECT_TRUE(std::all_of(missionPart, missionPart + CTheScripts::kMissionPartSize, [](uint8_t b) { return b == 0; }));
+}
+
+TEST_F(ScriptFile, InitReadsOnlyTheMainPartAndAMissionBeyondItLoadsFromItsOffset)
+{
+    // Five missions of filler put the sixth past the main part's 131072 bytes.
+    std::string filler = "MISSION\n";
+    for (int line = 0; line < 1000; line++) {
+        filler += "RAW";
+        for (int b = 0; b < 30; b++)
+            filler += " 5a";
+        filler += "\n";
+    }
+    std::string source = "GLOBAL counter\nLOAD_AND_LAUNCH_MISSION_INTERNAL 5\nWAIT 100000\n";
+    for (int m = 0; m < 5; m++)
+        source += filler;
+    source += "MISSION\nADD_VAL_TO_INT_VAR $counter 1\nWAIT 100000\n";
+    Load(source);
+    ASSERT_GT(mScript.missionOffsets[5], CTheScripts::kMainPartSize);
+    ASSERT_TRUE(CTheScripts::IsScriptLoaded());
+    EXPECT_EQ(std::memcmp(CTheScripts::scriptSpace, mScript.bytes.data(), CTheScripts::kMainPartSize), 0);
+    const uint8_t* missionPart = CTheScripts::scriptSpace + CTheScripts::kMainPartSize;
+    EXPECT_TRUE(std::all_of(missionPart, missionPart + CTheScripts::kMissionPartSize, [](uint8_t b) { return b == 0; }))
+        << "the file's bytes past the main part are not read at Init";
+
+    CTheScripts::StartMainScript();
+    Frames(2);
+    EXPECT_EQ(Global("counter"), 1);
+    const size_t size = mScript.bytes.size() - size_t(mScript.missionOffsets[5]);
+    EXPECT_EQ(std::memcmp(missionPart, mScript.bytes.data() + mScript.missionOffsets[5], size), 0);
+}
+
+TEST_F(ScriptFile, InitPutsEveryThreadOnTheIdleListAndResetsTheTablesOfTheLastGame)
+{
+    Start(R"(
+        GLOBAL onMission contactFlag
+        DECLARE_MISSION_FLAG $onMission
+        DECLARE_MISSION_FLAG_FOR_CONTACT 3 $contactFlag
+        DECLARE_BASE_BRIEF_ID_FOR_CONTACT 3 500
+        LOAD_AND_LAUNCH_MISSION_INTERNAL 0
+        FAIL_CURRENT_MISSION
+        START_NEW_SCRIPT other
+        WAIT 100000
+    other:
+        WAIT 100000
+    MISSION
+        WAIT 100000
+    )");
+    Frames(1);
+    ASSERT_EQ(ActiveThreads().size(), 3u);
+    ASSERT_EQ(CTheScripts::missionLoaded, 1);
+    // What the game and the later command families leave behind.
+    CTheScripts::storedCarHandle = 5;
+    CTheScripts::releaseReplacedMissionCar = 0;
+    CTheScripts::lastRandomPedHandle = 9;
+    CTheScripts::reservedSaveRecords[31][0] = 4;
+    CTheScripts::reservedSaveRecords[31][1] = 4;
+    CTheScripts::reservedSaveValue = 7;
+    CTheScripts::saveConstantByte = 0;
+    CTheScripts::playerControlCountdown = 9;
+    CTheScripts::areaDebug = 1;
+    CTheScripts::firstTimePlayerControl = 0;
+    CTheScripts::QueueDebugLine(0, 0, 0, 1, 1, 1, 2, 3);
+    CTheScripts::spheres[15].inUse = 1;
+    CTheScripts::spheres[15].generation = 9;
+    CTheScripts::textListClearMode = 2;
+    CTheScripts::numScriptTexts = 1;
+    CTheScripts::numScriptRects = 1;
+    CTheScripts::buildingSwaps[24].newModel = 3;
+    CTheScripts::buildingSwaps[24].oldModel = 4;
+    CMissionCleanupList::AddToCleanupList(77, CLEANUP_PED);
+    CFlippedCarWatch::Add(78);
+    CStuckCarWatch::entries[0].handle = 79;
+
+    Load("GLOBAL x\nWAIT 0\n");
+
+    // Every thread idle and reset, thread 0 first in, so thread 127 heads the list.
+    EXPECT_EQ(CTheScripts::activeThreads, nullptr);
+    int32_t expected = CTheScripts::kNumThreads - 1;
+    for (CScriptThread* thread = CTheScripts::idleThreads; thread != nullptr; thread = thread->next, expected--) {
+        ASSERT_EQ(thread, &CTheScripts::scriptThreads[expected]);
+        EXPECT_FALSE(thread->active);
+        EXPECT_STREQ(thread->name, "noname");
+        EXPECT_EQ(thread->instructionOffset, 0);
+        EXPECT_EQ(thread->returnDepth, 0);
+        EXPECT_EQ(thread->missionThread, 0);
+        EXPECT_EQ(thread->deathArrestEnabled, 1);
+    }
+    EXPECT_EQ(expected, -1);
+    EXPECT_EQ(CTheScripts::scriptThreads[0].next, nullptr);
+
+    EXPECT_EQ(CTheScripts::onMissionFlag, 0);
+    EXPECT_EQ(CTheScripts::missionLoaded, 0);
+    EXPECT_EQ(CTheScripts::failMissionCountdown, 0);
+    EXPECT_EQ(CTheScripts::contacts[3].flagOffset, 0);
+    EXPECT_EQ(CTheScripts::contacts[3].baseTextNumber, 0);
+    EXPECT_EQ(CTheScripts::storedCarHandle, -1);
+    EXPECT_EQ(CTheScripts::releaseReplacedMissionCar, 1);
+    EXPECT_EQ(CTheScripts::lastRandomPedHandle, -1);
+    EXPECT_EQ(CTheScripts::reservedSaveRecords[31][0], -1);
+    EXPECT_EQ(CTheScripts::reservedSaveRecords[31][1], 0);
+    EXPECT_EQ(CTheScripts::reservedSaveValue, 0);
+    EXPECT_EQ(CTheScripts::saveConstantByte, 1);
+    EXPECT_EQ(CTheScripts::numMissions, 0);
+    EXPECT_EQ(CTheScripts::missionOffsets[0], 0);
+    EXPECT_EQ(CTheScripts::playerControlCountdown, 0);
+    EXPECT_EQ(CTheScripts::areaDebug, 0);
+    EXPECT_EQ(CTheScripts::firstTimePlayerControl, 1);
+    EXPECT_EQ(CTheScripts::numDebugLines, 0);
+    EXPECT_EQ(CTheScripts::spheres[15].inUse, 0);
+    EXPECT_EQ(CTheScripts::spheres[15].generation, 1);
+    EXPECT_EQ(CTheScripts::textListClearMode, 0);
+    EXPECT_EQ(CTheScripts::numScriptTexts, 0);
+    EXPECT_EQ(CTheScripts::numScriptRects, 0);
+    EXPECT_EQ(CTheScripts::buildingSwaps[24].newModel, -1);
+    EXPECT_EQ(CTheScripts::buildingSwaps[24].oldModel, -1);
+    EXPECT_EQ(CMissionCleanupList::count, 0);
+    EXPECT_EQ(CMissionCleanupList::entries[0].kind, CLEANUP_FREE);
+    EXPECT_EQ(CFlippedCarWatch::entries[0].handle, -1);
+    EXPECT_EQ(CStuckCarWatch::entries[0].handle, -1);
+    // The last game's mission part is gone with the rest of the space.
+    const uint8_t* missionPart = CTheScripts::scriptSpace + CTheScripts::kMainPartSize;
+    EXPECT_TRUE(std::all_of(missionPart, missionPart + CTheScripts::kMissionPartSize, [](uint8_t b) { return b == 0; }));
+
+    CTheScripts::StartMainScript();
+    EXPECT_EQ(CTheScripts::activeThreads, &CTheScripts::scriptThreads[127]);
 }
 
 TEST_F(ScriptFile, AMissingScriptIsTracedByNameAndStartsNoThread)

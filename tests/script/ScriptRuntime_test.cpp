@@ -6,10 +6,16 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "core/BoundedBytes.h"
 #include "core/Pad.h"
+#include "core/Random.h"
 #include "frontend/Messages.h"
 #include "peds/PlayerState.h"
+#include "render/WorldMarkers.h"
+#include "save/Replay.h"
+#include "support/ByteFields.h"
 #include "support/ScriptFixture.h"
 #include "support/TraceCapture.h"
 
@@ -102,7 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // ANDOR 8 leaves the state at 9, where no condition changes the flag.
                       AndOrCase{"And8HoldsItsFlag", "ANDOR 8\nRETURN_FALSE\nRETURN_FALSE", 1},
                       AndOrCase{"Or28HoldsItsFlag", "ANDOR 28\nRETURN_TRUE", 0},
-                      AndOrCase{"AndOr0ClearsTheFlag", "RETURN_TRUE\nANDOR 0", 0}),
+                      AndOrCase{"AndOr0ClearsTheFlag", "RETURN_TRUE\nANDOR 0", 0},
+                      // Outside 0..8 and 21..28 ANDOR sets a state no condition changes.
+                      AndOrCase{"AndOr10HoldsTheFlag", "RETURN_TRUE\nANDOR 10\nRETURN_FALSE", 1},
+                      AndOrCase{"AndOrNegativeHoldsTheFlag", "RETURN_FALSE\nANDOR -1\nRETURN_TRUE", 0}),
     [](const ::testing::TestParamInfo<AndOrCase>& info) { return info.param.name; });
 
 TEST_F(ScriptRuntime, ANegativeLabelJumpsIntoTheMissionPart)
@@ -198,6 +207,162 @@ TEST_F(ScriptRuntime, AStartPassesAtMostSixteenValues)
     EXPECT_NE(traces.Traces()[0].find("passes more than 16 values"), std::string::npos);
 }
 
+TEST_F(ScriptRuntime, AStartValueOfAnUnknownTypeTakesOneByteAndLeavesItsLocalZero)
+{
+    Start(R"(
+        START_NEW_SCRIPT child 7 type:9 i32:-5 8
+        WAIT 10000
+    child:
+        WAIT 10000
+    )");
+    Frames(1);
+    ASSERT_EQ(ActiveThreads().size(), 2u);
+    const int32_t* locals = ActiveThreads().front()->locals;
+    EXPECT_EQ(locals[0], 7);
+    EXPECT_EQ(locals[1], 0);
+    EXPECT_EQ(locals[2], -5);
+    EXPECT_EQ(locals[3], 8);
+    EXPECT_EQ(locals[4], 0);
+}
+
+TEST_F(ScriptRuntime, AnEndedThreadHeadsTheIdleListAndComesBackReset)
+{
+    // The mission thread dirties every field it can and ends; the next start takes its record
+    // from the front of the idle list and finds none of it.
+    Start(R"(
+        LAUNCH_MISSION dirty
+        WAIT 60
+        START_NEW_SCRIPT clean 3
+        WAIT 10000
+    dirty:
+        SCRIPT_NAME "dirty"
+        SET_DEATHARREST_STATE 0
+        SET_LVAR_INT @5 55
+        SET_LVAR_INT @16 66
+        ANDOR 2
+        RETURN_TRUE
+        GOSUB sub
+    sub:
+        WAIT_SKIPPABLE 0 1
+        NOT TERMINATE_THIS_SCRIPT
+    clean:
+        WAIT 10000
+    )");
+    Frames(2);
+    CScriptThread* dirty = ThreadNamed("dirty");
+    ASSERT_NE(dirty, nullptr);
+    EXPECT_EQ(dirty->missionThread, 1);
+    EXPECT_EQ(dirty->returnDepth, 1);
+    EXPECT_EQ(dirty->skippableWait, 1);
+    EXPECT_EQ(dirty->andOrState, 2);
+    Frames(1);  // it ends
+    ASSERT_EQ(ThreadNamed("dirty"), nullptr);
+    EXPECT_EQ(CTheScripts::idleThreads, dirty) << "at the front of the idle list";
+    EXPECT_FALSE(dirty->active);
+    EXPECT_EQ(dirty->notFlag, 1) << "an ended thread is not reset";
+    Frames(1);  // the start
+    ASSERT_EQ(ActiveThreads().size(), 2u);
+    CScriptThread* clean = ActiveThreads().front();
+    ASSERT_EQ(clean, dirty);
+    EXPECT_STREQ(clean->name, "noname");
+    EXPECT_EQ(clean->instructionOffset, mScript.Offset("clean"));
+    EXPECT_EQ(clean->returnDepth, 0);
+    EXPECT_EQ(clean->returnStack[0], 0);
+    EXPECT_EQ(clean->locals[0], 3);
+    EXPECT_EQ(clean->locals[5], 0);
+    EXPECT_EQ(clean->locals[CScriptThread::kTimerA], 0);
+    EXPECT_EQ(clean->compareFlag, 0);
+    EXPECT_EQ(clean->andOrState, 0);
+    EXPECT_EQ(clean->notFlag, 0);
+    EXPECT_EQ(clean->missionThread, 0);
+    EXPECT_EQ(clean->skippableWait, 0);
+    EXPECT_EQ(clean->wakeTime, 0u);
+    EXPECT_EQ(clean->deathArrestEnabled, 1);
+    EXPECT_EQ(clean->deathArrestExecuted, 0);
+    EXPECT_EQ(clean->runsLoadedMission, 0);
+}
+
+TEST_F(ScriptRuntime, AThreadsSavedRecordHoldsEveryFieldAtItsPlace)
+{
+    Load("WAIT 0\n");
+    CScriptThread* thread = CTheScripts::StartScriptAt(0);  // thread 127, the idle list's head
+    CScriptThread* before = CTheScripts::StartScriptAt(0);  // 126, in front of it
+    ASSERT_EQ(thread, &CTheScripts::scriptThreads[127]);
+    ASSERT_EQ(before, &CTheScripts::scriptThreads[126]);
+    std::memcpy(thread->name, "courier1", 8);  // all eight bytes, no terminator
+    thread->instructionOffset = 131172;
+    for (int i = 0; i < CScriptThread::kReturnStackSize; i++)
+        thread->returnStack[i] = 1000 + i;
+    thread->returnDepth = 3;
+    for (int i = 0; i < CScriptThread::kLocalCells; i++)
+        thread->locals[i] = -7 * i - 1;
+    thread->compareFlag = 1;
+    thread->missionThread = 1;
+    thread->skippableWait = 1;
+    thread->wakeTime = 0xFEDCBA98u;
+    thread->andOrState = 27;
+    thread->notFlag = 1;
+    thread->deathArrestEnabled = 0;
+    thread->deathArrestExecuted = 1;
+    thread->runsLoadedMission = 1;
+
+    std::vector<uint8_t> expected(CScriptThread::kRecordSize, 0);
+    test::WriteAt(expected, 0).U32(0);    // next: none
+    test::WriteAt(expected, 4).U32(127);  // previous: thread 126, its place + 1
+    test::WriteAt(expected, 8).Bytes("courier1", 8);
+    test::WriteAt(expected, 16).I32(131172);
+    for (int i = 0; i < 6; i++)
+        test::WriteAt(expected, 20 + 4 * size_t(i)).I32(1000 + i);
+    test::WriteAt(expected, 44).U16(3);
+    for (int i = 0; i < 16; i++)
+        test::WriteAt(expected, 48 + 4 * size_t(i)).I32(-7 * i - 1);
+    test::WriteAt(expected, 112).I32(-7 * 16 - 1);  // timer A
+    test::WriteAt(expected, 116).I32(-7 * 17 - 1);  // timer B
+    test::WriteAt(expected, 120).U8(1);
+    test::WriteAt(expected, 121).U8(1);
+    test::WriteAt(expected, 122).U8(1);
+    test::WriteAt(expected, 124).U32(0xFEDCBA98u);
+    test::WriteAt(expected, 128).U16(27);
+    test::WriteAt(expected, 130).U8(1);
+    test::WriteAt(expected, 131).U8(0);
+    test::WriteAt(expected, 132).U8(1);
+    test::WriteAt(expected, 133).U8(1);
+
+    std::vector<uint8_t> image(CScriptThread::kRecordSize + 4, 0xEE);
+    CBoundedWriter out(image.data(), image.size());
+    thread->WriteRecord(out);
+    EXPECT_FALSE(out.Failed());
+    EXPECT_EQ(out.Position(), size_t(CScriptThread::kRecordSize));
+    EXPECT_EQ(image[CScriptThread::kRecordSize], 0xEE);
+    image.resize(CScriptThread::kRecordSize);
+    EXPECT_EQ(image, expected);
+
+    // Read back into another record: every field but its own links.
+    CScriptThread& other = CTheScripts::scriptThreads[3];
+    CScriptThread* const otherNext = other.next;
+    CScriptThread* const otherPrevious = other.previous;
+    CBoundedReader in(image.data(), image.size());
+    other.ReadRecord(in);
+    EXPECT_FALSE(in.Failed());
+    EXPECT_EQ(in.Position(), size_t(CScriptThread::kRecordSize));
+    EXPECT_EQ(other.next, otherNext);
+    EXPECT_EQ(other.previous, otherPrevious);
+    EXPECT_EQ(std::memcmp(other.name, "courier1", 8), 0);
+    EXPECT_EQ(other.instructionOffset, 131172);
+    EXPECT_EQ(std::memcmp(other.returnStack, thread->returnStack, sizeof(other.returnStack)), 0);
+    EXPECT_EQ(other.returnDepth, 3);
+    EXPECT_EQ(std::memcmp(other.locals, thread->locals, sizeof(other.locals)), 0);
+    EXPECT_EQ(other.compareFlag, 1);
+    EXPECT_EQ(other.missionThread, 1);
+    EXPECT_EQ(other.skippableWait, 1);
+    EXPECT_EQ(other.wakeTime, 0xFEDCBA98u);
+    EXPECT_EQ(other.andOrState, 27);
+    EXPECT_EQ(other.notFlag, 1);
+    EXPECT_EQ(other.deathArrestEnabled, 0);
+    EXPECT_EQ(other.deathArrestExecuted, 1);
+    EXPECT_EQ(other.runsLoadedMission, 1);
+}
+
 TEST_F(ScriptRuntime, APeekReadsAnOperandWhereItStands)
 {
     Load(R"(
@@ -262,6 +427,11 @@ TEST_F(ScriptRuntime, TheSkipButtonEndsASkippableWaitAndTheBriefs)
     )");
     Frames(1);
     CMessages::QueueBrief(u"A brief", 100000, 0);
+    CMessages::QueueBrief(u"The next brief", 100000, 0);
+    for (int16_t style = 0; style < CMessages::kNumBigMessageStyles; style++) {
+        CMessages::QueueBigMessage(u"Big", 100000, style);
+        CMessages::QueueBigMessage(u"Bigger", 100000, style);
+    }
     CPad& pad = *CPad::ForIndex(0);
     pad.OldState.FaceButton3 = 0;
     pad.NewState.FaceButton3 = 255;
@@ -269,6 +439,11 @@ TEST_F(ScriptRuntime, TheSkipButtonEndsASkippableWaitAndTheBriefs)
     EXPECT_EQ(Global("after"), 0);  // the wait ended; the thread goes on in the next frame
     EXPECT_EQ(ActiveThreads().back()->wakeTime, 0u);
     EXPECT_EQ(CMessages::briefs[0].duration, -1);
+    EXPECT_EQ(CMessages::briefs[1].duration, 100000);  // only the current brief ends
+    for (int style = 0; style < CMessages::kNumBigMessageStyles; style++) {
+        EXPECT_EQ(CMessages::bigMessages[style][0].duration, -1) << style;
+        EXPECT_EQ(CMessages::bigMessages[style][1].duration, 100000) << style;
+    }
     pad.OldState.FaceButton3 = 255;
     Frames(1);
     EXPECT_EQ(Global("after"), 1);
@@ -528,5 +703,168 @@ TEST_F(ScriptRuntime, AStartWithNoIdleThreadIsRefusedAndTheCallerGoesOn)
     EXPECT_TRUE(traces.HasTrace("No script thread is free for a start at " + std::to_string(mScript.Offset("child")) + "\n"));
     Frames(1);
 }
+
+// ---- the pass ---------------------------------------------------------------------------------------
+
+TEST_F(ScriptRuntime, ThePassCountsDownClearsTheTextListsAndTheAreaFlagBeforeAndAfterTheThreads)
+{
+    Start(R"(
+        GLOBAL seen
+        ADD_VAL_TO_INT_VAR $seen 1
+        WAIT 100000
+    )");
+    CPad& pad = *CPad::ForIndex(0);
+    gPlayers[0].SetSafeMode(true);
+    ASSERT_NE(pad.DisabledFlags & CPad::DISABLED_SAFE_MODE, 0);
+    CTheScripts::failMissionCountdown = 2;
+    CTheScripts::playerControlCountdown = 2;
+    CTheScripts::textListClearMode = 1;
+    CTheScripts::numScriptTexts = 1;
+    CTheScripts::scriptTexts[0].x = 5.0f;
+    CTheScripts::numScriptRects = 1;
+    CTheScripts::scriptRects[0].inUse = 1;
+    CTheScripts::areaDebug = 1;
+    Frames(1);
+    EXPECT_EQ(Global("seen"), 1);
+    EXPECT_EQ(CTheScripts::failMissionCountdown, 1);
+    EXPECT_EQ(CTheScripts::playerControlCountdown, 1);
+    EXPECT_NE(pad.DisabledFlags & CPad::DISABLED_SAFE_MODE, 0) << "safe mode ends only at 0";
+    EXPECT_EQ(CTheScripts::textListClearMode, 0) << "cleared once";
+    EXPECT_EQ(CTheScripts::numScriptTexts, 0);
+    EXPECT_EQ(CTheScripts::scriptTexts[0].x, 0.0f);
+    EXPECT_EQ(CTheScripts::numScriptRects, 0);
+    EXPECT_EQ(CTheScripts::scriptRects[0].inUse, 0);
+    EXPECT_EQ(CTheScripts::areaDebug, 0);
+
+    CTheScripts::numScriptTexts = 1;
+    Frames(1);
+    EXPECT_EQ(CTheScripts::failMissionCountdown, 0);
+    EXPECT_EQ(CTheScripts::playerControlCountdown, 0);
+    EXPECT_EQ(pad.DisabledFlags & CPad::DISABLED_SAFE_MODE, 0) << "the player has control again";
+    EXPECT_EQ(CTheScripts::numScriptTexts, 1) << "the clearing was for one pass";
+    Frames(1);
+    EXPECT_EQ(CTheScripts::failMissionCountdown, 0);
+    EXPECT_EQ(CTheScripts::playerControlCountdown, 0);
+
+    // Mode 2 clears in every pass and stays.
+    CTheScripts::textListClearMode = 2;
+    for (int pass = 0; pass < 2; pass++) {
+        CTheScripts::numScriptTexts = 1;
+        Frames(1);
+        EXPECT_EQ(CTheScripts::numScriptTexts, 0) << pass;
+        EXPECT_EQ(CTheScripts::textListClearMode, 2) << pass;
+    }
+}
+
+TEST_F(ScriptRuntime, NothingOfThePassRunsWhileAReplayPlaysBack)
+{
+    Start(R"(
+        GLOBAL runs
+    loop:
+        ADD_VAL_TO_INT_VAR $runs 1
+        WAIT 0
+        GOTO loop
+    )");
+    CTheScripts::failMissionCountdown = 2;
+    CTheScripts::areaDebug = 1;
+    CReplay::Mode = CReplay::MODE_PLAYBACK;
+    Frames(2);
+    CReplay::Init();
+    EXPECT_EQ(Global("runs"), 0);
+    EXPECT_EQ(CTheScripts::failMissionCountdown, 2);
+    EXPECT_EQ(CTheScripts::areaDebug, 1);
+    EXPECT_EQ(ActiveThreads().back()->locals[CScriptThread::kTimerA], 0);
+    Frames(1);
+    EXPECT_EQ(Global("runs"), 1);
+    EXPECT_EQ(CTheScripts::failMissionCountdown, 1);
+    EXPECT_EQ(ActiveThreads().back()->locals[CScriptThread::kTimerA], 20);
+}
+
+TEST_F(ScriptRuntime, ThePassPlacesTheMarkersOfTheSpheresInUse)
+{
+    Start("WAIT 100000\n");
+    CScriptSphere& sphere = CTheScripts::spheres[2];
+    sphere.inUse = 1;
+    sphere.id = 4242;
+    sphere.x = 10.0f;
+    sphere.y = 20.0f;
+    sphere.z = 30.0f;
+    sphere.radius = 3.0f;
+    CTheScripts::spheres[5].id = 5555;  // not in use
+    Frames(1);
+    std::vector<const CWorldMarker*> placed;
+    for (const CWorldMarker& marker : CWorldMarkers::markers) {
+        EXPECT_NE(marker.id, 5555u);
+        if (marker.placedThisFrame && marker.id == 4242u)
+            placed.push_back(&marker);
+    }
+    ASSERT_EQ(placed.size(), 3u);
+    const float sizes[] = {3.0f, 0.93f * 3.0f, 0.86f * 3.0f};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(placed[i]->type, CWorldMarkers::kCylinder);
+        EXPECT_FLOAT_EQ(placed[i]->size, sizes[i]);
+        EXPECT_EQ(placed[i]->red, 0);
+        EXPECT_EQ(placed[i]->green, 128);
+        EXPECT_EQ(placed[i]->blue, 255);
+        EXPECT_EQ(placed[i]->pulsePeriod, 2048);
+        EXPECT_FLOAT_EQ(placed[i]->pulseFraction, 0.1f);
+        EXPECT_FLOAT_EQ(placed[i]->matrix.position.x, 10.0f);
+        EXPECT_FLOAT_EQ(placed[i]->matrix.position.y, 20.0f);
+    }
+    CWorldMarkers::Init();
+    CWorldMarkers::Shutdown();
+}
+
+// ---- the death-and-arrest unwind's failure brief ------------------------------------------------------
+
+struct FailureCase
+{
+    const char* name;
+    bool wasted;
+    bool busted;
+    int32_t added;  // to the contact's base number, besides the random line
+};
+
+class ScriptFailureText : public test::ScriptFixture, public ::testing::WithParamInterface<FailureCase>
+{};
+
+TEST_P(ScriptFailureText, NumbersTheFirstRunningContactsLineByTheWayTheMissionFailed)
+{
+    // Contact 1's flag holds 2, contacts 3 and 6 hold 1: contact 3's is the number.
+    Load(R"(
+        GLOBAL flag1 flag3 flag6
+        WAIT 0
+    )");
+    CTheScripts::contacts[1] = {mScript.Global("flag1"), 900};
+    CTheScripts::contacts[3] = {mScript.Global("flag3"), 200};
+    CTheScripts::contacts[6] = {mScript.Global("flag6"), 700};
+    SetGlobal("flag1", 2);
+    SetGlobal("flag3", 1);
+    SetGlobal("flag6", 1);
+    const FailureCase& c = GetParam();
+    bool lines[3] = {};
+    for (uint32_t k = 1; k <= 40; k++) {
+        const uint32_t seed = k * 2654435761u;  // spread over the generator's states
+        SeedRandomNumber(seed);
+        const int32_t line = GetRandomNumber() * 5 / 65536;
+        ASSERT_GE(line, 0);
+        ASSERT_LE(line, 2);
+        lines[line] = true;
+        SeedRandomNumber(seed);
+        EXPECT_EQ(CScriptThread::FailureTextNumber(c.wasted, c.busted), 200 + line + c.added) << seed;
+    }
+    EXPECT_TRUE(lines[0] && lines[1] && lines[2]) << "every one of the three lines drawn";
+
+    SetGlobal("flag3", 0);
+    SetGlobal("flag6", 0);
+    EXPECT_EQ(CScriptThread::FailureTextNumber(c.wasted, c.busted), 8001);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ScriptFailureText,
+                         ::testing::Values(FailureCase{"Wasted", true, false, 0},
+                                           FailureCase{"WastedAndBusted", true, true, 0},
+                                           FailureCase{"Busted", false, true, 5},
+                                           FailureCase{"CarOnItsRoof", false, false, 10}),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 }  // namespace
