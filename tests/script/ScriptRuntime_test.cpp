@@ -9,15 +9,21 @@
 #include <vector>
 
 #include "core/BoundedBytes.h"
+#include "core/Pools.h"
 #include "core/Pad.h"
 #include "core/Random.h"
 #include "frontend/Messages.h"
 #include "peds/PlayerState.h"
 #include "render/WorldMarkers.h"
 #include "save/Replay.h"
+#include "script/MissionCleanup.h"
 #include "support/ByteFields.h"
 #include "support/ScriptFixture.h"
 #include "support/TraceCapture.h"
+#include "support/WorldScope.h"
+#include "vehicles/Boat.h"
+#include "vehicles/Car.h"
+#include "vehicles/Train.h"
 
 namespace {
 
@@ -594,6 +600,27 @@ TEST_F(ScriptRuntime, ThePlayerWastedOrBustedUnwindsTheMission)
         EXPECT_EQ(CMessages::briefs[0].text, nullptr);
         gPlayers[0].Clear();
     }
+}
+
+TEST_F(ScriptRuntime, AWatchedCarOnItsRoofForMoreThanASecondUnwindsTheMission)
+{
+    test::WorldScope world;
+    ASSERT_TRUE(world.Started());
+    CCar* car = new CCar(0, 2);
+    car->matrix.SetRotateX(3.14159265f);  // its roof down
+    Start(kMissionScript);
+    Frames(3);
+    ASSERT_EQ(Global("stage"), 2);
+    CFlippedCarWatch::Add(CPools::GetVehiclePool()->GetHandle(car));
+    Frames(50);  // 1000 ms on its roof, not more
+    EXPECT_EQ(Global("failed"), 0);
+    EXPECT_EQ(Global("onMission"), 1);
+    Frames(1);
+    EXPECT_EQ(Global("failed"), 1);
+    EXPECT_EQ(Global("unwound"), 1);
+    EXPECT_EQ(Global("onMission"), 0);
+    CTheScripts::Shutdown();
+    delete car;
 }
 
 TEST_F(ScriptRuntime, TheUnwindNeedsTheCheckTheMissionFlagAndAMissionThread)
