@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/BoundedBytes.h"
 #include "core/Debug.h"
@@ -233,6 +234,57 @@ const uint8_t* CScriptThread::Fetch(int32_t count)
 
 bool CScriptThread::ReadTypedValue(int32_t& value)
 {
+    // The common case with one check: the longest operand fits the space. Anything else, and a
+    // variable outside its range, takes the way below, which faults as it should.
+    const uint32_t at = static_cast<uint32_t>(instructionOffset);
+    if (!mFaulted && at <= static_cast<uint32_t>(kSpaceSize - 5)) {
+        const uint8_t* operand = CTheScripts::scriptSpace + at;
+        int32_t length = 0;
+        switch (operand[0]) {
+        case OPERAND_INT32:
+            value = ReadInt32(operand + 1);
+            length = 5;
+            break;
+        case OPERAND_GLOBAL: {
+            const int32_t offset = ReadInt16(operand + 1);
+            if (GlobalInSpace(offset)) {
+                value = ReadInt32(CTheScripts::scriptSpace + offset);
+                length = 3;
+            }
+            break;
+        }
+        case OPERAND_LOCAL: {
+            const int32_t index = ReadInt16(operand + 1);
+            if (index >= 0 && index < kLocalCells) {
+                value = locals[index];
+                length = 3;
+            }
+            break;
+        }
+        case OPERAND_INT8:
+            value = static_cast<int8_t>(operand[1]);
+            length = 2;
+            break;
+        case OPERAND_INT16:
+            value = ReadInt16(operand + 1);
+            length = 3;
+            break;
+        case OPERAND_FLOAT16:
+            value = std::bit_cast<int32_t>(static_cast<float>(ReadInt16(operand + 1)) / 16.0f);
+            length = 3;
+            break;
+        default:
+            instructionOffset++;
+            mTurnBytes++;
+            return false;
+        }
+        if (length != 0) {
+            instructionOffset += length;
+            mTurnBytes += length;
+            return true;
+        }
+    }
+
     const uint8_t* type = Fetch(1);
     if (type == nullptr)
         return false;
@@ -286,6 +338,23 @@ void CScriptThread::CollectArguments(int16_t count)
 
 uint8_t* CScriptThread::GetVariablePointer()
 {
+    // The common case with one check, as for a typed value.
+    const uint32_t at = static_cast<uint32_t>(instructionOffset);
+    if (!mFaulted && at <= static_cast<uint32_t>(kSpaceSize - 3)) {
+        const uint8_t* operand = CTheScripts::scriptSpace + at;
+        const int32_t where = ReadInt16(operand + 1);
+        uint8_t* cell = nullptr;
+        if (operand[0] == OPERAND_GLOBAL && GlobalInSpace(where))
+            cell = CTheScripts::scriptSpace + where;
+        else if (operand[0] == OPERAND_LOCAL && where >= 0 && where < kLocalCells)
+            cell = reinterpret_cast<uint8_t*>(&locals[where]);
+        if (cell != nullptr) {
+            instructionOffset += 3;
+            mTurnBytes += 3;
+            return cell;
+        }
+    }
+
     const uint8_t* type = Fetch(1);
     if (type == nullptr)
         return nullptr;
@@ -618,43 +687,44 @@ int32_t CScriptThread::FloatToInt(float value)
     return static_cast<int32_t>(value);
 }
 
-int8_t CScriptThread::ProcessVariableCommand(int32_t command)
+namespace {
+
+template <int32_t N>
+[[gnu::always_inline]] inline int8_t RunVariableCommand(CScriptThread& thread)
 {
-    if (command < 0 || command >= kTableSize || kVarCommands[command].op == VarOp::None)
-        return -1;
-    const VarCommand& form = kVarCommands[command];
+    constexpr VarCommand form = kVarCommands[N];
 
     uint8_t* variable = nullptr;
     int32_t value = 0;
     switch (form.shape) {
     case VarShape::VarValue:
-        variable = GetVariablePointer();
-        CollectArguments(1);
+        variable = thread.GetVariablePointer();
+        thread.CollectArguments(1);
         value = CTheScripts::scriptArgs[0];
         break;
     case VarShape::ValueVar:
-        CollectArguments(1);
+        thread.CollectArguments(1);
         value = CTheScripts::scriptArgs[0];
-        variable = GetVariablePointer();
+        variable = thread.GetVariablePointer();
         break;
     case VarShape::VarVar:
-        variable = GetVariablePointer();
-        if (const uint8_t* other = GetVariablePointer())
-            value = ReadCell(other);
+        variable = thread.GetVariablePointer();
+        if (const uint8_t* other = thread.GetVariablePointer())
+            value = CScriptThread::ReadCell(other);
         break;
     case VarShape::Var:
-        variable = GetVariablePointer();
+        variable = thread.GetVariablePointer();
         break;
     }
-    if (mFaulted || variable == nullptr)
+    if (thread.Faulted() || variable == nullptr)
         return 0;
 
-    const int32_t cell = ReadCell(variable);
+    const int32_t cell = CScriptThread::ReadCell(variable);
     const float cellFloat = std::bit_cast<float>(cell);
     const float valueFloat = std::bit_cast<float>(value);
     switch (form.op) {
     case VarOp::Set:
-        WriteCell(variable, value);
+        CScriptThread::WriteCell(variable, value);
         break;
     case VarOp::Add:
     case VarOp::Sub:
@@ -662,45 +732,45 @@ int8_t CScriptThread::ProcessVariableCommand(int32_t command)
     case VarOp::Div:
     case VarOp::TimedAdd:
     case VarOp::TimedSub:
-        if (form.isFloat)
-            WriteFloatCell(variable, FloatOp(form.op, cellFloat, valueFloat));
+        if constexpr (form.isFloat)
+            CScriptThread::WriteFloatCell(variable, FloatOp(form.op, cellFloat, valueFloat));
         else
-            WriteCell(variable, IntOp(form.op, cell, value));
+            CScriptThread::WriteCell(variable, IntOp(form.op, cell, value));
         break;
     case VarOp::Greater:
     case VarOp::GreaterOrEqual:
     case VarOp::Equal: {
         const bool valueFirst = form.shape == VarShape::ValueVar;
-        if (form.isFloat)
-            UpdateCompareFlag(valueFirst ? Relation(form.op, valueFloat, cellFloat)
+        if constexpr (form.isFloat)
+            thread.UpdateCompareFlag(valueFirst ? Relation(form.op, valueFloat, cellFloat)
                                          : Relation(form.op, cellFloat, valueFloat));
         else
-            UpdateCompareFlag(valueFirst ? Relation(form.op, value, cell) : Relation(form.op, cell, value));
+            thread.UpdateCompareFlag(valueFirst ? Relation(form.op, value, cell) : Relation(form.op, cell, value));
         break;
     }
     case VarOp::ToInt:
-        WriteCell(variable, FloatToInt(valueFloat));
+        CScriptThread::WriteCell(variable, CScriptThread::FloatToInt(valueFloat));
         break;
     case VarOp::ToFloat:
-        WriteFloatCell(variable, static_cast<float>(value));
+        CScriptThread::WriteFloatCell(variable, static_cast<float>(value));
         break;
     case VarOp::Abs:
-        if (form.isFloat) {
+        if constexpr (form.isFloat) {
             if (cellFloat < 0.0f)
-                WriteFloatCell(variable, -cellFloat);
+                CScriptThread::WriteFloatCell(variable, -cellFloat);
         } else if (cell < 0) {
-            WriteCell(variable, Wrap(-int64_t(cell)));
+            CScriptThread::WriteCell(variable, Wrap(-int64_t(cell)));
         }
         break;
     case VarOp::RandomFloat: {
         int random = 0;
         for (int draw = 0; draw < 4; draw++)
             random = GetRandomNumber();
-        WriteFloatCell(variable, static_cast<float>(random & 0xFFFF) / 65536.0f);
+        CScriptThread::WriteFloatCell(variable, static_cast<float>(random & 0xFFFF) / 65536.0f);
         break;
     }
     case VarOp::RandomInt:
-        WriteCell(variable, GetRandomNumber());
+        CScriptThread::WriteCell(variable, GetRandomNumber());
         break;
     case VarOp::None:
         break;
@@ -708,28 +778,56 @@ int8_t CScriptThread::ProcessVariableCommand(int32_t command)
     return 0;
 }
 
+// The flow commands that loops run with the variable commands, in the same table.
+constexpr bool IsQuickFlowCommand(int32_t command)
+{
+    return command == 0 || command == 1 || command == 2 || command == 76 || command == 77;
+}
+
+// One command of the table, compiled for its own operation, shape and kind of cell.
+template <int32_t N>
+[[gnu::flatten]] int8_t RunTableCommand(CScriptThread& thread)
+{
+    if constexpr (N == 0) {  // NOP
+        return 0;
+    } else if constexpr (N == 1) {  // WAIT
+        thread.CollectArguments(1);
+        thread.Wait(CTheScripts::scriptArgs[0], false);
+        return 1;
+    } else if constexpr (N == 2 || N == 76 || N == 77) {  // GOTO, GOTO_IF_TRUE, GOTO_IF_FALSE
+        thread.CollectArguments(1);
+        if (!thread.Faulted() && (N == 2 || (thread.compareFlag != 0) == (N == 76)))
+            thread.JumpTo(CTheScripts::scriptArgs[0]);
+        return 0;
+    } else {
+        return RunVariableCommand<N>(thread);
+    }
+}
+
+template <size_t... N>
+constexpr std::array<int8_t (*)(CScriptThread&), kTableSize> MakeHandlers(std::index_sequence<N...>)
+{
+    return {(kVarCommands[N].op == VarOp::None && !IsQuickFlowCommand(int32_t(N)) ? nullptr
+                                                                                  : &RunTableCommand<int32_t(N)>)...};
+}
+
+constexpr std::array<int8_t (*)(CScriptThread&), kTableSize> kTableHandlers =
+    MakeHandlers(std::make_index_sequence<kTableSize>());
+
+}  // namespace
+
+int8_t CScriptThread::ProcessVariableCommand(int32_t command)
+{
+    if (command < 0 || command >= kTableSize || kTableHandlers[command] == nullptr)
+        return -1;
+    return kTableHandlers[command](*this);
+}
+
 // ---- the handlers below 200 -------------------------------------------------------------------------
 
 int8_t CScriptThread::ProcessCommands0To99(int32_t command)
 {
     switch (command) {
-    case 0:  // NOP
-        return 0;
-    case 1:  // WAIT
-        CollectArguments(1);
-        Wait(CTheScripts::scriptArgs[0], false);
-        return 1;
-    case 2:  // GOTO
-        CollectArguments(1);
-        if (!mFaulted)
-            JumpTo(CTheScripts::scriptArgs[0]);
-        return 0;
-    case 76:  // GOTO_IF_TRUE
-    case 77:  // GOTO_IF_FALSE
-        CollectArguments(1);
-        if (!mFaulted && (compareFlag != 0) == (command == 76))
-            JumpTo(CTheScripts::scriptArgs[0]);
-        return 0;
     case 78:  // TERMINATE_THIS_SCRIPT
         Terminate();
         return 1;
@@ -777,8 +875,7 @@ int8_t CScriptThread::ProcessCommands100To199(int32_t command)
 
 // ---- running ----------------------------------------------------------------------------------------
 
-// Flattened: the operand readers and the handlers below 200 are decoded inline, in one place.
-[[gnu::flatten]] int8_t CScriptThread::ExecuteCommand()
+int8_t CScriptThread::ExecuteCommand()
 {
     CTheScripts::commandsExecuted++;
     mFaulted = false;
@@ -790,6 +887,17 @@ int8_t CScriptThread::ProcessCommands100To199(int32_t command)
     notFlag = (bits & 0x8000) != 0;
     const int32_t command = bits & 0x7FFF;
 
+    // The variable commands and the jumps, the bulk of what scripts run, straight to their own
+    // handlers; the others by their hundreds.
+    const int8_t result = command < kTableSize && kTableHandlers[command] != nullptr ? kTableHandlers[command](*this)
+                                                                                     : ProcessOtherCommand(command);
+    // A bad script has ended its thread; its turn ends with it.
+    return mFaulted ? 1 : result;
+}
+
+// Flattened: the operand readers and the handlers are decoded inline, in one place.
+[[gnu::flatten]] int8_t CScriptThread::ProcessOtherCommand(int32_t command)
+{
     int8_t result = -1;
     switch (command / 100) {
     case 0: result = ProcessCommands0To99(command); break;
@@ -808,8 +916,7 @@ int8_t CScriptThread::ProcessCommands100To199(int32_t command)
     }
     if (result == -1 && !mFaulted)
         result = ProcessCameraCommand(command);
-    // A bad script has ended its thread; its turn ends with it.
-    return mFaulted ? 1 : result;
+    return result;
 }
 
 void CScriptThread::Run()

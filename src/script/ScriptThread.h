@@ -136,6 +136,8 @@ public:
     static int32_t FloatToInt(float value);
 
 private:
+    // A command not in the table of variable commands and jumps, by its hundred, then the camera's.
+    int8_t ProcessOtherCommand(int32_t command);
     // Each family's numbers by hundreds; each returns as ExecuteCommand does.
     int8_t ProcessCommands0To99(int32_t command);
     int8_t ProcessCommands100To199(int32_t command);
@@ -151,7 +153,7 @@ private:
     int8_t ProcessCommands1100To1199(int32_t command);
     // The camera, fade and screen commands, whatever their hundred; -1 for any other number.
     int8_t ProcessCameraCommand(int32_t command);
-    // The variable, arithmetic, compare and conversion commands 4..153, by their table.
+    // The variable, arithmetic, compare and conversion commands 4..153 and the jumps, by their table.
     int8_t ProcessVariableCommand(int32_t command);
     // START_NEW_SCRIPT and LAUNCH_MISSION.
     void StartNewScript();
@@ -166,6 +168,12 @@ private:
     const uint8_t* Fetch(int32_t count);
     // One typed operand's value; false for an unknown type byte (only that byte read).
     bool ReadTypedValue(int32_t& value);
+    // Moves the instruction offset on past bytes read, counting them for the turn.
+    void Advance(int32_t count)
+    {
+        instructionOffset += count;
+        mTurnBytes += count;
+    }
 
     int32_t mCommandOffset = 0;  // where the command being executed starts
     bool mFaulted = false;       // the command being executed found the script bad
