@@ -1,7 +1,9 @@
 #include "vehicles/PathGraph.h"
 
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "core/Debug.h"
@@ -17,15 +19,43 @@ int32_t CPathGraph::sNumRoadLinks = 0;
 
 namespace {
 
-std::vector<CPathEntry> gCarEntries;
-std::vector<CPathEntry> gPedEntries;
-int32_t gModelCount = 0;
+// The entries of a model's group. Few models carry paths, so a model's group is made when an
+// entry of it is stored; the models without one read as a group of empty entries.
+using CPathGroup = std::array<CPathEntry, CPathGraph::kEntriesPerModel>;
+using CPathTable = std::vector<std::unique_ptr<CPathGroup>>;
 
-CPathEntry* FindEntry(std::vector<CPathEntry>& table, int32_t model, int32_t entry)
+CPathTable gCarEntries;
+CPathTable gPedEntries;
+int32_t gModelCount = 0;
+const CPathGroup kNoEntries{};
+
+bool InTable(int32_t model, int32_t entry)
 {
-    if (model < 0 || model >= gModelCount || entry < 0 || entry >= CPathGraph::kEntriesPerModel)
+    return model >= 0 && model < gModelCount && entry >= 0 && entry < CPathGraph::kEntriesPerModel;
+}
+
+const CPathEntry* FindEntry(const CPathTable& table, int32_t model, int32_t entry)
+{
+    if (!InTable(model, entry))
         return nullptr;
-    return &table[static_cast<size_t>(model) * CPathGraph::kEntriesPerModel + entry];
+    const CPathGroup* group = table[static_cast<size_t>(model)].get();
+    return &(group ? *group : kNoEntries)[static_cast<size_t>(entry)];
+}
+
+CPathEntry* EntryToStore(CPathTable& table, int32_t model, int32_t entry)
+{
+    if (!InTable(model, entry))
+        return nullptr;
+    std::unique_ptr<CPathGroup>& group = table[static_cast<size_t>(model)];
+    if (!group)
+        group = std::make_unique<CPathGroup>();
+    return &(*group)[static_cast<size_t>(entry)];
+}
+
+void ResetTable(CPathTable& table)
+{
+    table.clear();
+    table.resize(static_cast<size_t>(gModelCount));
 }
 
 }  // namespace
@@ -83,22 +113,21 @@ void PreparePathData()
 void CPathGraph::AllocateModelPathTables(int32_t modelCount)
 {
     gModelCount = modelCount > 0 ? modelCount : 0;
-    const size_t size = static_cast<size_t>(gModelCount) * kEntriesPerModel;
-    gCarEntries.assign(size, CPathEntry{});
-    gPedEntries.assign(size, CPathEntry{});
+    ResetTable(gCarEntries);
+    ResetTable(gPedEntries);
 }
 
 void CPathGraph::StoreCarPathEntry(int16_t model, int16_t entry, uint8_t type, int8_t next, int16_t x, int16_t y,
                                    int16_t z, int8_t lanesA, int8_t lanesB)
 {
-    if (CPathEntry* e = FindEntry(gCarEntries, model, entry))
+    if (CPathEntry* e = EntryToStore(gCarEntries, model, entry))
         *e = CPathEntry{x, y, z, type, next, lanesA, lanesB, 0};
 }
 
 void CPathGraph::StorePedPathEntry(int16_t model, int16_t entry, uint8_t type, int8_t next, int16_t x, int16_t y,
                                    int16_t z, bool crossing)
 {
-    if (CPathEntry* e = FindEntry(gPedEntries, model, entry))
+    if (CPathEntry* e = EntryToStore(gPedEntries, model, entry))
         *e = CPathEntry{x, y, z, type, next, 0, 0, static_cast<uint8_t>(crossing ? 1 : 0)};
 }
 
