@@ -158,6 +158,30 @@ bool DestroyEach(kit::Texture* texture, void* data)
     return true;
 }
 
+// A dictionary's look-up goes by a number kept with each name: it has to follow renames, names
+// cut to 31 characters and unnamed textures, and still give the first of two equal names.
+TEST_F(KitObjects, DictionariesFindTexturesByTheNameTheyHaveNow)
+{
+    kit::TexDictionary* dictionary = kit::TexDictionaryCreate();
+    kit::Texture* first = kit::TexDictionaryAddTexture(dictionary, NamedTexture("Window"));
+    kit::TexDictionaryAddTexture(dictionary, NamedTexture("WINDOW"));
+    kit::Texture* renamed = kit::TexDictionaryAddTexture(dictionary, NamedTexture("old_name"));
+    kit::Texture* cut = kit::TexDictionaryAddTexture(dictionary, NamedTexture("a_name_of_more_than_31_characters"));
+    kit::Texture* unnamed = kit::TexDictionaryAddTexture(dictionary, kit::TextureCreate(nullptr));
+
+    EXPECT_EQ(kit::TexDictionaryFindTexture(dictionary, "window"), first);
+    kit::TextureSetName(renamed, "New_Name");
+    EXPECT_EQ(kit::TexDictionaryFindTexture(dictionary, "old_name"), nullptr);
+    EXPECT_EQ(kit::TexDictionaryFindTexture(dictionary, "new_NAME"), renamed);
+    EXPECT_EQ(kit::TexDictionaryFindTexture(dictionary, "A_NAME_OF_MORE_THAN_31_CHARACTE"), cut);
+    EXPECT_EQ(kit::TexDictionaryFindTexture(dictionary, "a_name_of_more_than_31_characters"), nullptr);
+    EXPECT_EQ(kit::TexDictionaryFindTexture(dictionary, ""), unnamed);
+    kit::TextureSetName(first, "door");
+    EXPECT_NE(kit::TexDictionaryFindTexture(dictionary, "window"), first);
+    EXPECT_EQ(kit::TexDictionaryFindTexture(dictionary, "DOOR"), first);
+    kit::TexDictionaryDestroy(dictionary);
+}
+
 TEST_F(KitObjects, DictionariesFindTexturesWithoutRegardToCase)
 {
     kit::TexDictionary* dictionary = kit::TexDictionaryCreate();

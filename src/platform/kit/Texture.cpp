@@ -45,6 +45,25 @@ bool TextureNamesEqual(const char* a, const char* b)
     return *a == *b;
 }
 
+uint32_t TextureNameKey(const char* name)
+{
+    uint32_t key = 0;
+    if (name)
+        for (; *name; ++name)
+            key = key * 31u + uint8_t(Lower(*name));
+    return key;
+}
+
+namespace {
+
+void NameTexture(Texture* texture, const char* name)
+{
+    CopyName(texture->name, name);
+    texture->nameKey = TextureNameKey(texture->name);
+}
+
+}  // namespace
+
 // ---- textures ---------------------------------------------------------------------------------
 
 Texture* TextureCreate(Raster* raster)
@@ -74,7 +93,7 @@ void TextureAddRef(Texture* texture)
 void TextureSetName(Texture* texture, const char* name)
 {
     if (texture)
-        CopyName(texture->name, name);
+        NameTexture(texture, name);
 }
 
 void TextureSetMaskName(Texture* texture, const char* mask)
@@ -180,8 +199,9 @@ Texture* TexDictionaryFindTexture(const TexDictionary* dictionary, const char* n
 {
     if (!dictionary || !name)
         return nullptr;
+    const uint32_t key = TextureNameKey(name);
     for (Texture* texture : dictionary->textures)
-        if (TextureNamesEqual(texture->name, name))
+        if (texture->nameKey == key && TextureNamesEqual(texture->name, name))
             return texture;
     return nullptr;
 }
@@ -264,7 +284,7 @@ Texture* ReadNativeTexture(Stream& stream)
         return nullptr;
     raster->hasAlpha = hasAlpha != 0;
     Texture* texture = TextureCreate(raster);
-    CopyName(texture->name, name);
+    NameTexture(texture, name);
     CopyName(texture->mask, mask);
     texture->filter = filter;
     texture->addressU = addressing & 0x0F;

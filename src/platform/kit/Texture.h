@@ -34,6 +34,7 @@ struct Texture
 {
     char name[kTextureNameSize] = {};
     char mask[kTextureNameSize] = {};
+    uint32_t nameKey = 0;  // TextureNameKey of the name, kept with it (0 for no name)
     Raster* raster = nullptr;  // owned
     TexDictionary* dictionary = nullptr;
     uint8_t filter = FILTER_NEAREST;
@@ -107,5 +108,8 @@ bool TextureStreamWrite(const Texture* texture, Stream& stream);
 
 // Compares names as dictionaries do: equal without regard to ASCII letter case.
 bool TextureNamesEqual(const char* a, const char* b);
+// A number of the name that names equal by TextureNamesEqual share (0 for the empty name), which
+// a dictionary compares before the names themselves.
+uint32_t TextureNameKey(const char* name);
 
 }  // namespace kit
