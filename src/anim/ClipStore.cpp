@@ -282,14 +282,25 @@ void CClipStore::LoadClipGroups()
     CNameIndex clipsByName[kMaxBanks];
     for (int32_t b = 0; b < bankCount; b++)
         clipsByName[b] = IndexBankClips(&banks[b]);
+    // The groups only read the skeleton they are bound on, so the groups on one model share one
+    // made for the first of them.
+    kit::Clump* skeleton = nullptr;
+    int32_t skeletonModel = -1;
     for (int32_t g = 0; g < kNumClipGroups; g++) {
         const CClipGroupRow& row = kClipGroupTable[g];
+        const CClipBank* bank = FindBank(row.bankName);
         kit::Clump* clump = nullptr;
-        if (!FindBank(row.bankName)) {
+        if (bank && row.modelId != skeletonModel) {
+            if (skeleton)
+                kit::ClumpDestroy(skeleton);
+            skeleton = NewSkeletonOf(CModelInfoStore::GetModelInfo(row.modelId));
+            skeletonModel = row.modelId;
+        }
+        if (!bank) {
             if (!missingBank || strcasecmp(missingBank, row.bankName) != 0)
                 TraceMessage("Clip bank %s is not loaded; the clip groups of its clips are left unbound", row.bankName);
             missingBank = row.bankName;
-        } else if (!(clump = NewSkeletonOf(CModelInfoStore::GetModelInfo(row.modelId)))) {
+        } else if (!(clump = skeleton)) {
             if (row.modelId != missingModel)
                 TraceMessage("Model %d has no clump in memory; the clip groups on its skeleton are left unbound",
                              row.modelId);
@@ -298,16 +309,15 @@ void CClipStore::LoadClipGroups()
         names.clear();
         for (int32_t j = 0; j < row.clipCount; j++)
             names.push_back(row.clips[j].clipName);
-        const CClipBank* bank = FindBank(row.bankName);
         groups[g].BuildFromBank(row.bankName, clump, names.data(), row.clipCount,
                                 bank ? &clipsByName[bank - banks] : nullptr);
         for (int32_t j = 0; j < row.clipCount; j++) {
             if (CClipInstance* made = groups[g].GetTemplate(j))
                 made->flags |= row.clips[j].flags;
         }
-        if (clump)
-            kit::ClumpDestroy(clump);
     }
+    if (skeleton)
+        kit::ClumpDestroy(skeleton);
 }
 
 void CClipStore::DropLastBank()
