@@ -211,7 +211,12 @@ int8_t CScriptThread::ProcessCommands500To599(int32_t command)
         CollectArguments(2);
         const float low = FloatArg(0);
         const float high = FloatArg(1);
-        SetFloatArg(0, low + (high - low) * static_cast<float>(GetRandomNumber() & 0xFFFF) / 32768.0f);
+        float value = low + (high - low) * static_cast<float>(GetRandomNumber() & 0xFFFF) / 32768.0f;
+        // The highest draws fall short of the maximum by less than a float can tell from it when
+        // the range is narrow beside its start: the float next to the maximum stands for them.
+        if ((low < high && value >= high) || (low > high && value <= high))
+            value = std::nextafter(high, low);
+        SetFloatArg(0, value);
         StoreResults(1);
         return 0;
     }

@@ -204,6 +204,39 @@ TEST_F(ScriptCommands, RandomNumbersComeFromTheGamesGeneratorInTheirRanges)
     EXPECT_EQ(GlobalFloat("rf"), -1.0f + 2.0f * float(GetRandomNumber()) / 32768.0f);
 }
 
+TEST_F(ScriptCommands, TheHighestRandomDrawStaysBelowTheMaximumOfARange)
+{
+    // A seed whose first draw is 32767, the highest.
+    uint32_t seed = 0;
+    for (;; seed++) {
+        SeedRandomNumber(seed);
+        if (GetRandomNumber() == 32767)
+            break;
+    }
+    struct Range
+    {
+        const char* low;
+        const char* high;
+        float below;  // the float next to the maximum, toward the minimum
+    };
+    // A range from 0 and a range narrow beside its start, where low + (high - low) x 32767 / 32768
+    // rounds to the maximum itself; both ways round.
+    for (const Range& range : {Range{"0.0", "360.0", 360.0f * 32767.0f / 32768.0f},
+                               Range{"1000.0", "1001.0", std::nextafter(1001.0f, 1000.0f)},
+                               Range{"1001.0", "1000.0", std::nextafter(1000.0f, 1001.0f)},
+                               Range{"-2000.0", "-1999.5", std::nextafter(-1999.5f, -2000.0f)}}) {
+        SCOPED_TRACE(std::string(range.low) + " " + range.high);
+        Load(std::string("GLOBAL f i\nGENERATE_RANDOM_FLOAT_IN_RANGE ") + range.low + " " + range.high +
+             " $f\nGENERATE_RANDOM_INT_IN_RANGE 1000 1001 $i\nWAIT 100000\n");
+        CTheScripts::StartMainScript();
+        SeedRandomNumber(seed);
+        Frames(1);
+        EXPECT_EQ(GlobalFloat("f"), range.below);
+    }
+    // The int form truncates: over a range of one it gives its minimum whatever the draw.
+    EXPECT_EQ(Global("i"), 1000);
+}
+
 TEST_F(ScriptCommands, TheWidestRandomIntRangeDoesNotOverflow)
 {
     Load(R"(
