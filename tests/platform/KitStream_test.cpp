@@ -257,6 +257,55 @@ TEST(KitStreamFile, WrittenFileReadsBack)
     EXPECT_EQ(kit::Stream::OpenFile("/nonexistent/folder/file.txd", kit::StreamAccess::Read), nullptr);
 }
 
+// A file small enough is read whole and then read as memory; a larger one is read from the file
+// as it is asked for. Both read the same: a chunk damaged inside is lost alone, and the chunks
+// after it (past a long one skipped) still read.
+TEST(KitStreamFile, SmallAndLargeFilesReadAlikePastADamagedChunk)
+{
+    const auto word = [](std::string& bytes, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(char(uint8_t(value >> (8 * i))));
+    };
+    const uint32_t stamp = kit::EncodeLibraryStamp(kit::kNewestStreamVersion, kit::kDefaultStreamBuild);
+    const auto header = [&](std::string& bytes, uint32_t type, uint32_t size) {
+        word(bytes, type);
+        word(bytes, size);
+        word(bytes, stamp);
+    };
+    for (const size_t skipped : {size_t(64), size_t(17) << 20}) {
+        std::string bytes;
+        header(bytes, 22, 4);
+        word(bytes, 0x11111111);
+        header(bytes, 23, 8);  // holds 8 bytes: too few for the chunk header inside it
+        word(bytes, 1);
+        word(bytes, 4);
+        header(bytes, 99, uint32_t(skipped));
+        bytes.append(skipped, '\x5A');
+        header(bytes, 24, 4);
+        word(bytes, 0x33333333);
+        test::TempFolder folder;
+        folder.WriteFile("chunks.bin", bytes);
+
+        kit::Stream* reader = kit::Stream::OpenFile(folder.Path("chunks.bin").c_str(), kit::StreamAccess::Read);
+        ASSERT_NE(reader, nullptr) << skipped;
+        EXPECT_EQ(reader->Size(), bytes.size()) << skipped;
+        uint32_t value = 0;
+        kit::ChunkHeader found;
+        EXPECT_TRUE(reader->FindChunk(22, &found) && reader->ReadU32(value)) << skipped;
+        EXPECT_EQ(value, 0x11111111u) << skipped;
+        ASSERT_TRUE(reader->FindChunk(23, &found)) << skipped;
+        ASSERT_TRUE(reader->PushLimit(found.size)) << skipped;
+        EXPECT_FALSE(reader->ReadChunkHeader(found)) << skipped;
+        EXPECT_TRUE(reader->Failed()) << skipped;
+        EXPECT_FALSE(reader->PopLimit(true)) << skipped;
+        EXPECT_FALSE(reader->Failed()) << skipped;
+        EXPECT_TRUE(reader->FindChunk(24, &found) && reader->ReadU32(value)) << skipped;
+        EXPECT_EQ(value, 0x33333333u) << skipped;
+        EXPECT_FALSE(reader->ReadU8(*reinterpret_cast<uint8_t*>(&value))) << skipped;
+        EXPECT_FALSE(kit::Stream::Close(reader)) << skipped;  // it failed at its end
+    }
+}
+
 // Anything that opens but is no regular file is a file the kit cannot read: a folder, a device,
 // the read end of a pipe (whose end cannot be found). None of them leaves a stream behind.
 TEST(KitStreamFile, WhatOpensButIsNoRegularFileIsUnreadable)

@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "platform/os/Files.h"
@@ -67,8 +69,32 @@ Stream* Stream::OpenFile(const char* path, StreamAccess access)
         }
         stream->mSize = size_t(length);
         stream->mEnd = stream->mSize;
+        stream->ReadWholeFile();
     }
     return stream;
+}
+
+// A file of a size that memory keeps easily is read in one go, and the stream reads it as memory
+// from then on (a stored object is read a few bytes at a time) with the file closed. A file that
+// gives fewer bytes than its size, or a larger one, is read from the file as it is asked for.
+void Stream::ReadWholeFile()
+{
+    constexpr size_t kMaxWholeFile = size_t(16) << 20;
+    if (mSize == 0 || mSize > kMaxWholeFile)
+        return;
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[mSize]);
+    if (!bytes)
+        return;
+    if (os::ReadFile(mFile, bytes.get(), mSize) != mSize) {
+        // Read from the file after all, from its start.
+        if (!os::SeekFile(mFile, 0, 0))
+            mFailed = true;
+        return;
+    }
+    os::CloseFile(mFile);
+    mFile = nullptr;
+    mOwnedData = std::move(bytes);
+    mData = mOwnedData.get();
 }
 
 bool Stream::Close(Stream* stream)

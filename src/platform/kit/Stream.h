@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace os {
@@ -148,9 +149,11 @@ private:
     // seek there).
     void RecoverAt(size_t position);
     bool PatchU32(size_t position, uint32_t value);
+    void ReadWholeFile();
 
     StreamAccess mAccess;
-    const uint8_t* mData = nullptr;  // memory reading
+    const uint8_t* mData = nullptr;          // memory reading
+    std::unique_ptr<uint8_t[]> mOwnedData;  // a file read whole, which mData reads
     std::vector<uint8_t> mBuffer;    // memory writing
     os::File* mFile = nullptr;
     size_t mPosition = 0;
