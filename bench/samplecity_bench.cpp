@@ -1,20 +1,29 @@
 // The level load of the game's own sample folder (CGame::LoadLevel, as a new game starts it)
 // against the plain read of the files it reads, in the same run: the two level lists, every file
-// they name and the other files the load reads whole (FilesTheLoadReads). Each iteration does
-// both, the order alternating; the counters give both times and their ratio (load / plain read),
+// they name and the other files the load reads whole (FilesTheLoadReads), and of the image
+// archives the entries the load streams in (StreamedEntries). Each iteration does both, the order
+// alternating; the counters give both times and their ratio (load / plain read),
 // and the same by the processor time the process spent (`cpu_ratio`), which a busy machine's
 // waits for a processor do not enter.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/FileAccess.h"
 #include "core/Game.h"
+#include "loading/CdStream.h"
+#include "loading/ModelStreamer.h"
+#include "loading/StreamingRecord.h"
 #include "frontend/FrontendMenu.h"
 #include "frontend/TextTable.h"
 #include "platform/kit/null/NullDevice.h"
@@ -32,7 +41,7 @@ namespace {
 // beside them: the effect sprites, the archive's directory, the cull zones, the loading screen's
 // splash twice (around the level list's own splash line), the clip file, the object data, the
 // water, the mission script, the car colours, the particle table and the world markers' models.
-// The archive itself is left out: the load reads only the entries it streams in.
+// The archives are not read whole: the load reads only the entries it streams in.
 std::vector<std::string> FilesTheLoadReads()
 {
     std::vector<std::string> files = {"DATA\\DEFAULT.DAT", "DATA\\KRV3.DAT"};
@@ -60,8 +69,48 @@ std::vector<std::string> FilesTheLoadReads()
     return files;
 }
 
-// Reads every file whole; the bytes read.
-int64_t ReadPlain(const std::vector<std::string>& files, std::vector<char>& buffer)
+// Every file under the folder, sorted.
+std::vector<std::string> FolderFiles(const std::string& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// One image archive (its path on this machine) and the entries in memory after a level load: where
+// each starts and how long it is, in sectors, in the archive's order.
+struct ArchiveEntries
+{
+    std::string path;
+    std::vector<std::pair<int64_t, int64_t>> entries;
+};
+
+// The archive entries in memory after the level load just done: every record that is loaded and
+// has an entry, grouped by archive.
+std::vector<ArchiveEntries> StreamedEntries()
+{
+    std::vector<ArchiveEntries> archives(size_t(CdStream::GetImageCount()));
+    for (size_t image = 0; image < archives.size(); ++image)
+        archives[image].path = os::ResolvePath(CdStream::GetImageName(int32_t(image)));
+    for (const CStreamingRecord& record : CModelStreamer::records) {
+        const int32_t image = record.position >> 24;
+        if (record.loadState != STREAMSTATE_LOADED || !record.HasEntry() || image < 0 ||
+            image >= int32_t(archives.size()))
+            continue;
+        archives[size_t(image)].entries.emplace_back(record.position & 0xFFFFFF, record.sizeInSectors);
+    }
+    for (ArchiveEntries& archive : archives)
+        std::sort(archive.entries.begin(), archive.entries.end());
+    return archives;
+}
+
+// Reads every file whole and every streamed entry of the archives (one positioned read each, as the
+// disc reader reads them); the bytes read, -1 when a file cannot be opened or an entry is short.
+int64_t ReadPlain(const std::vector<std::string>& files, const std::vector<ArchiveEntries>& archives,
+                  std::vector<char>& buffer)
 {
     int64_t total = 0;
     for (const std::string& path : files) {
@@ -72,6 +121,23 @@ int64_t ReadPlain(const std::vector<std::string>& files, std::vector<char>& buff
         buffer.resize(size_t(size));
         total += int64_t(os::ReadFile(file, buffer.data(), buffer.size()));
         os::CloseFile(file);
+    }
+    for (const ArchiveEntries& archive : archives) {
+        if (archive.entries.empty())
+            continue;
+        const int descriptor = ::open(archive.path.c_str(), O_RDONLY);
+        if (descriptor < 0)
+            return -1;
+        for (const auto& [sector, sectors] : archive.entries) {
+            const size_t bytes = size_t(sectors) * 2048;
+            buffer.resize(std::max(buffer.size(), bytes));
+            if (::pread(descriptor, buffer.data(), bytes, off_t(sector) * 2048) != ssize_t(bytes)) {
+                ::close(descriptor);
+                return -1;
+            }
+            total += int64_t(bytes);
+        }
+        ::close(descriptor);
     }
     return total;
 }
@@ -115,13 +181,32 @@ void BM_SampleLevelLoadAgainstPlainRead(benchmark::State& state)
         return;
     }
     const std::vector<std::string> files = FilesTheLoadReads();
+    // A load before the timed ones names the archive entries the load streams in (the same on
+    // every load: the camera and the start-up models do not change). What it wrote into the folder
+    // (the texture archive a first load makes) goes again, so the timed loads start as before.
+    const std::vector<std::string> before = FolderFiles(folder.Path("game"));
+    CGame::LoadLevel("DATA\\KRV3.DAT");
+    const std::vector<ArchiveEntries> archives = StreamedEntries();
+    CGame::Shutdown();
+    for (const std::string& path : FolderFiles(folder.Path("game")))
+        if (!std::binary_search(before.begin(), before.end(), path))
+            std::filesystem::remove(path);
+    int64_t streamedSectors = 0;
+    size_t streamedEntries = 0;
+    for (const ArchiveEntries& archive : archives) {
+        streamedEntries += archive.entries.size();
+        for (const auto& entry : archive.entries)
+            streamedSectors += entry.second;
+    }
     std::vector<char> buffer;
 
     double plainSeconds = 0;
     double loadSeconds = 0;
     double plainCpu = 0;
     double loadCpu = 0;
-    bool plainFirst = true;
+    // The load goes first: the plain read's archive entries include those of the texture archive
+    // that the first load writes.
+    bool plainFirst = false;
     for (auto _ : state) {
         double plain = 0, load = 0, cpuPlain = 0, cpuLoad = 0;
         int64_t bytes = 0;
@@ -130,7 +215,7 @@ void BM_SampleLevelLoadAgainstPlainRead(benchmark::State& state)
             const auto start = std::chrono::steady_clock::now();
             const double cpuStart = ProcessSeconds();
             if (doPlain)
-                bytes = ReadPlain(files, buffer);
+                bytes = ReadPlain(files, archives, buffer);
             else
                 CGame::LoadLevel("DATA\\KRV3.DAT");
             const auto end = std::chrono::steady_clock::now();
@@ -161,6 +246,8 @@ void BM_SampleLevelLoadAgainstPlainRead(benchmark::State& state)
         state.counters["plain_ms"] = plainSeconds * 1e3 / double(state.iterations());
         state.counters["load_ms"] = loadSeconds * 1e3 / double(state.iterations());
         state.counters["ratio"] = loadSeconds / plainSeconds;
+        state.counters["streamed_kB"] = double(streamedSectors) * 2048.0 / 1024.0;
+        state.counters["streamed_entries"] = double(streamedEntries);
         if (plainCpu > 0)
             state.counters["cpu_ratio"] = loadCpu / plainCpu;
     }
