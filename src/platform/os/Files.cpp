@@ -387,7 +387,9 @@ std::string GetCurrentFolder()
 
 bool SetCurrentFolder(const char* path)
 {
-    return path && ::chdir(ResolvePath(path).c_str()) == 0;
+    // As with a file opened for reading: a folder reached as it is spelt resolves to itself, so
+    // it is looked for without regard to case only when it is not.
+    return path && (::chdir(NormalisePath(path).c_str()) == 0 || ::chdir(ResolvePath(path).c_str()) == 0);
 }
 
 bool RenameFile(const char* from, const char* to)
