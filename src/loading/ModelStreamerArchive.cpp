@@ -69,7 +69,16 @@ bool WriteDictionaryEntry(kit::Stream& archive, const kit::TexDictionary* dictio
                           CDirectoryEntry& entry)
 {
     const size_t start = archive.Position();
-    if (!kit::TexDictionaryStreamWrite(dictionary, archive) || archive.Failed())
+    // The dictionary is put together in memory and goes into the archive in one write: written
+    // straight into the file, each chunk size filled in afterwards would move the file back and
+    // forth, every move handing what the file had buffered to the system. It is handed over
+    // whole before its padding, so that a disc that cannot take it fails here as before.
+    kit::Stream* bytes = kit::Stream::OpenMemoryWrite();
+    const bool made = kit::TexDictionaryStreamWrite(dictionary, *bytes) && !bytes->Failed();
+    const bool written =
+        made && archive.Write(bytes->WrittenBytes().data(), bytes->WrittenBytes().size()) && archive.Flush();
+    kit::Stream::Close(bytes);
+    if (!written)
         return false;
     const size_t length = archive.Position() - start;
     size_t sectors = length / kImageSectorSize;

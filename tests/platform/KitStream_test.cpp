@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,35 @@ TEST(KitStreamFile, WrittenFileReadsBack)
     kit::Stream::Close(reader);
 
     EXPECT_EQ(kit::Stream::OpenFile("/nonexistent/folder/file.txd", kit::StreamAccess::Read), nullptr);
+}
+
+// A flush hands the writes the file still buffers to the system (another reader sees them at
+// once); memory has nothing to hand over, and a stream being read cannot be flushed.
+TEST(KitStreamFile, FlushHandsBufferedWritesToTheFile)
+{
+    test::TempFolder folder;
+    const std::string path = folder.Path("flushed.bin");
+    kit::Stream* writer = kit::Stream::OpenFile(path.c_str(), kit::StreamAccess::Write);
+    ASSERT_NE(writer, nullptr);
+    ASSERT_TRUE(writer->WriteZeros(100));
+    ASSERT_TRUE(writer->WriteU32(0xCAFEF00D));
+    EXPECT_EQ(std::filesystem::file_size(path), 0u) << "a small write stays buffered until handed over";
+    EXPECT_TRUE(writer->Flush());
+    EXPECT_EQ(std::filesystem::file_size(path), 104u);
+    EXPECT_FALSE(writer->Failed());
+    EXPECT_TRUE(kit::Stream::Close(writer));
+
+    kit::Stream* memory = kit::Stream::OpenMemoryWrite();
+    ASSERT_TRUE(memory->WriteU32(7));
+    EXPECT_TRUE(memory->Flush());
+    EXPECT_EQ(memory->WrittenBytes().size(), 4u);
+    EXPECT_TRUE(kit::Stream::Close(memory));
+
+    kit::Stream* reader = kit::Stream::OpenFile(path.c_str(), kit::StreamAccess::Read);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_FALSE(reader->Flush());
+    EXPECT_TRUE(reader->Failed());
+    kit::Stream::Close(reader);
 }
 
 // A file small enough is read whole and then read as memory; a larger one is read from the file

@@ -337,6 +337,15 @@ bool Stream::WriteZeros(size_t size)
     return true;
 }
 
+bool Stream::Flush()
+{
+    if (mFailed || mAccess != StreamAccess::Write)
+        return Fail();
+    if (mFile && !os::FlushFile(mFile))
+        return Fail();
+    return true;
+}
+
 bool Stream::WriteChunkHeader(uint32_t type, uint32_t size)
 {
     return WriteU32(type) && WriteU32(size) && WriteU32(EncodeLibraryStamp(mWriteVersion, mWriteBuild));

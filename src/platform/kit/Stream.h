@@ -123,6 +123,9 @@ public:
     bool WriteI32(int32_t value);
     bool WriteF32(float value);
     bool WriteZeros(size_t size);
+    // Hands what the file still buffers of the stream's writes to the system, so that a write
+    // that cannot be done fails now (false, and failed); true with nothing to do for memory.
+    bool Flush();
     // Writes a chunk header with a size still to come and returns where it starts, for EndChunk.
     size_t BeginChunk(uint32_t type);
     // Fills in the size of the chunk begun at `headerPosition`: the bytes written since.

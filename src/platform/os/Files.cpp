@@ -311,6 +311,11 @@ size_t WriteFile(File* file, const void* buffer, size_t count)
     return std::fwrite(buffer, 1, count, file->stream);
 }
 
+bool FlushFile(File* file)
+{
+    return file && std::fflush(file->stream) == 0;
+}
+
 bool ReadFileLine(File* file, char* buffer, int size)
 {
     if (!file || !buffer || size < 2)

@@ -38,6 +38,9 @@ int CloseFile(File* file);
 // The count actually transferred; 0 for a null file.
 size_t ReadFile(File* file, void* buffer, size_t count);
 size_t WriteFile(File* file, const void* buffer, size_t count);
+// Hands what the file still buffers of its writes to the system. False when that fails, and for a
+// null file.
+bool FlushFile(File* file);
 // Reads one line, keeping its line end, NUL-terminated in size bytes. False at the end of the
 // file (nothing read), on a null file or when size leaves no room for a character.
 bool ReadFileLine(File* file, char* buffer, int size);
