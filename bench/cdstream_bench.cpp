@@ -12,7 +12,8 @@
 // above stays the measure of the goal.
 //
 // BM_HandOffAgainstWakeUp measures what a read costs beyond the transfer: one-sector reads on one
-// channel, each handed in and waited for (the reader is woken, then the caller), against plain
+// channel, each handed in and waited for (the reader is woken; a caller that comes to wait before
+// the reader has begun the read reads it itself rather than sleeping for it), against plain
 // one-sector reads of the same sectors, beside a bare thread wake-up: two threads taking turns
 // through a mutex and a condition variable (a round trip is two wake-ups). `fixed_us` is the
 // time a read takes beyond the plain read, `wakeup_us` one bare wake-up and `fixed_over_wakeup`

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "core/Debug.h"
@@ -64,6 +65,9 @@ int32_t gQueueSize = 0;
 COwnLine<std::atomic<int32_t>> queueHead;       // moved on by the reader
 COwnLine<std::atomic<int32_t>> queueTail;       // moved on by the main thread
 std::unique_ptr<os::Semaphore> queueSemaphore;  // one count per queued read
+// Taken by the reader to claim the reads at the head of the ring, and by a caller about to sleep
+// for the head's read to claim it for itself; neither holds it while reading.
+std::mutex gClaimLock;
 
 os::Thread* readerThread = nullptr;
 std::atomic<bool> gStopRequested{false};
@@ -140,9 +144,10 @@ void PerformReads(CdStreamChannel* const* batch, int count)
 // been released yet is left for the next turn); the counts are taken in one step. The newest
 // queued read is always left for the next turn, so that while the batch is read its callers can
 // hand their channels in again and the reader finds work waiting when it ends. The batch is in
-// ring order.
+// ring order; its reads are marked as being read before the claim lock is let go.
 int GatherBatch(CdStreamChannel** batch)
 {
+    std::lock_guard<std::mutex> claim(gClaimLock);
     const int32_t head = queueHead.value.load(std::memory_order_relaxed);
     const int32_t tail = queueTail.value.load(std::memory_order_acquire);
     if (head == tail)
@@ -162,7 +167,35 @@ int GatherBatch(CdStreamChannel** batch)
             break;
         batch[count++] = &next;
     }
-    return 1 + (count > 1 ? queueSemaphore->TryAcquireUpTo(count - 1) : 0);
+    count = 1 + (count > 1 ? queueSemaphore->TryAcquireUpTo(count - 1) : 0);
+    for (int i = 1; i < count; ++i)
+        batch[i]->handOff.fetch_or(kHandOffReading, std::memory_order_relaxed);
+    return count;
+}
+
+// A caller about to sleep for a channel's read takes it over instead when the reader has not
+// begun it and it is next in the ring (so reads still begin in ring order): the read leaves the
+// ring, with its count of the queue semaphore when the reader has not taken that yet (a count the
+// reader has taken then finds the ring without it). Only with positioned reads, which do not
+// share a file position with the reader's. Never waits for the claim lock: when the reader holds
+// it, it is claiming. True when the caller now owns the read.
+bool TakeOverHeadRead(int32_t channel)
+{
+    if (!overlappedMode)
+        return false;
+    std::unique_lock<std::mutex> claim(gClaimLock, std::try_to_lock);
+    if (!claim.owns_lock())
+        return false;
+    const int32_t head = queueHead.value.load(std::memory_order_acquire);
+    if (head == queueTail.value.load(std::memory_order_relaxed) || requestQueue[head] != channel)
+        return false;
+    uint32_t queued = kHandOffQueued;
+    if (!channels[channel].handOff.compare_exchange_strong(queued, kHandOffQueued | kHandOffReading,
+                                                           std::memory_order_acquire))
+        return false;
+    (void)queueSemaphore->TryAcquire();
+    queueHead.value.store((head + 1) % gQueueSize, std::memory_order_release);
+    return true;
 }
 
 // Stores a channel at the tail of the ring and moves the tail on; the new tail.
@@ -195,11 +228,10 @@ void ReaderMain(void*)
         const int count = GatherBatch(batch);
         if (count == 0)
             continue;
-        for (int i = 1; i < count; ++i)  // GatherBatch has marked the head
-            batch[i]->handOff.fetch_or(kHandOffReading, std::memory_order_relaxed);
         PerformReads(batch, count);
         // The batch leaves the ring in one step before its channels show idle, so that a caller
-        // handing one in again always finds room behind the reads still queued.
+        // handing one in again always finds room behind the reads still queued. No caller moves
+        // the head meanwhile: the read at the head is the batch's own.
         queueHead.value.store((queueHead.value.load(std::memory_order_relaxed) + count) % gQueueSize,
                               std::memory_order_release);
         for (int i = 0; i < count; ++i)
@@ -420,6 +452,13 @@ bool CdStream::QueueRead(int32_t channel, void* buffer, uint32_t position, uint3
 
 int32_t CdStream::ReadNow(int32_t channel, void* buffer, uint32_t position, uint32_t sectorCount)
 {
+    // Seek-and-read transfers share the archive's file position with the reader's, so with the
+    // reader running they are left to it, one at a time.
+    if (threadMode && !overlappedMode) {
+        if (!QueueRead(channel, buffer, position, sectorCount))
+            return kStatusError;
+        return WaitRead(channel);
+    }
     // A channel the reader holds, or one whose read has not ended, is left to it.
     os::DiscFile* file = AcceptRead(channel, buffer, position, sectorCount);
     return file ? ReadDirect(channels[channel], file, position, buffer, sectorCount) : kStatusError;
@@ -459,9 +498,15 @@ int32_t CdStream::WaitRead(int32_t channel)
             return kStatusOk;
         return ch.status.load() == kStatusOk ? kStatusOk : kStatusError;
     }
+    uint32_t handOff = ch.handOff.load(std::memory_order_acquire);
+    // A read nobody has begun is read here rather than handed over and slept for.
+    if (handOff == kHandOffQueued && TakeOverHeadRead(channel)) {
+        ch.status.store(PerformRead(ch, ch.sectorsToRead), std::memory_order_relaxed);
+        ch.handOff.store(0, std::memory_order_release);
+        return ch.status.load(std::memory_order_relaxed);
+    }
     // The flag is set only on a read that has not ended, in one step with the test: either the
     // reader has ended the read, or it finds the flag as it does and releases the caller.
-    uint32_t handOff = ch.handOff.load(std::memory_order_acquire);
     while (handOff != 0 &&
            !ch.handOff.compare_exchange_weak(handOff, handOff | kHandOffWaiting, std::memory_order_acquire))
         ;

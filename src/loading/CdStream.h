@@ -58,13 +58,17 @@ public:
     // Non-blocking: kStatusBusy, kStatusQueued, or how the last read ended. An error is reported
     // once, then 0.
     static int32_t ReadStatus(int32_t channel);
-    // Blocks until the channel's read has ended; kStatusOk or kStatusError.
+    // Blocks until the channel's read has ended; kStatusOk or kStatusError. A read the reader has
+    // not begun and would begin next is read on the calling thread instead of being slept for
+    // (with positioned transfers; seek-and-read ones stay with the reader): the same bytes and
+    // status, without the wake-up back.
     static int32_t WaitRead(int32_t channel);
     // A read the caller would hand in and wait for at once (the streamer's flush): done on the
     // calling thread, without the reader's hand-off, with what QueueRead and WaitRead give:
     // the same bytes, the end remembered, and kStatusOk or kStatusError, which ReadStatus then
     // reports as for a read the reader did. kStatusError, with nothing changed but the end,
-    // when QueueRead would refuse the read.
+    // when QueueRead would refuse the read. With seek-and-read transfers, which share a file
+    // position with the reader's, it is handed to the reader and waited for.
     static int32_t ReadNow(int32_t channel, void* buffer, uint32_t position, uint32_t sectorCount);
 
     // ---- the ring of queued channels ----------------------------------------------------------

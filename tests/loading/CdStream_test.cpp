@@ -669,3 +669,158 @@ TEST_F(CdStreamTest, AReadDoneAtOnceLeavesAChannelWithAReadToTheReader)
     EXPECT_EQ(CdStream::ReadNow(0, refused.data(), 3, 1), CdStream::kStatusOk);
     EXPECT_EQ(AsString(refused), Expected(first, 3, 1));
 }
+
+namespace {
+
+// Which threads made the disc reads, holding them at the gate as ReaderGate does.
+class RecordingGate
+{
+public:
+    RecordingGate() { os::SetDiscReadHook(&RecordingGate::Hook, this); }
+    ~RecordingGate()
+    {
+        Open();
+        os::SetDiscReadHook(nullptr, nullptr);
+    }
+    void Close()
+    {
+        std::lock_guard lock(mMutex);
+        mOpen = false;
+    }
+    void Open()
+    {
+        std::lock_guard lock(mMutex);
+        mOpen = true;
+        mChanged.notify_all();
+    }
+    void WaitForReads(size_t n)
+    {
+        std::unique_lock lock(mMutex);
+        mChanged.wait(lock, [&] { return mThreads.size() >= n; });
+    }
+    std::vector<std::thread::id> Threads()
+    {
+        std::lock_guard lock(mMutex);
+        return mThreads;
+    }
+
+private:
+    static bool Hook(void* context)
+    {
+        RecordingGate& gate = *static_cast<RecordingGate*>(context);
+        std::unique_lock lock(gate.mMutex);
+        gate.mThreads.push_back(std::this_thread::get_id());
+        gate.mChanged.notify_all();
+        gate.mChanged.wait(lock, [&] { return gate.mOpen; });
+        return true;
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    bool mOpen = true;
+    std::vector<std::thread::id> mThreads;
+};
+
+}  // namespace
+
+// A caller that comes to wait for a read the reader has not begun reads it itself instead of
+// sleeping until the reader has: the same bytes, then the reader's turn as before.
+TEST_F(CdStreamTest, AReadWaitedForBeforeTheReaderBeginsItIsReadByTheCaller)
+{
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "with one processor the woken reader may always begin the read first";
+    StartWithImages();
+    RecordingGate gate;
+    std::vector<char> buffer(2048);
+    bool readHere = false;
+    for (int i = 0; i < 2000 && !readHere; ++i) {
+        const uint32_t sector = uint32_t(i % 24);
+        buffer.assign(buffer.size(), 'x');
+        ASSERT_TRUE(CdStream::QueueRead(0, buffer.data(), (1u << 24) | sector, 1)) << i;
+        ASSERT_EQ(CdStream::WaitRead(0), CdStream::kStatusOk) << i;
+        ASSERT_EQ(AsString(buffer), Expected(second, sector, 1)) << i;
+        const std::vector<std::thread::id> threads = gate.Threads();
+        readHere = threads.back() == std::this_thread::get_id();
+    }
+    EXPECT_TRUE(readHere);
+    // Taken over, the channel reads through the reader again.
+    std::vector<char> other(2 * 2048, 'o');
+    ASSERT_TRUE(CdStream::QueueRead(1, other.data(), 3, 2));
+    EXPECT_EQ(CdStream::WaitRead(1), CdStream::kStatusOk);
+    EXPECT_EQ(AsString(other), Expected(first, 3, 2));
+    EXPECT_EQ(CdStream::ReadStatus(0), CdStream::kStatusOk);
+    EXPECT_EQ(CdStream::PeekRequest(), -1);
+}
+
+// A waited-for read behind another in the ring is left to the reader, so reads still begin in
+// the order they were handed in.
+TEST_F(CdStreamTest, AWaitedForReadBehindAnotherIsLeftToTheReader)
+{
+    StartWithImages();
+    RecordingGate gate;
+    gate.Close();
+    std::vector<char> held(2048, 'h');
+    std::vector<char> behind(2048, 'b');
+    ASSERT_TRUE(CdStream::QueueRead(0, held.data(), 1, 1));
+    gate.WaitForReads(1);
+    ASSERT_TRUE(CdStream::QueueRead(1, behind.data(), (1u << 24) | 9u, 1));
+    int32_t status = -1;
+    std::thread::id waiterId;
+    std::thread waiter([&] {
+        waiterId = std::this_thread::get_id();
+        status = CdStream::WaitRead(1);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(gate.Threads().size(), 1u);  // the waiter has not read the second one
+    gate.Open();
+    waiter.join();
+    EXPECT_EQ(status, CdStream::kStatusOk);
+    EXPECT_EQ(CdStream::WaitRead(0), CdStream::kStatusOk);
+    EXPECT_EQ(AsString(held), Expected(first, 1, 1));
+    EXPECT_EQ(AsString(behind), Expected(second, 9, 1));
+    const std::vector<std::thread::id> threads = gate.Threads();
+    ASSERT_EQ(threads.size(), 2u);
+    EXPECT_EQ(threads[1], threads[0]);
+    EXPECT_NE(threads[1], waiterId);
+}
+
+// With seek-and-read transfers the reader's file position is its own: a waited-for read and a
+// read done at once go through the reader, one after another, even while the reader is between
+// its seek and its read.
+TEST_F(CdStreamTest, SeekAndReadTransfersStayWithTheReader)
+{
+    ASSERT_TRUE(std::remove(mTemp.Path("models/krv3.img").c_str()) == 0);
+    ASSERT_TRUE(CdStream::StartReader(5));
+    ASSERT_TRUE(mTraces.HasTrace("Using sync loading for streaming\n"));
+    ASSERT_TRUE(CdStream::OpenImage("models/second.img"));
+    RecordingGate gate;
+    std::vector<char> waited(2048);
+    ASSERT_TRUE(CdStream::QueueRead(0, waited.data(), 5, 1));
+    EXPECT_EQ(CdStream::WaitRead(0), CdStream::kStatusOk);
+    EXPECT_EQ(AsString(waited), Expected(second, 5, 1));
+
+    gate.Close();
+    std::vector<char> held(3 * 2048, 'h');
+    std::vector<char> now(2 * 2048, 'n');
+    ASSERT_TRUE(CdStream::QueueRead(0, held.data(), 2, 3));
+    gate.WaitForReads(2);  // the reader has placed the file at sector 2
+    int32_t status = -1;
+    std::thread::id nowId;
+    std::thread reader([&] {
+        nowId = std::this_thread::get_id();
+        status = CdStream::ReadNow(1, now.data(), 15, 2);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    gate.Open();
+    reader.join();
+    EXPECT_EQ(status, CdStream::kStatusOk);
+    EXPECT_EQ(CdStream::WaitRead(0), CdStream::kStatusOk);
+    EXPECT_EQ(AsString(held), Expected(second, 2, 3));
+    EXPECT_EQ(AsString(now), Expected(second, 15, 2));
+    const std::vector<std::thread::id> threads = gate.Threads();
+    ASSERT_EQ(threads.size(), 3u);
+    for (const std::thread::id& id : threads) {
+        EXPECT_NE(id, std::this_thread::get_id());
+        EXPECT_NE(id, nowId);
+    }
+}
