@@ -642,6 +642,7 @@ bool CGame::Shutdown()
     CTrain::FreeTracks();
     CSpecialEffects::Shutdown();
     CGarages::Shutdown();
+    CLiftBridge::Shutdown();
     CSignBoards::Shutdown();
     CPayPhones::Shutdown();
     CWeapon::ShutdownWeapons();

@@ -82,6 +82,16 @@ void CLiftBridge::Init()
     }
 }
 
+void CLiftBridge::Shutdown()
+{
+    liftSection = counterweight = subLift = nullptr;
+    liftBaseZ = subLiftBaseZ = weightBaseZ = 0.0f;
+    lastOffset = -1.0f;
+    state = 0;
+    previousState = 0;
+    cycleStart = 0;
+}
+
 void CLiftBridge::Update()
 {
     if (!liftSection || !counterweight)

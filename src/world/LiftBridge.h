@@ -33,6 +33,9 @@ public:
     // Level load: finds the pieces, remembers their heights and switches the bridge's car links
     // off; held up, with no cycle started.
     static void Init();
+    // Level end: the pieces go with the world's buildings, so the bridge forgets them and its
+    // cycle, and does nothing until the next Init.
+    static void Shutdown();
     // Per frame: runs the cycle, moves the pieces when the offset changed and switches the links
     // as the state enters or leaves 3. Nothing without the road section and the counterweight.
     static void Update();

@@ -14,6 +14,7 @@
 #include "script/TheScripts.h"
 #include "support/GameFixture.h"
 #include "support/ScriptAssembler.h"
+#include "world/LiftBridge.h"
 
 namespace {
 
@@ -90,7 +91,11 @@ TEST_F(SampleCityScriptTest, TheLevelLoadStartsTheScriptAndTheCourierRunIsPassed
     EXPECT_EQ(active, 2);  // the main thread and the clock keeper
     for (const test::StagedTrace& trace : TakeTraces())
         EXPECT_EQ(trace.text.find("Script "), std::string::npos) << trace.text;
+    ASSERT_NE(CLiftBridge::liftSection, nullptr);
     CGame::Shutdown();
+    // The bridge's pieces went with the level's buildings: no frame may reach them now.
+    EXPECT_EQ(CLiftBridge::liftSection, nullptr);
+    EXPECT_EQ(CLiftBridge::counterweight, nullptr);
 }
 
 }  // namespace

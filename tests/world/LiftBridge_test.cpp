@@ -50,7 +50,7 @@ protected:
         CStats::Init();
         CWellKnownModels::Init();
         CTimer::Initialise();
-        CLiftBridge::Init();
+        CLiftBridge::Shutdown();
     }
 
     static void Declare(int32_t id, const char* name)
@@ -226,3 +226,27 @@ TEST_F(LiftBridgeTest, WithSeveralBuildingsOfOneModelTheLowestSlotWinsAndTheSubL
 }
 
 }  // namespace
+
+// The pieces are the world's buildings: once the level has ended, a frame must not reach them.
+TEST_F(LiftBridgeTest, AtTheLevelsEndTheBridgeForgetsItsPiecesAndItsCycle)
+{
+    PlaceAll();
+    CLiftBridge::Init();
+    CStats::progressMade = 1;
+    FrameAt(1000);
+    FrameAt(3000);
+    ASSERT_EQ(CLiftBridge::state, 2);
+    CLiftBridge::Shutdown();
+    EXPECT_EQ(CLiftBridge::liftSection, nullptr);
+    EXPECT_EQ(CLiftBridge::counterweight, nullptr);
+    EXPECT_EQ(CLiftBridge::subLift, nullptr);
+    EXPECT_EQ(CLiftBridge::state, 0);
+    EXPECT_EQ(CLiftBridge::cycleStart, 0u);
+    EXPECT_EQ(CLiftBridge::lastOffset, -1.0f);
+    const float liftZ = lift->matrix.GetPosition().z;
+    const float weightZ = weight->matrix.GetPosition().z;
+    FrameAt(6000);
+    EXPECT_EQ(lift->matrix.GetPosition().z, liftZ);
+    EXPECT_EQ(weight->matrix.GetPosition().z, weightZ);
+    EXPECT_EQ(CLiftBridge::state, 0);
+}
