@@ -139,23 +139,14 @@ void PerformReads(CdStreamChannel* const* batch, int count)
     }
 }
 
-// The channel at the head of the ring, and the queued reads right behind it that continue it in
-// the same archive, each taken with its count of the queue semaphore (a read whose count has not
-// been released yet is left for the next turn); the counts are taken in one step. The newest
-// queued read is always left for the next turn, so that while the batch is read its callers can
-// hand their channels in again and the reader finds work waiting when it ends. The batch is in
-// ring order; its reads are marked as being read before the claim lock is let go.
-int GatherBatch(CdStreamChannel** batch)
+// Behind batch[0], the read at the head of the ring (already marked as being read), the queued
+// reads right behind it that continue it in the same archive, in ring order. The newest queued
+// read is always left for the next turn, so that while the batch is read its callers can hand
+// their channels in again and the reader finds work waiting when it ends. The batch's length.
+// Called with the claim lock held.
+int GatherNeighbours(CdStreamChannel** batch, int32_t head, int32_t tail)
 {
-    std::lock_guard<std::mutex> claim(gClaimLock);
-    const int32_t head = queueHead.value.load(std::memory_order_relaxed);
-    const int32_t tail = queueTail.value.load(std::memory_order_acquire);
-    if (head == tail)
-        return 0;
-    int count = 0;
-    batch[count++] = &channels[requestQueue[head]];
-    // The head is read this turn whatever follows it: marking it first brings its line over once.
-    batch[0]->handOff.fetch_or(kHandOffReading, std::memory_order_relaxed);
+    int count = 1;
     const int32_t newest = (tail + gQueueSize - 1) % gQueueSize;
     for (int32_t at = (head + 1) % gQueueSize; at != tail && at != newest && count < kMaxBatch;
          at = (at + 1) % gQueueSize) {
@@ -167,6 +158,24 @@ int GatherBatch(CdStreamChannel** batch)
             break;
         batch[count++] = &next;
     }
+    return count;
+}
+
+// The reader's turn: the channel at the head of the ring and its neighbours (GatherNeighbours),
+// each taken with its count of the queue semaphore (a read whose count has not been released yet
+// is left for the next turn); the counts are taken in one step. Its reads are marked as being
+// read before the claim lock is let go.
+int GatherBatch(CdStreamChannel** batch)
+{
+    std::lock_guard<std::mutex> claim(gClaimLock);
+    const int32_t head = queueHead.value.load(std::memory_order_relaxed);
+    const int32_t tail = queueTail.value.load(std::memory_order_acquire);
+    if (head == tail)
+        return 0;
+    batch[0] = &channels[requestQueue[head]];
+    // The head is read this turn whatever follows it: marking it first brings its line over once.
+    batch[0]->handOff.fetch_or(kHandOffReading, std::memory_order_relaxed);
+    int count = GatherNeighbours(batch, head, tail);
     count = 1 + (count > 1 ? queueSemaphore->TryAcquireUpTo(count - 1) : 0);
     for (int i = 1; i < count; ++i)
         batch[i]->handOff.fetch_or(kHandOffReading, std::memory_order_relaxed);
@@ -174,28 +183,34 @@ int GatherBatch(CdStreamChannel** batch)
 }
 
 // A caller about to sleep for a channel's read takes it over instead when the reader has not
-// begun it and it is next in the ring (so reads still begin in ring order): the read leaves the
-// ring, with its count of the queue semaphore when the reader has not taken that yet (a count the
-// reader has taken then finds the ring without it). Only with positioned reads, which do not
-// share a file position with the reader's. Never waits for the claim lock: when the reader holds
-// it, it is claiming. True when the caller now owns the read.
-bool TakeOverHeadRead(int32_t channel)
+// begun it and it is next in the ring (so reads still begin in ring order), with the neighbours
+// the reader would have read with it: the batch leaves the ring with the counts of the queue
+// semaphore the reader has not taken yet (a count the reader has taken then finds the ring
+// without them; the caller handed every one of them in, so their counts are all released). Only
+// with positioned reads, which do not share a file position with the reader's. Never waits for
+// the claim lock: when the reader holds it, it is claiming. The batch's length, 0 when the read
+// stays with the reader.
+int TakeOverHeadReads(int32_t channel, CdStreamChannel** batch)
 {
     if (!overlappedMode)
-        return false;
+        return 0;
     std::unique_lock<std::mutex> claim(gClaimLock, std::try_to_lock);
     if (!claim.owns_lock())
-        return false;
+        return 0;
     const int32_t head = queueHead.value.load(std::memory_order_acquire);
-    if (head == queueTail.value.load(std::memory_order_relaxed) || requestQueue[head] != channel)
-        return false;
+    const int32_t tail = queueTail.value.load(std::memory_order_relaxed);
+    if (head == tail || requestQueue[head] != channel)
+        return 0;
+    batch[0] = &channels[channel];
     uint32_t queued = kHandOffQueued;
-    if (!channels[channel].handOff.compare_exchange_strong(queued, kHandOffQueued | kHandOffReading,
-                                                           std::memory_order_acquire))
-        return false;
-    (void)queueSemaphore->TryAcquire();
-    queueHead.value.store((head + 1) % gQueueSize, std::memory_order_release);
-    return true;
+    if (!batch[0]->handOff.compare_exchange_strong(queued, kHandOffQueued | kHandOffReading, std::memory_order_acquire))
+        return 0;
+    const int count = GatherNeighbours(batch, head, tail);
+    for (int i = 1; i < count; ++i)
+        batch[i]->handOff.fetch_or(kHandOffReading, std::memory_order_relaxed);
+    (void)queueSemaphore->TryAcquireUpTo(count);
+    queueHead.value.store((head + count) % gQueueSize, std::memory_order_release);
+    return count;
 }
 
 // Stores a channel at the tail of the ring and moves the tail on; the new tail.
@@ -500,9 +515,12 @@ int32_t CdStream::WaitRead(int32_t channel)
     }
     uint32_t handOff = ch.handOff.load(std::memory_order_acquire);
     // A read nobody has begun is read here rather than handed over and slept for.
-    if (handOff == kHandOffQueued && TakeOverHeadRead(channel)) {
-        ch.status.store(PerformRead(ch, ch.sectorsToRead), std::memory_order_relaxed);
-        ch.handOff.store(0, std::memory_order_release);
+    CdStreamChannel* batch[kMaxBatch];
+    const int taken = handOff == kHandOffQueued ? TakeOverHeadReads(channel, batch) : 0;
+    if (taken > 0) {
+        PerformReads(batch, taken);
+        for (int i = 0; i < taken; ++i)
+            EndChannelRead(*batch[i]);
         return ch.status.load(std::memory_order_relaxed);
     }
     // The flag is set only on a read that has not ended, in one step with the test: either the

@@ -59,9 +59,10 @@ public:
     // once, then 0.
     static int32_t ReadStatus(int32_t channel);
     // Blocks until the channel's read has ended; kStatusOk or kStatusError. A read the reader has
-    // not begun and would begin next is read on the calling thread instead of being slept for
-    // (with positioned transfers; seek-and-read ones stay with the reader): the same bytes and
-    // status, without the wake-up back.
+    // not begun and would begin next is read on the calling thread instead of being slept for,
+    // with the queued reads the reader would have read with it (with positioned transfers;
+    // seek-and-read ones stay with the reader): the same bytes and status, without the wake-up
+    // back.
     static int32_t WaitRead(int32_t channel);
     // A read the caller would hand in and wait for at once (the streamer's flush): done on the
     // calling thread, without the reader's hand-off, with what QueueRead and WaitRead give:
