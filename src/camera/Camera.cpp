@@ -194,6 +194,14 @@ void CCamera::Init()
     }
 }
 
+void CCamera::Shutdown()
+{
+    targetEntity = nullptr;
+    for (CCameraView& view : views)
+        view.targetEntity = nullptr;
+    pickupShotVehicle = nullptr;
+}
+
 void CCamera::SetRenderCamera(kit::Camera* camera)
 {
     renderCamera = camera;

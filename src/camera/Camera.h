@@ -233,6 +233,10 @@ public:
     // Every field back to its start value; no kit camera (SetRenderCamera comes after). The fades
     // are kept while a saved game is being loaded. Level load, re-initialise, saved-game load.
     void Init();
+    // Level end: the entities it follows go with the world, so the camera forgets them (its
+    // target, each view's and the pickup shot's vehicle); everything else, the kit camera and the
+    // fades included, stays until the next Init.
+    void Shutdown();
     // Binds the kit camera: the view matrix is attached to the kit's and the blur raster opened.
     void SetRenderCamera(kit::Camera* camera);
     // The per-frame camera update; nothing without a kit camera.

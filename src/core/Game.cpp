@@ -643,11 +643,14 @@ bool CGame::Shutdown()
     CSpecialEffects::Shutdown();
     CGarages::Shutdown();
     CLiftBridge::Shutdown();
+    CTheScripts::Shutdown();
+    CBreakableGlass::Shutdown();
     CSignBoards::Shutdown();
     CPayPhones::Shutdown();
     CWeapon::ShutdownWeapons();
     CPedType::Shutdown();
     MBlurClose();
+    TheCamera.Shutdown();
     RemovePlayerPed();
     CWorldRenderer::Shutdown();
     CWorld::Shutdown();
@@ -700,6 +703,7 @@ void CGame::ShutdownForRestart()
     CParticleEmitter::ResetAll();
     CPedType::Shutdown();
     CSpecialEffects::Shutdown();
+    TheCamera.Shutdown();
 }
 
 void CGame::LoadSavedGame()

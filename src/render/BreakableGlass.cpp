@@ -178,6 +178,16 @@ void CBreakableGlass::Init()
     gParticleFrame = 0;
 }
 
+void CBreakableGlass::Shutdown()
+{
+    for (CFallingGlassPane& pane : panes)
+        pane = CFallingGlassPane();
+    for (CObject*& window : windowsToDraw)
+        window = nullptr;
+    windowsToDrawCount = 0;
+    gParticleFrame = 0;
+}
+
 void CBreakableGlass::Update()
 {
     for (CFallingGlassPane& pane : panes)

@@ -60,6 +60,9 @@ public:
     // ---- lifetime -------------------------------------------------------------------------------
     // Frees every pane and stores the shard centres; level load and re-initialise.
     static void Init();
+    // Level end: the windows listed by a frame whose drawing never came (they are the level's
+    // objects) and the falling panes are forgotten.
+    static void Shutdown();
     // Per frame: every pane in use.
     static void Update();
     // Effects pass: the shards, then this frame's windows (the list is emptied), then the three

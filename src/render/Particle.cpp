@@ -684,6 +684,7 @@ void CParticle::Shutdown()
     // As before the first level load: no type is known, no particle lives and none can be taken.
     gParticleMgr = CParticleMgr();
     freeList = nullptr;
+    CParticleEmitter::Shutdown();
     TraceMessage("CParticle shut down");
 }
 

@@ -77,7 +77,8 @@ public:
     // Reads the type file again and puts all 1000 particles on the free list in array order;
     // also after a load and when a saved game is read.
     static void ResetPool();
-    // Destroys the textures Initialise read and removes the "particle" dictionary; game shutdown.
+    // Destroys the textures Initialise read, removes the "particle" dictionary and shuts the
+    // emitter objects down; game shutdown.
     static void Shutdown();
 
     // ---- emission -------------------------------------------------------------------------------

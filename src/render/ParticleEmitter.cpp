@@ -117,13 +117,32 @@ void CParticleEmitter::Init()
 
 void CParticleEmitter::ResetAll()
 {
+    DestroySounds();
+    Init();
+}
+
+void CParticleEmitter::Shutdown()
+{
+    DestroySounds();
+    for (CParticleEmitter& object : pool) {
+        object.state = EMITTER_FREE;
+        object.particle = nullptr;
+        object.prev = nullptr;
+        object.next = nullptr;
+    }
+    freeList = nullptr;
+    activeList = nullptr;
+    farList = nullptr;
+}
+
+void CParticleEmitter::DestroySounds()
+{
     for (SoundSlot& slot : soundSlots) {
         if (slot.owner) {
             CGameAudio::DestroyEntity(slot.audioEntity);
             slot = SoundSlot();
         }
     }
-    Init();
 }
 
 // ---- adding ------------------------------------------------------------------------------------------

@@ -71,6 +71,9 @@ public:
     // The same, used when a game is shut down for a restart and before a load; the sounds of the
     // objects that had them are destroyed.
     static void ResetAll();
+    // Level end: the sounds of the objects that had them are destroyed and every slot forgets its
+    // handle, which the audio hands out again; no object is left on any list, as before Init.
+    static void Shutdown();
 
     // ---- adding -----------------------------------------------------------------------------------
     // A new object of the kind (only the low 16 bits count) at the position, or null (traced
@@ -118,4 +121,6 @@ private:
     CVector SpreadDirection() const;
     // To the free list; a hydrant's sound goes with it.
     void Free(CParticleEmitter*& fromList);
+    // Destroys the audio entity of every slot in use and frees the slot.
+    static void DestroySounds();
 };

@@ -276,6 +276,32 @@ TEST_F(CameraFrame, TheCameraFollowsThePlayersPedOrVehicleByThePedsState)
     }
 }
 
+// What the camera follows is the level's: once the level has ended the camera keeps none of it, and
+// a frame after the end finds none, while the kit camera stays bound.
+TEST_F(CameraFrame, AtTheLevelsEndTheCameraForgetsTheEntitiesItFollows)
+{
+    PlayerOnFootAt(CVector(0.0f, 10.0f, 0.0f));
+    FrameAt(0);
+    ASSERT_EQ(TheCamera.targetEntity, &player);
+    ASSERT_EQ(TheCamera.views[0].targetEntity, &player);
+    ASSERT_EQ(TheCamera.views[1].targetEntity, &player);
+    TheCamera.views[CCamera::kDebugView].targetEntity = &car;
+    TheCamera.pickupShotVehicle = &car;
+
+    TheCamera.Shutdown();
+    gPlayers[0].ped = nullptr;  // the game's shutdown deletes the player's ped next
+    const auto expectNone = [] {
+        EXPECT_EQ(TheCamera.targetEntity, nullptr);
+        for (const CCameraView& view : TheCamera.views)
+            EXPECT_EQ(view.targetEntity, nullptr);
+        EXPECT_EQ(TheCamera.pickupShotVehicle, nullptr);
+    };
+    expectNone();
+    EXPECT_EQ(TheCamera.renderCamera, kitCamera);
+    FrameAt(33);
+    expectNone();
+}
+
 TEST_F(CameraFrame, InitStartsEverythingAfreshButAFadeSurvivesASavedGameLoad)
 {
     TheCamera.fadeAlpha = 255.0f;

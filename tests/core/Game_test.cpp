@@ -31,6 +31,7 @@
 #include "support/LanguageFileWriter.h"
 #include "support/TimeCycleWriter.h"
 #include "world/CollisionTests.h"
+#include "world/World.h"
 
 namespace {
 
@@ -239,6 +240,39 @@ TEST_F(GameStartTest, ShutdownDeletesThePlayersPedBeforeThePoolsGo)
         EXPECT_TRUE(CGame::Shutdown());
         EXPECT_EQ(gPlayers[0].ped, nullptr);
         EXPECT_EQ(TakeTraces(), PoolReport(kLevelLoadStages));
+    }
+}
+
+// The level's end takes the player's ped with it, and the camera that followed it lets go of it:
+// a frame after the end reaches nothing of the level. The restart's shutdown drops the ped too.
+TEST_F(GameStartTest, AfterTheLevelsEndTheCameraFollowsNothingOfIt)
+{
+    for (bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "restart" : "shutdown");
+        ASSERT_TRUE(CGame::LoadLevel("DATA\\KRV3.DAT"));
+        CPlayerPed* ped = new CPlayerPed();
+        gPlayers[0].ped = ped;
+        CWorld::AddEntity(ped);
+        os::AdvanceNullTime(50);
+        RunGameFrame(false);
+        ASSERT_EQ(TheCamera.targetEntity, ped);
+        ASSERT_EQ(TheCamera.GetActiveView().targetEntity, ped);
+
+        if (restart)
+            CGame::ShutdownForRestart();
+        else
+            CGame::Shutdown();
+        EXPECT_EQ(CPools::GetPedPool() ? CPools::GetPedPool()->GetNoOfUsedSpaces() : 0, 0);
+        EXPECT_EQ(TheCamera.targetEntity, nullptr);
+        for (const CCameraView& view : TheCamera.views)
+            EXPECT_EQ(view.targetEntity, nullptr);
+        if (restart) {
+            CGame::Shutdown();
+            continue;
+        }
+        os::AdvanceNullTime(50);
+        RunGameFrame(true);
+        EXPECT_EQ(TheCamera.targetEntity, nullptr);
     }
 }
 

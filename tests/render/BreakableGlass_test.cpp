@@ -45,7 +45,7 @@ protected:
     void TearDown() override
     {
         if (mStarted) {
-            CBreakableGlass::Init();
+            CBreakableGlass::Shutdown();
             CWellKnownModels::Init();
         }
         EffectsWorldFixture::TearDown();
@@ -340,6 +340,29 @@ TEST_F(BreakableGlassTest, AnIntactWindowHasOnlyItsGlintAndTheListTakesThirtyOne
         indices += draw.indexCount;
     }
     EXPECT_EQ(indices, 31 * 12);
+}
+
+// A frame whose drawing never came (the camera could not begin its update) leaves its windows
+// listed. They are the level's objects, so the level's end forgets them, and the shards still
+// falling: a frame after the end draws neither.
+TEST_F(BreakableGlassTest, AtTheLevelsEndTheListedWindowsAndTheFallingShardsAreForgotten)
+{
+    CBreakableGlass::BreakWindow(Window(CVector(0, 20, 1)), 1000.0f, CVector(), CVector(), true);
+    ASSERT_EQ(PanesInUse(), 5);
+    CObject* window = Window(CVector(0, 20, 0));
+    window->objectFlags |= CObject::kGlassCracked;
+    CBreakableGlass::AddWindowToDraw(window);
+
+    CBreakableGlass::Shutdown();
+    EXPECT_EQ(CBreakableGlass::windowsToDrawCount, 0);
+    for (const CObject* listed : CBreakableGlass::windowsToDraw)
+        EXPECT_EQ(listed, nullptr);
+    EXPECT_EQ(PanesInUse(), 0);
+    kit::ClearNullDeviceDraws();
+    CTimer::timeInMilliseconds += 500;
+    CBreakableGlass::Update();
+    CBreakableGlass::Render();
+    EXPECT_TRUE(Draws().empty());
 }
 
 TEST_F(BreakableGlassTest, TheShadeOfAPaneWhoseAxesGrewStaysWithinAByte)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/AudioManager.h"
+#include "audio/GameAudio.h"
 #include "camera/Camera.h"
 #include "core/BoundedBytes.h"
 #include "loading/2dEffect.h"
@@ -185,6 +186,46 @@ TEST_F(ParticleEmitterTest, ABurstHydrantSpraysWithItsSoundForFiveSeconds)
     EXPECT_EQ(slot.owner, nullptr);
     EXPECT_EQ(slot.audioEntity, -5);
     EXPECT_FALSE(gAudioManager.entities[entity].inUse);
+}
+
+// The objects and their sounds are the level's. The audio hands a freed handle to the next entity
+// it makes, so once the level has ended no slot may keep one: a hydrant of the next level going
+// would take that entity along.
+TEST_F(ParticleEmitterTest, AtTheLevelsEndTheObjectsAndTheHandlesOfTheirSoundsAreForgotten)
+{
+    test::ScopedAudio audio;
+    ASSERT_NE(CParticleEmitter::AddSimple(5, CVector(0, 10, 0), 0), nullptr);
+    ASSERT_NE(CParticleEmitter::AddSimple(0, CVector(0, 20, 0), 0), nullptr);
+    const int32_t handle = CParticleEmitter::soundSlots[0].audioEntity;
+    ASSERT_GE(handle, 0);
+
+    // As the game's shutdown goes: the audio drops the level's entities, then the particles go.
+    CGameAudio::DestroyNonPermanentEntities();
+    CParticle::Shutdown();
+    for (const CParticleEmitter::SoundSlot& slot : CParticleEmitter::soundSlots) {
+        EXPECT_EQ(slot.owner, nullptr);
+        EXPECT_EQ(slot.audioEntity, -5);
+    }
+    EXPECT_EQ(CParticleEmitter::activeList, nullptr);
+    EXPECT_EQ(CParticleEmitter::farList, nullptr);
+    EXPECT_EQ(CParticleEmitter::freeList, nullptr);
+    Step();  // a frame after the end runs no object
+
+    // The next level.
+    ASSERT_GE(test::MakeParticleDictionary(), 0);
+    CParticle::Initialise();
+    int rainOwner = 0;
+    const int32_t rain = CGameAudio::CreateEntity(AudioEntityWeather, &rainOwner);
+    ASSERT_EQ(rain, handle);
+    CParticleEmitter* hydrant = CParticleEmitter::AddSimple(5, CVector(0, 10, 0), 0);
+    ASSERT_NE(hydrant, nullptr);
+    EXPECT_EQ(CParticleEmitter::soundSlots[0].owner, hydrant);
+    EXPECT_NE(CParticleEmitter::soundSlots[0].audioEntity, rain);
+    CTimer::timeInMilliseconds = 5001;
+    Step();
+    EXPECT_EQ(hydrant->state, EMITTER_FREE);
+    EXPECT_TRUE(gAudioManager.entities[rain].inUse);
+    CGameAudio::DestroyEntity(rain);
 }
 
 TEST_F(ParticleEmitterTest, WithoutASoundTheHydrantStillSprays)

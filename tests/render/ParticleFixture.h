@@ -51,7 +51,6 @@ protected:
     void TearDown() override
     {
         if (mParticlesStarted) {
-            CParticleEmitter::ResetAll();
             CParticle::Shutdown();
             CShadows::Shutdown();
             CTexDictionaryStore::Shutdown();

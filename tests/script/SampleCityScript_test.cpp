@@ -96,6 +96,14 @@ TEST_F(SampleCityScriptTest, TheLevelLoadStartsTheScriptAndTheCourierRunIsPassed
     // The bridge's pieces went with the level's buildings: no frame may reach them now.
     EXPECT_EQ(CLiftBridge::liftSection, nullptr);
     EXPECT_EQ(CLiftBridge::counterweight, nullptr);
+    // Nor may the script: its threads and tables went with the level, so a frame after it runs
+    // none of them.
+    EXPECT_EQ(CTheScripts::activeThreads, nullptr);
+    EXPECT_FALSE(CTheScripts::IsScriptLoaded());
+    os::AdvanceNullTime(50);
+    RunGameFrame(false);
+    EXPECT_EQ(CTheScripts::threadsRun, 0);
+    EXPECT_EQ(CTheScripts::commandsExecuted, 0);
 }
 
 }  // namespace
