@@ -23,7 +23,8 @@ namespace {
 
 using test::ArchiveWriter;
 
-// Holds the reader thread inside its next disc read until opened, and can make reads fail.
+// Holds the reader thread inside its next disc read until opened, can make reads fail, and notes
+// which thread made each read.
 class ReaderGate
 {
 public:
@@ -61,6 +62,11 @@ public:
         std::lock_guard lock(mMutex);
         return mReads;
     }
+    std::vector<std::thread::id> Threads()
+    {
+        std::lock_guard lock(mMutex);
+        return mThreads;
+    }
 
 private:
     static bool Hook(void* context)
@@ -68,6 +74,7 @@ private:
         ReaderGate& gate = *static_cast<ReaderGate*>(context);
         std::unique_lock lock(gate.mMutex);
         ++gate.mReads;
+        gate.mThreads.push_back(std::this_thread::get_id());
         gate.mChanged.notify_all();
         gate.mChanged.wait(lock, [&] { return gate.mOpen; });
         if (gate.mFailures > 0) {
@@ -82,6 +89,7 @@ private:
     bool mOpen = true;
     int mFailures = 0;
     int mReads = 0;
+    std::vector<std::thread::id> mThreads;
 };
 
 // The first archive holds three entries; the second has 24 sectors of a pattern of its own.
@@ -573,26 +581,6 @@ TEST_F(CdStreamTest, AChannelQueuedAgainAtOnceGetsEachReadsOwnBytes)
     }
 }
 
-namespace {
-
-// Which threads made the disc reads.
-struct ReadingThreads
-{
-    ReadingThreads() { os::SetDiscReadHook(&ReadingThreads::Hook, this); }
-    ~ReadingThreads() { os::SetDiscReadHook(nullptr, nullptr); }
-    static bool Hook(void* context)
-    {
-        ReadingThreads& threads = *static_cast<ReadingThreads*>(context);
-        std::lock_guard lock(threads.mutex);
-        threads.ids.push_back(std::this_thread::get_id());
-        return true;
-    }
-    std::mutex mutex;
-    std::vector<std::thread::id> ids;
-};
-
-}  // namespace
-
 // A read done at once gives what the same read handed to the reader and waited for gives: the
 // bytes, the status (reported once more by ReadStatus), the remembered end and the refusals; it
 // is read on the caller's thread.
@@ -626,7 +614,7 @@ TEST_F(CdStreamTest, AReadDoneAtOnceGivesWhatAQueuedReadWaitedForGives)
         }
         CdStream::QueueRead(c.channel, nullptr, 0, 0);  // another end remembered meanwhile
 
-        ReadingThreads threads;
+        ReaderGate gate;
         EXPECT_EQ(CdStream::ReadNow(c.channel, now.data(), c.position, c.sectors), c.status);
         EXPECT_EQ(queuedStatus, c.status);
         EXPECT_EQ(CdStream::GetLastReadEnd(), c.position + c.sectors);
@@ -637,9 +625,10 @@ TEST_F(CdStreamTest, AReadDoneAtOnceGivesWhatAQueuedReadWaitedForGives)
         if (c.status == CdStream::kStatusOk) {
             EXPECT_EQ(AsString(now), AsString(queued));
         }
-        for (const std::thread::id& id : threads.ids)
+        const std::vector<std::thread::id> ids = gate.Threads();
+        for (const std::thread::id& id : ids)
             EXPECT_EQ(id, std::this_thread::get_id());
-        EXPECT_EQ(threads.ids.size(), accepted ? 1u : 0u);
+        EXPECT_EQ(ids.size(), accepted ? 1u : 0u);
     }
 }
 
@@ -670,59 +659,6 @@ TEST_F(CdStreamTest, AReadDoneAtOnceLeavesAChannelWithAReadToTheReader)
     EXPECT_EQ(AsString(refused), Expected(first, 3, 1));
 }
 
-namespace {
-
-// Which threads made the disc reads, holding them at the gate as ReaderGate does.
-class RecordingGate
-{
-public:
-    RecordingGate() { os::SetDiscReadHook(&RecordingGate::Hook, this); }
-    ~RecordingGate()
-    {
-        Open();
-        os::SetDiscReadHook(nullptr, nullptr);
-    }
-    void Close()
-    {
-        std::lock_guard lock(mMutex);
-        mOpen = false;
-    }
-    void Open()
-    {
-        std::lock_guard lock(mMutex);
-        mOpen = true;
-        mChanged.notify_all();
-    }
-    void WaitForReads(size_t n)
-    {
-        std::unique_lock lock(mMutex);
-        mChanged.wait(lock, [&] { return mThreads.size() >= n; });
-    }
-    std::vector<std::thread::id> Threads()
-    {
-        std::lock_guard lock(mMutex);
-        return mThreads;
-    }
-
-private:
-    static bool Hook(void* context)
-    {
-        RecordingGate& gate = *static_cast<RecordingGate*>(context);
-        std::unique_lock lock(gate.mMutex);
-        gate.mThreads.push_back(std::this_thread::get_id());
-        gate.mChanged.notify_all();
-        gate.mChanged.wait(lock, [&] { return gate.mOpen; });
-        return true;
-    }
-
-    std::mutex mMutex;
-    std::condition_variable mChanged;
-    bool mOpen = true;
-    std::vector<std::thread::id> mThreads;
-};
-
-}  // namespace
-
 // A caller that comes to wait for a read the reader has not begun reads it itself instead of
 // sleeping until the reader has: the same bytes, then the reader's turn as before.
 TEST_F(CdStreamTest, AReadWaitedForBeforeTheReaderBeginsItIsReadByTheCaller)
@@ -730,7 +666,7 @@ TEST_F(CdStreamTest, AReadWaitedForBeforeTheReaderBeginsItIsReadByTheCaller)
     if (std::thread::hardware_concurrency() < 2)
         GTEST_SKIP() << "with one processor the woken reader may always begin the read first";
     StartWithImages();
-    RecordingGate gate;
+    ReaderGate gate;
     std::vector<char> buffer(2048);
     bool readHere = false;
     for (int i = 0; i < 2000 && !readHere; ++i) {
@@ -757,7 +693,7 @@ TEST_F(CdStreamTest, AReadWaitedForBeforeTheReaderBeginsItIsReadByTheCaller)
 TEST_F(CdStreamTest, AWaitedForReadBehindAnotherIsLeftToTheReader)
 {
     StartWithImages();
-    RecordingGate gate;
+    ReaderGate gate;
     gate.Close();
     std::vector<char> held(2048, 'h');
     std::vector<char> behind(2048, 'b');
@@ -793,7 +729,7 @@ TEST_F(CdStreamTest, SeekAndReadTransfersStayWithTheReader)
     ASSERT_TRUE(CdStream::StartReader(5));
     ASSERT_TRUE(mTraces.HasTrace("Using sync loading for streaming\n"));
     ASSERT_TRUE(CdStream::OpenImage("models/second.img"));
-    RecordingGate gate;
+    ReaderGate gate;
     std::vector<char> waited(2048);
     ASSERT_TRUE(CdStream::QueueRead(0, waited.data(), 5, 1));
     EXPECT_EQ(CdStream::WaitRead(0), CdStream::kStatusOk);
