@@ -62,7 +62,7 @@ CdStreamChannel* channels = nullptr;
 
 int32_t* requestQueue = nullptr;
 int32_t gQueueSize = 0;
-COwnLine<std::atomic<int32_t>> queueHead;       // moved on by the reader
+COwnLine<std::atomic<int32_t>> queueHead;       // moved on by whoever claimed the reads at it
 COwnLine<std::atomic<int32_t>> queueTail;       // moved on by the main thread
 std::unique_ptr<os::Semaphore> queueSemaphore;  // one count per queued read
 // Taken by the reader to claim the reads at the head of the ring, and by a caller about to sleep
