@@ -674,3 +674,67 @@ TEST_F(KitAtomicDrawBackend, TheDrawnFrameIsCopiedIntoACameraTextureAndDrawnFrom
     kit::RasterDestroy(copy);
     EXPECT_EQ(kit::RenderStateGetRaster(), nullptr);
 }
+
+TEST_F(KitAtomicDrawBackend, ACopiedRegionKeepsEveryRowAndColumnWhereTheFrameHadIt)
+{
+    // Every row of the frame its own red and green, the right half blue: copied at (8, 4) into a
+    // camera texture twice the screen's size (as the trails' raster is), then drawn back 1:1.
+    kit::Raster* copy = kit::RasterCreate(2 * kWidth, 2 * kHeight, 0, kit::RASTER_CAMERA_TEXTURE);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(kit::RenderStateSet(kit::RenderState::ZTestEnable, 0));
+    ASSERT_TRUE(kit::RenderStateSet(kit::RenderState::CullMode, kit::CULL_NONE));
+    auto quad = [](float left, float top, float right, float bottom, uint32_t colour) {
+        std::vector<kit::Im2DVertex> v(4);
+        const float corners[4][4] = {{left, top, 0, 0}, {right, top, 1, 0}, {right, bottom, 1, 1}, {left, bottom, 0, 1}};
+        for (int i = 0; i < 4; ++i) {
+            v[i].x = corners[i][0];
+            v[i].y = corners[i][1];
+            v[i].u = corners[i][2];
+            v[i].v = corners[i][3];
+            v[i].colour = colour;
+        }
+        return v;
+    };
+    const auto rowColour = [](int x, int y) {
+        return kit::Rgba{uint8_t(y * 5), uint8_t(250 - y * 5), uint8_t(x >= kWidth / 2 ? 255 : 0), 255};
+    };
+    for (int y = 0; y < kHeight; ++y) {
+        for (int half = 0; half < 2; ++half) {
+            const int left = half * kWidth / 2;
+            const kit::Rgba c = rowColour(left, y);
+            const auto row = quad(float(left), float(y), float(left + kWidth / 2), float(y + 1),
+                                  kit::PackColour(c.red, c.green, c.blue, 255));
+            ASSERT_TRUE(kit::Im2DRenderPrimitive(kit::PrimitiveType::TriFan, row.data(), 4));
+        }
+    }
+    constexpr int kX = 8, kY = 4;
+    ASSERT_TRUE(kit::RasterPushContext(copy));
+    ASSERT_TRUE(kit::RasterRenderFast(kit::CameraGetRaster(mCamera), kX, kY));
+    ASSERT_TRUE(kit::RasterPopContext());
+
+    kit::CameraClear(mCamera, {0, 0, 0, 255}, kit::CAMERA_CLEAR_IMAGE);
+    kit::RenderStateSetRaster(copy);
+    ASSERT_TRUE(kit::RenderStateSet(kit::RenderState::TextureFilter, kit::FILTER_NEAREST));
+    const auto whole = quad(0, 0, 2 * kWidth, 2 * kHeight, 0xFFFFFFFFu);
+    ASSERT_TRUE(kit::Im2DRenderPrimitive(kit::PrimitiveType::TriFan, whole.data(), 4));
+    kit::RenderStateSetRaster(nullptr);
+    ShowFrame();
+
+    // Inside the region every pixel is the frame's own; above and left of it the texture's black.
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const bool copied = x >= kX && y >= kY;
+            const kit::Rgba want = copied ? rowColour(x, y) : kit::Rgba{0, 0, 0, 255};
+            const kit::Rgba got = Pixel(x, y);
+            if (got.red != want.red || got.green != want.green || got.blue != want.blue) {
+                if (++wrong <= 5)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << ": " << int(got.red) << " " << int(got.green) << " "
+                                  << int(got.blue) << ", want " << int(want.red) << " " << int(want.green) << " "
+                                  << int(want.blue);
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    kit::RasterDestroy(copy);
+}

@@ -401,6 +401,8 @@ public:
             mGl.DeleteBuffers(7, mMeshBuffers);
             if (mFrameFence)
                 mGl.DeleteSync(mFrameFence);
+            if (mCopyFramebuffer)
+                mGl.DeleteFramebuffers(1, &mCopyFramebuffer);
             SDL_GL_DeleteContext(mContext);
         }
         mPrograms.clear();
@@ -412,6 +414,8 @@ public:
         mContext = nullptr;
         mWindow = nullptr;
         mFrameFence = nullptr;
+        mCopyFramebuffer = mCopyAttached = 0;
+        mCopyComplete = false;
         mHeadless = false;
     }
 
@@ -565,7 +569,18 @@ public:
             return;
         ActiveUnit(0);
         BindTexture(texture, CurrentRenderStates());
-        // The frame's rows run bottom up, the texture's top down: one row at a time.
+        // The frame's rows run bottom up, the texture's top down. The region goes over in one
+        // blit into the texture attached to a framebuffer of the device's own, its source rows
+        // taken in reverse; every separate copy would make the rasterizer finish the frame so far.
+        if (AttachCopyTarget(texture)) {
+            mGl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            mGl.ReadBuffer(GL_BACK);
+            mGl.BlitFramebuffer(x, mSetup.height - y, right, mSetup.height - bottom, x, y, right, bottom,
+                                GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            mGl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            return;
+        }
+        // A texture no framebuffer takes: one row at a time.
         for (int row = y; row < bottom; ++row)
             mGl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, x, row, x, mSetup.height - 1 - row, right - x, 1);
     }
@@ -580,6 +595,8 @@ public:
             for (GLuint& bound : mState.unitTexture)
                 if (bound == name)
                     bound = 0;
+            if (mCopyAttached == name)
+                mCopyAttached = 0;
         }
         texture.deviceName = 0;
         texture.uploadedVersion = 0;
@@ -590,6 +607,25 @@ private:
     // Asked for at each use: the os stand-in may give the window a new native window when its
     // size changes.
     SDL_Window* NativeWindow() const { return static_cast<SDL_Window*>(os::NativeWindowHandle(mWindow)); }
+
+    // Binds the copy framebuffer for drawing with level 0 of the (bound, uploaded) texture as its
+    // colour; false, with the window's framebuffer bound again, when the framebuffer cannot take it.
+    bool AttachCopyTarget(const DeviceTexture& texture)
+    {
+        if (!mCopyFramebuffer)
+            mGl.GenFramebuffers(1, &mCopyFramebuffer);
+        if (!mCopyFramebuffer)
+            return false;
+        mGl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, mCopyFramebuffer);
+        if (mCopyAttached != texture.deviceName) {
+            mGl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.deviceName, 0);
+            mCopyAttached = texture.deviceName;
+            mCopyComplete = mGl.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        }
+        if (!mCopyComplete)
+            mGl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        return mCopyComplete;
+    }
 
     bool CreateObjects()
     {
@@ -1086,6 +1122,9 @@ private:
     GLuint mIm3DBuffer = 0;
     GLuint mMeshArray = 0;
     GLuint mMeshBuffers[7] = {};  // positions, colours, coordinates, normals, bones, weights, indices
+    GLuint mCopyFramebuffer = 0;  // takes the frame copies into textures
+    GLuint mCopyAttached = 0;     // the texture attached to it
+    bool mCopyComplete = false;   // whether the framebuffer takes that texture
     std::vector<uint8_t> mFrame;
     int mFrameWidth = 0;
     int mFrameHeight = 0;

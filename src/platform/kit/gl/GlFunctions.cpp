@@ -48,7 +48,12 @@ bool LoadFunctions(Functions& gl)
            Load(gl.Uniform3f, "glUniform3f") && Load(gl.Uniform4f, "glUniform4f") &&
            Load(gl.Uniform3fv, "glUniform3fv") && Load(gl.Uniform4fv, "glUniform4fv") &&
            Load(gl.GetError, "glGetError") && Load(gl.CopyTexSubImage2D, "glCopyTexSubImage2D") &&
-           Load(gl.UniformMatrix3fv, "glUniformMatrix3fv") && Load(gl.GetShaderInfoLog, "glGetShaderInfoLog");
+           Load(gl.UniformMatrix3fv, "glUniformMatrix3fv") && Load(gl.GetShaderInfoLog, "glGetShaderInfoLog") &&
+           Load(gl.GenFramebuffers, "glGenFramebuffers") && Load(gl.DeleteFramebuffers, "glDeleteFramebuffers") &&
+           Load(gl.BindFramebuffer, "glBindFramebuffer") &&
+           Load(gl.FramebufferTexture2D, "glFramebufferTexture2D") &&
+           Load(gl.CheckFramebufferStatus, "glCheckFramebufferStatus") &&
+           Load(gl.BlitFramebuffer, "glBlitFramebuffer");
 }
 
 }  // namespace kit::gl
