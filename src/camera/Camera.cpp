@@ -146,6 +146,7 @@ void CCamera::Init()
     renderCamera = nullptr;
     viewMatrix.AttachRwMatrix(nullptr, false);
     CCameraView::ForgetFrameDeltas();
+    CCameraView::cutscenePath = CCutscenePathState();
     // No kit camera yet: the sphere test sees as far as it did before any update.
     frustumNearClip = kFirstFrustumNearClip;
     frustumFarClip = kFirstFrustumFarClip;

@@ -15,6 +15,9 @@
 namespace kit {
 struct Camera;
 }
+namespace os {
+struct File;
+}
 class CGarage;
 class CVehicle;
 
@@ -295,6 +298,12 @@ public:
     void StartCutsceneCam();
     // The cutscene path view (active first) to percent of its path.
     void SetCutsceneTimeScale(float percent);
+    // Reads the cutscene's path text from the file's present position into cutsceneSplines
+    // (emptied first) and clears cutscenePathFlag. The text ends at a byte 0, at the file's end
+    // or after `size` bytes (the end of its archive entry), whichever comes first; what passes
+    // its limits (numbers of 14 characters, 800 values a path, four paths) is cut, and each
+    // path's key count is kept to what its array and its values hold.
+    void LoadCutscenePaths(os::File* file, uint32_t size);
     void ClearCinematicStarted() { cinematicStarted = false; }
     // A shot of the player's vehicle from the position, from the game time given.
     void RequestPickupShot(CVehicle* vehicle, const CVector& position, uint32_t time);

@@ -59,7 +59,7 @@ const CCameraView::ModeRoutine CCameraView::kModeRoutines[kModeCount] = {
     &CCameraView::RunBodyMountedView, // 14 BodyMounted
     &CCameraView::RunFixedView, // 15 FixedPoint
     &CCameraView::HoldView,  // 16 InVehicle
-    &CCameraView::HoldView,  // 17 CutscenePath
+    &CCameraView::RunCutscenePath, // 17 CutscenePath
     &CCameraView::HoldView,  // 18 CarFollow
     nullptr,                 // 19
     nullptr,                 // 20

@@ -13,6 +13,14 @@
 
 class CEntity;
 
+// What the cutscene path view (17) keeps from frame to frame, once for all views: one key index
+// per path (see camera/CutscenePath.h) and the field of view it flies with.
+struct CCutscenePathState
+{
+    int32_t keyIndex[4] = {5, 5, 11, 11};  // each path's second key
+    float fov = 0.0f;
+};
+
 // The view modes (the `mode` field). Values with no name have no routine; the camera never asks
 // for them.
 enum CameraMode : int16_t
@@ -184,10 +192,16 @@ public:
     // The free-flying views of pad 1.
     void RunDebugViewA();
     void RunDebugViewB();
+    // Mode 17: the cutscene's camera path (CameraViewCutscene.cpp); it takes no target values.
+    void RunCutscenePath(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
 
     // Starts the frame deltas afresh: the next StoreFrameDeltas takes its own values as the
     // previous ones. The camera's Init calls it.
     static void ForgetFrameDeltas();
+
+    // The cutscene path view's shared key indexes and field of view; the camera's Init starts
+    // them afresh.
+    static CCutscenePathState cutscenePath;
 
 private:
     // Modes whose routine is not in the game yet: the view stays where it is.

@@ -27,6 +27,7 @@
 #include "support/ClipFileWriter.h"
 #include "support/ColFileWriter.h"
 #include "support/CullZoneFileWriter.h"
+#include "support/CutscenePathWriter.h"
 #include "support/KitStreamWriter.h"
 #include "support/LanguageFileWriter.h"
 #include "support/MpegFixture.h"
@@ -342,6 +343,22 @@ void ClipSeeds(Corpus& corpus, const fs::path& sample)
     corpus.Add("clip_file_fuzz", "sample-PED.IFP", bytes);
 }
 
+void CutsceneSeeds(Corpus& corpus)
+{
+    // A flight with every kind of segment: keys 50 ms apart, two at one time, a roll, a first key
+    // after 0 and control points off the line.
+    test::CutscenePathsFixture flight =
+        test::StillCutscenePaths({0.0f, -12.0f, 3.0f}, {0.0f, 0.0f, 1.5f}, 60.0f, 6.0f);
+    flight.fov = {test::ScalarKey(0.0f, 70.0f), test::ScalarKey(1.0f, 50.0f), test::ScalarKey(1.05f, 45.0f),
+                  test::ScalarKey(1.05f, 40.0f), {6.0f, 30.0f, 35.0f, 30.0f}};
+    flight.roll = {test::ScalarKey(0.5f, 0.0f), test::ScalarKey(3.0f, 20.0f), test::ScalarKey(5.0f, -10.0f)};
+    flight.position.insert(flight.position.begin() + 1, {2.5f, {4.0f, -8.0f, 3.0f}, {2.0f, -10.0f, 3.0f}, {6.0f, -6.0f, 3.5f}});
+    corpus.Add("cutscene_path_fuzz", "flight", test::WriteCutscenePathText(flight));
+    corpus.Add("cutscene_path_fuzz", "unterminated", test::WriteCutscenePathText(flight, false));
+    corpus.Add("cutscene_path_fuzz", "still",
+               test::WriteCutscenePathText(test::StillCutscenePaths({1.0f, 2.0f, 3.0f}, {4.0f, 5.0f, 6.0f}, 70.0f, 2.0f)));
+}
+
 void FrontendAndAudioSeeds(Corpus& corpus, const fs::path& sample, const test::TempFolder& scratch)
 {
     corpus.AddSample("text_table_fuzz", sample, "TEXT/ENGLISH.LNG");
@@ -449,6 +466,7 @@ int main(int argc, char** argv)
     DataFileSeeds(corpus, sample);
     FrontendAndAudioSeeds(corpus, sample, scratch);
     ClipSeeds(corpus, sample);
+    CutsceneSeeds(corpus);
     SaveBlockSeeds(corpus);
     SaveSlotSeeds(corpus);
     if (corpus.Failed())
