@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "core/FileAccess.h"
-#include "core/Game.h"
+#include "frontend/FrontendMenu.h"
+#include "frontend/TextTable.h"
+#include "game/Game.h"
 #include "loading/CdStream.h"
 #include "loading/ModelStreamer.h"
 #include "loading/StreamingRecord.h"
-#include "frontend/FrontendMenu.h"
-#include "frontend/TextTable.h"
 #include "platform/kit/null/NullDevice.h"
 #include "platform/os/Files.h"
 #include "sampledata/SampleData.h"

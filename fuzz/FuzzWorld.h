@@ -9,8 +9,8 @@
 
 #include <initializer_list>
 
-#include "core/GameFrame.h"
 #include "core/GameLevel.h"
+#include "game/GameFrame.h"
 #include "loading/CdStream.h"
 #include "loading/DataFileLoader.h"
 #include "loading/WellKnownModels.h"

@@ -1,6 +1,6 @@
 // The data version stamp hidden in "models\coll\peds.col", checked before anything else starts.
 #include "FuzzFolder.h"
-#include "core/Game.h"
+#include "game/Game.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,8 +7,8 @@
 
 #include "core/Debug.h"
 #include "core/FileAccess.h"
-#include "core/GameFrame.h"
 #include "core/GameLevel.h"
+#include "game/GameFrame.h"
 #include "loading/CdStream.h"
 #include "loading/DataFileLoader.h"
 #include "loading/ModelInfoStore.h"

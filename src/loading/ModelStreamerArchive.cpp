@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "core/Debug.h"
-#include "core/GameFrame.h"
 #include "core/InputBindings.h"
 #include "core/Pad.h"
 #include "core/PadState.h"
@@ -12,6 +11,7 @@
 #include "core/Rect.h"
 #include "frontend/Font.h"
 #include "frontend/TextTable.h"
+#include "game/GameFrame.h"
 #include "loading/ImageDirectory.h"
 #include "loading/ImagePosition.h"
 #include "loading/ModelStreamer.h"

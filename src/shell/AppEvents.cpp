@@ -5,11 +5,11 @@
 
 #include "audio/GameAudio.h"
 #include "camera/Camera.h"
-#include "core/Game.h"
-#include "core/GameFrame.h"
 #include "core/InputBindings.h"
 #include "core/Rect.h"
 #include "frontend/FrontendMenu.h"
+#include "game/Game.h"
+#include "game/GameFrame.h"
 #include "platform/kit/Kit.h"
 #include "platform/kit/Texture.h"
 #include "render/KitHelpers.h"

@@ -33,6 +33,8 @@ void WriteStick(int16_t& field, float value)
         field = static_cast<int16_t>(128.0f * value);
 }
 
+}  // namespace
+
 bool ReadMouseForPads(CMouseDeviceState& state)
 {
     if (!IsAppActive())
@@ -51,8 +53,6 @@ bool ReadMouseForPads(CMouseDeviceState& state)
         state.buttons[i] = mouse.buttons[i];
     return true;
 }
-
-}  // namespace
 
 bool CreateDirectInput()
 {
@@ -162,12 +162,4 @@ void PollJoystick(int32_t index)
     WriteStick(source.LeftStickY, leftY);
     WriteStick(source.RightStickX, rightX);
     WriteStick(source.RightStickY, rightY);
-}
-
-void InstallPadDeviceHooks()
-{
-    CPadDeviceHooks hooks;
-    hooks.readMouse = ReadMouseForPads;
-    hooks.pollJoystick = PollJoystick;
-    CPad::SetDeviceHooks(hooks);
 }

@@ -7,7 +7,6 @@
 
 #include "core/Debug.h"
 #include "core/FileAccess.h"
-#include "core/Game.h"
 #include "core/Pad.h"
 #include "core/PadState.h"
 #include "core/SystemFacts.h"
@@ -201,7 +200,6 @@ bool InitialiseAppDefaults()
     gUserFilesFolderBuilt = false;
     SetSaveFolderPrefix(GetUserFilesFolder());
     InitialiseLanguage();
-    InstallMenuLinks();
     CFrontendMenu::LoadSettings();
     gShell.startupState = 0;
 
@@ -344,9 +342,6 @@ void SetMousePosition(float x, float y)
     gPlatform.mouseY = static_cast<float>(pixelY);
 }
 
-namespace {
-
-// The cursor to the middle of the client area, where the window layer and the menu take it to be.
 void CentreMenuCursor()
 {
     int width = 0;
@@ -366,21 +361,6 @@ void RequestQuitFromMenu()
 int32_t MenuJoystickButtonCount()
 {
     return gPlatform.joystick1 ? os::GetJoystickButtonCount(gPlatform.joystick1) : 0;
-}
-
-}  // namespace
-
-void InstallMenuLinks()
-{
-    CFrontendMenuLinks links;
-    links.centreCursor = CentreMenuCursor;
-    links.getVideoModeList = GetVideoModeList;
-    links.getVideoModeCount = GetVideoModeCount;
-    links.changeVideoMode = ChangeVideoMode;
-    links.requestQuit = RequestQuitFromMenu;
-    links.getJoystickButtonCount = MenuJoystickButtonCount;
-    links.reloadMap = CGame::ReloadMap;
-    CFrontendMenu::SetLinks(links);
 }
 
 uint32_t GetMillisecondTime()

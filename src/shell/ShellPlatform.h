@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct CMouseDeviceState;
+
 namespace os {
 struct MouseState;
 struct Movie;
@@ -69,9 +71,12 @@ void KeyUp(int32_t code);
 char** SplitCommandLine(const char* commandLine, int32_t& count);
 void FreeArguments(char** arguments);
 void SetMousePosition(float x, float y);
-// Gives the front-end menu what it asks of the window layer (the cursor, the video modes, the
-// quit request, the joystick's buttons) and of the game above it (the map reload).
-void InstallMenuLinks();
+// What the front-end menu asks of the window layer (src/game hands them to it): the system cursor
+// to the middle of the client area, where the window layer and the menu take it to be; the quit
+// request to the platform event layer; the buttons of the first joystick, 0 when there is none.
+void CentreMenuCursor();
+void RequestQuitFromMenu();
+int32_t MenuJoystickButtonCount();
 uint32_t GetMillisecondTime();
 bool IsAppActive();
 // Takes every waiting message without waiting: WM_QUIT sets quit, others go to MainWndProc.
@@ -86,8 +91,9 @@ int32_t ReadMouseState(os::MouseState& state);
 void ReleaseDirectInput();
 void InitialiseJoysticks();
 void PollJoystick(int32_t index);
-// The pads' device hooks over the functions above.
-void InstallPadDeviceHooks();
+// The pads' read of the system mouse while the program is active, creating the device first when
+// there is none. False when the program is inactive, there is no device or the read failed.
+bool ReadMouseForPads(CMouseDeviceState& state);
 
 // ---- video modes ------------------------------------------------------------------------------
 

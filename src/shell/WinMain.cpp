@@ -4,8 +4,6 @@
 
 #include "audio/GameAudio.h"
 #include "core/FileAccess.h"
-#include "core/Game.h"
-#include "core/GameFrame.h"
 #include "core/GameLevel.h"
 #include "core/InputBindings.h"
 #include "core/Pad.h"
@@ -13,6 +11,8 @@
 #include "core/SystemFacts.h"
 #include "core/Timer.h"
 #include "frontend/FrontendMenu.h"
+#include "game/Game.h"
+#include "game/GameFrame.h"
 #include "gameplay/Cheats.h"
 #include "platform/kit/Kit.h"
 #include "platform/os/Files.h"
@@ -236,7 +236,6 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand)
 
     CInputBindings::ClearAll();
     CInputBindings::SetDefaultKeyboard();
-    InstallPadDeviceHooks();
     if (CreateDirectInput()) {
         CreateMouseDevice();
         InitialiseJoysticks();

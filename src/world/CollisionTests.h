@@ -29,29 +29,32 @@ struct CColModelCacheNode
     CColModelCacheNode* next = nullptr;
 };
 
-// What the level switch calls in other rooms of the game, in the order the switch makes the
-// calls; the game's own by default (GetGameLevelSwitchCalls).
-struct CLevelSwitchCalls
+// What the level switch asks of the rooms above the world, in the order the switch makes the
+// calls. src/game connects them at start-up; unset, each does nothing and no cutscene is loaded
+// or running.
+struct CCollisionTestsLinks
 {
-    void (*syncPreviousTime)() = nullptr;
-    void (*setEffectsFadeVolume)(uint8_t volume) = nullptr;
-    void (*stopPadZeroShake)() = nullptr;
-    void (*showWelcomeScreen)(const char* levelNameKey) = nullptr;
-    void (*runAudioFrame)() = nullptr;
-    void (*selectLevelTransition)(int32_t fromLevel, int32_t toLevel, int32_t kind) = nullptr;
-    void (*removeUnneededIslandLods)(int32_t level) = nullptr;
-    void (*removeLevelBigBuildings)(int32_t level) = nullptr;
-    void (*freeOtherLevelsCollision)(int32_t level) = nullptr;
-    void (*prepareForBulkLoad)() = nullptr;
-    void (*loadLevelCollision)(int32_t level) = nullptr;
-    void (*emptyReplayBuffer)() = nullptr;
-    void (*loadSplashTexture)(const char* name) = nullptr;
-    void (*removeOtherLevelsBigBuildings)(int32_t level) = nullptr;
-    void (*removeOtherLevelsModels)(int32_t level) = nullptr;
-    void (*requestLevelBigBuildings)(int32_t level) = nullptr;
-    void (*flushModelRequests)(bool priorityOnly) = nullptr;
-    void (*removeOtherLevelsWhenLoaded)(int32_t level) = nullptr;
-    void (*updateTimer)() = nullptr;
+    bool (*isCutsceneLoaded)() = [] { return false; };   // holds the switch back
+    bool (*isCutsceneRunning)() = [] { return false; };  // no splash is loaded while one runs
+    void (*syncPreviousTime)() = [] {};
+    void (*setEffectsFadeVolume)(uint8_t volume) = [](uint8_t) {};
+    void (*stopPadZeroShake)() = [] {};
+    void (*showWelcomeScreen)(const char* levelNameKey) = [](const char*) {};
+    void (*runAudioFrame)() = [] {};
+    void (*selectLevelTransition)(int32_t fromLevel, int32_t toLevel, int32_t kind) = [](int32_t, int32_t, int32_t) {};
+    void (*removeUnneededIslandLods)(int32_t level) = [](int32_t) {};
+    void (*removeLevelBigBuildings)(int32_t level) = [](int32_t) {};
+    void (*freeOtherLevelsCollision)(int32_t level) = [](int32_t) {};
+    void (*prepareForBulkLoad)() = [] {};
+    void (*loadLevelCollision)(int32_t level) = [](int32_t) {};
+    void (*emptyReplayBuffer)() = [] {};
+    void (*loadLevelSplash)(int32_t level) = [](int32_t) {};  // the level's splash for the loading screens
+    void (*removeOtherLevelsBigBuildings)(int32_t level) = [](int32_t) {};
+    void (*removeOtherLevelsModels)(int32_t level) = [](int32_t) {};
+    void (*requestLevelBigBuildings)(int32_t level) = [](int32_t) {};
+    void (*flushModelRequests)(bool priorityOnly) = [](bool) {};
+    void (*removeOtherLevelsWhenLoaded)(int32_t level) = [](int32_t) {};
+    void (*updateTimer)() = [] {};
 };
 
 class CCollisionTests
@@ -176,9 +179,8 @@ public:
     // Switches the collision level to the current level when the player may switch and the map
     // around the player belongs to the new level.
     static void SwitchLevelFromPosition(bool fromThresholds);
-    // The calls the switch makes into other rooms.
-    static void SetLevelSwitchCalls(const CLevelSwitchCalls& calls);
-    static CLevelSwitchCalls GetGameLevelSwitchCalls();
+    // The calls the switch makes into the rooms above (src/game sets them).
+    static void SetLinks(const CCollisionTestsLinks& links);
 };
 
 // Brings the collision data and the splash in line with the current level; after a saved game was

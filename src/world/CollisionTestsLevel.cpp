@@ -1,19 +1,11 @@
 // The switch of the city level as the player moves between the islands: which level's collision
 // data and big buildings are loaded follows the level the player is in, once the map around the
 // player belongs to it.
-#include "audio/GameAudio.h"
-#include "core/GameFrame.h"
 #include "core/GameLevel.h"
-#include "core/Pad.h"
 #include "core/Timer.h"
-#include "loading/DataFileLoader.h"
 #include "loading/ModelInfo.h"
 #include "loading/ModelInfoStore.h"
-#include "loading/ModelStreamer.h"
 #include "peds/PlayerState.h"
-#include "peds/Population.h"
-#include "save/Replay.h"
-#include "script/CutsceneDirector.h"
 #include "vehicles/Train.h"
 #include "vehicles/Vehicle.h"
 #include "world/ColModel.h"
@@ -31,22 +23,7 @@ constexpr float kBelowGround = -4.0f;        // deeper than this only where a cu
 constexpr int16_t kTrainDoorsOpen = 2;       // the only train state in which a rider switches
 constexpr uint8_t kFullEffectsVolume = 127;
 
-void FlushModelRequests(bool priorityOnly)
-{
-    CModelStreamer::FlushModelRequests(priorityOnly);
-}
-
-void PrepareForBulkLoad()
-{
-    CModelStreamer::PrepareForBulkLoad();
-}
-
-void StopPadZeroShake()
-{
-    CPad::StopPadZeroShake();
-}
-
-CLevelSwitchCalls gCalls = CCollisionTests::GetGameLevelSwitchCalls();
+CCollisionTestsLinks gCalls;
 
 // The zone name the welcome screen shows for a level.
 const char* LevelNameKey(int32_t level)
@@ -98,39 +75,14 @@ int32_t LevelOfBoatLists(const CPhysicalEntity& boat)
 
 }  // namespace
 
-CLevelSwitchCalls CCollisionTests::GetGameLevelSwitchCalls()
+void CCollisionTests::SetLinks(const CCollisionTestsLinks& links)
 {
-    CLevelSwitchCalls calls;
-    calls.syncPreviousTime = &CTimer::SyncPreviousTime;
-    calls.setEffectsFadeVolume = &CGameAudio::SetEffectsFadeVolume;
-    calls.stopPadZeroShake = &StopPadZeroShake;
-    calls.showWelcomeScreen = &ShowWelcomeScreen;
-    calls.runAudioFrame = &CGameAudio::RunFrame;
-    calls.selectLevelTransition = &CPopulation::SelectLevelTransition;
-    calls.removeUnneededIslandLods = &CModelStreamer::RemoveUnneededIslandLods;
-    calls.removeLevelBigBuildings = &CModelStreamer::RemoveLevelBigBuildings;
-    calls.freeOtherLevelsCollision = &CModelInfoStore::FreeOtherLevelsCollision;
-    calls.prepareForBulkLoad = &PrepareForBulkLoad;
-    calls.loadLevelCollision = &CDataFileLoader::LoadLevelCollision;
-    calls.emptyReplayBuffer = &CReplay::EmptyReplayBuffer;
-    calls.loadSplashTexture = &LoadSplashTexture;
-    calls.removeOtherLevelsBigBuildings = &CModelStreamer::RemoveOtherLevelsBigBuildings;
-    calls.removeOtherLevelsModels = &CModelStreamer::RemoveOtherLevelsModels;
-    calls.requestLevelBigBuildings = &CModelStreamer::RequestLevelBigBuildings;
-    calls.flushModelRequests = &FlushModelRequests;
-    calls.removeOtherLevelsWhenLoaded = &CModelStreamer::RemoveOtherLevelsWhenLoaded;
-    calls.updateTimer = &CTimer::Update;
-    return calls;
-}
-
-void CCollisionTests::SetLevelSwitchCalls(const CLevelSwitchCalls& calls)
-{
-    gCalls = calls;
+    gCalls = links;
 }
 
 void CCollisionTests::Update()
 {
-    if (CTimer::timeInMilliseconds < kFirstSwitchTime || CCutsceneDirector::loaded)
+    if (CTimer::timeInMilliseconds < kFirstSwitchTime || gCalls.isCutsceneLoaded())
         return;
     CVector position;
     GetPlayerCoords(position);
@@ -229,7 +181,7 @@ void CCollisionTests::SwitchLevelFromPosition(bool fromThresholds)
     collisionLevel = current;
     gCalls.emptyReplayBuffer();
     if (current != 0)
-        gCalls.loadSplashTexture(GetLevelSplashName(current));
+        gCalls.loadLevelSplash(current);
     gCalls.removeOtherLevelsBigBuildings(current);
     gCalls.removeOtherLevelsModels(current);
     gCalls.requestLevelBigBuildings(current);
@@ -247,8 +199,8 @@ void SwitchActiveLevel()
     gCalls.freeOtherLevelsCollision(current);
     if (current != 0) {
         gCalls.loadLevelCollision(current);
-        if (!CCutsceneDirector::running)
-            gCalls.loadSplashTexture(GetLevelSplashName(current));
+        if (!gCalls.isCutsceneRunning())
+            gCalls.loadLevelSplash(current);
     }
     CCollisionTests::collisionLevel = current;
 }

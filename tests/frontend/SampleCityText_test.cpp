@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "core/GameFrame.h"
 #include "frontend/Font.h"
 #include "frontend/FrontendMenu.h"
 #include "frontend/TextTable.h"
+#include "game/GameFrame.h"
 #include "platform/kit/Texture.h"
 #include "platform/kit/null/NullDevice.h"
 #include "render/ScreenSprite.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/Game.h"
+#include "game/Game.h"
 #include "loading/ModelInfoStore.h"
 #include "loading/VehicleModelInfo.h"
 #include "sampledata/CarColours.h"

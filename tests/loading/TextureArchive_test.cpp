@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "core/FileAccess.h"
-#include "core/Game.h"
-#include "core/GameFrame.h"
 #include "core/Pad.h"
 #include "core/PadState.h"
+#include "game/Game.h"
+#include "game/GameFrame.h"
 #include "loading/CdStream.h"
 #include "loading/ImageDirectory.h"
 #include "loading/ModelStreamer.h"
@@ -653,9 +653,10 @@ TEST_F(ConversionScreenTest, TheProgressFrameDrawsTheSplashTheBarTheBoxAndTheTex
     }
 }
 
-TEST_F(ConversionScreenTest, TheCoreSetUpLetsTheErrorScreenEndTheProgram)
+TEST_F(ConversionScreenTest, TheGamesLinksLetTheErrorScreenEndTheProgram)
 {
     ASSERT_TRUE(CGame::InitialiseRenderSide());
+    CGame::ConnectLinks();
     ASSERT_TRUE(CGame::InitialiseCore());
     // Escape went down: one frame of the error, the bare loading screen, and the shell's quit
     // flag is set.
@@ -670,8 +671,8 @@ TEST_F(ConversionScreenTest, TheCoreSetUpLetsTheErrorScreenEndTheProgram)
     CModelStreamer::ShowConversionError(0, 850, "CVT_ERR");
     EXPECT_EQ(kit::GetNullDeviceLog().presents, presents);
 
-    // Without the core's links the screen cannot wait for a key: the bare loading screen alone,
-    // and nothing is told to quit.
+    // Without the game's links (the core shutdown takes them back) the screen cannot wait for a
+    // key: the bare loading screen alone, and nothing is told to quit.
     CGame::ShutdownCore();
     gAppGlobals.quit = 0;
     CModelStreamer::ShowConversionError(0, 850, "CVT_ERR");

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "camera/Camera.h"
-#include "core/Game.h"
-#include "core/GameFrame.h"
 #include "core/Pools.h"
 #include "core/Timer.h"
 #include "frontend/FrontendMenu.h"
+#include "game/Game.h"
+#include "game/GameFrame.h"
 #include "loading/AtomicModelInfo.h"
 #include "loading/DataFileLoader.h"
 #include "loading/ModelInfoStore.h"

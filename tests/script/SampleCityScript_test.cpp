@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "core/Game.h"
-#include "core/GameFrame.h"
 #include "core/Timer.h"
+#include "game/Game.h"
+#include "game/GameFrame.h"
 #include "platform/os/Os.h"
 #include "sampledata/SampleData.h"
 #include "sampledata/Script.h"

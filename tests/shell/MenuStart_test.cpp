@@ -7,13 +7,13 @@
 #include <functional>
 #include <string>
 
-#include "core/Game.h"
 #include "core/GameLevel.h"
 #include "core/InputBindings.h"
 #include "core/Pools.h"
 #include "core/Timer.h"
 #include "frontend/FrontendMenu.h"
 #include "frontend/TextTable.h"
+#include "game/Game.h"
 #include "platform/os/Files.h"
 #include "platform/os/Os.h"
 #include "sampledata/SampleData.h"

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/Game.h"
 #include "core/GameLevel.h"
 #include "core/InputBindings.h"
 #include "core/Pad.h"
@@ -12,6 +11,7 @@
 #include "core/SystemFacts.h"
 #include "core/Timer.h"
 #include "frontend/FrontendMenu.h"
+#include "game/Game.h"
 #include "platform/kit/Kit.h"
 #include "platform/os/Input.h"
 #include "platform/os/Movie.h"
@@ -22,8 +22,8 @@
 #include "shell/WinMain.h"
 #include "support/EnvironmentScope.h"
 #include "support/ShellFixture.h"
-#include "support/TempHome.h"
 #include "support/TempFolder.h"
+#include "support/TempHome.h"
 
 namespace {
 
@@ -321,7 +321,7 @@ TEST(WinMainRun, RunsIntoTheFrontEndAndExitsOnWindowClose)
     settings.Set("KRV3_FRAMES", "40");
     test::ShellFixture shell;
     ASSERT_TRUE(os::Startup());
-    InstallPadDeviceHooks();
+    CGame::ConnectLinks();
     const int result = WinMain(nullptr, nullptr, "krv3 -windowed \"a b\"", os::SW_SHOWDEFAULT);
 
     EXPECT_EQ(result, 0);
@@ -461,7 +461,7 @@ TEST(ShellSdlBackend, RunsHeadlessOnTheRealBackendsAndExitsOnWindowClose)
     settings.Set("KRV3_KIT_DEVICE", "gl");
     settings.Set("KRV3_FRAMES", "25");
     ASSERT_TRUE(os::Startup());
-    InstallPadDeviceHooks();
+    CGame::ConnectLinks();
     const int result = WinMain(nullptr, nullptr, "krv3", os::SW_SHOWDEFAULT);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(gShell.startupState, 7);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Game.h"
+#include "game/Game.h"
 #include "platform/kit/Camera.h"
 #include "platform/kit/Immediate.h"
 #include "platform/kit/Kit.h"
@@ -73,7 +73,7 @@ protected:
     {
         device.Set("KRV3_KIT_DEVICE", "gl");
         ASSERT_TRUE(os::StartupWith(os::BackendKind::Sdl));
-        InstallPadDeviceHooks();
+        CGame::ConnectLinks();
         ASSERT_NE(RegisterWindowClass(nullptr), 0);
         gPlatform.window = CreateGameWindow(nullptr);
         ASSERT_NE(gPlatform.window, nullptr);

@@ -13,9 +13,9 @@
 
 #include "core/Debug.h"
 #include "core/FileAccess.h"
-#include "core/Game.h"
-#include "core/GameFrame.h"
 #include "core/Timer.h"
+#include "game/Game.h"
+#include "game/GameFrame.h"
 #include "platform/kit/Kit.h"
 #include "platform/os/Files.h"
 #include "platform/os/Os.h"

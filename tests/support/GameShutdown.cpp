@@ -1,8 +1,8 @@
 #include "support/GameShutdown.h"
 
-#include "core/Game.h"
-#include "core/GameFrame.h"
 #include "core/Pools.h"
+#include "game/Game.h"
+#include "game/GameFrame.h"
 
 namespace test {
 

@@ -26,7 +26,8 @@ inline void StopModelStores()
 }
 
 // Takes every streamed id out of memory, stops the streamer and the disc reader, and puts the
-// game's model loaders back; the kit is left without a current dictionary, since the one the
+// streamer's loaders back to none (a test that streams models hands it the game's, as src/game
+// does at start-up); the kit is left without a current dictionary, since the one the
 // conversions made current is gone.
 inline void StopModelStreaming()
 {
@@ -34,7 +35,7 @@ inline void StopModelStreaming()
         CModelStreamer::UnloadModel(id);
     CModelStreamer::Shutdown();
     CdStream::Shutdown();
-    CModelStreamer::SetLoaders(CModelStreamer::GetGameLoaders());
+    CModelStreamer::SetLoaders(CStreamingLoaders{});
     kit::TexDictionarySetCurrent(nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "support/ShellFixture.h"
 
 #include "frontend/FrontendMenu.h"
+#include "game/Game.h"
 #include "platform/kit/Kit.h"
 #include "platform/kit/VideoModes.h"
 #include "platform/os/Files.h"
@@ -36,7 +37,7 @@ ShellFixture::ShellFixture()
     mEnvironment.Set("KRV3_KIT_DEVICE", "null");
     os::StartupWith(os::BackendKind::Null);
     EndRun();
-    InstallPadDeviceHooks();
+    CGame::ConnectLinks();
 }
 
 ShellFixture::~ShellFixture()

@@ -1,9 +1,9 @@
 #include "support/WorldScope.h"
 
 #include "camera/Camera.h"
-#include "core/GameFrame.h"
 #include "core/GameLevel.h"
 #include "core/Pools.h"
+#include "game/GameFrame.h"
 #include "loading/ModelInfoStore.h"
 #include "loading/TexDictionaryStore.h"
 #include "platform/kit/Kit.h"

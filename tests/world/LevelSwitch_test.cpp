@@ -34,9 +34,11 @@ void Note(const std::string& call)
     gCalls.push_back(call);
 }
 
-CLevelSwitchCalls Recorder()
+CCollisionTestsLinks Recorder()
 {
-    CLevelSwitchCalls calls;
+    CCollisionTestsLinks calls;
+    calls.isCutsceneLoaded = [] { return CCutsceneDirector::loaded != 0; };
+    calls.isCutsceneRunning = [] { return CCutsceneDirector::running != 0; };
     calls.syncPreviousTime = [] { Note("sync time"); };
     calls.setEffectsFadeVolume = [](uint8_t volume) { Note("effects volume " + std::to_string(volume)); };
     calls.stopPadZeroShake = [] { Note("stop shake"); };
@@ -53,7 +55,7 @@ CLevelSwitchCalls Recorder()
     calls.emptyReplayBuffer = [] {
         Note("empty replay at collision level " + std::to_string(CCollisionTests::collisionLevel));
     };
-    calls.loadSplashTexture = [](const char* name) { Note(std::string("splash ") + name); };
+    calls.loadLevelSplash = [](int32_t level) { Note("splash of level " + std::to_string(level)); };
     calls.removeOtherLevelsBigBuildings = [](int32_t level) { Note("other big buildings " + std::to_string(level)); };
     calls.removeOtherLevelsModels = [](int32_t level) { Note("other models " + std::to_string(level)); };
     calls.requestLevelBigBuildings = [](int32_t level) { Note("request big buildings " + std::to_string(level)); };
@@ -64,7 +66,7 @@ CLevelSwitchCalls Recorder()
 }
 
 // Every step of a switch from one level to another, in order.
-std::vector<std::string> SwitchSteps(int32_t from, int32_t to, const char* key, const char* splash)
+std::vector<std::string> SwitchSteps(int32_t from, int32_t to, const char* key)
 {
     const std::string level = std::to_string(to);
     return {"sync time",
@@ -84,7 +86,7 @@ std::vector<std::string> SwitchSteps(int32_t from, int32_t to, const char* key, 
             "bulk load",
             "read collision " + level,
             "empty replay at collision level " + level,
-            std::string("splash ") + splash,
+            "splash of level " + level,
             "other big buildings " + level,
             "other models " + level,
             "request big buildings " + level,
@@ -106,7 +108,7 @@ protected:
     {
         ASSERT_TRUE(mWorld.Started());
         CCollisionTests::Init();
-        CCollisionTests::SetLevelSwitchCalls(Recorder());
+        CCollisionTests::SetLinks(Recorder());
         gCalls.clear();
         CTimer::timeInMilliseconds = 3000;
         Declare(kLevel2Model, 2);
@@ -125,7 +127,7 @@ protected:
         }
         gPlayers[0].Clear();
         delete mPlayer;
-        CCollisionTests::SetLevelSwitchCalls(CCollisionTests::GetGameLevelSwitchCalls());
+        CCollisionTests::SetLinks(CCollisionTestsLinks{});
         CCollisionTests::Shutdown();
         CTimer::Initialise();
         CCutsceneDirector::loaded = 0;
@@ -205,8 +207,7 @@ TEST_F(LevelSwitchTest, OutsideTheMapZonesTheThresholdsBetweenTheIslandsChooseTh
         std::vector<std::string> expected;
         if (c.switches) {
             static const char* kKeys[] = {"", "IND_ZON", "COM_ZON", "SUB_ZON"};
-            static const char* kSplashes[] = {"", "splash1", "splash2", "splash3"};
-            expected = SwitchSteps(c.collision, c.currentAfter, kKeys[c.currentAfter], kSplashes[c.currentAfter]);
+            expected = SwitchSteps(c.collision, c.currentAfter, kKeys[c.currentAfter]);
         }
         expected.push_back("when loaded " + std::to_string(c.currentAfter));  // every frame
         EXPECT_EQ(gCalls, expected);
@@ -342,7 +343,7 @@ TEST_F(LevelSwitchTest, SwitchingTheActiveLevelReadsItsCollisionAndItsSplash)
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"to level 2", 2, 0, false, {"free collision 2", "read collision 2", "splash splash2"}},
+        {"to level 2", 2, 0, false, {"free collision 2", "read collision 2", "splash of level 2"}},
         {"during a cutscene", 3, 1, true, {"free collision 3", "read collision 3"}},
         {"to the shared level", 0, 2, false, {"free collision 0"}},
         {"already there", 1, 1, false, {}},

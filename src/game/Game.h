@@ -21,7 +21,13 @@ public:
     static kit::World* renderWorld;
 
     // ---- start-up --------------------------------------------------------------------------------
-    // Before the window exists: file access takes the current folder as its root, the disc stream
+    // Fills every room's links record (the seams through which a lower room reaches the rooms
+    // above it) with the owners of what it asks for. The first step of InitialiseBeforeEngine.
+    static void ConnectLinks();
+    // Every links record back to its default, which asks nothing of the rooms above. The last step
+    // of ShutdownCore.
+    static void DisconnectLinks();
+    // Before the window exists: the links are connected, file access takes the current folder as its root, the disc stream
     // reader starts and the data set's version is checked. A wrong version does not return: the
     // message "Invalid version" is shown and the program stops.
     static bool InitialiseBeforeEngine();
@@ -32,7 +38,7 @@ public:
     static void ShutdownRenderSide();
     // Once per run, before the front end: text, audio, timer and the fixed data tables. Always true.
     static bool InitialiseCore();
-    // At program end: what InitialiseCore made that lives past the last game.
+    // At program end: what InitialiseCore made that lives past the last game, then the links.
     static void ShutdownCore();
 
     // ---- one game ---------------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "core/GameFrame.h"
+#include "game/GameFrame.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,7 +10,6 @@
 #include "camera/Camera.h"
 #include "core/Clock.h"
 #include "core/FileAccess.h"
-#include "core/Game.h"
 #include "core/Pad.h"
 #include "core/Random.h"
 #include "core/SystemFacts.h"
@@ -24,6 +23,7 @@
 #include "frontend/ScreenCountdown.h"
 #include "frontend/TextTable.h"
 #include "frontend/TimedTextList.h"
+#include "game/Game.h"
 #include "gameplay/Cranes.h"
 #include "gameplay/DeliveryRun.h"
 #include "gameplay/EventList.h"

@@ -1,4 +1,4 @@
-#include "core/Game.h"
+#include "game/Game.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +10,6 @@
 #include "core/Clock.h"
 #include "core/Debug.h"
 #include "core/FileAccess.h"
-#include "core/GameFrame.h"
 #include "core/GameLevel.h"
 #include "core/Pad.h"
 #include "core/Pools.h"
@@ -25,6 +24,7 @@
 #include "frontend/Radar.h"
 #include "frontend/TextTable.h"
 #include "frontend/TimedTextList.h"
+#include "game/GameFrame.h"
 #include "gameplay/Cheats.h"
 #include "gameplay/Cranes.h"
 #include "gameplay/DeliveryRun.h"
@@ -228,6 +228,7 @@ void StopDiscReaderAtExit()
 
 bool CGame::InitialiseBeforeEngine()
 {
+    ConnectLinks();
     CFileAccess::Initialise();
     CdStream::StartReader(5);
     // A run can end without the terminate event (a refused system, a wrong version); the reader
@@ -302,6 +303,10 @@ void CGame::ShutdownRenderSide()
 
 namespace {
 
+// ---- the seams ------------------------------------------------------------------------------------
+// The lower rooms reach the rooms above them only through their links records; here each record
+// meets the owners of what it asks for.
+
 uint8_t InputRecordingMode()
 {
     return static_cast<uint8_t>(CInputRecording::Mode);
@@ -322,21 +327,6 @@ bool FastClockOn()
     return CheatToggleFlags.fastClock != 0;
 }
 
-// The timer and the clock read the recorders, the audio, the second pad and the cheats through
-// links, so that the core needs none of those systems; here they meet their owners.
-void ConnectTimerAndClock()
-{
-    CTimerLinks timer;
-    timer.getInputRecordingMode = InputRecordingMode;
-    timer.getChaseRecordingState = ChaseRecordingState;
-    timer.restartAudioClocksAt = CGameAudio::RestartClocksAt;
-    CTimer::SetLinks(timer);
-    CClockLinks clock;
-    clock.isSecondPadRightShoulder1Down = SecondPadRightShoulder1Down;
-    clock.isFastClockOn = FastClockOn;
-    CClock::SetLinks(clock);
-}
-
 bool IsQuitting()
 {
     return gAppGlobals.quit != 0;
@@ -347,23 +337,118 @@ void Quit()
     gAppGlobals.quit = 1;
 }
 
-// The texture archive's conversion screens take the window's messages and end the program through
-// the shell's quit flag.
-void ConnectArchiveConversion()
+bool IsCutsceneLoaded()
 {
-    CConversionScreenLinks links;
-    links.processMessages = ProcessPendingMessages;
-    links.isQuitting = IsQuitting;
-    links.quit = Quit;
-    CModelStreamer::SetConversionLinks(links);
+    return CCutsceneDirector::loaded != 0;
+}
+
+bool IsCutsceneRunning()
+{
+    return CCutsceneDirector::running != 0;
+}
+
+void StopPadZeroShake()
+{
+    CPad::StopPadZeroShake();
+}
+
+void PrepareForBulkLoad()
+{
+    CModelStreamer::PrepareForBulkLoad();
+}
+
+void FlushModelRequests(bool priorityOnly)
+{
+    CModelStreamer::FlushModelRequests(priorityOnly);
+}
+
+void LoadLevelSplash(int32_t level)
+{
+    LoadSplashTexture(GetLevelSplashName(level));
 }
 
 }  // namespace
 
+void CGame::ConnectLinks()
+{
+    // The timer and the clock read the recorders, the audio, the second pad and the cheats.
+    CTimerLinks timer;
+    timer.getInputRecordingMode = InputRecordingMode;
+    timer.getChaseRecordingState = ChaseRecordingState;
+    timer.restartAudioClocksAt = CGameAudio::RestartClocksAt;
+    CTimer::SetLinks(timer);
+    CClockLinks clock;
+    clock.isSecondPadRightShoulder1Down = SecondPadRightShoulder1Down;
+    clock.isFastClockOn = FastClockOn;
+    CClock::SetLinks(clock);
+
+    // The pads read the system mouse and the joysticks through the window layer.
+    CPadDeviceHooks pads;
+    pads.readMouse = ReadMouseForPads;
+    pads.pollJoystick = PollJoystick;
+    CPad::SetDeviceHooks(pads);
+
+    // The model streamer hands read bytes to the level loader's model readers; the texture
+    // archive's conversion screens take the window's messages and end the program through the
+    // shell's quit flag.
+    CModelStreamer::SetLoaders(CModelStreamer::GetGameLoaders());
+    CConversionScreenLinks conversion;
+    conversion.processMessages = ProcessPendingMessages;
+    conversion.isQuitting = IsQuitting;
+    conversion.quit = Quit;
+    CModelStreamer::SetConversionLinks(conversion);
+
+    // The level switch, in the order it makes its calls.
+    CCollisionTestsLinks level;
+    level.isCutsceneLoaded = IsCutsceneLoaded;
+    level.isCutsceneRunning = IsCutsceneRunning;
+    level.syncPreviousTime = &CTimer::SyncPreviousTime;
+    level.setEffectsFadeVolume = &CGameAudio::SetEffectsFadeVolume;
+    level.stopPadZeroShake = StopPadZeroShake;
+    level.showWelcomeScreen = ShowWelcomeScreen;
+    level.runAudioFrame = &CGameAudio::RunFrame;
+    level.selectLevelTransition = &CPopulation::SelectLevelTransition;
+    level.removeUnneededIslandLods = &CModelStreamer::RemoveUnneededIslandLods;
+    level.removeLevelBigBuildings = &CModelStreamer::RemoveLevelBigBuildings;
+    level.freeOtherLevelsCollision = &CModelInfoStore::FreeOtherLevelsCollision;
+    level.prepareForBulkLoad = PrepareForBulkLoad;
+    level.loadLevelCollision = &CDataFileLoader::LoadLevelCollision;
+    level.emptyReplayBuffer = &CReplay::EmptyReplayBuffer;
+    level.loadLevelSplash = LoadLevelSplash;
+    level.removeOtherLevelsBigBuildings = &CModelStreamer::RemoveOtherLevelsBigBuildings;
+    level.removeOtherLevelsModels = &CModelStreamer::RemoveOtherLevelsModels;
+    level.requestLevelBigBuildings = &CModelStreamer::RequestLevelBigBuildings;
+    level.flushModelRequests = FlushModelRequests;
+    level.removeOtherLevelsWhenLoaded = &CModelStreamer::RemoveOtherLevelsWhenLoaded;
+    level.updateTimer = &CTimer::Update;
+    CCollisionTests::SetLinks(level);
+
+    // The front-end menu asks the window layer for the cursor, the video modes, the quit request
+    // and the joystick's buttons, and the game for the map reload.
+    CFrontendMenuLinks menu;
+    menu.centreCursor = CentreMenuCursor;
+    menu.getVideoModeList = GetVideoModeList;
+    menu.getVideoModeCount = GetVideoModeCount;
+    menu.changeVideoMode = ChangeVideoMode;
+    menu.requestQuit = RequestQuitFromMenu;
+    menu.getJoystickButtonCount = MenuJoystickButtonCount;
+    menu.reloadMap = ReloadMap;
+    CFrontendMenu::SetLinks(menu);
+}
+
+void CGame::DisconnectLinks()
+{
+    CTimer::SetLinks(CTimerLinks{});
+    CClock::SetLinks(CClockLinks{});
+    CPad::SetDeviceHooks(CPadDeviceHooks{});
+    CModelStreamer::SetLoaders(CStreamingLoaders{});
+    CModelStreamer::SetConversionLinks(CConversionScreenLinks{});
+    CCollisionTests::SetLinks(CCollisionTestsLinks{});
+    CFrontendMenu::SetLinks(CFrontendMenuLinks{});
+}
+
 bool CGame::InitialiseCore()
 {
-    ConnectTimerAndClock();
-    ConnectArchiveConversion();
     CTextTable::Load();
     CGameAudio::Initialise();
     CTimer::Initialise();
@@ -401,15 +486,13 @@ bool CGame::InitialiseCore()
 
 void CGame::ShutdownCore()
 {
-    CTimer::SetLinks(CTimerLinks{});
-    CClock::SetLinks(CClockLinks{});
-    CModelStreamer::SetConversionLinks(CConversionScreenLinks{});
     CGameAudio::Terminate();  // already done at exit; this undoes InitialiseCore's start of audio
     CTexDictionaryStore::Shutdown();
     CPedStats::Shutdown();
     CdStream::Shutdown();
     CTextTable::Unload();
     CTimeCycle::Shutdown();
+    DisconnectLinks();
 }
 
 bool StartGame()

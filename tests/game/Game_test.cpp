@@ -6,21 +6,21 @@
 
 #include "audio/AudioManager.h"
 #include "camera/Camera.h"
-#include "core/Game.h"
-#include "core/GameFrame.h"
+#include "core/Clock.h"
 #include "core/GameLevel.h"
 #include "core/Pad.h"
 #include "core/Pools.h"
-#include "core/Clock.h"
 #include "core/Timer.h"
 #include "frontend/FrontendMenu.h"
 #include "frontend/TextTable.h"
-#include "gameplay/Cheats.h"
 #include "frontend/TimedTextList.h"
+#include "game/Game.h"
+#include "game/GameFrame.h"
+#include "gameplay/Cheats.h"
 #include "loading/TexDictionaryStore.h"
 #include "peds/PlayerPed.h"
-#include "peds/PolicePed.h"
 #include "peds/PlayerState.h"
+#include "peds/PolicePed.h"
 #include "platform/os/Os.h"
 #include "render/KitHelpers.h"
 #include "render/TimeCycle.h"
@@ -149,14 +149,15 @@ TEST_F(GameStartTest, CoreSetUpLevelLoadAndShutdownRunInTheirOrder)
     CGame::ShutdownCore();
 }
 
-// The core set-up ties the timer and the clock to what they read of other systems: the audio
-// clocks restart with the timer, the input playback lifts the timer's caps, a chase being
-// recorded fixes its step, and the second pad's right shoulder and the fast-clock cheat run the
-// clock on.
-TEST_F(GameStartTest, TheCoreSetUpConnectsTheTimerAndTheClockToTheirOwners)
+// The game's links tie the timer and the clock to what they read of other systems: the audio
+// clocks restart with the timer the core set-up starts, the input playback lifts the timer's caps,
+// a chase being recorded fixes its step, and the second pad's right shoulder and the fast-clock
+// cheat run the clock on.
+TEST_F(GameStartTest, TheLinksConnectTheTimerAndTheClockToTheirOwners)
 {
     ASSERT_TRUE(test::WriteAudioFolder(mFolder.Path("game"), test::AudioFolderShape()));
     CTimer::timeInMilliseconds = 5000;
+    CGame::ConnectLinks();
     ASSERT_TRUE(CGame::InitialiseCore());
     EXPECT_EQ(gAudioManager.clockRestartPending, 1);
     EXPECT_EQ(gAudioManager.clockRestartTime, 0u) << "restarted again at the timer's new time";

@@ -16,11 +16,11 @@
 
 #include "camera/Camera.h"
 #include "core/Clock.h"
-#include "core/Game.h"
-#include "core/GameFrame.h"
 #include "core/Pools.h"
 #include "frontend/FrontendMenu.h"
 #include "frontend/TextTable.h"
+#include "game/Game.h"
+#include "game/GameFrame.h"
 #include "loading/ModelInfoStore.h"
 #include "loading/ModelStreamer.h"
 #include "platform/kit/Camera.h"
