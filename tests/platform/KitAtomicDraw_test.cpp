@@ -738,3 +738,57 @@ TEST_F(KitAtomicDrawBackend, ACopiedRegionKeepsEveryRowAndColumnWhereTheFrameHad
     EXPECT_EQ(wrong, 0);
     kit::RasterDestroy(copy);
 }
+
+TEST_F(KitAtomicDrawBackend, AGeometryStaysOnTheDeviceUntilItsContentChanges)
+{
+    // An unlit square of prelit colours filling the view, drawn in three frames: as made, again
+    // unchanged, and after its colours changed under a lock; then a new geometry in its place.
+    auto prelitSquare = [](const kit::Rgba& colour) {
+        kit::Geometry* geometry = MakeSquare({255, 255, 255, 255}, {255, 255, 255, 255}, kit::GEOMETRY_PRELIT);
+        geometry->flags &= ~(kit::GEOMETRY_LIGHT | kit::GEOMETRY_TEXTURED);
+        geometry->texCoordSetCount = 0;
+        geometry->prelit.assign(4, colour);
+        return geometry;
+    };
+    auto drawFrame = [this](kit::Atomic* atomic) {
+        if (!kit::CameraBeginUpdate(mCamera))
+            return kit::DeviceCounts{};
+        kit::CameraClear(mCamera, {0, 0, 0, 255}, kit::CAMERA_CLEAR_IMAGE | kit::CAMERA_CLEAR_Z);
+        kit::RenderStateSet(kit::RenderState::CullMode, kit::CULL_NONE);
+        kit::ResetDeviceCounts();
+        kit::AtomicRender(atomic);
+        const kit::DeviceCounts counts = kit::GetDeviceCounts();
+        ShowFrame();
+        return counts;
+    };
+    kit::CameraEndUpdate(mCamera);
+    kit::Geometry* geometry = prelitSquare({255, 0, 0, 255});
+    kit::Atomic* atomic = MakeAtomic(geometry, {0, 0, 2.0f});
+
+    kit::DeviceCounts counts = drawFrame(atomic);
+    EXPECT_EQ(counts.draws, 2) << "one drawing a material";
+    EXPECT_GT(counts.bufferUploads, 0);
+    EXPECT_EQ(Pixel(32, 24).red, 255);
+
+    counts = drawFrame(atomic);
+    EXPECT_EQ(counts.draws, 2);
+    EXPECT_EQ(counts.bufferUploads, 0) << "nothing is sent again";
+    EXPECT_EQ(Pixel(32, 24).red, 255);
+
+    kit::GeometryLock(geometry);
+    geometry->prelit.assign(4, kit::Rgba{0, 255, 0, 255});
+    kit::GeometryUnlock(geometry);
+    counts = drawFrame(atomic);
+    EXPECT_GT(counts.bufferUploads, 0);
+    EXPECT_EQ(Pixel(32, 24).red, 0);
+    EXPECT_EQ(Pixel(32, 24).green, 255) << "the changed colours are drawn";
+
+    // The geometry's replacement (which the heap may well place where it was) draws its own.
+    DestroyAtomic(atomic);
+    atomic = MakeAtomic(prelitSquare({0, 0, 255, 255}), {0, 0, 2.0f});
+    drawFrame(atomic);
+    EXPECT_EQ(Pixel(32, 24).blue, 255);
+    EXPECT_EQ(Pixel(32, 24).green, 0);
+    DestroyAtomic(atomic);
+    ASSERT_TRUE(kit::CameraBeginUpdate(mCamera));
+}

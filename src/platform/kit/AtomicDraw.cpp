@@ -115,6 +115,8 @@ Atomic* AtomicDefaultRender(Atomic* atomic)
         GeometryBuildMeshes(geometry);
 
     MeshCall call;
+    call.source = geometry;
+    call.sourceVersion = geometry->contentVersion;
     call.vertexCount = geometry->vertexCount;
     call.positions = target.vertices.data();
     const bool hasNormals = target.normals.size() >= size_t(geometry->vertexCount);
@@ -144,6 +146,7 @@ Atomic* AtomicDefaultRender(Atomic* atomic)
     const bool prelitBlends = call.prelit && HasTranslucentPrelit(*geometry);
     const bool effects = AtomicMaterialEffectsEnabled(atomic);
     for (const Mesh& mesh : geometry->meshes.meshes) {
+        call.sourceMesh = static_cast<int>(&mesh - geometry->meshes.meshes.data());
         if (mesh.materialIndex >= geometry->materials.materials.size() || mesh.indices.empty() ||
             !IndicesFit(mesh, geometry->vertexCount))
             continue;

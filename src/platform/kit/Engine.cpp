@@ -144,6 +144,23 @@ Device* CurrentDeviceObject()
     return gDevice.get();
 }
 
+DeviceCounts GetDeviceCounts()
+{
+    return gDevice ? gDevice->counts : DeviceCounts{};
+}
+
+void ResetDeviceCounts()
+{
+    if (gDevice)
+        gDevice->counts = DeviceCounts{};
+}
+
+void CountDeviceSamples(bool count)
+{
+    if (gDevice)
+        gDevice->countSamples = count;
+}
+
 bool KeepingShownFrames()
 {
     return gKeepFrames;

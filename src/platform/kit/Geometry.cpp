@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/kit/KitDevice.h"
 #include "platform/kit/PluginRegistry.h"
 #include "platform/kit/StreamScope.h"
 
@@ -60,6 +61,8 @@ void GeometryDestroy(Geometry* geometry)
 {
     if (!geometry || --geometry->refCount > 0)
         return;
+    if (Device* device = CurrentDeviceObject())
+        device->ReleaseMeshSource(geometry);
     DestroyExtension(ObjectType::Geometry, geometry, geometry->extension);
     MaterialListClear(geometry->materials);
     delete geometry;
@@ -150,6 +153,7 @@ void GeometryBuildMeshes(Geometry* geometry)
         return;
     MeshSplit& split = geometry->meshes;
     split = MeshSplit{};
+    ++geometry->contentVersion;  // new index lists: a device's copies of the old ones are stale
     for (size_t index = 0; index < geometry->materials.materials.size(); ++index) {
         Mesh mesh;
         mesh.materialIndex = uint32_t(index);

@@ -104,6 +104,24 @@ void EngineTerm();
 bool EngineStarted();
 DeviceKind CurrentDevice();
 
+// What the device did since its counts were last reset: drawings, the triangles they made, vertex
+// and index lists sent to it, textures bound, frame copies into textures, and (while counted)
+// the samples drawn that passed the depth test. The OpenGL device counts; the null device keeps its
+// own log instead.
+struct DeviceCounts
+{
+    int64_t draws = 0;
+    int64_t triangles = 0;
+    int64_t bufferUploads = 0;
+    int64_t textureBinds = 0;
+    int64_t frameCopies = 0;
+    int64_t samples = 0;
+};
+DeviceCounts GetDeviceCounts();
+void ResetDeviceCounts();
+// Counting the samples waits for the drawing of every camera update: for measuring, not for play.
+void CountDeviceSamples(bool count);
+
 // ---- cameras ----------------------------------------------------------------------------------
 
 struct Camera;

@@ -69,6 +69,12 @@ struct MeshLights
 
 struct MeshCall
 {
+    // What the vertices and these indices belong to (a geometry, one of its meshes), and the
+    // version of its content: a device may keep them from one drawing of the same source, version
+    // and lists to the next. Without a source they are sent anew.
+    const void* source = nullptr;
+    uint32_t sourceVersion = 0;
+    int sourceMesh = 0;
     int vertexCount = 0;
     const V3d* positions = nullptr;
     const V3d* normals = nullptr;          // null: no lighting from the lights
@@ -102,6 +108,9 @@ class Device
 public:
     virtual ~Device() = default;
 
+    DeviceCounts counts;        // what the device did since the counts were reset
+    bool countSamples = false;  // count the samples drawn in each camera update
+
     virtual bool Open(os::Window* window) = 0;
     virtual void Close() = 0;
     virtual bool Start() = 0;
@@ -123,6 +132,8 @@ public:
     virtual void CopyFrameToTexture(DeviceTexture& texture, int x, int y, int width, int height) = 0;
     // Forgets the device's copy of a texture that is being released.
     virtual void ReleaseTexture(DeviceTexture& texture) = 0;
+    // Forgets what the device keeps of a mesh source that is being destroyed.
+    virtual void ReleaseMeshSource(const void* source) = 0;
 };
 
 Device* CreateGlDevice();

@@ -3,7 +3,9 @@
 //
 // Drawing goes through one shader source compiled per combination of features (screen or world
 // vertices, texture, fog, flat shading, alpha test), each variant made when first needed.
-// Vertices stream through one buffer that is re-specified at every draw.
+// A geometry's vertices and indices go to buffers of their own at its first drawing and are drawn
+// from there until its content changes; immediate vertices (and meshes of no source) stream
+// through buffers that are re-specified at every draw.
 //
 // The device keeps what it last set on its context (program, vertex layout, bound buffers and
 // textures, each texture's sampling, blend, depth and cull states, uniforms per program) and
@@ -356,6 +358,34 @@ void UnpackColour(uint32_t argb, float out[4])
     out[3] = (argb >> 24) / 255.0f;
 }
 
+// A vertex array of meshes, with a buffer for each attribute, and what it holds.
+struct MeshArray
+{
+    GLuint vertexArray = 0;
+    GLuint buffers[6] = {};  // positions, colours, coordinates, normals, bones, weights
+    GLuint boundIndices = 0;
+    int enabled[6] = {-1, -1, -1, -1, -1, -1};  // -1: not known
+    bool pointerSet[6] = {};
+    const void* data[6] = {};  // what a kept array's buffers hold, null: nothing known
+    size_t bytes[6] = {};
+};
+
+struct KeptIndices
+{
+    GLuint buffer = 0;
+    const uint32_t* data = nullptr;  // what the buffer holds, null: nothing known
+    int count = 0;
+};
+
+// A mesh source's vertices and each of its index lists on the device.
+struct StaticMesh
+{
+    MeshArray array;
+    std::vector<KeptIndices> indices;
+    uint32_t version = 0;
+    int vertexCount = -1;
+};
+
 class GlDevice final : public Device
 {
 public:
@@ -396,9 +426,13 @@ public:
                 mGl.DeleteBuffers(1, &mIm3DBuffer);
             if (mVertexArray)
                 mGl.DeleteVertexArrays(1, &mVertexArray);
-            if (mMeshArray)
-                mGl.DeleteVertexArrays(1, &mMeshArray);
-            mGl.DeleteBuffers(7, mMeshBuffers);
+            DeleteMeshArray(mStreamMesh);
+            if (mStreamIndices)
+                mGl.DeleteBuffers(1, &mStreamIndices);
+            if (mSampleQuery)
+                mGl.DeleteQueries(1, &mSampleQuery);
+            for (auto& [source, mesh] : mStaticMeshes)
+                DeleteStaticMesh(mesh);
             if (mFrameFence)
                 mGl.DeleteSync(mFrameFence);
             if (mCopyFramebuffer)
@@ -409,8 +443,10 @@ public:
         mLastProgram = nullptr;
         mTextureNames.clear();
         mState = ContextState{};
-        mVertexBuffer = mIndexBuffer = mIm3DBuffer = mVertexArray = mMeshArray = 0;
-        std::fill(std::begin(mMeshBuffers), std::end(mMeshBuffers), 0u);
+        mVertexBuffer = mIndexBuffer = mIm3DBuffer = mVertexArray = 0;
+        mStreamMesh = MeshArray{};
+        mStreamIndices = mSampleQuery = 0;
+        mStaticMeshes.clear();
         mContext = nullptr;
         mWindow = nullptr;
         mFrameFence = nullptr;
@@ -427,6 +463,12 @@ public:
         if (!mContext || SDL_GL_MakeCurrent(NativeWindow(), mContext) != 0)
             return false;
         mSetup = setup;
+        if (countSamples) {
+            if (!mSampleQuery)
+                mGl.GenQueries(1, &mSampleQuery);
+            mGl.BeginQuery(GL_SAMPLES_PASSED, mSampleQuery);
+            mCountingSamples = true;
+        }
         if (mState.viewportWidth != setup.width || mState.viewportHeight != setup.height) {
             mGl.Viewport(0, 0, setup.width, setup.height);
             mState.viewportWidth = setup.width;
@@ -435,7 +477,16 @@ public:
         return true;
     }
 
-    void EndUpdate() override {}
+    void EndUpdate() override
+    {
+        if (!mCountingSamples)
+            return;
+        mGl.EndQuery(GL_SAMPLES_PASSED);
+        GLuint64 samples = 0;
+        mGl.GetQueryObjectui64v(mSampleQuery, GL_QUERY_RESULT, &samples);
+        counts.samples += int64_t(samples);
+        mCountingSamples = false;
+    }
 
     void Clear(const Rgba& colour, uint32_t clearFlags) override
     {
@@ -459,6 +510,7 @@ public:
         // Uploaded once, however many drawings of ranges of it follow.
         BindArrayBuffer(mIm3DBuffer);
         mGl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(Im3DVertex)) * count, vertices, GL_STREAM_DRAW);
+        ++counts.bufferUploads;
     }
 
     void Draw(const DrawCall& call) override
@@ -577,12 +629,14 @@ public:
             mGl.ReadBuffer(GL_BACK);
             mGl.BlitFramebuffer(x, mSetup.height - y, right, mSetup.height - bottom, x, y, right, bottom,
                                 GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            ++counts.frameCopies;
             mGl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             return;
         }
         // A texture no framebuffer takes: one row at a time.
         for (int row = y; row < bottom; ++row)
             mGl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, x, row, x, mSetup.height - 1 - row, right - x, 1);
+        counts.frameCopies += bottom - y;
     }
 
     void ReleaseTexture(DeviceTexture& texture) override
@@ -601,6 +655,18 @@ public:
         texture.deviceName = 0;
         texture.uploadedVersion = 0;
         texture.deviceSampling = 0;
+    }
+
+    void ReleaseMeshSource(const void* source) override
+    {
+        auto found = mStaticMeshes.find(source);
+        if (found == mStaticMeshes.end())
+            return;
+        if (mContext) {
+            SDL_GL_MakeCurrent(NativeWindow(), mContext);
+            DeleteStaticMesh(found->second);
+        }
+        mStaticMeshes.erase(found);
     }
 
 private:
@@ -639,17 +705,18 @@ private:
         mGl.EnableVertexAttribArray(0);
         mGl.EnableVertexAttribArray(1);
         mGl.EnableVertexAttribArray(2);
-        mGl.GenVertexArrays(1, &mMeshArray);
-        mGl.GenBuffers(7, mMeshBuffers);
         // Each vertex array keeps its own index buffer bound.
-        mGl.BindVertexArray(mMeshArray);
-        mGl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mMeshBuffers[6]);
+        mStreamMesh = MeshArray{};
+        CreateMeshArray(mStreamMesh);
+        mGl.GenBuffers(1, &mStreamIndices);
+        mGl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mStreamIndices);
+        mStreamMesh.boundIndices = mStreamIndices;
         mGl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
         mGl.DepthFunc(GL_LEQUAL);
         mGl.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex's colour
         mGl.FrontFace(GL_CCW);                            // clockwise on the screen (y down) is the front
         mState = ContextState{};
-        return mVertexArray && mVertexBuffer && mIndexBuffer && mIm3DBuffer && mMeshArray && mMeshBuffers[6];
+        return mVertexArray && mVertexBuffer && mIndexBuffer && mIm3DBuffer && mStreamMesh.vertexArray && mStreamIndices;
     }
 
     GLuint Compile(GLenum kind, const std::string& source)
@@ -792,6 +859,14 @@ private:
         }
     }
 
+    void CountDraw(PrimitiveType primitive, int count)
+    {
+        ++counts.draws;
+        if (primitive == PrimitiveType::TriList || primitive == PrimitiveType::TriStrip ||
+            primitive == PrimitiveType::TriFan)
+            counts.triangles += PrimitiveCount(primitive, count);
+    }
+
     void SetMatrix(GLint location, UniformValue<16>& value, const Matrix4& matrix)
     {
         if (value.Changes(matrix.m))
@@ -863,6 +938,7 @@ private:
         if (bound != texture.deviceName) {
             mGl.BindTexture(GL_TEXTURE_2D, texture.deviceName);
             bound = texture.deviceName;
+            ++counts.textureBinds;
         }
         const int levels = static_cast<int>(texture.levels.size());
         if (texture.uploadedVersion != texture.version) {
@@ -954,52 +1030,131 @@ private:
         }
     }
 
-    // One attribute from its own buffer, or (null data) a constant value.
-    // Each location keeps its own buffer, size and type, so its pointer is set once.
-    void Attribute(GLuint location, GLuint buffer, const void* data, size_t bytes, GLint size, GLenum type,
-                   bool normalised, const float constant[4])
+    // One attribute of the bound mesh array from its own buffer, or (null data) a constant value.
+    // Each location keeps its own buffer, size and type, so its pointer is set once. A kept
+    // array's buffer is specified again only when it holds other data than the call's.
+    void Attribute(MeshArray& array, GLuint location, const void* data, size_t bytes, GLint size, GLenum type,
+                   bool normalised, const float constant[4], bool kept)
     {
-        MeshAttribute& known = mState.meshAttributes[location];
+        int& enabled = array.enabled[location];
         if (!data) {
-            if (known.enabled != 0) {
+            if (enabled != 0) {
                 mGl.DisableVertexAttribArray(location);
-                known.enabled = 0;
+                enabled = 0;
             }
-            if (known.constant.Changes(constant))
+            if (mState.attributeConstants[location].Changes(constant))
                 mGl.VertexAttrib4f(location, constant[0], constant[1], constant[2], constant[3]);
             return;
         }
-        if (known.enabled != 1) {
+        if (enabled != 1) {
             mGl.EnableVertexAttribArray(location);
-            known.enabled = 1;
+            enabled = 1;
         }
-        BindArrayBuffer(buffer);
-        mGl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STREAM_DRAW);
-        if (!known.pointerSet) {
+        if (!kept || array.data[location] != data || array.bytes[location] != bytes) {
+            BindArrayBuffer(array.buffers[location]);
+            mGl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, kept ? GL_STATIC_DRAW : GL_STREAM_DRAW);
+            ++counts.bufferUploads;
+            array.data[location] = kept ? data : nullptr;
+            array.bytes[location] = kept ? bytes : 0;
+        }
+        if (!array.pointerSet[location]) {
+            BindArrayBuffer(array.buffers[location]);
             mGl.VertexAttribPointer(location, size, type, normalised ? 1 : 0, 0, nullptr);
-            known.pointerSet = true;
+            array.pointerSet[location] = true;
         }
+    }
+
+    // The mesh array kept for the call's source, made or emptied as the source's content asks;
+    // null for a call of no source.
+    StaticMesh* KeptMesh(const MeshCall& call)
+    {
+        if (!call.source || call.sourceMesh < 0)
+            return nullptr;
+        StaticMesh& mesh = mStaticMeshes[call.source];
+        if (!mesh.array.vertexArray)
+            CreateMeshArray(mesh.array);
+        if (mesh.version != call.sourceVersion || mesh.vertexCount != call.vertexCount) {
+            std::fill(std::begin(mesh.array.data), std::end(mesh.array.data), nullptr);
+            for (KeptIndices& indices : mesh.indices)
+                indices.data = nullptr;
+            mesh.version = call.sourceVersion;
+            mesh.vertexCount = call.vertexCount;
+        }
+        if (size_t(call.sourceMesh) >= mesh.indices.size())
+            mesh.indices.resize(size_t(call.sourceMesh) + 1);
+        return &mesh;
     }
 
     void DrawMeshVertices(const MeshCall& call, bool skinned)
     {
-        BindVertexArray(mMeshArray);
+        StaticMesh* kept = KeptMesh(call);
+        MeshArray& array = kept ? kept->array : mStreamMesh;
+        const bool keep = kept != nullptr;
+        BindVertexArray(array.vertexArray);
         const size_t n = size_t(call.vertexCount);
         static const float kZero[4] = {0, 0, 0, 1};
         static const float kWhite[4] = {1, 1, 1, 1};
         static const float kUp[4] = {0, 0, 1, 0};
         // Without colours of their own, lit vertices start from black and unlit ones from white.
-        Attribute(0, mMeshBuffers[0], call.positions, n * sizeof(V3d), 3, GL_FLOAT, false, kZero);
-        Attribute(1, mMeshBuffers[1], call.prelit, n * sizeof(Rgba), 4, GL_UNSIGNED_BYTE, true,
-                  call.lit ? kZero : kWhite);
-        Attribute(2, mMeshBuffers[2], call.texCoords, n * 2 * sizeof(float), 2, GL_FLOAT, false, kZero);
-        Attribute(3, mMeshBuffers[3], call.normals, n * sizeof(V3d), 3, GL_FLOAT, false, kUp);
-        Attribute(4, mMeshBuffers[4], skinned ? call.boneIndices : nullptr, n * 4, 4, GL_UNSIGNED_BYTE, false, kZero);
-        Attribute(5, mMeshBuffers[5], skinned ? call.boneWeights : nullptr, n * 4 * sizeof(float), 4, GL_FLOAT, false,
-                  kWhite);
-        mGl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint32_t)) * call.indexCount, call.indices,
-                       GL_STREAM_DRAW);
+        Attribute(array, 0, call.positions, n * sizeof(V3d), 3, GL_FLOAT, false, kZero, keep);
+        Attribute(array, 1, call.prelit, n * sizeof(Rgba), 4, GL_UNSIGNED_BYTE, true, call.lit ? kZero : kWhite,
+                  keep);
+        Attribute(array, 2, call.texCoords, n * 2 * sizeof(float), 2, GL_FLOAT, false, kZero, keep);
+        Attribute(array, 3, call.normals, n * sizeof(V3d), 3, GL_FLOAT, false, kUp, keep);
+        Attribute(array, 4, skinned ? call.boneIndices : nullptr, n * 4, 4, GL_UNSIGNED_BYTE, false, kZero, keep);
+        Attribute(array, 5, skinned ? call.boneWeights : nullptr, n * 4 * sizeof(float), 4, GL_FLOAT, false, kWhite,
+                  keep);
+        const GLsizeiptr indexBytes = GLsizeiptr(sizeof(uint32_t)) * call.indexCount;
+        if (kept) {
+            KeptIndices& indices = kept->indices[size_t(call.sourceMesh)];
+            if (!indices.buffer)
+                mGl.GenBuffers(1, &indices.buffer);
+            // The vertex array keeps the index buffer bound.
+            if (array.boundIndices != indices.buffer) {
+                mGl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.buffer);
+                array.boundIndices = indices.buffer;
+            }
+            if (indices.data != call.indices || indices.count != call.indexCount) {
+                mGl.BufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, call.indices, GL_STATIC_DRAW);
+                ++counts.bufferUploads;
+                indices.data = call.indices;
+                indices.count = call.indexCount;
+            }
+        } else {
+            mGl.BufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, call.indices, GL_STREAM_DRAW);
+            ++counts.bufferUploads;
+        }
         mGl.DrawElements(call.strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, call.indexCount, GL_UNSIGNED_INT, nullptr);
+        CountDraw(call.strip ? PrimitiveType::TriStrip : PrimitiveType::TriList, call.indexCount);
+    }
+
+    void CreateMeshArray(MeshArray& array)
+    {
+        mGl.GenVertexArrays(1, &array.vertexArray);
+        mGl.GenBuffers(6, array.buffers);
+        BindVertexArray(array.vertexArray);
+    }
+
+    void DeleteMeshArray(MeshArray& array)
+    {
+        if (mState.vertexArray == array.vertexArray)
+            mState.vertexArray = 0;
+        for (GLuint buffer : array.buffers)
+            if (mState.arrayBuffer == buffer)
+                mState.arrayBuffer = 0;
+        if (array.vertexArray)
+            mGl.DeleteVertexArrays(1, &array.vertexArray);
+        mGl.DeleteBuffers(6, array.buffers);
+        array = MeshArray{};
+    }
+
+    void DeleteStaticMesh(StaticMesh& mesh)
+    {
+        DeleteMeshArray(mesh.array);
+        for (KeptIndices& indices : mesh.indices)
+            if (indices.buffer)
+                mGl.DeleteBuffers(1, &indices.buffer);
+        mesh.indices.clear();
     }
 
     void DrawVertices(const DrawCall& call)
@@ -1013,6 +1168,7 @@ private:
             // Re-specifying the store lets the driver keep drawing from the previous one.
             BindArrayBuffer(mVertexBuffer);
             mGl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(stride) * call.vertexCount, call.vertices, GL_STREAM_DRAW);
+            ++counts.bufferUploads;
         }
         if (mState.vertexLayout != layout) {
             if (screen) {
@@ -1035,9 +1191,12 @@ private:
             // The immediate vertex array keeps the index buffer bound.
             mGl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t)) * call.indexCount, call.indices,
                            GL_STREAM_DRAW);
+            ++counts.bufferUploads;
             mGl.DrawElements(mode, call.indexCount, GL_UNSIGNED_SHORT, nullptr);
+            CountDraw(call.primitive, call.indexCount);
         } else {
             mGl.DrawArrays(mode, 0, call.vertexCount);
+            CountDraw(call.primitive, call.vertexCount);
         }
     }
 
@@ -1076,12 +1235,6 @@ private:
     static constexpr int kScreenLayout = 1;
     static constexpr int kWorldLayout = 2;
 
-    struct MeshAttribute
-    {
-        int enabled = -1;  // -1: not known
-        bool pointerSet = false;
-        UniformValue<4> constant;  // the value it takes while disabled
-    };
 
     // What the device last set on its context; -1 and 0 are never what a drawing asks for, so
     // a fresh record sets everything again.
@@ -1102,7 +1255,7 @@ private:
         int viewportWidth = -1;
         int viewportHeight = -1;
         int vertexLayout = 0;  // of the immediate vertex array: kScreenLayout or kWorldLayout
-        MeshAttribute meshAttributes[6];
+        UniformValue<4> attributeConstants[6];  // the values the mesh attributes take while disabled
     };
 
     os::Window* mWindow = nullptr;
@@ -1120,8 +1273,11 @@ private:
     GLuint mVertexBuffer = 0;
     GLuint mIndexBuffer = 0;
     GLuint mIm3DBuffer = 0;
-    GLuint mMeshArray = 0;
-    GLuint mMeshBuffers[7] = {};  // positions, colours, coordinates, normals, bones, weights, indices
+    MeshArray mStreamMesh;  // meshes of no source
+    GLuint mStreamIndices = 0;
+    GLuint mSampleQuery = 0;
+    bool mCountingSamples = false;  // a query of the samples drawn is open
+    std::unordered_map<const void*, StaticMesh> mStaticMeshes;
     GLuint mCopyFramebuffer = 0;  // takes the frame copies into textures
     GLuint mCopyAttached = 0;     // the texture attached to it
     bool mCopyComplete = false;   // whether the framebuffer takes that texture

@@ -53,7 +53,9 @@ bool LoadFunctions(Functions& gl)
            Load(gl.BindFramebuffer, "glBindFramebuffer") &&
            Load(gl.FramebufferTexture2D, "glFramebufferTexture2D") &&
            Load(gl.CheckFramebufferStatus, "glCheckFramebufferStatus") &&
-           Load(gl.BlitFramebuffer, "glBlitFramebuffer");
+           Load(gl.BlitFramebuffer, "glBlitFramebuffer") && Load(gl.GenQueries, "glGenQueries") &&
+           Load(gl.DeleteQueries, "glDeleteQueries") && Load(gl.BeginQuery, "glBeginQuery") &&
+           Load(gl.EndQuery, "glEndQuery") && Load(gl.GetQueryObjectui64v, "glGetQueryObjectui64v");
 }
 
 }  // namespace kit::gl

@@ -145,6 +145,7 @@ public:
     bool ReadFrame(std::vector<uint8_t>&, int&, int&) override { return false; }
 
     void CopyFrameToTexture(DeviceTexture&, int, int, int, int) override { ++gLog.frameCopies; }
+    void ReleaseMeshSource(const void*) override {}
 
     void ReleaseTexture(DeviceTexture& texture) override
     {
