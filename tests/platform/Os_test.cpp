@@ -72,11 +72,14 @@ TEST_F(OsNullTest, ClassesAndDispatch)
 
 TEST_F(OsNullTest, KeysCarryGenericCodesTheExtendedBitAndSystemMessages)
 {
+    // A frame is shown before each release: a release in its press's frame waits for the next.
     os::InjectKey(window, os::VK_RCONTROL, true, false);
+    os::NoteFrameShown();
     os::InjectKey(window, os::VK_RCONTROL, false, false);
     os::InjectKey(window, os::VK_LMENU, true, false);
     os::InjectKey(window, 'F', true, false);
     os::InjectKey(window, 'F', true, false);
+    os::NoteFrameShown();
     os::InjectKey(window, os::VK_LMENU, false, false);
     os::InjectKey(window, os::VK_F10, true, false);
     const std::vector<os::Message> messages = Drain();
@@ -105,6 +108,7 @@ TEST_F(OsNullTest, KeyStateAnswersForBothSidesAndTheGenericKey)
     EXPECT_FALSE(os::IsKeyDown(os::VK_LSHIFT));
     EXPECT_TRUE(os::IsKeyDown(os::VK_SHIFT));
     os::InjectKey(window, os::VK_LSHIFT, true, false);
+    os::NoteFrameShown();
     os::InjectKey(window, os::VK_RSHIFT, false, false);
     EXPECT_TRUE(os::IsKeyDown(os::VK_SHIFT));
     os::InjectKey(window, os::VK_LSHIFT, false, false);
@@ -358,5 +362,89 @@ TEST(OsHeadlessRun, TheFrameCountAsksTheFirstWindowToCloseOnce)
     EXPECT_EQ(message.window, first);
     os::NoteFrameShown();
     EXPECT_FALSE(os::PeekMessage(message, true)) << "asked once";
+    os::Shutdown();
+}
+
+// A key pressed and released before the next frame is shown stays down for that frame: the
+// press goes out at once, the release (and the key's state going up) once the frame was shown.
+// A second press of the key before then releases the first.
+TEST_F(OsNullTest, APressReleasedBeforeTheNextFrameIsKeptForThatFrame)
+{
+    os::InjectKey(window, os::VK_PAUSE, true, false);
+    os::InjectKey(window, os::VK_PAUSE, false, false);
+    std::vector<os::Message> messages = Drain();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].message, os::WM_KEYDOWN);
+    EXPECT_TRUE(os::IsKeyDown(os::VK_PAUSE)) << "the frame sees the key down";
+
+    os::NoteFrameShown();
+    EXPECT_FALSE(os::IsKeyDown(os::VK_PAUSE));
+    messages = Drain();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].message, os::WM_KEYUP);
+    EXPECT_EQ(messages[0].wParam, os::VK_PAUSE);
+    EXPECT_TRUE(messages[0].lParam & os::KEY_RELEASED);
+
+    // Released a frame after its press: at once.
+    os::InjectKey(window, 'A', true, false);
+    os::NoteFrameShown();
+    os::InjectKey(window, 'A', false, false);
+    EXPECT_FALSE(os::IsKeyDown('A'));
+    EXPECT_EQ(Drain().size(), 2u);
+
+    // Tapped twice in one frame: down, up, down; the second release waits for the frame.
+    os::InjectKey(window, 'B', true, false);
+    os::InjectKey(window, 'B', false, false);
+    os::InjectKey(window, 'B', true, false);
+    os::InjectKey(window, 'B', false, false);
+    messages = Drain();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].message, os::WM_KEYDOWN);
+    EXPECT_EQ(messages[1].message, os::WM_KEYUP);
+    EXPECT_EQ(messages[2].message, os::WM_KEYDOWN);
+    EXPECT_TRUE(os::IsKeyDown('B'));
+    os::NoteFrameShown();
+    EXPECT_FALSE(os::IsKeyDown('B'));
+    EXPECT_EQ(Drain().size(), 1u);
+}
+
+// KRV3_KEYS presses each key into the first window once that many frames were shown and releases
+// it after the next; entries that do not read as a frame and a key are left out.
+TEST(OsHeadlessRun, ScriptedKeysArePressedAtTheirFramesAndReleasedAfterTheNext)
+{
+    test::EnvironmentScope settings;
+    settings.Set("KRV3_OS_BACKEND", "null");
+    settings.Set("KRV3_KEYS", "2:Return, 2:up,x:Return,4:NoSuchKey,-1:A,4:f12,5");
+    ASSERT_TRUE(os::Startup());
+    os::Window* first = os::CreateWindow("first", 10, 10);
+    ASSERT_NE(first, nullptr);
+    struct Seen
+    {
+        long frame;
+        uint32_t message;
+        uint64_t key;
+        bool extended;
+    };
+    std::vector<Seen> seen;
+    for (long shown = 0; shown < 8; ++shown) {
+        os::Message message;
+        while (os::PeekMessage(message, true)) {
+            EXPECT_EQ(message.window, first);
+            seen.push_back({shown, message.message, message.wParam, (message.lParam & os::KEY_EXTENDED) != 0});
+        }
+        os::NoteFrameShown();
+    }
+    const std::vector<std::pair<long, uint32_t>> expected = {{2, os::WM_KEYDOWN}, {2, os::WM_KEYDOWN},
+                                                             {3, os::WM_KEYUP},   {3, os::WM_KEYUP},
+                                                             {4, os::WM_KEYDOWN}, {5, os::WM_KEYUP}};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].frame, expected[i].first) << i;
+        EXPECT_EQ(seen[i].message, expected[i].second) << i;
+    }
+    EXPECT_EQ(seen[0].key, os::VK_RETURN);
+    EXPECT_EQ(seen[1].key, os::VK_UP);
+    EXPECT_TRUE(seen[1].extended) << "the cursor block's keys are extended";
+    EXPECT_EQ(seen[4].key, os::VK_F12);
     os::Shutdown();
 }

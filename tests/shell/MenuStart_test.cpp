@@ -131,6 +131,12 @@ TEST_F(MenuStartTest, ReturnOnTheMainMenuAndOnTheGameScreenStartsLevelOne)
     EXPECT_GE(CTimer::frameCounter, frames + 10) << "game frames run";
     EXPECT_FALSE(CFrontendMenu::IsVisible());
     EXPECT_EQ(gShell.startupState, 9);
+
+    // Esc tapped between two frames, down and up before the game's frame reads the keys: the
+    // pause menu opens all the same.
+    os::InjectKey(gPlatform.window, os::VK_ESCAPE, true, false);
+    os::InjectKey(gPlatform.window, os::VK_ESCAPE, false, false);
+    EXPECT_TRUE(RunUntil([] { return CFrontendMenu::IsVisible(); }, 20)) << "the pause menu opens";
 }
 
 }  // namespace

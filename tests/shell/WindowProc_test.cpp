@@ -35,9 +35,11 @@ protected:
         ASSERT_NE(window, nullptr);
     }
 
-    // Presses or releases a key through the os stand-in and hands its message to the window.
+    // Presses or releases a key through the os stand-in and hands its message to the window, each
+    // key in a frame of its own (a release in the frame of its press would wait for the next).
     void Key(uint32_t virtualKey, bool down, bool extended = false)
     {
+        os::NoteFrameShown();
         os::InjectKey(window, virtualKey, down, extended);
         os::Message message;
         while (os::PeekMessage(message, true))

@@ -20,6 +20,22 @@ struct RegisteredClass
     WindowClass windowClass;
 };
 
+// A key of KRV3_KEYS: pressed once `frame` frames were shown, released after the next one.
+struct ScriptedKey
+{
+    long frame = 0;
+    uint32_t virtualKey = 0;
+    bool extended = false;
+    long pressedAt = -1;  // frames shown when it went down, -1 while it has not
+};
+
+// A key's release held back until a frame was shown, with the message it makes then.
+struct HeldRelease
+{
+    uint32_t sidedKey = 0;
+    Message message;
+};
+
 // Everything the stand-in records on top of its backend; reset whenever a backend starts.
 struct State
 {
@@ -37,6 +53,9 @@ struct State
     long frameLimit = -1;          // frames shown before the first window is asked to close
     long framesShown = 0;
     bool closeAsked = false;
+    std::vector<ScriptedKey> scriptedKeys;  // of KRV3_KEYS, in the order given; done ones removed
+    bool pressedSinceFrame[256] = {};       // went down since the last frame shown
+    std::vector<HeldRelease> heldReleases;
 };
 
 std::unique_ptr<Backend> gBackend;
@@ -130,6 +149,122 @@ std::string WideToUtf8(const char16_t* text)
     return out;
 }
 
+struct KeyName
+{
+    const char* name;
+    uint32_t virtualKey;
+    bool extended;
+};
+
+constexpr KeyName kKeyNames[] = {
+    {"return", VK_RETURN, false}, {"enter", VK_RETURN, false},     {"escape", VK_ESCAPE, false},
+    {"esc", VK_ESCAPE, false},    {"space", VK_SPACE, false},      {"tab", VK_TAB, false},
+    {"backspace", VK_BACK, false}, {"pause", VK_PAUSE, false},     {"up", VK_UP, true},
+    {"down", VK_DOWN, true},      {"left", VK_LEFT, true},         {"right", VK_RIGHT, true},
+    {"home", VK_HOME, true},      {"end", VK_END, true},           {"pageup", VK_PRIOR, true},
+    {"pagedown", VK_NEXT, true},  {"insert", VK_INSERT, true},     {"delete", VK_DELETE, true},
+    {"shift", VK_LSHIFT, false},  {"ctrl", VK_LCONTROL, false},    {"alt", VK_LMENU, false},
+};
+
+// The key of a name of KRV3_KEYS (a letter, a digit, F1 to F12 or one of kKeyNames, without
+// regard to case); false for any other.
+bool KeyOfName(const std::string& name, uint32_t& virtualKey, bool& extended)
+{
+    std::string lower;
+    for (char c : name)
+        lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    extended = false;
+    if (lower.size() == 1 && ((lower[0] >= 'a' && lower[0] <= 'z') || (lower[0] >= '0' && lower[0] <= '9'))) {
+        virtualKey = uint32_t(lower[0] >= 'a' ? lower[0] - 'a' + 'A' : lower[0]);
+        return true;
+    }
+    if ((lower.size() == 2 || lower.size() == 3) && lower[0] == 'f') {
+        const int number = std::atoi(lower.c_str() + 1);
+        if (number >= 1 && number <= 12 && lower.find_first_not_of("0123456789", 1) == std::string::npos) {
+            virtualKey = VK_F1 + uint32_t(number - 1);
+            return true;
+        }
+    }
+    for (const KeyName& key : kKeyNames) {
+        if (lower == key.name) {
+            virtualKey = key.virtualKey;
+            extended = key.extended;
+            return true;
+        }
+    }
+    return false;
+}
+
+// "frame:key,frame:key,...": each entry a frame count (0 to 10^9) and a key name. An entry that
+// does not read so is left out and named on standard error.
+std::vector<ScriptedKey> ReadScriptedKeys(const char* text)
+{
+    std::vector<ScriptedKey> keys;
+    std::string entry;
+    const auto take = [&keys](const std::string& item) {
+        const size_t colon = item.find(':');
+        char* end = nullptr;
+        const long frame = colon == std::string::npos ? -1 : std::strtol(item.c_str(), &end, 10);
+        ScriptedKey key;
+        if (colon == 0 || colon == std::string::npos || end != item.c_str() + colon || frame < 0 ||
+            frame > 1000000000L || !KeyOfName(item.substr(colon + 1), key.virtualKey, key.extended)) {
+            std::fprintf(stderr, "KRV3_KEYS: \"%s\" is not a frame and a key; left out\n", item.c_str());
+            return;
+        }
+        key.frame = frame;
+        keys.push_back(key);
+    };
+    for (const char* c = text; ; ++c) {
+        if (*c == ',' || *c == '\0') {
+            if (!entry.empty())
+                take(entry);
+            entry.clear();
+            if (*c == '\0')
+                break;
+        } else if (*c != ' ') {
+            entry += *c;
+        }
+    }
+    return keys;
+}
+
+// Presses the scripted keys whose frame has come and releases those pressed before the last
+// frame shown, into the first window.
+void RunScriptedKeys()
+{
+    if (gState.scriptedKeys.empty() || gState.windows.empty())
+        return;
+    Window* window = gState.windows.front();
+    std::vector<ScriptedKey>& keys = gState.scriptedKeys;
+    for (ScriptedKey& key : keys) {
+        if (key.pressedAt < 0 && gState.framesShown >= key.frame) {
+            key.pressedAt = gState.framesShown;
+            InjectKey(window, key.virtualKey, true, key.extended);
+        } else if (key.pressedAt >= 0 && gState.framesShown > key.pressedAt) {
+            InjectKey(window, key.virtualKey, false, key.extended);
+            key.frame = -1;  // done
+        }
+    }
+    std::erase_if(keys, [](const ScriptedKey& key) { return key.frame < 0; });
+}
+
+void UpdateGenericKeys()
+{
+    gState.keys[VK_SHIFT] = gState.keys[VK_LSHIFT] || gState.keys[VK_RSHIFT];
+    gState.keys[VK_CONTROL] = gState.keys[VK_LCONTROL] || gState.keys[VK_RCONTROL];
+    gState.keys[VK_MENU] = gState.keys[VK_LMENU] || gState.keys[VK_RMENU];
+}
+
+// A held release goes out now: the key is up from here on.
+void DeliverHeldRelease(size_t index)
+{
+    const HeldRelease held = gState.heldReleases[index];
+    gState.heldReleases.erase(gState.heldReleases.begin() + std::ptrdiff_t(index));
+    gState.keys[held.sidedKey] = false;
+    UpdateGenericKeys();
+    QueueMessage(held.message);
+}
+
 }  // namespace
 
 Backend& CurrentBackendObject()
@@ -152,6 +287,9 @@ bool Startup()
     // finds no message waiting, the first window is closed as if by its user.
     if (const char* frames = GetSetting("KRV3_FRAMES"))
         gState.frameLimit = std::strtol(frames, nullptr, 10);
+    // Keys pressed at given frames: a run with no person at the keyboard (KRV3_KEYS).
+    if (const char* keys = GetSetting("KRV3_KEYS"))
+        gState.scriptedKeys = ReadScriptedKeys(keys);
     return started;
 }
 
@@ -228,6 +366,11 @@ void DestroyWindow(Window* window)
         gState.capture = nullptr;
     // Messages still queued for the window would reach a procedure through a dangling pointer.
     std::erase_if(gState.queue, [window](const Message& message) { return message.window == window; });
+    for (const HeldRelease& held : gState.heldReleases)
+        if (held.message.window == window)
+            gState.keys[held.sidedKey] = false;
+    std::erase_if(gState.heldReleases, [window](const HeldRelease& held) { return held.message.window == window; });
+    UpdateGenericKeys();
     std::erase(gState.windows, window);
     Current().DestroyWindow(window);
 }
@@ -295,6 +438,7 @@ bool PeekMessage(Message& out, bool remove)
 {
     Current().PumpEvents();
     ServiceMovies();
+    RunScriptedKeys();
     if (gState.queue.empty() && gState.frameLimit >= 0 && !gState.closeAsked &&
         gState.framesShown >= gState.frameLimit) {
         gState.closeAsked = true;
@@ -314,6 +458,10 @@ bool PeekMessage(Message& out, bool remove)
 void NoteFrameShown()
 {
     ++gState.framesShown;
+    // A press seen since the last frame has now been down for a frame: its release may follow.
+    std::fill(std::begin(gState.pressedSinceFrame), std::end(gState.pressedSinceFrame), false);
+    while (!gState.heldReleases.empty())
+        DeliverHeldRelease(0);
 }
 
 void WaitMessage(int timeoutMs)
@@ -383,11 +531,23 @@ void InjectKey(Window* window, uint32_t virtualKey, bool down, bool extended)
     const uint32_t generic = GenericKey(sided);
     if (sided == VK_RCONTROL || sided == VK_RMENU)
         extended = true;
+    // A key pressed again while its release is held back is released first.
+    for (size_t i = 0; down && i < gState.heldReleases.size(); ++i) {
+        if (gState.heldReleases[i].sidedKey == sided) {
+            DeliverHeldRelease(i);
+            break;
+        }
+    }
+    // A key pressed and released between two frames shown stays down until the next one, so
+    // that the game's frame, which reads the keys as they stand, sees the press.
+    const bool holdRelease = !down && gState.keys[sided] && gState.pressedSinceFrame[sided];
     const bool wasDown = gState.keys[sided];
-    gState.keys[sided] = down;
-    gState.keys[VK_SHIFT] = gState.keys[VK_LSHIFT] || gState.keys[VK_RSHIFT];
-    gState.keys[VK_CONTROL] = gState.keys[VK_LCONTROL] || gState.keys[VK_RCONTROL];
-    gState.keys[VK_MENU] = gState.keys[VK_LMENU] || gState.keys[VK_RMENU];
+    if (!holdRelease) {
+        gState.keys[sided] = down;
+        UpdateGenericKeys();
+    }
+    if (down)
+        gState.pressedSinceFrame[sided] = true;
 
     const bool altDown = gState.keys[VK_MENU];
     const bool system = generic == VK_MENU || generic == VK_F10 || (altDown && !gState.keys[VK_CONTROL]);
@@ -401,6 +561,10 @@ void InjectKey(Window* window, uint32_t virtualKey, bool down, bool extended)
     if (!down)
         lParam |= KEY_RELEASED;
     const uint32_t message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    if (holdRelease) {
+        gState.heldReleases.push_back(HeldRelease{sided, Message{window, message, generic, lParam}});
+        return;
+    }
     PostMessage(window, message, generic, lParam);
 }
 
