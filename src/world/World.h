@@ -79,8 +79,8 @@ public:
     // vehicles, then the player; every eighth frame the peds and vehicles fallen below the map are
     // brought back. In cutscene mode only the cutscene's objects are stepped. Per frame.
     static void UpdateEntities();
-    // Takes the entity out of the world and deletes it: a ped through the population, except a
-    // player's ped, which only leaves the world.
+    // Takes the entity out of the world and deletes it: a ped through the population, except the
+    // focus player's own ped (GetPlayerPed), which only leaves the world.
     static void RemoveAndDelete(CEntity* entity);
     // Every ped below z -100, last pool slot first: a random one is removed, any other put 2.0
     // above the nearest ped path node, at rest. Without a node it stays where it is.

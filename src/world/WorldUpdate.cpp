@@ -261,8 +261,10 @@ void CWorld::UpdateEntities()
 void CWorld::RemoveAndDelete(CEntity* entity)
 {
     if (entity->type == ENTITY_TYPE_PED) {
+        // Only the player's own ped outlives its removal; a ped of another player's type is one of
+        // the population's like any other, and would stay in the ped pool for good.
         CPed* ped = static_cast<CPed*>(entity);
-        if (ped->IsPlayer())
+        if (ped == GetPlayerPed())
             RemoveEntity(ped);
         else
             CPopulation::RemovePed(ped);

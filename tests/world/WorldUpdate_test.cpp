@@ -14,6 +14,7 @@
 #include "anim/ClumpClipData.h"
 #include "core/Pools.h"
 #include "peds/PlayerPed.h"
+#include "peds/PlayerState.h"
 #include "peds/PolicePed.h"
 #include "platform/kit/Clump.h"
 #include "platform/kit/Frame.h"
@@ -114,10 +115,12 @@ private:
 
 using LoggedObject = Logged<CObject>;
 using LoggedPed = Logged<CPed>;
+using LoggedPlayer = Logged<CPlayerPed>;
 using LoggedCar = Logged<CCar>;
 using LoggedActor = Logged<CCutsceneActor>;
 static_assert(sizeof(LoggedObject) == sizeof(CObject) && sizeof(LoggedPed) == sizeof(CPed) &&
-              sizeof(LoggedCar) == sizeof(CCar) && sizeof(LoggedActor) == sizeof(CCutsceneActor));
+              sizeof(LoggedPlayer) == sizeof(CPlayerPed) && sizeof(LoggedCar) == sizeof(CCar) &&
+              sizeof(LoggedActor) == sizeof(CCutsceneActor));
 
 constexpr int32_t kBall = 830;  // a sphere of radius 1
 
@@ -297,23 +300,29 @@ TEST_F(WorldUpdateTest, AnEntityThatComesToRestLeavesTheMovingListAfterItsLogic)
     EXPECT_FALSE(box->entryInfo.IsEmpty());  // still in the world
 }
 
-TEST_F(WorldUpdateTest, RemovalOnUpdateDeletesAllButThePlayersPedWhichOnlyLeavesTheWorld)
+TEST_F(WorldUpdateTest, RemovalOnUpdateDeletesAllButTheFocusPlayersPedWhichOnlyLeavesTheWorld)
 {
     CPools::CPedPool* peds = CPools::GetPedPool();
     CPools::CObjectPool* objects = CPools::GetObjectPool();
-    auto* ped = AddLogged(new LoggedPed(PEDTYPE_COP), {"ped"}, CVector(3, 0, 0));
-    auto* player = AddLogged(new LoggedPed(PEDTYPE_PLAYER1), {"player"}, CVector(-3, 0, 0));
+    auto* player = AddLogged(new LoggedPlayer(), {"player"}, CVector(-3, 0, 0));
+    gPlayers[FocusPlayerIndex].ped = player;
     auto* box = AddLogged(new LoggedObject(), {"box"}, CVector(0, 3, 0));
     auto* kept = AddLogged(new LoggedObject(), {"kept"}, CVector(0, -3, 0));
-    const int32_t pedSlot = peds->GetIndex(ped);
     const int32_t boxSlot = objects->GetIndex(box);
-    for (CPhysicalEntity* gone : {static_cast<CPhysicalEntity*>(ped), static_cast<CPhysicalEntity*>(player),
-                                  static_cast<CPhysicalEntity*>(box)})
-        gone->flags.removeOnUpdate = true;
+    box->flags.removeOnUpdate = true;
+    player->flags.removeOnUpdate = true;
+    // A ped of another player's type is still not the player's own ped: it goes like any other.
+    std::vector<int32_t> pedSlots;
+    for (const int32_t type : {PEDTYPE_COP, PEDTYPE_PLAYER2, PEDTYPE_PLAYER3, PEDTYPE_PLAYER4}) {
+        auto* ped = AddLogged(new LoggedPed(type), {"ped"}, CVector(3.0f * float(type), 0, 0));
+        ped->flags.removeOnUpdate = true;
+        pedSlots.push_back(peds->GetIndex(ped));
+    }
 
     CWorld::UpdateEntities();
 
-    EXPECT_EQ(peds->GetSlot(pedSlot), nullptr);
+    for (const int32_t slot : pedSlots)
+        EXPECT_EQ(peds->GetSlot(slot), nullptr) << slot;
     EXPECT_EQ(objects->GetSlot(boxSlot), nullptr);
     EXPECT_EQ(peds->GetSlot(peds->GetIndex(player)), player);
     EXPECT_TRUE(player->entryInfo.IsEmpty());
@@ -322,6 +331,7 @@ TEST_F(WorldUpdateTest, RemovalOnUpdateDeletesAllButThePlayersPedWhichOnlyLeaves
     EXPECT_TRUE(LinesOf("ped").empty());
     EXPECT_EQ(LinesOf("kept").front(), "logic");
     EXPECT_TRUE(OnMovingList(kept));
+    gPlayers[FocusPlayerIndex].Clear();
     delete player;
 }
 
