@@ -400,15 +400,15 @@ void CSpecialEffects::RenderLights()
             colour = CRGBA(255, f, f, 255);
         if (light.type == 12)
             colour = CRGBA(light.red, light.green, light.blue, 255);
+        // Every light fades out from 45 to 60; a vehicle lamp is also faint close by, rising from 31
+        // at 15 to full at 30.
         uint8_t alpha = 255;
-        if (lamp) {
-            if (light.distance < 15.0f)
-                alpha = 31;
-            else if (light.distance < 30.0f)
-                alpha = static_cast<uint8_t>((light.distance - 15.0f) * 14.9333f + 31.0f);
-        } else if (light.distance >= 45.0f) {
+        if (light.distance >= 45.0f)
             alpha = static_cast<uint8_t>((1.0f - (light.distance - 45.0f) * (1.0f / 15.0f)) * 255.0f);
-        }
+        if (lamp && light.distance < 15.0f)
+            alpha = 31;
+        else if (lamp && light.distance < 30.0f)
+            alpha = static_cast<uint8_t>((light.distance - 15.0f) * 14.9333f + 31.0f);
         const uint32_t packed = Packed(colour.r, colour.g, colour.b, alpha);
         const int32_t base = CIm3DBuffer::vertexCount;
         if (lamp) {

@@ -1,7 +1,7 @@
 // The special effects and the world markers: bullet traces that shrink and fade, streaks that age,
 // the registered lights' shapes and fading, the quads' fade, and the markers placed each frame by
 // their owners (their records, the distance rule, the pulse, the clumps they draw); on the null
-// device, and two pictures on the OpenGL one.
+// device, and three pictures on the OpenGL one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -208,6 +208,42 @@ TEST_F(SpecialEffectsTest, LightsWithin60AreKeptAndDrawnInTheirShapesAndFades)
         EXPECT_NEAR(AlphaOf(Draws()[0].colours[0]), c.alpha, 1);
         if (c.type == 12) {
             EXPECT_EQ(RedOf(Draws()[0].colours[0]), 1);
+        }
+    }
+}
+
+TEST_F(SpecialEffectsTest, EveryLightFadesBeyond45AndLampsAreFaintWithin30)
+{
+    PlaceCamera(CVector());
+    const CVector x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    const uint8_t types[] = {1, 4, 8, 11, 12};
+    // Each row's alphas are in the order of `types`; -1 where the light is not kept.
+    struct
+    {
+        float distance;
+        int alpha[5];
+    } const rows[] = {
+        {14.0f, {255, 31, 31, 31, 255}},    {15.0f, {255, 31, 31, 31, 255}},    {29.0f, {255, 240, 240, 240, 255}},
+        {30.0f, {255, 255, 255, 255, 255}}, {45.0f, {255, 255, 255, 255, 255}}, {52.5f, {127, 127, 127, 127, 127}},
+        {59.0f, {17, 17, 17, 17, 17}},      {61.0f, {-1, -1, -1, -1, -1}},
+    };
+    for (const auto& row : rows) {
+        for (size_t t = 0; t < std::size(types); t++) {
+            SCOPED_TRACE(testing::Message() << "type " << int(types[t]) << " at " << row.distance);
+            CSpecialEffects::RegisterLight(CVector(0, row.distance, 0), x, y, z, types[t], 200, 200, 200);
+            kit::ClearNullDeviceDraws();
+            CSpecialEffects::Render();
+            if (row.alpha[t] < 0) {
+                EXPECT_TRUE(Draws().empty());
+                continue;
+            }
+            ASSERT_EQ(Draws().size(), 1u);
+            const std::vector<uint32_t>& colours = Draws()[0].colours;
+            ASSERT_FALSE(colours.empty());
+            const uint8_t alpha = AlphaOf(colours[0]);
+            EXPECT_NEAR(alpha, row.alpha[t], 1);  // truncated in floats, 59 gives 16 rather than 17
+            EXPECT_TRUE(std::all_of(colours.begin(), colours.end(),
+                                    [alpha](uint32_t colour) { return AlphaOf(colour) == alpha; }));
         }
     }
 }
@@ -428,6 +464,28 @@ TEST_F(SpecialEffectsBackend, ABulletTraceBrightensThePixelsAlongItsLine)
     }
     const kit::Rgba off = PixelAt(CVector(0, 15, 1.0f));
     EXPECT_LT(off.red + off.green + off.blue, 3);
+}
+
+TEST_F(SpecialEffectsBackend, AVehicleLampFadesBeyond45)
+{
+    // A white lamp box facing the camera, its axes long enough for the box to cover many pixels
+    // even at 52.5.
+    PlaceCamera(CVector());
+    const CVector across(0, 8, 0), side(8, 0, 0), up(0, 0, 8);
+    uint8_t centres[2] = {};
+    const float distances[2] = {40.0f, 52.5f};
+    for (int i = 0; i < 2; i++) {
+        const CVector at(0, distances[i], 0);
+        CSpecialEffects::RegisterLight(at, across, side, up, 4, 0, 0, 0);
+        CSpecialEffects::Render();
+        Capture();
+        const kit::Rgba centre = PixelAt(at);
+        EXPECT_EQ(centre.red, centre.blue) << distances[i];
+        centres[i] = centre.red;
+    }
+    EXPECT_GT(centres[0], 245);              // full at 40
+    EXPECT_NEAR(centres[1], 127, 8);         // half faded at 52.5, over black
+    EXPECT_LT(centres[1] + 60, centres[0]);  // and plainly fainter
 }
 
 TEST_F(SpecialEffectsBackend, APlacedCylinderMarkerColoursThePixelsItCovers)
