@@ -111,6 +111,13 @@ float HeadingBesideEnteredCar(const CEntity& car, const CPed* player, float oldF
     return std::fabs(d) <= kPi / 2.0f ? a + o : a + o + kPi;
 }
 
+// Every field at its start value.
+const CCameraState& FreshState()
+{
+    static const CCameraState fresh;
+    return fresh;
+}
+
 }  // namespace
 
 // ---- lifetime -----------------------------------------------------------------------------------------
@@ -137,12 +144,15 @@ void CCamera::Init()
                      musicFadeDirection, screenFadeDuration,  musicFadeDuration, fadeAlpha,
                      musicFadeLevel,     screenFadeStartTime, musicFadeStartTime};
 
+    // The player's settings outlive every start of the camera; the next settings save writes them.
+    const uint8_t option = cameraOption;
+    const float scaleX = mouseLookScaleX, scaleY = mouseLookScaleY, drawDistance = drawDistanceMultiplier;
+
     wantedMode = 0;
     lastPlayerPedState = PED_NONE;
     fightViewPlaced = false;
 
-    static const CCameraState kFresh;
-    static_cast<CCameraState&>(*this) = kFresh;
+    static_cast<CCameraState&>(*this) = FreshState();
     renderCamera = nullptr;
     viewMatrix.AttachRwMatrix(nullptr, false);
     CCameraView::ForgetFrameDeltas();
@@ -173,8 +183,10 @@ void CCamera::Init()
     speedSampleFrames = 4;
     chooserPeriod = 6;
     SetMotionBlur(255, 255, 255, 0, 0);
-    mouseLookScaleX = 0.0025f;
-    mouseLookScaleY = 0.003f;
+    cameraOption = option;
+    mouseLookScaleX = scaleX;
+    mouseLookScaleY = scaleY;
+    drawDistanceMultiplier = drawDistance;
     crosshairX = 0.53f;
     crosshairY = 0.4f;
     matrix.SetIdentity();
@@ -193,6 +205,15 @@ void CCamera::Init()
         fadeToBlack = kept.toBlack;
         musicFadeOutAtOnce = 1;
     }
+}
+
+void CCamera::ResetSettings()
+{
+    const CCameraState& fresh = FreshState();
+    cameraOption = fresh.cameraOption;
+    mouseLookScaleX = fresh.mouseLookScaleX;
+    mouseLookScaleY = fresh.mouseLookScaleY;
+    drawDistanceMultiplier = fresh.drawDistanceMultiplier;
 }
 
 void CCamera::Shutdown()
@@ -365,7 +386,8 @@ void CCamera::Process()
             raw *= 4.0f / 3.0f;
     }
     lodDistanceScaleRaw = raw;
-    lodDistanceScale = raw * 1.2f;
+    // The player's draw distance (1.2 unless the menu changed it) stretches every model's.
+    lodDistanceScale = raw * drawDistanceMultiplier;
 
     if (resetPreviousPosition == 1 || jumpCut == 1) {
         previousPosition = GetPosition();

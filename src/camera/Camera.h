@@ -84,7 +84,7 @@ struct CCameraState
     uint8_t orbitPlayerDuringSwitch = 0;
     uint8_t letterboxOffRequested = 0;
     uint8_t letterboxOn = 0;
-    uint8_t cameraOption = 0;  // menu setting stored in the settings file
+    uint8_t cameraOption = 0;  // the first-person aiming option; a player setting (Init keeps it)
     uint8_t hideOwnVehicle = 0;  // the in-vehicle view leaves the player's own vehicle undrawn
     uint8_t inCloseZone = 0;
     uint8_t fadeToBlack = 0;  // the fade colour is black
@@ -115,7 +115,7 @@ struct CCameraState
     float carZoomValue = 0.0f;
     float distanceToWater = 0.0f;
     float lodDistanceScale = 0.0f;  // every model draw distance is multiplied by it
-    float drawDistanceMultiplier = 1.2f;  // the menu's draw distance, 0.8..1.8
+    float drawDistanceMultiplier = 1.2f;  // the menu's draw distance, 0.8..1.8; a player setting
     float lodDistanceScaleRaw = 0.0f;
     float framePitch = 0.0f;
     float frameHeading = 0.0f;
@@ -148,8 +148,8 @@ struct CCameraState
     float prevProbeRight = 0.0f;
     float prevProbeLeft = 0.0f;
     float switchStartFov = 0.0f;
-    float mouseLookScaleX = 0.0f;
-    float mouseLookScaleY = 0.0f;
+    float mouseLookScaleX = 0.0025f;  // mouse-look sensitivities; player settings
+    float mouseLookScaleY = 0.003f;
     float crosshairX = 0.0f;  // crosshair position as fractions of the screen width and height
     float crosshairY = 0.0f;
     CCameraView views[kViews];  // 0 and 1 the game pair, 2 the debug view
@@ -234,8 +234,13 @@ public:
 
     // ---- lifetime and the frame -----------------------------------------------------------------
     // Every field back to its start value; no kit camera (SetRenderCamera comes after). The fades
-    // are kept while a saved game is being loaded. Level load, re-initialise, saved-game load.
+    // are kept while a saved game is being loaded, and the player's settings always (the menu and
+    // the settings file set them: the mouse-look sensitivities, the first-person aiming option and
+    // the draw distance). Level load, re-initialise, saved-game load.
     void Init();
+    // The player's settings back at their defaults (0.0025, 0.003, off, 1.2), as the program
+    // starts with them.
+    void ResetSettings();
     // Level end: the entities it follows go with the world, so the camera forgets them (its
     // target, each view's and the pickup shot's vehicle); everything else, the kit camera and the
     // fades included, stays until the next Init.

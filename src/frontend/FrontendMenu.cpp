@@ -215,6 +215,14 @@ void CFrontendMenu::Reset()
     sMenu.~CFrontendMenu();
     new (&sMenu) CFrontendMenu();
     gUnit = UnitState();
+    // The menu's settings that the camera keeps go back to their start with the others.
+    TheCamera.ResetSettings();
+}
+
+void CFrontendMenu::SetDrawDistance(float distance)
+{
+    sMenu.mDrawDistance = distance;
+    TheCamera.drawDistanceMultiplier = distance;
 }
 
 void CFrontendMenu::SetSkinName(const char* name)
@@ -881,7 +889,7 @@ void CFrontendMenu::StepSliderOf(int32_t action, int32_t direction)
         break;
     case MENUACTION_DRAW_DISTANCE: {
         const float next = m.mDrawDistance + 0.0624999963f * static_cast<float>(direction);
-        m.mDrawDistance = next < 0.8f ? 0.8f : (next > 1.8f ? 1.8f : next);
+        SetDrawDistance(next < 0.8f ? 0.8f : (next > 1.8f ? 1.8f : next));
         break;
     }
     case MENUACTION_MUSIC_VOLUME:
@@ -1068,7 +1076,7 @@ void CFrontendMenu::RestoreDefaults()
         m.mFrameLimiter = 1;
         m.mBrightness = 256;
         m.mPendingVerticalSync = m.mVerticalSync = 1;
-        m.mDrawDistance = 1.2f;
+        SetDrawDistance(1.2f);
         m.mWideScreen = 0;
         m.mSubtitles = 1;
         m.mTrails = 1;
@@ -1083,6 +1091,7 @@ void CFrontendMenu::RestoreDefaults()
         if (buttons > 0)
             CInputBindings::SetDefaultJoystick(buttons);
         m.mControlMethod = 0;
+        m.mMouseLook = true;  // on exactly with the standard controls
         m.mInvertMouse = 0;
         TheCamera.mouseLookScaleX = 0.0025f;
         m.mMouseSteering = 1;

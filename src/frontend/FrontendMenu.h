@@ -248,6 +248,8 @@ public:
     static void SetBrightness(int32_t brightness) { sMenu.mBrightness = brightness; }
     // The draw distance setting, 0.8..1.8.
     static float GetDrawDistance() { return sMenu.mDrawDistance; }
+    // Sets it and the camera's copy, which the draw distances and the car shadows read.
+    static void SetDrawDistance(float distance);
     // 0 is shown as on.
     static uint8_t GetMouseSteering() { return sMenu.mMouseSteering; }
     // The player's skin: a ".bmp" of the folder "skins", without its extension.
@@ -262,21 +264,23 @@ public:
 
     // ---- life ------------------------------------------------------------------------------------------
     // Puts the menu back as the program starts with it: hidden, in start-up mode, nothing requested,
-    // its sprite dictionaries released, every setting at its default and no links.
+    // its sprite dictionaries released, every setting at its default (the camera's copies of the
+    // menu's camera settings too) and no links.
     static void Reset();
 
     // ---- the settings file ------------------------------------------------------------------------------
     // Writes "krv3.set" in the user files folder: to a temporary file first, which replaces the
     // old file only once it is wholly written. False when anything failed (the old file stays).
     static bool SaveSettings();
-    // Reads "krv3.set" from the user files folder (a file of the wrong size, one marked "THIS FILE
-    // IS NOT VALID YET" or one whose bindings block is refused keeps every setting as it is),
-    // reloads the text table when the saved language differs and checks that the saved skin
+    // Reads "krv3.set" from the user files folder (ReadSettings), gives the draw distance to the
+    // camera, reloads the text table when the saved language differs and checks that the saved skin
     // still exists. The current folder is the game folder again afterwards.
     static void LoadSettings();
     // The reader behind LoadSettings over the bytes of a file: false (nothing changed, traced)
-    // for bytes that are not a settings file; otherwise every field is taken, except that a
-    // field out of its range keeps its present value (traced).
+    // for bytes that are not a settings file (shorter than the bindings block, marked not valid
+    // yet, or with bindings out of range); otherwise every field the bytes hold whole is taken,
+    // the first 1649 bytes of a longer file, except that a field out of its range keeps its
+    // present value (traced). The fields past the end of a short file keep theirs (traced).
     static bool ReadSettings(const uint8_t* data, size_t size);
     // The bytes SaveSettings writes.
     static void WriteSettings(uint8_t (&bytes)[kSettingsFileSize]);

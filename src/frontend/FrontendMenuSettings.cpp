@@ -129,14 +129,18 @@ bool CFrontendMenu::SaveSettings()
 
 bool CFrontendMenu::ReadSettings(const uint8_t* data, size_t size)
 {
-    if (data == nullptr || size != kSettingsFileSize) {
-        TraceMessage("krv3.set is %zu bytes, not %d: the settings stay as they are", data ? size : 0,
-                     kSettingsFileSize);
+    if (data == nullptr || size < CInputBindings::BLOCK_SIZE) {
+        TraceMessage("krv3.set is %zu bytes, shorter than its bindings: the settings stay as they are",
+                     data ? size : 0);
         return false;
     }
     if (std::memcmp(data, kNotValidYet, sizeof kNotValidYet - 1) == 0) {
         TraceMessage("krv3.set is not valid yet: the settings stay as they are");
         return false;
+    }
+    if (size > kSettingsFileSize) {
+        TraceMessage("krv3.set is %zu bytes: its first %d are read", size, kSettingsFileSize);
+        size = kSettingsFileSize;
     }
     if (!CInputBindings::ReadBlock(data, CInputBindings::BLOCK_SIZE)) {
         TraceMessage("krv3.set holds bindings out of range: the settings stay as they are");
@@ -146,24 +150,27 @@ bool CFrontendMenu::ReadSettings(const uint8_t* data, size_t size)
     CFrontendMenu& m = sMenu;
     CBoundedReader in(data + CInputBindings::BLOCK_SIZE, size - CInputBindings::BLOCK_SIZE);
     in.Skip(kFillerSize);
-    // A field out of its range keeps the value it had, which at start-up is its default.
-    auto refuse = [](const char* field) { TraceMessage("krv3.set: %s out of range, kept as it was", field); };
-    auto take = [&refuse](bool inRange, auto& setting, auto value, const char* field) {
+    // A field the file holds whole is taken; an older or cut file ends before some, and those
+    // keep what they hold (a read past the end fails, and so does every read after it). A field
+    // out of its range keeps its value too, which at start-up is its default.
+    auto take = [&in](bool inRange, auto& setting, auto value, const char* field) {
+        if (in.Failed())
+            return;
         if (inRange)
             setting = value;
         else
-            refuse(field);
+            TraceMessage("krv3.set: %s out of range, kept as it was", field);
     };
 
-    TheCamera.cameraOption = in.U8();
+    take(true, TheCamera.cameraOption, in.U8(), "first-person aiming option");
     const float horizontal = in.F32();
-    const float vertical = in.F32();
     take(SensitivityInRange(horizontal), TheCamera.mouseLookScaleX, horizontal, "horizontal mouse sensitivity");
+    const float vertical = in.F32();
     take(SensitivityInRange(vertical), TheCamera.mouseLookScaleY, vertical, "vertical mouse sensitivity");
-    m.mInvertMouse = in.U8();
-    m.mMouseSteering = in.U8();
-    m.mEffectsVolume = WithLowByte(m.mEffectsVolume, in.U8());
-    m.mMusicVolume = WithLowByte(m.mMusicVolume, in.U8());
+    take(true, m.mInvertMouse, in.U8(), "invert byte");
+    take(true, m.mMouseSteering, in.U8(), "mouse-steering byte");
+    take(true, m.mEffectsVolume, WithLowByte(m.mEffectsVolume, in.U8()), "effects volume");
+    take(true, m.mMusicVolume, WithLowByte(m.mMusicVolume, in.U8()), "music volume");
     const int8_t station = in.I8();
     take(station >= 0 && station <= 9, m.mRadioStation, int32_t(station), "radio station");
     const int8_t speaker = in.I8();
@@ -171,30 +178,35 @@ bool CFrontendMenu::ReadSettings(const uint8_t* data, size_t size)
     // A stored "none" asks for the default provider again at start-up.
     const int8_t provider = in.I8();
     take(provider >= -2 || provider == -99, m.mProvider3d, int8_t(provider == -1 ? -2 : provider), "3D provider");
-    m.mReverbOn = in.U8();
-    m.mBrightness = WithLowByte(m.mBrightness, in.U8());
+    take(true, m.mReverbOn, in.U8(), "reverb");
+    take(true, m.mBrightness, WithLowByte(m.mBrightness, in.U8()), "brightness");
     const float drawDistance = in.F32();
     take(std::isfinite(drawDistance) && drawDistance >= 0.8f && drawDistance <= 1.8f, m.mDrawDistance, drawDistance,
          "draw distance");
-    m.mSubtitles = in.U8();
-    m.mWideScreen = in.U8();
-    m.mPendingVerticalSync = in.U8();
-    m.mFrameLimiter = in.U8();
+    take(true, m.mSubtitles, in.U8(), "subtitles");
+    take(true, m.mWideScreen, in.U8(), "wide screen");
+    take(true, m.mPendingVerticalSync, in.U8(), "vertical sync");
+    take(true, m.mFrameLimiter, in.U8(), "frame limiter");
     // The video mode list is not known before the render kit starts; the mode is checked against
     // it where it is used (the start's mode choice, the display screen).
-    m.mPendingVideoMode = WithLowByte(m.mPendingVideoMode, in.U8());
-    m.mTrails = in.U8();
+    take(true, m.mPendingVideoMode, WithLowByte(m.mPendingVideoMode, in.U8()), "video mode");
+    take(true, m.mTrails, in.U8(), "trails");
     char skin[kSkinNameSize];
     in.Bytes(skin, sizeof skin);
-    if (std::memchr(skin, 0, sizeof skin) != nullptr)
-        std::memcpy(m.mSkinName, skin, sizeof skin);
-    else
-        refuse("skin name");
+    if (!in.Failed()) {
+        if (std::memchr(skin, 0, sizeof skin) != nullptr)
+            std::memcpy(m.mSkinName, skin, sizeof skin);
+        else
+            TraceMessage("krv3.set: skin name out of range, kept as it was");
+    }
     const uint8_t method = in.U8();
     take(method <= 1, m.mControlMethod, WithLowByte(m.mControlMethod, method), "control method");
     const uint8_t language = in.U8();
     take(language < CTextTable::kNumLanguages, m.mLanguage, WithLowByte(m.mLanguage, language), "language");
-    return !in.Failed();
+    if (in.Failed())
+        TraceMessage("krv3.set ends at byte %zu of its %d: the settings after it stay as they are", size,
+                     kSettingsFileSize);
+    return true;
 }
 
 void CFrontendMenu::LoadSettings()
@@ -215,6 +227,7 @@ void CFrontendMenu::LoadSettings()
     CFileAccess::SetDir("");
 
     m.mVerticalSync = m.mPendingVerticalSync;
+    SetDrawDistance(m.mDrawDistance);
     if (m.mLanguage != languageInUse) {
         m.mLanguageChanged = true;
         CTextTable::Unload();

@@ -163,7 +163,7 @@ TEST_F(CameraFrame, ClearancesBlendOverTheirTwelveFrameCycle)
     EXPECT_NEAR(TheCamera.clearanceLeft, (1 - 4 / 6.0f) * 14.0f + (4 / 6.0f) * 20.0f, 1e-4f);
 }
 
-TEST_F(CameraFrame, TheDetailScaleFollowsTheFieldOfViewAndTheScreenShape)
+TEST_F(CameraFrame, TheDetailScaleFollowsTheFieldOfViewTheScreenShapeAndTheDrawDistance)
 {
     struct Case
     {
@@ -190,6 +190,12 @@ TEST_F(CameraFrame, TheDetailScaleFollowsTheFieldOfViewAndTheScreenShape)
         EXPECT_FLOAT_EQ(TheCamera.lodDistanceScaleRaw, c.raw);
         EXPECT_FLOAT_EQ(TheCamera.lodDistanceScale, c.raw * 1.2f);
     }
+    // The menu's draw distance, 1.2 unless the player chose another, scales the model distances.
+    PlaceView(CVector(), CVector(0.0f, 1.0f, 0.0f), 35.0f);
+    TheCamera.drawDistanceMultiplier = 1.8f;
+    FrameAt(0);
+    EXPECT_FLOAT_EQ(TheCamera.lodDistanceScaleRaw, 2.0f);
+    EXPECT_FLOAT_EQ(TheCamera.lodDistanceScale, 2.0f * 1.8f);
     CFrontendMenu::SetWideScreen(0);
     CCutsceneDirector::running = 0;
     CCutsceneDirector::loaded = 0;

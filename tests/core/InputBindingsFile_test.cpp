@@ -93,9 +93,6 @@ TEST_F(SettingsFile, BadFilesKeepThePresentBindings)
     } cases[] = {
         {"an empty file", ""},
         {"a truncated block", good.substr(0, 1000)},
-        {"the block alone", good.substr(0, CInputBindings::BLOCK_SIZE)},
-        {"a file one byte short", good.substr(0, good.size() - 1)},
-        {"a file one byte long", good + "x"},
         {"garbage", garbage},
         {"the not-valid marker", "THIS FILE IS NOT VALID YET" + good.substr(26)},
         {"the marker alone", "THIS FILE IS NOT VALID YET"},
@@ -113,9 +110,24 @@ TEST_F(SettingsFile, BadFilesKeepThePresentBindings)
         EXPECT_EQ(CInputBindings::GetBinding(GO_FORWARD, BINDING_KEYBOARD2), 'W') << c.what;
         EXPECT_TRUE(InGameFolder()) << c.what;
     }
-    mTemp.WriteFile("user/krv3.set", good);
-    CFrontendMenu::LoadSettings();
-    EXPECT_EQ(ForwardKey(), 'K') << "the same file, whole, is taken";
+    // A file holding the whole block gives its bindings, whatever follows the block.
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } whole[] = {
+        {"the same file, whole", good},
+        {"the block alone", good.substr(0, CInputBindings::BLOCK_SIZE)},
+        {"a file one byte short", good.substr(0, good.size() - 1)},
+        {"a file one byte long", good + "x"},
+    };
+    for (const auto& c : whole) {
+        CInputBindings::ClearAll();
+        CInputBindings::SetDefaultKeyboard();
+        mTemp.WriteFile("user/krv3.set", c.bytes);
+        CFrontendMenu::LoadSettings();
+        EXPECT_EQ(ForwardKey(), 'K') << c.what;
+    }
 }
 
 TEST_F(SettingsFile, NoFileKeepsTheDefaults)

@@ -233,7 +233,7 @@ TEST_F(SettingsTest, ASkinWhosePictureIsGoneFallsBackToTheBuiltInOne)
     }
 }
 
-TEST_F(SettingsTest, AFileThatIsNotWholeOrNotValidKeepsEverySetting)
+TEST_F(SettingsTest, AFileThatIsNotASettingsFileKeepsEverySetting)
 {
     test::SettingsFileFields unusual = Unusual();
     const std::string good = test::WriteSettingsFile(unusual);
@@ -245,9 +245,7 @@ TEST_F(SettingsTest, AFileThatIsNotWholeOrNotValidKeepsEverySetting)
         std::string bytes;
     } cases[] = {
         {"empty", ""},
-        {"the bindings alone", good.substr(0, test::kSettingsBindingsSize)},
-        {"one byte short", good.substr(0, good.size() - 1)},
-        {"one byte long", good + "x"},
+        {"cut inside its bindings", good.substr(0, 700)},
         {"marked not valid yet", "THIS FILE IS NOT VALID YET" + good.substr(26)},
         {"bindings out of range", test::WriteSettingsFile(badBindings)},
     };
@@ -267,6 +265,83 @@ TEST_F(SettingsTest, AFileThatIsNotWholeOrNotValidKeepsEverySetting)
         EXPECT_EQ(CInputBindings::GetBinding(GO_FORWARD, BINDING_KEYBOARD), KEY_UP);
         EXPECT_FALSE(traces.Traces().empty()) << "the refusal is traced";
     }
+}
+
+// An older or cut file gives the settings it holds whole and leaves the others as they were; a
+// longer one is read for the layout's bytes.
+TEST_F(SettingsTest, AFileCutShortGivesTheSettingsItHoldsAndALongerOneItsLayout)
+{
+    const std::string good = test::WriteSettingsFile(Unusual());
+    const struct
+    {
+        const char* what;
+        size_t size;
+        bool bindings, mouse, volumes, drawDistance, controlMethod, language;
+    } cases[] = {
+        {"the bindings alone", test::kSettingsBindingsSize, true, false, false, false, false, false},
+        {"up to the volumes", test::SETTINGS_RADIO_STATION, true, true, true, false, false, false},
+        {"cut inside the draw distance", test::SETTINGS_DRAW_DISTANCE + 2, true, true, true, false, false, false},
+        {"all but the language", good.size() - 1, true, true, true, true, true, false},
+        {"whole", good.size(), true, true, true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFrontendMenu::Reset();
+        CInputBindings::Reset();
+        std::string bytes = good;
+        bytes[test::SETTINGS_LANGUAGE] = 0;  // no text table to load here
+        WriteSettings(bytes.substr(0, c.size));
+        test::TraceCapture traces;
+        CFrontendMenu::LoadSettings();
+        EXPECT_EQ(CInputBindings::GetBinding(GO_FORWARD, BINDING_KEYBOARD), c.bindings ? int32_t('K') : int32_t(KEY_UP));
+        EXPECT_EQ(TheCamera.mouseLookScaleY, c.mouse ? 0.0017f : 0.003f);
+        EXPECT_EQ(CFrontendMenu::GetMusicVolume(), c.volumes ? 30 : 102);
+        EXPECT_EQ(CFrontendMenu::GetDrawDistance(), c.drawDistance ? 1.55f : 1.2f);
+        EXPECT_EQ(CFrontendMenu::GetControlMethod(), c.controlMethod ? 1 : 0);
+        EXPECT_EQ(CFrontendMenu::GetTrails(), c.controlMethod ? 0 : 1);
+        if (c.size < good.size()) {
+            EXPECT_FALSE(traces.Traces().empty()) << "the short file is traced";
+        }
+    }
+
+    // A longer file: its layout is read, what follows it is not.
+    CFrontendMenu::Reset();
+    std::string longer = good;
+    longer[test::SETTINGS_LANGUAGE] = 0;
+    WriteSettings(longer + std::string(100, char(0x7F)));
+    CFrontendMenu::LoadSettings();
+    EXPECT_EQ(CFrontendMenu::GetControlMethod(), 1);
+    EXPECT_EQ(CFrontendMenu::GetMusicVolume(), 30);
+    EXPECT_EQ(CFrontendMenu::GetLanguage(), 0);
+}
+
+// The level load starts the camera afresh; the player's camera settings from the file outlive it,
+// and the next save writes them back.
+TEST_F(SettingsTest, TheCamerasSettingsOutliveTheLevelLoadsStart)
+{
+    test::SettingsFileFields fields;
+    fields.firstPersonAim = 1;
+    fields.mouseHorizontal = 0.004f;
+    fields.mouseVertical = 0.001f;
+    fields.drawDistance = 1.7f;
+    const std::string file = test::WriteSettingsFile(fields);
+    WriteSettings(file);
+    CFrontendMenu::LoadSettings();
+    TheCamera.Init();
+    EXPECT_EQ(TheCamera.cameraOption, 1);
+    EXPECT_EQ(TheCamera.mouseLookScaleX, 0.004f);
+    EXPECT_EQ(TheCamera.mouseLookScaleY, 0.001f);
+    EXPECT_EQ(TheCamera.drawDistanceMultiplier, 1.7f);
+    EXPECT_FLOAT_EQ(TheCamera.crosshairX, 0.53f) << "the rest starts afresh";
+    ASSERT_TRUE(CFrontendMenu::SaveSettings());
+    EXPECT_TRUE(SavedFile() == file);
+
+    // The menu put back to its start puts the camera's settings back with it.
+    CFrontendMenu::Reset();
+    EXPECT_EQ(TheCamera.cameraOption, 0);
+    EXPECT_EQ(TheCamera.mouseLookScaleX, 0.0025f);
+    EXPECT_EQ(TheCamera.mouseLookScaleY, 0.003f);
+    EXPECT_EQ(TheCamera.drawDistanceMultiplier, 1.2f);
 }
 
 TEST_F(SettingsTest, AFieldOutOfItsRangeAloneKeepsItsValue)

@@ -333,6 +333,49 @@ TEST_F(MenuTest, AHeldRightRaisesTheVolumeEvery150MsAndSavesEachStep)
     EXPECT_TRUE(Heard(EvMenuSelect));
 }
 
+// The camera keeps its own copy of the draw distance, which the car shadows and the models' draw
+// distances read: every way the menu's setting changes reaches it.
+TEST_F(MenuTest, TheDrawDistanceReachesTheCamera)
+{
+    OpenPauseMenu();
+    ShowEntry(6, 1);
+    ASSERT_FLOAT_EQ(TheCamera.drawDistanceMultiplier, 1.2f);
+    Tap(KEY_RIGHT);
+    EXPECT_FLOAT_EQ(CFrontendMenu::GetDrawDistance(), 1.2f + 0.0624999963f);
+    EXPECT_FLOAT_EQ(TheCamera.drawDistanceMultiplier, CFrontendMenu::GetDrawDistance()) << "the key's step";
+    for (int i = 0; i < 40; ++i)
+        CFrontendMenu::StepSlider(1);
+    EXPECT_FLOAT_EQ(TheCamera.drawDistanceMultiplier, 1.8f) << "the slider's end";
+
+    // The display page's starting values.
+    ShowEntry(6, 8);
+    Tap(KEY_RETURN);
+    EXPECT_FLOAT_EQ(CFrontendMenu::GetDrawDistance(), 1.2f);
+    EXPECT_FLOAT_EQ(TheCamera.drawDistanceMultiplier, 1.2f) << "the display's defaults";
+
+    // The settings file read at start.
+    test::SettingsFileFields fields;
+    fields.drawDistance = 0.9f;
+    mUser.WriteFile("krv3.set", test::WriteSettingsFile(fields));
+    CFrontendMenu::LoadSettings();
+    EXPECT_FLOAT_EQ(TheCamera.drawDistanceMultiplier, 0.9f) << "the settings file";
+}
+
+// Mouse look is on exactly when the standard controls are chosen; the control page's starting
+// values choose them.
+TEST_F(MenuTest, TheControlPagesDefaultsTurnMouseLookOnWithTheStandardControls)
+{
+    OpenPauseMenu();
+    ShowEntry(35, 0);
+    Tap(KEY_RETURN);
+    ASSERT_EQ(CFrontendMenu::GetControlMethod(), 1);
+    ASSERT_FALSE(CFrontendMenu::IsMouseLookOn());
+    ShowEntry(35, 3);
+    Tap(KEY_RETURN);
+    EXPECT_EQ(CFrontendMenu::GetControlMethod(), 0);
+    EXPECT_TRUE(CFrontendMenu::IsMouseLookOn());
+}
+
 TEST_F(MenuTest, TheMouseWheelStepsTheHighlightedSlider)
 {
     OpenPauseMenu();
