@@ -385,6 +385,15 @@ void CScriptThread::StoreResults(int16_t count)
     if (count > CTheScripts::kNumArguments)
         count = CTheScripts::kNumArguments;
     for (int16_t i = 0; i < count; i++) {
+        // A result whose type byte is not a variable's takes that byte alone and keeps nothing.
+        const uint32_t at = static_cast<uint32_t>(instructionOffset);
+        if (!mFaulted && at < static_cast<uint32_t>(kSpaceSize)) {
+            const uint8_t type = CTheScripts::scriptSpace[at];
+            if (type != OPERAND_GLOBAL && type != OPERAND_LOCAL) {
+                Fetch(1);
+                continue;
+            }
+        }
         uint8_t* cell = GetVariablePointer();
         if (cell == nullptr)
             return;

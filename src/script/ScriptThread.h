@@ -76,7 +76,8 @@ public:
     // Reads `count` typed operands (at most 32) into the argument slots 0 upward. An operand of an
     // unknown type leaves its slot as it was and takes only its type byte.
     void CollectArguments(int16_t count);
-    // Writes argument slots 0 upward into the next `count` variable operands.
+    // Writes argument slots 0 upward into the next `count` variable operands. An operand whose
+    // type byte is not a variable's takes that byte alone and stores nothing.
     void StoreResults(int16_t count);
     // The 4 bytes of the next operand's variable: a global cell of the script space or one of the
     // thread's cells (unaligned: read and write them with the cell helpers below). Null, and the

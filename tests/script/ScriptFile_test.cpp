@@ -416,7 +416,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"JumpToTheLowestLabel", "GOSUB i32:-2147483648", "jump outside the mission part"},
         BadScript{"FetchPastTheEnd", "GOTO -32767", "read past the end of the script space"},
         BadScript{"LiteralForAVariable", "#8 5 5", "an operand that is not a variable where a variable stands"},
-        BadScript{"LiteralForAResult", "GET_GAME_TIMER type:1", "an operand that is not a variable where a variable stands"},
         BadScript{"SeventhGosub", "deeper: GOSUB deeper", "GOSUB deeper than 6"},
         BadScript{"ReturnWithNoCall", "RETURN", "RETURN with no GOSUB to return to"},
         BadScript{"MissionOutOfRange", "LOAD_AND_LAUNCH_MISSION_INTERNAL 1", "a mission outside the script's missions"},

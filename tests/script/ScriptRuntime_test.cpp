@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/Camera.h"
 #include "core/BoundedBytes.h"
 #include "core/Pools.h"
 #include "core/Pad.h"
@@ -71,6 +72,25 @@ TEST_F(ScriptRuntime, AnOperandOfAnUnknownTypeLeavesItsArgumentAndTakesOneByte)
     Frames(1);
     EXPECT_EQ(Global("b"), 77);
     EXPECT_EQ(Global("c"), 5);
+}
+
+TEST_F(ScriptRuntime, AResultOperandThatIsNotAVariableTakesItsTypeByteAndStoresNothing)
+{
+    // The front's x goes to a literal's type byte alone, y and z to their variables; the thread
+    // goes on behind them.
+    TheCamera.views[CCameraState::kDebugView].front = CVector(0.25f, 0.5f, -0.75f);
+    Start(R"(
+        GLOBAL x y z after
+        SET_VAR_INT $x 99
+        GET_DEBUG_CAMERA_FRONT_VECTOR type:1 $y $z
+        SET_VAR_INT $after 1
+        WAIT 1000
+    )");
+    Frames(1);
+    EXPECT_EQ(Global("x"), 99);
+    EXPECT_EQ(GlobalFloat("y"), 0.5f);
+    EXPECT_EQ(GlobalFloat("z"), -0.75f);
+    EXPECT_EQ(Global("after"), 1);
 }
 
 struct AndOrCase
