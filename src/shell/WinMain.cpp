@@ -145,6 +145,11 @@ void RunStartupStep()
         // A minimised window runs no menu frame, and so cannot have closed the menu either.
         if (os::GetWindowShowCommand(gPlatform.window) == os::SW_SHOWMINIMIZED)
             break;
+        // The menu's frames are paced as the game's are, the processor given back between them.
+        if (gShell.engineReady && CFrontendMenu::GetFrameLimiter() && !IsGameFrameDue()) {
+            WaitForGameFrame();
+            break;
+        }
         DispatchAppEvent(AppEventFrontEndIdle, nullptr);
         if (CFrontendMenu::IsLoadRequested())
             StartGameFromMenu();

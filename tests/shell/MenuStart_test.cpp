@@ -112,6 +112,19 @@ TEST_F(MenuStartTest, ReturnOnTheMainMenuAndOnTheGameScreenStartsLevelOne)
     EXPECT_TRUE(CFrontendMenu::AreTexturesLoaded());
     EXPECT_TRUE(CFrontendMenu::IsStartupMode());
 
+    // The menu's frames come at the frame limiter's rate: a pass before the frame is due waits
+    // for it (on the null clock the wait lasts until then) and draws nothing.
+    uint32_t frames = CTimer::frameCounter;
+    uint64_t exitCode = 0;
+    ASSERT_FALSE(RunMessageLoopPass(exitCode));
+    EXPECT_EQ(CTimer::frameCounter, frames) << "no time has passed since the last menu frame";
+    ASSERT_FALSE(RunMessageLoopPass(exitCode));
+    EXPECT_EQ(CTimer::frameCounter, frames + 1) << "the wait brought the frame's time";
+    CFrontendMenu::SetFrameLimiter(0);
+    ASSERT_FALSE(RunMessageLoopPass(exitCode));
+    EXPECT_EQ(CTimer::frameCounter, frames + 2) << "without the limiter every pass draws";
+    CFrontendMenu::SetFrameLimiter(1);
+
     PressReturn();
     ASSERT_EQ(CFrontendMenu::GetScreen(), 2) << "\"Play\" leads to the game screen";
     EXPECT_EQ(CFrontendMenu::GetEntry(), 0);
@@ -125,7 +138,7 @@ TEST_F(MenuStartTest, ReturnOnTheMainMenuAndOnTheGameScreenStartsLevelOne)
     ASSERT_NE(CPools::GetBuildingPool(), nullptr);
     EXPECT_GT(CPools::GetBuildingPool()->GetNoOfUsedSpaces(), 100) << "the city's buildings stand";
 
-    const uint32_t frames = CTimer::frameCounter;
+    frames = CTimer::frameCounter;
     for (int i = 0; i < 10; ++i)
         Pass();
     EXPECT_GE(CTimer::frameCounter, frames + 10) << "game frames run";
