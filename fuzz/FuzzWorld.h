@@ -10,7 +10,7 @@
 #include <initializer_list>
 
 #include "core/GameLevel.h"
-#include "game/GameFrame.h"
+#include "frontend/LoadingScreen.h"
 #include "loading/CdStream.h"
 #include "loading/DataFileLoader.h"
 #include "loading/WellKnownModels.h"

@@ -136,8 +136,10 @@ struct SkinListEntry
     SkinListEntry* next = nullptr;
 };
 
-// What the menu asks of the window layer and the game above it. The shell installs them at
-// start-up; an unset link does nothing (no window, no video modes).
+// What the front end asks of the window layer and the game above it: the menu's window calls and
+// map reload, and the frames the loading screens draw in (frontend/LoadingScreen.h). src/game
+// connects them at start-up; an unset link does nothing (no window, no video modes, no frame
+// begins, the program is not quitting, a screen of 640 x 448).
 struct CFrontendMenuLinks
 {
     // Moves the system cursor to the middle of the window's client area and records that point
@@ -154,6 +156,18 @@ struct CFrontendMenuLinks
     int32_t (*getJoystickButtonCount)() = nullptr;
     // A debug entry: the map's scene and path files read again.
     void (*reloadMap)() = nullptr;
+
+    // ---- the loading screens' frames ----
+    // The game frame's BeginRenderFrame: the render camera's frame begun, filled with the gradient
+    // from the top colour to the bottom colour when `a` is not 0. False when it cannot begin.
+    bool (*beginRenderFrame)(int r1, int g1, int b1, int r2, int g2, int b2, int a) = nullptr;
+    // The game frame's EndRenderFrame: the frame ended and shown.
+    void (*endRenderFrame)() = nullptr;
+    // The program's quit flag is set.
+    bool (*isQuitting)() = nullptr;
+    // The screen size the window layer keeps, which the loading screens' layout is scaled to.
+    int32_t (*getScreenWidth)() = nullptr;
+    int32_t (*getScreenHeight)() = nullptr;
 };
 
 class CFrontendMenu
@@ -261,6 +275,7 @@ public:
     // Where the window's last mouse move put the cursor, in client pixels.
     static void SetNewMousePosition(int32_t x, int32_t y);
     static void SetLinks(const CFrontendMenuLinks& links);
+    static const CFrontendMenuLinks& GetLinks() { return sLinks; }
 
     // ---- life ------------------------------------------------------------------------------------------
     // Puts the menu back as the program starts with it: hidden, in start-up mode, nothing requested,

@@ -17,6 +17,7 @@
 #include "frontend/Credits.h"
 #include "frontend/Font.h"
 #include "frontend/FrontendMenu.h"
+#include "frontend/LoadingScreen.h"
 #include "frontend/Hud.h"
 #include "frontend/Messages.h"
 #include "frontend/OnScreenInfo.h"
@@ -42,6 +43,7 @@
 #include "gameplay/WeaponEffects.h"
 #include "loading/CdStream.h"
 #include "loading/DataFileLoader.h"
+#include "loading/LoadingScreen.h"
 #include "loading/ModelInfoStore.h"
 #include "loading/ModelStreamer.h"
 #include "loading/TexDictionaryStore.h"
@@ -367,6 +369,26 @@ void LoadLevelSplash(int32_t level)
     LoadSplashTexture(GetLevelSplashName(level));
 }
 
+void LoadNewSplash()
+{
+    LoadSplashTexture(PickLoadingSplashName());
+}
+
+void ShowDiscError(const char* textKey)
+{
+    CHud::ShowBrief(CTextTable::Get(textKey));
+}
+
+int32_t ScreenWidth()
+{
+    return gAppGlobals.screenWidth;
+}
+
+int32_t ScreenHeight()
+{
+    return gAppGlobals.screenHeight;
+}
+
 }  // namespace
 
 void CGame::ConnectLinks()
@@ -388,15 +410,25 @@ void CGame::ConnectLinks()
     pads.pollJoystick = PollJoystick;
     CPad::SetDeviceHooks(pads);
 
-    // The model streamer hands read bytes to the level loader's model readers; the texture
+    // The model streamer hands read bytes to the level loader's model readers and tells the
+    // player of a disc error through the HUD.
+    CModelStreamerLinks streamer = CModelStreamer::GetGameLoaders();
+    streamer.showDiscError = ShowDiscError;
+    CModelStreamer::SetLinks(streamer);
+
+    // The loaders and the level switch show the front end's loading screens; the texture
     // archive's conversion screens take the window's messages and end the program through the
     // shell's quit flag.
-    CModelStreamer::SetLoaders(CModelStreamer::GetGameLoaders());
-    CConversionScreenLinks conversion;
-    conversion.processMessages = ProcessPendingMessages;
-    conversion.isQuitting = IsQuitting;
-    conversion.quit = Quit;
-    CModelStreamer::SetConversionLinks(conversion);
+    CLoadingScreenLinks loading;
+    loading.showLoadingScreen = ShowLoadingScreen;
+    loading.loadNewSplash = LoadNewSplash;
+    loading.loadLevelSplash = LoadLevelSplash;
+    loading.showWelcomeScreen = ShowWelcomeScreen;
+    loading.showConversionScreen = ShowConversionScreen;
+    loading.processMessages = ProcessPendingMessages;
+    loading.isQuitting = IsQuitting;
+    loading.quit = Quit;
+    CLoadingScreen::SetLinks(loading);
 
     // The level switch, in the order it makes its calls.
     CCollisionTestsLinks level;
@@ -405,7 +437,6 @@ void CGame::ConnectLinks()
     level.syncPreviousTime = &CTimer::SyncPreviousTime;
     level.setEffectsFadeVolume = &CGameAudio::SetEffectsFadeVolume;
     level.stopPadZeroShake = StopPadZeroShake;
-    level.showWelcomeScreen = ShowWelcomeScreen;
     level.runAudioFrame = &CGameAudio::RunFrame;
     level.selectLevelTransition = &CPopulation::SelectLevelTransition;
     level.removeUnneededIslandLods = &CModelStreamer::RemoveUnneededIslandLods;
@@ -414,7 +445,6 @@ void CGame::ConnectLinks()
     level.prepareForBulkLoad = PrepareForBulkLoad;
     level.loadLevelCollision = &CDataFileLoader::LoadLevelCollision;
     level.emptyReplayBuffer = &CReplay::EmptyReplayBuffer;
-    level.loadLevelSplash = LoadLevelSplash;
     level.removeOtherLevelsBigBuildings = &CModelStreamer::RemoveOtherLevelsBigBuildings;
     level.removeOtherLevelsModels = &CModelStreamer::RemoveOtherLevelsModels;
     level.requestLevelBigBuildings = &CModelStreamer::RequestLevelBigBuildings;
@@ -424,7 +454,8 @@ void CGame::ConnectLinks()
     CCollisionTests::SetLinks(level);
 
     // The front-end menu asks the window layer for the cursor, the video modes, the quit request
-    // and the joystick's buttons, and the game for the map reload.
+    // and the joystick's buttons, and the game for the map reload; the loading screens draw in
+    // the game frame's frames, on the screen the shell keeps.
     CFrontendMenuLinks menu;
     menu.centreCursor = CentreMenuCursor;
     menu.getVideoModeList = GetVideoModeList;
@@ -433,6 +464,11 @@ void CGame::ConnectLinks()
     menu.requestQuit = RequestQuitFromMenu;
     menu.getJoystickButtonCount = MenuJoystickButtonCount;
     menu.reloadMap = ReloadMap;
+    menu.beginRenderFrame = BeginRenderFrame;
+    menu.endRenderFrame = EndRenderFrame;
+    menu.isQuitting = IsQuitting;
+    menu.getScreenWidth = ScreenWidth;
+    menu.getScreenHeight = ScreenHeight;
     CFrontendMenu::SetLinks(menu);
 }
 
@@ -441,8 +477,8 @@ void CGame::DisconnectLinks()
     CTimer::SetLinks(CTimerLinks{});
     CClock::SetLinks(CClockLinks{});
     CPad::SetDeviceHooks(CPadDeviceHooks{});
-    CModelStreamer::SetLoaders(CStreamingLoaders{});
-    CModelStreamer::SetConversionLinks(CConversionScreenLinks{});
+    CModelStreamer::SetLinks(CModelStreamerLinks{});
+    CLoadingScreen::SetLinks(CLoadingScreenLinks{});
     CCollisionTests::SetLinks(CCollisionTestsLinks{});
     CFrontendMenu::SetLinks(CFrontendMenuLinks{});
 }

@@ -1,27 +1,21 @@
 #include "game/GameFrame.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <iterator>
 
 #include "audio/GameAudio.h"
 #include "audio/MusicManager.h"
 #include "camera/Camera.h"
 #include "core/Clock.h"
-#include "core/FileAccess.h"
 #include "core/Pad.h"
-#include "core/Random.h"
-#include "core/SystemFacts.h"
 #include "core/Timer.h"
 #include "frontend/Credits.h"
 #include "frontend/Font.h"
 #include "frontend/FrontendMenu.h"
+#include "frontend/LoadingScreen.h"
 #include "frontend/Hud.h"
 #include "frontend/Messages.h"
 #include "frontend/OnScreenInfo.h"
 #include "frontend/ScreenCountdown.h"
-#include "frontend/TextTable.h"
 #include "frontend/TimedTextList.h"
 #include "game/Game.h"
 #include "gameplay/Cranes.h"
@@ -38,7 +32,6 @@
 #include "gameplay/Weapon.h"
 #include "gameplay/WeaponEffects.h"
 #include "loading/ModelStreamer.h"
-#include "loading/TexDictionaryStore.h"
 #include "peds/InjuredPeds.h"
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
@@ -88,23 +81,6 @@ bool gStartFadeTimerRequest = false;
 bool PostLoadFadeFlag = false;
 
 namespace {
-
-// ---- the splash and the loading screen --------------------------------------------------------------
-
-CScreenSprite gSplashSprite;
-int32_t gSplashSlot = -1;     // the "splash" texture dictionary slot, once used
-char gSplashTextureName[32];  // the texture the splash slot was last loaded for
-
-float gLoadingBarProgress = 0.0f;  // steps drawn since the last reset
-// The loading bar is full after this many steps: a level load and the data files it reads.
-constexpr float kLoadingBarSteps = 73.0f;
-
-// The splash numbers the picker cycles through: one row per pick, a random column of the row.
-constexpr uint8_t kSplashTable[6][4] = {
-    {25, 22, 4, 13}, {1, 21, 14, 16}, {10, 12, 5, 9}, {11, 18, 3, 2}, {19, 23, 7, 17}, {15, 6, 8, 20},
-};
-int gSplashRow = 0;
-char gPickedSplashName[16] = "";
 
 uint32_t gFadeRequestTime = 0;  // game time at which the start fade timer request was taken
 
@@ -317,7 +293,7 @@ void RenderFadesAndSplash()
 
     if (fade != 0 && TheCamera.fadeToBlack) {
         const CRGBA white = Colour(255, 255, 255, fade);
-        gSplashSprite.DrawRectFourColours(FullScreen(), white, white, white, white);
+        GetSplashSprite().DrawRectFourColours(FullScreen(), white, white, white, white);
     }
 }
 
@@ -501,148 +477,4 @@ void EndRenderFrame()
 {
     kit::CameraEndUpdate(CGame::renderCamera);
     ShowCameraRaster(CGame::renderCamera);
-}
-
-// ---- loading screen -------------------------------------------------------------------------------------
-
-void ResetLoadingBar()
-{
-    gLoadingBarProgress = 0.0f;
-}
-
-float GetLoadingBarProgress()
-{
-    return gLoadingBarProgress;
-}
-
-const char* PickLoadingSplashName()
-{
-    const int column = static_cast<int>(static_cast<float>(GetRandomNumber() & 0xFFFF) / 32768.0f * 3.0f);
-    const int number = kSplashTable[gSplashRow][column];
-    gSplashRow = (gSplashRow + 1) % 6;
-    std::snprintf(gPickedSplashName, sizeof(gPickedSplashName), "loadsc%d", number);
-    return gPickedSplashName;
-}
-
-const char* GetLevelSplashName(int level)
-{
-    switch (level) {
-    case 1:
-        return "splash1";
-    case 2:
-        return "splash2";
-    case 3:
-        return "splash3";
-    default:
-        return nullptr;
-    }
-}
-
-void ShowLoadingScreen(const char* label, const char*, const char*)
-{
-    LoadSplashTexture(frenchGame || germanGame || !gGoreEnabled ? "mainsc2" : "mainsc1");
-    if (gAppGlobals.quit)
-        return;
-    if (!BeginLoadingSplashFrame())
-        return;
-
-    if (label) {
-        gLoadingBarProgress += 1.0f;
-        // The bar is not held at its end: more steps than planned draw past the back bar.
-        const float fraction = gLoadingBarProgress / kLoadingBarSteps;
-        const float kx = ScaleX();
-        const float ky = ScaleY();
-        const float width = static_cast<float>(gAppGlobals.screenWidth);
-        const float height = static_cast<float>(gAppGlobals.screenHeight);
-        const float top = height - 13.0f * ky;
-        const float bottom = height - 6.0f * ky;
-        CScreenSprite::DrawUntexturedRect(CRect(40.0f * kx, top, width - 60.0f * kx, bottom), CRGBA(40, 53, 68, 255));
-        CScreenSprite::DrawUntexturedRect(CRect(40.0f * kx, top, 40.0f * kx + (width - 100.0f * kx) * fraction, bottom),
-                                          CRGBA(81, 106, 137, 255));
-    }
-    CFont::FlushBatches();
-    EndRenderFrame();
-}
-
-void LoadSplashTexture(const char* name)
-{
-    if (!name)
-        return;
-    if (gSplashSlot < 0) {
-        gSplashSlot = CTexDictionaryStore::AddSlot("splash");
-        gSplashTextureName[0] = '\0';
-        if (gSplashSlot < 0)
-            return;  // no dictionary slot to read the splash into
-    }
-    // The slot already holds the dictionary of this splash.
-    if (std::strcmp(gSplashTextureName, name) == 0)
-        return;
-
-    CFileAccess::SetDir("TXD\\");
-    gSplashSprite.ReleaseTexture();
-    CTexDictionaryStore::DestroyDictionary(gSplashSlot);
-    char fileName[48];
-    std::snprintf(fileName, sizeof(fileName), "%s.txd", name);
-    CTexDictionaryStore::LoadFromFile(gSplashSlot, fileName);
-    CTexDictionaryStore::AddRef(gSplashSlot);
-    CTexDictionaryStore::PushCurrent();
-    CTexDictionaryStore::MakeCurrent(gSplashSlot);
-    gSplashSprite.SetTexture(name);
-    CTexDictionaryStore::PopCurrent();
-    CFileAccess::SetDir("");
-    std::snprintf(gSplashTextureName, sizeof(gSplashTextureName), "%s", name);
-}
-
-bool BeginLoadingSplashFrame()
-{
-    if (!BeginRenderFrame(0, 0, 0, 0, 0, 0, 255))
-        return false;
-    CScreenSprite::ResetBatches();
-    CFont::BeginFrame();
-    SetDefaultRenderStates();
-    kit::RenderStateSet(kit::RenderState::TextureAddress, kit::TEXTURE_ADDRESS_CLAMP);
-    gSplashSprite.DrawRect(FullScreen(), CRGBA(255, 255, 255, 255));
-    return true;
-}
-
-void ShowWelcomeScreen(const char* levelNameKey)
-{
-    // The text table hands out one buffer, so the name is kept before "WELCOME" is looked up.
-    char16_t levelName[128] = {};
-    const char16_t* text = CTextTable::Get(levelNameKey);
-    for (size_t i = 0; text && text[i] != u'\0' && i < std::size(levelName) - 1; ++i)
-        levelName[i] = text[i];
-
-    if (!BeginRenderFrame(0, 0, 0, 0, 0, 0, 255))
-        return;
-    CScreenSprite::ResetBatches();
-    CFont::BeginFrame();
-    SetDefaultRenderStates();
-    gSplashSprite.DrawRect(FullScreen(), CRGBA(255, 255, 255, 255));
-
-    const float width = static_cast<float>(gAppGlobals.screenWidth);
-    const float height = static_cast<float>(gAppGlobals.screenHeight);
-    CFont::SetBackgroundOff();
-    CFont::SetProportionalOn();
-    CFont::SetRightJustifyOn();
-    CFont::SetRightAlignLimit(150.0f);
-    CFont::SetFontStyle(2);
-    CFont::SetShadowColour(CRGBA(0, 0, 0, 255));
-    CFont::SetShadowOffset(3);
-    CFont::SetTextColour(CRGBA(243, 237, 71, 255));
-    CFont::SetTextScale(1.2f * ScaleX(), 1.2f * ScaleY());
-    CFont::DrawText(width - 20.0f, height - 110.0f * ScaleY(), CTextTable::Get("WELCOME"));
-    CFont::DrawText(width - 20.0f, height - 80.0f * ScaleY(), CTextTable::UpperCase(levelName));
-    CFont::FlushBatches();
-    EndRenderFrame();
-}
-
-void ReleaseSplashTexture()
-{
-    gSplashSprite.ReleaseTexture();
-    if (gSplashSlot >= 0) {
-        CTexDictionaryStore::RemoveSlot(gSplashSlot);
-        gSplashSlot = -1;
-    }
-    gSplashTextureName[0] = '\0';
 }

@@ -1,5 +1,6 @@
 // What one frame does: the game's processing order, the drawing passes, the front-end-only frame,
-// the beginning and end of a drawn frame, and the loading screen with its splash and progress bar.
+// and the beginning and end of a drawn frame (the loading screens of frontend/LoadingScreen.h
+// draw in these too).
 #pragma once
 
 // Set by the saved-game reader: the fade after a load starts timing from the next drawn frame, and
@@ -20,27 +21,3 @@ bool BeginRenderFrame(int r1, int g1, int b1, int r2, int g2, int b2, int a);
 bool BeginSkyRenderFrame(int r1, int g1, int b1, int r2, int g2, int b2, int a);
 // Ends the camera update and shows the frame.
 void EndRenderFrame();
-
-// ---- loading screen ------------------------------------------------------------------------------
-// Draws one loading screen. Neither text is drawn; a screen with a label advances the progress
-// bar by one step. The splash is chosen by the language, whatever `splashName` says.
-void ShowLoadingScreen(const char* label, const char* detail, const char* splashName);
-// Progress := 0.
-void ResetLoadingBar();
-// Steps of the progress bar drawn since the last reset.
-float GetLoadingBarProgress();
-// The next loading splash name, "loadsc%d" (a static text, valid until the next call).
-const char* PickLoadingSplashName();
-// The splash texture name of a level: none for level 0, "splash1" to "splash3" for levels 1 to 3.
-const char* GetLevelSplashName(int level);
-// Makes the named texture the splash; with no name the splash stays as it is.
-void LoadSplashTexture(const char* name);
-// Deletes the splash texture and its dictionary slot.
-void ReleaseSplashTexture();
-// Begins a frame of the screens drawn while loading: cleared to black, the sprite and font batches
-// and the render states reset, and the splash drawn over the whole screen in white, its texture
-// clamped at the edges. False when the frame cannot begin (nothing is drawn then).
-bool BeginLoadingSplashFrame();
-// Draws the level's welcome screen over the current splash: "WELCOME" and the level's name (the
-// text of the key, upper-cased).
-void ShowWelcomeScreen(const char* levelNameKey);

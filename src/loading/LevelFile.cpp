@@ -8,9 +8,9 @@
 #include "core/Debug.h"
 #include "core/FileAccess.h"
 #include "core/GameLevel.h"
-#include "game/GameFrame.h"
 #include "loading/CdStream.h"
 #include "loading/DataFileLoader.h"
+#include "loading/LoadingScreen.h"
 #include "loading/ModelInfoStore.h"
 #include "platform/kit/ImagePath.h"
 #include "platform/kit/Stream.h"
@@ -138,7 +138,7 @@ void CDataFileLoader::ShowLoadingFile(const char* path)
 {
     char text[kLineBufferSize + 16];
     std::snprintf(text, sizeof(text), "Loading %s", FileNamePart(path));
-    ShowLoadingScreen("Loading the Game", text, nullptr);
+    CLoadingScreen::Show("Loading the Game", text, nullptr);
 }
 
 void CDataFileLoader::LoadLevelFile(const char* path)
@@ -210,7 +210,7 @@ void CDataFileLoader::LoadLevelFile(const char* path)
             LoadMapZones(argument.c_str());
             break;
         case KEYWORD_SPLASH:
-            LoadSplashTexture(PickLoadingSplashName());
+            CLoadingScreen::LoadNewSplash();
             break;
         case KEYWORD_CDIMAGE:
             if (!CdStream::OpenImage(argument.c_str()))

@@ -38,7 +38,7 @@ CStreamingRecord gRequestedTail{.prev = &gRequestedHead};
 CStreamingRecord gLoadedHead{.next = &gLoadedTail};
 CStreamingRecord gLoadedTail{.prev = &gLoadedHead};
 uint8_t* gBuffer = nullptr;
-CStreamingLoaders gLoaders;
+CModelStreamerLinks gLoaders;
 
 bool IsValidId(int32_t id)
 {

@@ -40,26 +40,19 @@ struct StreamChannel
     int32_t lastStatus = 0;     // status of the last failed attempt
 };
 
-// The model loaders the conversion hands read bytes to, each given a stream over the entry and
-// the model id: true when the model's render data were made. The game's own read clumps from the
-// kit stream; unset loaders fail.
-struct CStreamingLoaders
+// What the streamer asks of other systems: the model loaders the conversion hands read bytes to,
+// each given a stream over the entry and the model id, true when the model's render data were
+// made (the level loader's, which read clumps from the kit stream, are GetGameLoaders); and the
+// brief that tells the player of a disc error, by its text key, which the HUD shows. src/game
+// connects them at start-up; unset, every loader fails and no brief is shown.
+struct CModelStreamerLinks
 {
     bool (*loadAtomicModel)(kit::Stream& stream, int32_t id) = nullptr;
     bool (*loadClumpModel)(kit::Stream& stream, int32_t id) = nullptr;
     bool (*startBigClump)(kit::Stream& stream, int32_t id) = nullptr;
     bool (*finishBigClump)(kit::Stream& stream, int32_t id) = nullptr;
     void (*cancelBigClump)() = nullptr;  // drops a big clump between its two steps
-};
-
-// What the texture archive's conversion screens need of the window and the program around them,
-// set at start-up by the game. Unset, no messages are taken and the program counts as quitting,
-// so the error screen does not wait.
-struct CConversionScreenLinks
-{
-    void (*processMessages)() = nullptr;  // takes the window's waiting messages
-    bool (*isQuitting)() = nullptr;       // the program's quit flag is set
-    void (*quit)() = nullptr;             // sets the program's quit flag
+    void (*showDiscError)(const char* textKey) = nullptr;
 };
 
 class CModelStreamer
@@ -128,17 +121,17 @@ public:
     // traced and false comes back; a dictionary or directory that cannot be written shows the
     // error screen, which ends the program.
     static bool RebuildTextureArchive();
-    // One frame of the conversion screen over the loading splash: a bar `done` of `total` of the
-    // way along and the text of `textKey` in a dark box.
+    // The window's waiting messages taken, then one frame of the conversion screen over the
+    // loading splash (CLoadingScreen): a bar `done` of `total` of the way along and the text of
+    // `textKey` in a dark box.
     static void ShowConversionProgress(int32_t done, int32_t total, const char* textKey);
     // The conversion screen until Escape goes down or the program quits; then the bare loading
     // screen, and the program is told to quit.
     static void ShowConversionError(int32_t done, int32_t total, const char* textKey);
-    static void SetConversionLinks(const CConversionScreenLinks& links);
-    static const CConversionScreenLinks& GetConversionLinks();
-    // The model loaders in use, and the game's own.
-    static void SetLoaders(const CStreamingLoaders& loaders);
-    static CStreamingLoaders GetGameLoaders();
+    // The links in use; and the level loader's model loaders alone (no brief), which src/game
+    // hands on and tests that stream models use.
+    static void SetLinks(const CModelStreamerLinks& links);
+    static CModelStreamerLinks GetGameLoaders();
     // Per-frame streaming (ModelStreamerUpdate.cpp): nothing but the read failure's handling while
     // a read has failed and nothing while the game is paused; else the models around the camera
     // (or the subway's), the render objects the camera moved away from, the wanted level's,

@@ -7,21 +7,15 @@
 #include "core/InputBindings.h"
 #include "core/Pad.h"
 #include "core/PadState.h"
-#include "core/RGBA.h"
-#include "core/Rect.h"
-#include "frontend/Font.h"
-#include "frontend/TextTable.h"
-#include "game/GameFrame.h"
 #include "loading/ImageDirectory.h"
 #include "loading/ImagePosition.h"
+#include "loading/LoadingScreen.h"
 #include "loading/ModelStreamer.h"
 #include "loading/TexDictionaryStore.h"
 #include "loading/VideoCaps.h"
 #include "platform/kit/Stream.h"
 #include "platform/kit/Texture.h"
 #include "platform/os/Files.h"
-#include "render/KitHelpers.h"
-#include "render/ScreenSprite.h"
 
 namespace {
 
@@ -30,29 +24,6 @@ constexpr const char* kDirectoryTemp = "models\\txd.dir.tmp";
 constexpr const char* kProgressKey = "CVT_MSG";
 constexpr const char* kWriteErrorKey = "CVT_ERR";
 constexpr uint8_t kLoadFlags = STREAMFLAGS_KEPT | STREAMFLAGS_KEEP_REQUEST;
-
-CConversionScreenLinks gLinks;
-
-bool IsQuitting()
-{
-    return !gLinks.isQuitting || gLinks.isQuitting();
-}
-
-// The 2D layout is designed for 640 x 448 and scaled to the screen.
-float ScaleX()
-{
-    return static_cast<float>(GetScreenWidth()) / 640.0f;
-}
-
-float ScaleY()
-{
-    return static_cast<float>(GetScreenHeight()) / 448.0f;
-}
-
-CRect Scaled(float left, float top, float right, float bottom)
-{
-    return CRect(left * ScaleX(), top * ScaleY(), right * ScaleX(), bottom * ScaleY());
-}
 
 // Reads the slot's dictionary out of the archive that holds it, converted for the card as it is
 // read; the slot holds it afterwards unless it could not be read.
@@ -116,16 +87,6 @@ void RemoveTempFiles()
 
 }  // namespace
 
-void CModelStreamer::SetConversionLinks(const CConversionScreenLinks& links)
-{
-    gLinks = links;
-}
-
-const CConversionScreenLinks& CModelStreamer::GetConversionLinks()
-{
-    return gLinks;
-}
-
 bool CModelStreamer::RebuildTextureArchive()
 {
     CImageDirectory directory(kNumDictionaryIds);
@@ -177,40 +138,18 @@ bool CModelStreamer::RebuildTextureArchive()
 
 void CModelStreamer::ShowConversionProgress(int32_t done, int32_t total, const char* textKey)
 {
-    if (gLinks.processMessages)
-        gLinks.processMessages();
-    if (!BeginLoadingSplashFrame())
-        return;
-
-    const float fraction = total > 0 ? static_cast<float>(done) / static_cast<float>(total) : 0.0f;
-    CScreenSprite::DrawUntexturedRect(Scaled(200.0f, 240.0f, 440.0f, 248.0f), CRGBA(64, 64, 64, 255));
-    CScreenSprite::DrawUntexturedRect(Scaled(200.0f, 240.0f, 200.0f + 240.0f * fraction, 248.0f),
-                                      CRGBA(255, 217, 106, 255));
-    CScreenSprite::DrawUntexturedRect(Scaled(120.0f, 150.0f, 640.0f - 120.0f, 448.0f - 220.0f), CRGBA(50, 50, 50, 210));
-
-    CFont::SetBackgroundOff();
-    CFont::SetProportionalOn();
-    CFont::SetTextScale(0.45f * ScaleX(), 0.7f * ScaleY());
-    CFont::SetCentreOff();
-    CFont::SetWrapX((640.0f - 170.0f) * ScaleX());
-    CFont::SetJustifyOff();
-    CFont::SetTextColour(CRGBA(255, 217, 106, 255));
-    CFont::SetBoxFitsTextOff();
-    CFont::SetFontStyle(0);
-    CFont::DrawText(170.0f * ScaleX(), 160.0f * ScaleY(), CTextTable::Get(textKey));
-    CFont::FlushBatches();
-    EndRenderFrame();
+    CLoadingScreen::ProcessMessages();
+    CLoadingScreen::ShowConversion(done, total, textKey);
 }
 
 void CModelStreamer::ShowConversionError(int32_t done, int32_t total, const char* textKey)
 {
-    while (!IsQuitting()) {
+    while (!CLoadingScreen::IsQuitting()) {
         ShowConversionProgress(done, total, textKey);
         CPad::UpdatePads();
         if (CInputBindings::IsKeyJustDown(KEY_ESC))
             break;
     }
-    ShowLoadingScreen(nullptr, nullptr, nullptr);
-    if (gLinks.quit)
-        gLinks.quit();
+    CLoadingScreen::Show(nullptr, nullptr, nullptr);
+    CLoadingScreen::Quit();
 }

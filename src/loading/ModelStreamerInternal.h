@@ -16,7 +16,7 @@ extern CStreamingRecord gRequestedTail;
 extern CStreamingRecord gLoadedHead;
 extern CStreamingRecord gLoadedTail;
 extern uint8_t* gBuffer;  // bufferSectors * 2048 bytes, 2048-aligned; null when there is none
-extern CStreamingLoaders gLoaders;
+extern CModelStreamerLinks gLoaders;
 
 bool IsValidId(int32_t id);
 bool IsModelId(int32_t id);

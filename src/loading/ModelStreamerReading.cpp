@@ -6,8 +6,6 @@
 
 #include "core/Debug.h"
 #include "core/Timer.h"
-#include "frontend/Hud.h"
-#include "frontend/TextTable.h"
 #include "loading/AtomicModelInfo.h"
 #include "loading/CdStream.h"
 #include "loading/ClumpReader.h"
@@ -89,9 +87,9 @@ void GiveUp(int32_t id)
 
 }  // namespace
 
-CStreamingLoaders CModelStreamer::GetGameLoaders()
+CModelStreamerLinks CModelStreamer::GetGameLoaders()
 {
-    CStreamingLoaders game;
+    CModelStreamerLinks game;
     game.loadAtomicModel = &CDataFileLoader::LoadStreamedAtomicModel;
     game.loadClumpModel = &CDataFileLoader::LoadStreamedClumpModel;
     game.startBigClump = &CDataFileLoader::StartBigClump;
@@ -100,9 +98,9 @@ CStreamingLoaders CModelStreamer::GetGameLoaders()
     return game;
 }
 
-void CModelStreamer::SetLoaders(const CStreamingLoaders& newLoaders)
+void CModelStreamer::SetLinks(const CModelStreamerLinks& links)
 {
-    gLoaders = newLoaders;
+    gLoaders = links;
 }
 
 // ---- picking -----------------------------------------------------------------------------------
@@ -534,7 +532,8 @@ void CModelStreamer::HandleReadFailure(int32_t channel)
             key = "OPENCD";
         else if (ch.lastStatus == CdStream::kStatusWrongDisc)
             key = "WRONGCD";
-        CHud::ShowBrief(CTextTable::Get(key));
+        if (gLoaders.showDiscError)
+            gLoaders.showDiscError(key);
         CTimer::discErrorPause = 1;
     }
 

@@ -30,8 +30,8 @@ struct CColModelCacheNode
 };
 
 // What the level switch asks of the rooms above the world, in the order the switch makes the
-// calls. src/game connects them at start-up; unset, each does nothing and no cutscene is loaded
-// or running.
+// calls (its welcome screen and splash it shows through CLoadingScreen). src/game connects them at
+// start-up; unset, each does nothing and no cutscene is loaded or running.
 struct CCollisionTestsLinks
 {
     bool (*isCutsceneLoaded)() = [] { return false; };   // holds the switch back
@@ -39,7 +39,6 @@ struct CCollisionTestsLinks
     void (*syncPreviousTime)() = [] {};
     void (*setEffectsFadeVolume)(uint8_t volume) = [](uint8_t) {};
     void (*stopPadZeroShake)() = [] {};
-    void (*showWelcomeScreen)(const char* levelNameKey) = [](const char*) {};
     void (*runAudioFrame)() = [] {};
     void (*selectLevelTransition)(int32_t fromLevel, int32_t toLevel, int32_t kind) = [](int32_t, int32_t, int32_t) {};
     void (*removeUnneededIslandLods)(int32_t level) = [](int32_t) {};
@@ -48,7 +47,6 @@ struct CCollisionTestsLinks
     void (*prepareForBulkLoad)() = [] {};
     void (*loadLevelCollision)(int32_t level) = [](int32_t) {};
     void (*emptyReplayBuffer)() = [] {};
-    void (*loadLevelSplash)(int32_t level) = [](int32_t) {};  // the level's splash for the loading screens
     void (*removeOtherLevelsBigBuildings)(int32_t level) = [](int32_t) {};
     void (*removeOtherLevelsModels)(int32_t level) = [](int32_t) {};
     void (*requestLevelBigBuildings)(int32_t level) = [](int32_t) {};

@@ -3,6 +3,7 @@
 // player belongs to it.
 #include "core/GameLevel.h"
 #include "core/Timer.h"
+#include "loading/LoadingScreen.h"
 #include "loading/ModelInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "peds/PlayerState.h"
@@ -134,8 +135,8 @@ int32_t CCollisionTests::LevelOfSector(const CWorldSector& sector)
 
 void CCollisionTests::ShowLevelLoadingScreen(int32_t level)
 {
-    gCalls.showWelcomeScreen(LevelNameKey(level));
-    gCalls.showWelcomeScreen(LevelNameKey(level));
+    CLoadingScreen::ShowWelcome(LevelNameKey(level));
+    CLoadingScreen::ShowWelcome(LevelNameKey(level));
 }
 
 void CCollisionTests::SwitchLevelFromPosition(bool fromThresholds)
@@ -181,7 +182,7 @@ void CCollisionTests::SwitchLevelFromPosition(bool fromThresholds)
     collisionLevel = current;
     gCalls.emptyReplayBuffer();
     if (current != 0)
-        gCalls.loadLevelSplash(current);
+        CLoadingScreen::LoadLevelSplash(current);
     gCalls.removeOtherLevelsBigBuildings(current);
     gCalls.removeOtherLevelsModels(current);
     gCalls.requestLevelBigBuildings(current);
@@ -200,7 +201,7 @@ void SwitchActiveLevel()
     if (current != 0) {
         gCalls.loadLevelCollision(current);
         if (!gCalls.isCutsceneRunning())
-            gCalls.loadLevelSplash(current);
+            CLoadingScreen::LoadLevelSplash(current);
     }
     CCollisionTests::collisionLevel = current;
 }

@@ -7,8 +7,8 @@
 
 #include "frontend/Font.h"
 #include "frontend/FrontendMenu.h"
+#include "frontend/LoadingScreen.h"
 #include "frontend/TextTable.h"
-#include "game/GameFrame.h"
 #include "platform/kit/Texture.h"
 #include "platform/kit/null/NullDevice.h"
 #include "render/ScreenSprite.h"
@@ -27,6 +27,7 @@ protected:
         std::string error;
         ASSERT_TRUE(sample::BuildSampleFolder(mFolder.Path("game"), &error)) << error;
         CFrontendMenu::Reset();
+        CGame::ConnectLinks();  // the menu's reset took the links the fixture connected
         ASSERT_TRUE(CGame::InitialiseCore());
         ASSERT_TRUE(CGame::InitialiseRenderSide());
     }

@@ -12,6 +12,7 @@
 #include "core/Pools.h"
 #include "core/Timer.h"
 #include "frontend/FrontendMenu.h"
+#include "frontend/LoadingScreen.h"
 #include "frontend/TextTable.h"
 #include "frontend/TimedTextList.h"
 #include "game/Game.h"

@@ -10,7 +10,7 @@
 
 #include "core/FileAccess.h"
 #include "core/GameLevel.h"
-#include "game/GameFrame.h"
+#include "frontend/LoadingScreen.h"
 #include "loading/CdStream.h"
 #include "loading/DataFileLoader.h"
 #include "loading/ModelInfoStore.h"

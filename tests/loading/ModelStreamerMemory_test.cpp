@@ -70,11 +70,11 @@ protected:
         mTemp.MakeFolder("models");
         ASSERT_TRUE(os::SetCurrentFolder(mTemp.Path().c_str()));
         CFileAccess::Initialise();
-        CStreamingLoaders loaders = CModelStreamer::GetGameLoaders();
+        CModelStreamerLinks loaders = CModelStreamer::GetGameLoaders();
         loaders.startBigClump = &AcceptBigClump;
         loaders.finishBigClump = &AcceptBigClump;
         loaders.cancelBigClump = nullptr;
-        CModelStreamer::SetLoaders(loaders);
+        CModelStreamer::SetLinks(loaders);
         // Every model of the fixture uses the city dictionary, kept for the game so that only
         // the models come and go.
         mArchive.Add("city.txd", DictionaryBytes());

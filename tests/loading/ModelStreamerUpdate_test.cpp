@@ -72,7 +72,7 @@ protected:
         mTemp.MakeFolder("models");
         ASSERT_TRUE(os::SetCurrentFolder(mTemp.Path().c_str()));
         CFileAccess::Initialise();
-        CModelStreamer::SetLoaders(CModelStreamer::GetGameLoaders());
+        CModelStreamer::SetLinks(CModelStreamer::GetGameLoaders());
         CWellKnownModels::Init();
         CClock::Initialise(1000);  // 12:00
         mArchive.Add("city.txd", AsString(test::WriteTexDictionary({{"tex", "", 0x0500, 4, 4, 32, 1, 0}})));

@@ -13,6 +13,7 @@
 #include "core/FileAccess.h"
 #include "core/Timer.h"
 #include "frontend/Hud.h"
+#include "game/Game.h"
 #include "loading/AtomicModelInfo.h"
 #include "loading/CdStream.h"
 #include "loading/ImageDirectory.h"
@@ -120,13 +121,13 @@ protected:
         ASSERT_TRUE(os::SetCurrentFolder(mTemp.Path().c_str()));
         CFileAccess::Initialise();
         gLoaderCalls.clear();
-        CStreamingLoaders loaders;
+        CModelStreamerLinks loaders;
         loaders.loadAtomicModel = &LoadAtomic;
         loaders.loadClumpModel = &LoadClump;
         loaders.startBigClump = &StartBig;
         loaders.finishBigClump = &FinishBig;
         loaders.cancelBigClump = &CancelBig;
-        CModelStreamer::SetLoaders(loaders);
+        CModelStreamer::SetLinks(loaders);
         CTimer::discErrorPause = 0;
     }
 
@@ -453,7 +454,7 @@ TEST_F(ModelStreamerTest, ARequestWithoutAnEntryIsServedWithoutARead)
 
 TEST_F(ModelStreamerTest, TheGameLoadersGiveTheModelsTheirRenderObjects)
 {
-    CModelStreamer::SetLoaders(CModelStreamer::GetGameLoaders());
+    CModelStreamer::SetLinks(CModelStreamer::GetGameLoaders());
     test::FixtureClump treeClump = test::NamedClump(2, 1);
     treeClump.frames[1].name = "tree_L0";
     treeClump.atomics[0].frame = 1;
@@ -753,6 +754,8 @@ TEST_F(ModelStreamerTest, StoppingWaitsForAReadStillUnderWayBeforeItsBufferGoes)
 
 TEST_F(ModelStreamerTest, AFailedChannelReadIsRetriedAndShownAfterThreeFailures)
 {
+    // The game's links, which show the disc error's brief on the HUD.
+    CGame::ConnectLinks();
     WriteUsualArchive();
     Start();
     DiscGate gate;
@@ -782,6 +785,7 @@ TEST_F(ModelStreamerTest, AFailedChannelReadIsRetriedAndShownAfterThreeFailures)
     EXPECT_EQ(CModelStreamer::failedChannel, -1);
     EXPECT_EQ(CTimer::discErrorPause, 0);
     EXPECT_EQ(State(DictionaryId("trees")), STREAMSTATE_LOADED);
+    CGame::DisconnectLinks();
 }
 
 // ---- special models ----------------------------------------------------------------------------

@@ -17,9 +17,9 @@
 #include "core/Pad.h"
 #include "core/PadState.h"
 #include "game/Game.h"
-#include "game/GameFrame.h"
 #include "loading/CdStream.h"
 #include "loading/ImageDirectory.h"
+#include "loading/LoadingScreen.h"
 #include "loading/ModelStreamer.h"
 #include "loading/TexDictionaryStore.h"
 #include "loading/VideoCaps.h"
@@ -393,7 +393,7 @@ protected:
 
     void TearDown() override
     {
-        CModelStreamer::SetConversionLinks(CConversionScreenLinks{});
+        CGame::DisconnectLinks();
         test::StopModelStreaming();
         CModelInfoStore::Shutdown();
         GameFixture::TearDown();
@@ -413,8 +413,9 @@ protected:
         return all;
     }
 
-    // The error screen's links: each frame is counted, Escape goes down as the keyboard handler
-    // would put it down before frame `gEscapeFrame`, and the quit flag is the shell's.
+    // The game's links, but the error screen's own: the loading and conversion screens the front
+    // end draws, each frame counted, Escape going down as the keyboard handler would put it down
+    // before frame `gEscapeFrame`, and the quit flag the shell's.
     static inline int gFrames = 0;
     static inline int gEscapeFrame = 0;
     static void CountFrame()
@@ -431,11 +432,14 @@ protected:
     static void ConnectScreens(int escapeFrame)
     {
         gEscapeFrame = escapeFrame;
-        CConversionScreenLinks links;
+        CGame::ConnectLinks();
+        CLoadingScreenLinks links;
+        links.showLoadingScreen = ShowLoadingScreen;
+        links.showConversionScreen = ShowConversionScreen;
         links.processMessages = CountFrame;
         links.isQuitting = Quitting;
         links.quit = Quit;
-        CModelStreamer::SetConversionLinks(links);
+        CLoadingScreen::SetLinks(links);
     }
 
     int32_t mLoose = -1;
@@ -672,12 +676,12 @@ TEST_F(ConversionScreenTest, TheGamesLinksLetTheErrorScreenEndTheProgram)
     EXPECT_EQ(kit::GetNullDeviceLog().presents, presents);
 
     // Without the game's links (the core shutdown takes them back) the screen cannot wait for a
-    // key: the bare loading screen alone, and nothing is told to quit.
+    // key and has nothing to draw with: it returns at once, nothing drawn and nothing told to quit.
     CGame::ShutdownCore();
     gAppGlobals.quit = 0;
     CModelStreamer::ShowConversionError(0, 850, "CVT_ERR");
     EXPECT_EQ(gAppGlobals.quit, 0);
-    EXPECT_EQ(kit::GetNullDeviceLog().presents, presents + 1);
+    EXPECT_EQ(kit::GetNullDeviceLog().presents, presents);
 }
 
 }  // namespace
@@ -697,6 +701,7 @@ TEST(TextureArchiveBackend, HalfWayTheBarIsGoldLeftOfTheCentreAndGreyRightOfIt)
     folder.MakeFolder("DATA");
     ASSERT_TRUE(os::SetCurrentFolder(folder.Path().c_str()));
     CFileAccess::Initialise();
+    CGame::ConnectLinks();
     ASSERT_TRUE(CGame::InitialiseRenderSide());
 
     CModelStreamer::ShowConversionProgress(425, 850, "CVT_MSG");

@@ -1,8 +1,9 @@
 // A game run on the null backends (or, set before SetUp, the OpenGL device on the SDL backend for
-// the Backend suites): a 640 x 448 window with the render device started, a game
-// folder of its own with a valid data version stamp, and a trace sink that notes, with every trace,
-// how far the loading bar had come when it was sent. Whatever a test starts of the game is ended
-// afterwards as the program's end does, and the shell, the pads and the menu are put back.
+// the Backend suites): a 640 x 448 window with the render device started, a game folder of its own
+// with a valid data version stamp, the game's links connected, and a trace sink that notes, with
+// every trace, how far the loading bar had come when it was sent. Whatever a test starts of the
+// game is ended afterwards as the program's end does, and the shell, the pads and the menu are
+// put back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,8 +15,8 @@
 #include "core/Debug.h"
 #include "core/FileAccess.h"
 #include "core/Timer.h"
+#include "frontend/LoadingScreen.h"
 #include "game/Game.h"
-#include "game/GameFrame.h"
 #include "platform/kit/Kit.h"
 #include "platform/os/Files.h"
 #include "platform/os/Os.h"
@@ -73,6 +74,9 @@ protected:
 
         StagedTraces().clear();
         mOldTrace = SetTraceSink(RecordStagedTrace);
+        // Every room's links are the game's, as the start-up connects them first of all (the
+        // core shutdown of the program's end takes them back).
+        CGame::ConnectLinks();
     }
 
     void TearDown() override

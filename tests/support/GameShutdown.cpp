@@ -1,8 +1,8 @@
 #include "support/GameShutdown.h"
 
 #include "core/Pools.h"
+#include "frontend/LoadingScreen.h"
 #include "game/Game.h"
-#include "game/GameFrame.h"
 
 namespace test {
 

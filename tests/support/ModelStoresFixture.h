@@ -35,7 +35,7 @@ inline void StopModelStreaming()
         CModelStreamer::UnloadModel(id);
     CModelStreamer::Shutdown();
     CdStream::Shutdown();
-    CModelStreamer::SetLoaders(CStreamingLoaders{});
+    CModelStreamer::SetLinks(CModelStreamerLinks{});
     kit::TexDictionarySetCurrent(nullptr);
 }
 

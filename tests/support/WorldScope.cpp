@@ -3,7 +3,7 @@
 #include "camera/Camera.h"
 #include "core/GameLevel.h"
 #include "core/Pools.h"
-#include "game/GameFrame.h"
+#include "frontend/LoadingScreen.h"
 #include "loading/ModelInfoStore.h"
 #include "loading/TexDictionaryStore.h"
 #include "platform/kit/Kit.h"

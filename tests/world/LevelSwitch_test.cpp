@@ -11,6 +11,7 @@
 #include "core/Pools.h"
 #include "core/Timer.h"
 #include "loading/AtomicModelInfo.h"
+#include "loading/LoadingScreen.h"
 #include "loading/ModelInfoStore.h"
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
@@ -42,7 +43,6 @@ CCollisionTestsLinks Recorder()
     calls.syncPreviousTime = [] { Note("sync time"); };
     calls.setEffectsFadeVolume = [](uint8_t volume) { Note("effects volume " + std::to_string(volume)); };
     calls.stopPadZeroShake = [] { Note("stop shake"); };
-    calls.showWelcomeScreen = [](const char* key) { Note(std::string("welcome ") + key); };
     calls.runAudioFrame = [] { Note("audio frame"); };
     calls.selectLevelTransition = [](int32_t from, int32_t to, int32_t kind) {
         Note("transition " + std::to_string(from) + " " + std::to_string(to) + " " + std::to_string(kind));
@@ -55,7 +55,6 @@ CCollisionTestsLinks Recorder()
     calls.emptyReplayBuffer = [] {
         Note("empty replay at collision level " + std::to_string(CCollisionTests::collisionLevel));
     };
-    calls.loadLevelSplash = [](int32_t level) { Note("splash of level " + std::to_string(level)); };
     calls.removeOtherLevelsBigBuildings = [](int32_t level) { Note("other big buildings " + std::to_string(level)); };
     calls.removeOtherLevelsModels = [](int32_t level) { Note("other models " + std::to_string(level)); };
     calls.requestLevelBigBuildings = [](int32_t level) { Note("request big buildings " + std::to_string(level)); };
@@ -63,6 +62,15 @@ CCollisionTestsLinks Recorder()
     calls.removeOtherLevelsWhenLoaded = [](int32_t level) { Note("when loaded " + std::to_string(level)); };
     calls.updateTimer = [] { Note("update time"); };
     return calls;
+}
+
+// What the switch showed of the loading screens, in the same order.
+CLoadingScreenLinks ScreenRecorder()
+{
+    CLoadingScreenLinks screens;
+    screens.showWelcomeScreen = [](const char* key) { Note(std::string("welcome ") + key); };
+    screens.loadLevelSplash = [](int32_t level) { Note("splash of level " + std::to_string(level)); };
+    return screens;
 }
 
 // Every step of a switch from one level to another, in order.
@@ -109,6 +117,7 @@ protected:
         ASSERT_TRUE(mWorld.Started());
         CCollisionTests::Init();
         CCollisionTests::SetLinks(Recorder());
+        CLoadingScreen::SetLinks(ScreenRecorder());
         gCalls.clear();
         CTimer::timeInMilliseconds = 3000;
         Declare(kLevel2Model, 2);
@@ -128,6 +137,7 @@ protected:
         gPlayers[0].Clear();
         delete mPlayer;
         CCollisionTests::SetLinks(CCollisionTestsLinks{});
+        CLoadingScreen::SetLinks(CLoadingScreenLinks{});
         CCollisionTests::Shutdown();
         CTimer::Initialise();
         CCutsceneDirector::loaded = 0;
