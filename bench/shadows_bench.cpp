@@ -12,6 +12,11 @@
 // moved by 0.1 (a new projection) in turn, and reports the refresh's time over the projection's
 // as `refresh_over_projection` (`under_a_tenth` says whether it is below 0.1).
 //
+// BM_StaticShadowOnADryPool projects a static shadow (moved every time, so projected anew) once
+// the polygon pool has run dry, with 40 and with 400 floor blocks stacked under it, in turn, and
+// reports the time with 400 over the time with 40 as `under_400_over_40` (about 1: a projection
+// that has no room for polygons stops rather than clipping every block beneath).
+//
 // BM_ShadowFrame runs a frame of every store, both updates and both drawings, and counts the heap
 // allocations of such frames with a counting allocator: `allocations_a_frame` must be 0.
 #include <benchmark/benchmark.h>
@@ -130,6 +135,52 @@ void BM_StaticShadowRefreshOverProjection(benchmark::State& state)
     state.counters["under_a_tenth"] = ratio < 0.1 ? 1.0 : 0.0;
 }
 BENCHMARK(BM_StaticShadowRefreshOverProjection)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5);
+
+void BM_StaticShadowOnADryPool(benchmark::State& state)
+{
+    Scene& scene = Scene::Get();
+    if (!scene.Ready()) {
+        state.SkipWithError("no null render device or shadow set-up");
+        return;
+    }
+    // Shadows of their own over the floor blocks until the pool has no polygon left.
+    for (EffectId id = 100; id < 164 && CShadows::freePolygons; ++id)
+        CShadows::StoreStaticShadow(id, SHADOWTYPE_DARK, CShadows::poleTexture,
+                                    CVector(-4.0f + 0.1f * float(id - 100), 20.0f, -1.0f), 0.0f, 3.0f, 3.0f, 0.0f, 150,
+                                    0, 0, 0, 5.0f, 1.0f, 40.0f, false, 0.0f);
+    if (CShadows::freePolygons) {
+        state.SkipWithError("the polygon pool did not run dry");
+        return;
+    }
+    bool moved = false;
+    const auto projections = [&moved] {
+        for (int i = 0; i < 50; ++i) {
+            moved = !moved;
+            CShadows::StoreStaticShadow(1, SHADOWTYPE_DARK, CShadows::poleTexture,
+                                        CVector(moved ? 0.1f : 0.0f, 20.0f, -1.0f), 0.0f, 3.0f, 3.0f, 0.0f, 150, 0, 0, 0,
+                                        250.0f, 1.0f, 40.0f, false, 0.0f);
+        }
+    };
+    scene.AddNear(30);  // 40 under the shadow
+    double few = 0.0, many = 0.0;
+    bool fewFirst = true;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool doFew = (turn == 0) == fewFirst;
+            if (!doFew)
+                scene.AddNear(360);
+            (doFew ? few : many) += Seconds(projections);
+            if (!doFew)
+                scene.RemoveNear(360);
+        }
+        fewFirst = !fewFirst;
+    }
+    scene.RemoveNear(30);
+    for (int i = 0; i < 3; ++i)
+        CShadows::UpdateStaticShadows();
+    state.counters["under_400_over_40"] = few > 0.0 ? many / few : 0.0;
+}
+BENCHMARK(BM_StaticShadowOnADryPool)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);
 
 // A frame of every store: frame shadows, static shadows refreshed where they are, the permanent
 // shadows fed in, both updates and both drawings.

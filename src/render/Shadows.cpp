@@ -281,8 +281,8 @@ void ProjectOntoBuilding(const ShadowShape& shape, const CEntity& entity, const 
 
 // Projects the shape onto every building under it: each building of the sectors its rectangle
 // covers (clamped to the grid) once, when its footprint and its collision box's heights meet the
-// shadow.
-template <class Sink> void ProjectShadow(const ShadowShape& shape, Sink&& sink)
+// shadow. With `exhausted`, the projection ends once it says the sink can take no more.
+template <class Sink> void ProjectShadow(const ShadowShape& shape, Sink&& sink, bool (*exhausted)() = nullptr)
 {
     const float extentX = std::fabs(shape.frontX) + std::fabs(shape.sideX);
     const float extentY = std::fabs(shape.frontY) + std::fabs(shape.sideY);
@@ -300,6 +300,8 @@ template <class Sink> void ProjectShadow(const ShadowShape& shape, Sink&& sink)
             for (const int32_t list : {SECTOR_LIST_BUILDINGS, SECTOR_LIST_BUILDINGS_OVERLAP}) {
                 for (CPtrNode* node = cell->lists[list].first; node; node = node->next) {
                     CEntity* entity = node->entity;
+                    if (exhausted && exhausted())
+                        return;
                     if (entity->visitMark == mark)
                         continue;
                     entity->visitMark = mark;
@@ -330,8 +332,9 @@ ShadowShape ShapeOf(const CVector& position, float frontX, float frontY, float s
     return ShadowShape{position, frontX, frontY, sideX, sideY, zDistance};
 }
 
-// Projects a static shadow into its polygon list; the polygons a run-dry pool cannot hold are
-// dropped.
+// Projects a static shadow into its polygon list. Once the pool has run dry the projection
+// ends: the buildings left would give polygons there is no room for (under many buildings, such as
+// copies stacked on one place, each projection would otherwise still clip every one of them).
 void ProjectStatic(CStaticShadow& shadow)
 {
     const auto store = [&shadow](const CVector* points, const float* u, const float* v, int count) {
@@ -349,7 +352,7 @@ void ProjectStatic(CStaticShadow& shadow)
         shadow.polygons = polygon;
     };
     ProjectShadow(ShapeOf(shadow.position, shadow.frontX, shadow.frontY, shadow.sideX, shadow.sideY, shadow.zDistance),
-                  store);
+                  store, [] { return CShadows::freePolygons == nullptr; });
 }
 
 // The box lengths of a vehicle's model for its shadow: length along y, width along x.

@@ -71,7 +71,7 @@ constexpr int32_t kMaxPolygonPoints = 8;
 constexpr eWellKnownModel kGlassModels[] = {WKM_GLASSFX1,  WKM_GLASSFX2,    WKM_GLASSFX3,    WKM_GLASSFX4,
                                             WKM_GLASSFX55, WKM_GLASSFXSUB1, WKM_GLASSFXSUB2, WKM_GLASSFX_COMPOSH};
 
-bool gVisibleFullTraced = false;  // the full visible list was traced this frame
+bool gVisibleFullTraced = false;  // the full visible list was traced this level
 
 // ---- the view pyramid ------------------------------------------------------------------------------
 
@@ -451,7 +451,6 @@ void CWorldRenderer::BuildRenderLists()
 {
     visibleCount = 0;
     nearUnseenCount = 0;
-    gVisibleFullTraced = false;
     cameraPosition = TheCamera.GetPosition();
     ScanWorld();
 }

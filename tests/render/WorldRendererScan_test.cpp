@@ -827,18 +827,23 @@ TEST_F(WorldRendererScan, AnEntityInTwoSectorsIsClassifiedOnce)
     EXPECT_EQ(CWorldRenderer::visibleCount, 1);
 }
 
-TEST_F(WorldRendererScan, TheVisibleListRefusesThe2001stAndTracesOnceAFrame)
+TEST_F(WorldRendererScan, TheVisibleListRefusesThe2001stAndTracesOnceALevel)
 {
     AddSquareModel(1, {1000.0f}, true, 0.5f);
     for (int i = 0; i < 2001; i++)
         PlaceBuilding(1, CVector(kEye.x - 20.0f + float(i % 40), kEye.y + 60.0f + float(i / 40), 2.0f));
     test::TraceCapture traces;
-    for (int frame = 0; frame < 2; frame++) {
-        traces.Clear();
+    for (int frame = 0; frame < 3; frame++) {
         CWorldRenderer::BuildRenderLists();
         EXPECT_EQ(CWorldRenderer::visibleCount, CWorldRenderer::kVisibleCapacity);
-        EXPECT_EQ(traces.Traces().size(), 1u);
     }
+    EXPECT_EQ(traces.Traces().size(), 1u) << "the first full list is told, not every frame's";
+    // The next level's first full list is told again.
+    CWorldRenderer::Shutdown();
+    CWorldRenderer::Init();
+    traces.Clear();
+    CWorldRenderer::BuildRenderLists();
+    EXPECT_EQ(traces.Traces().size(), 1u);
 }
 
 // ---- big buildings --------------------------------------------------------------------------------------

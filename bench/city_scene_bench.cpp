@@ -1,0 +1,127 @@
+// The scene drawing of the sample city as its buildings multiply: the city loaded from the game's
+// own sample folder on the null render device, its camera where the mission script fixes it,
+// and copies of every building stacked where the building stands (as many copies of each as
+// the building pool holds, up to 99), taken out of the world and put back in turn.
+//
+// BM_CitySceneWithCopies times game frames with drawing (the render lists, the preparation of the
+// listed entities, the scene's passes and the effects, among them the static shadows of the lamp
+// posts) without the copies and with them, the order swapped every iteration; the counters give
+// the copies' factor (`buildings_factor`), the visible entities of each side (`visible_1x`,
+// `visible_nx`, at most the visible list's 2,000), the frame's time on each side (`frame_1x_us`,
+// `frame_nx_us`) and `per_visible_ratio`: the time per visible entity with the copies over the
+// time per visible entity without them (goal: 1.5 at most).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "ExtraBuildings.h"
+#include "core/Pools.h"
+#include "frontend/FrontendMenu.h"
+#include "frontend/TextTable.h"
+#include "game/Game.h"
+#include "game/GameFrame.h"
+#include "platform/kit/null/NullDevice.h"
+#include "platform/os/Files.h"
+#include "render/WorldRenderer.h"
+#include "sampledata/SampleData.h"
+#include "shell/AppGlobals.h"
+#include "shell/EnginePlugins.h"
+#include "support/GameShutdown.h"
+#include "support/KitOnWindow.h"
+#include "support/TempFolder.h"
+#include "world/Building.h"
+
+namespace {
+
+constexpr int kMaxCopies = 99;
+constexpr int kFramesATiming = 5;
+
+void Frames()
+{
+    for (int i = 0; i < kFramesATiming; ++i)
+        RunGameFrame(true);
+}
+
+void BM_CitySceneWithCopies(benchmark::State& state)
+{
+    test::TempFolder folder;
+    std::string error;
+    os::Window* window = nullptr;
+    if (!sample::BuildSampleFolder(folder.Path("game"), &error) || !os::SetCurrentFolder(folder.Path("game").c_str()) ||
+        !test::StartKitOnWindow("null", os::BackendKind::Null, "game", 640, 448, 0, window, AttachEnginePlugins, &error)) {
+        state.SkipWithError(error.empty() ? "the sample folder could not be set up" : error.c_str());
+        test::StopKitOnWindow(window);
+        return;
+    }
+    kit::SetNullDeviceKeepsRecords(false);
+    gAppGlobals.screenWidth = 640;
+    gAppGlobals.screenHeight = 448;
+    CFrontendMenu::Reset();
+    CGame::InitialiseBeforeEngine();
+    if (!CGame::InitialiseRenderSide() || !CGame::InitialiseCore() || !CGame::LoadLevel("DATA\\KRV3.DAT")) {
+        state.SkipWithError("the game did not start");
+        test::StopGame();
+        test::StopKitOnWindow(window);
+        return;
+    }
+    CFrontendMenu::SetVisible(false);
+    for (int i = 0; i < 100; ++i)
+        RunGameFrame(true);
+
+    {
+        // Every building of the city, copied where it stands, as often as the pool allows.
+        auto* pool = CPools::GetBuildingPool();
+        std::vector<CBuilding*> originals;
+        for (int32_t i = 0; i < pool->GetSize(); ++i)
+            if (!pool->IsFreeSlot(i))
+                originals.push_back(pool->GetSlot(i));
+        const int room = pool->GetSize() - int(originals.size()) - 16;
+        const int copies = std::clamp(room / std::max<int>(1, int(originals.size())), 0, kMaxCopies);
+        bench::ExtraBuildings extra;
+        for (int c = 0; c < copies; ++c) {
+            for (CBuilding* original : originals) {
+                CBuilding* copy = new CBuilding();
+                if (!copy)
+                    break;
+                copy->matrix = original->matrix;
+                copy->AssignModelOnly(original->modelIndex);
+                copy->flags = original->flags;
+                copy->SyncFrame();
+                CWorld::AddEntity(copy);
+                extra.Add(copy);
+            }
+        }
+        int visible[2] = {};
+        const auto sample = [&visible](bool in) {
+            Frames();
+            visible[in ? 1 : 0] = CWorldRenderer::visibleCount;
+        };
+        extra.SetInWorld(true);
+        sample(true);
+        extra.SetInWorld(false);
+        sample(false);
+        double withoutSeconds = 0.0;
+        const double ratio = bench::TimeWithAndWithout(state, extra, Frames, withoutSeconds);
+        const double frames = double(state.iterations()) * kFramesATiming;
+        state.counters["buildings"] = double(originals.size());
+        state.counters["buildings_factor"] = double(copies + 1);
+        state.counters["visible_1x"] = visible[0];
+        state.counters["visible_nx"] = visible[1];
+        state.counters["frame_1x_us"] = withoutSeconds * 1e6 / frames;
+        state.counters["frame_nx_us"] = withoutSeconds * ratio * 1e6 / frames;
+        if (visible[0] > 0 && visible[1] > 0)
+            state.counters["per_visible_ratio"] = ratio / (double(visible[1]) / double(visible[0]));
+        // Leaving, the copies go back into the world, whose shutdown deletes them with the city.
+    }
+    test::StopGame();
+    CGame::ShutdownRenderSide();
+    CGame::ShutdownCore();
+    CTextTable::Unload();
+    test::StopKitOnWindow(window);
+}
+BENCHMARK(BM_CitySceneWithCopies)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10)->Repetitions(3);
+
+}  // namespace
