@@ -14,6 +14,7 @@
 #include "peds/Ped.h"
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
+#include "peds/PolicePed.h"
 #include "vehicles/Vehicle.h"
 #include "world/CollisionPrimitives.h"
 #include "world/World.h"
@@ -200,9 +201,9 @@ bool CCameraView::RunArrestView()
     if (!resetThisFrame)
         return true;
     const CEntity* arrested = TheCamera.targetEntity;
-    if (!IsPedEntity(arrested))
+    if (!IsPedEntity(arrested) || !static_cast<const CPed*>(arrested)->IsPlayer())
         return false;
-    const CPed* cop = static_cast<const CPed*>(arrested)->m_pArrestingCop;
+    const CPed* cop = static_cast<const CPlayerPed*>(arrested)->m_pArrestingCop;
     if (!cop)
         return false;
     fov = 45.0f;

@@ -229,7 +229,7 @@ void GetPedRecord(CBoundedReader& record, CPed& ped)
     ped.m_fHealth = record.F32();
     ped.m_fArmour = record.F32();
     record.Seek(kPedCreatorAt);
-    ped.m_nCreator = record.U8();
+    ped.m_nCreator = static_cast<ePedCreator>(record.U8());
     ped.m_nCurrentWeaponSlot = 0;
     record.Seek(kPedWeaponCountAt);
     ped.m_nWeaponCount = record.U8();

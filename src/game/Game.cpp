@@ -1,5 +1,6 @@
 #include "game/Game.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -389,6 +390,33 @@ int32_t ScreenHeight()
     return gAppGlobals.screenHeight;
 }
 
+// The peds ask the camera where it stands and looks.
+CVector CameraPosition()
+{
+    return TheCamera.GetPosition();
+}
+
+int16_t ActiveCameraMode()
+{
+    return TheCamera.GetActiveView().mode;
+}
+
+int32_t CameraLookDirection()
+{
+    return TheCamera.GetLookDirection();
+}
+
+float CameraHeading()
+{
+    const CVector& forward = TheCamera.matrix.GetForward();
+    return std::atan2(-forward.x, forward.y);
+}
+
+bool CameraTargetLocked()
+{
+    return TheCamera.GetActiveView().IsTargetLocked();
+}
+
 }  // namespace
 
 void CGame::ConnectLinks()
@@ -470,6 +498,21 @@ void CGame::ConnectLinks()
     menu.getScreenWidth = ScreenWidth;
     menu.getScreenHeight = ScreenHeight;
     CFrontendMenu::SetLinks(menu);
+
+    // The peds give their sounds to the audio, take their blips off the radar and ask the camera
+    // where it looks.
+    CPedLinks peds;
+    peds.createAudioEntity = CGameAudio::CreateEntity;
+    peds.setAudioEntityActive = CGameAudio::SetEntityActive;
+    peds.destroyAudioEntity = CGameAudio::DestroyEntity;
+    peds.queueAudioEvent = CGameAudio::QueueEvent;
+    peds.removeEntityBlips = CRadar::RemoveEntityBlips;
+    peds.getCameraPosition = CameraPosition;
+    peds.getCameraMode = ActiveCameraMode;
+    peds.getCameraLookDirection = CameraLookDirection;
+    peds.getCameraHeading = CameraHeading;
+    peds.isCameraTargetLocked = CameraTargetLocked;
+    CPed::SetLinks(peds);
 }
 
 void CGame::DisconnectLinks()
@@ -481,6 +524,7 @@ void CGame::DisconnectLinks()
     CLoadingScreen::SetLinks(CLoadingScreenLinks{});
     CCollisionTests::SetLinks(CCollisionTestsLinks{});
     CFrontendMenu::SetLinks(CFrontendMenuLinks{});
+    CPed::SetLinks(CPedLinks{});
 }
 
 bool CGame::InitialiseCore()
@@ -767,7 +811,7 @@ bool CGame::Shutdown()
     CSignBoards::Shutdown();
     CPayPhones::Shutdown();
     CWeapon::ShutdownWeapons();
-    CPedType::Shutdown();
+    CPed::Shutdown();
     MBlurClose();
     TheCamera.Shutdown();
     RemovePlayerPed();
@@ -820,7 +864,7 @@ void CGame::ShutdownForRestart()
     CRadar::RemoveAllMapTiles();
     CFrontendMenu::UnloadTextures();
     CParticleEmitter::ResetAll();
-    CPedType::Shutdown();
+    CPed::Shutdown();
     CSpecialEffects::Shutdown();
     TheCamera.Shutdown();
 }

@@ -1,82 +1,149 @@
+// The ped record: construction and destruction, the pool, the class set-up, the model, the
+// personality, teleporting, dropping the current behaviour and the state predicates.
 #include "peds/Ped.h"
 
-#include <cmath>
+#include <bitset>
 
-#include "core/Timer.h"
-
+#include "anim/ClipIds.h"
 #include "anim/ClumpClipData.h"
+#include "anim/ClumpClips.h"
+#include "core/Debug.h"
 #include "core/Pools.h"
 #include "core/Random.h"
+#include "gameplay/Fires.h"
+#include "loading/HierarchyModelInfo.h"
 #include "loading/ModelInfo.h"
 #include "loading/ModelInfoStore.h"
+#include "peds/PedStats.h"
+#include "peds/PedType.h"
 #include "peds/PlayerPed.h"
 #include "peds/PolicePed.h"
-#include "platform/kit/Atomic.h"
+#include "peds/Population.h"
 #include "platform/kit/Clump.h"
-#include "platform/kit/Frame.h"
 #include "render/RenderPlugins.h"
 #include "vehicles/Vehicle.h"
 #include "world/EntityWatchPool.h"
 #include "world/World.h"
 
-CPed::CPed(int32_t pedType) : m_nPedType(pedType)
+CPedLinks CPed::sLinks;
+
+namespace {
+
+constexpr float kPedMass = 70.0f;
+constexpr float kPedTurnMass = 100.0f;
+constexpr float kPedAirResistance = 0.4f / kPedMass;
+constexpr float kPedElasticity = 0.05f;
+constexpr int32_t kAudioEntityPed = 0;
+constexpr int32_t kBlipKindPed = 2;
+
+// The models whose bones gave a frame id beyond the body parts, each traced once.
+std::bitset<CModelInfoStore::kNumModels> gTracedBoneIdModels;
+
+// The bit of a door in a vehicle's doors-in-use bytes: door 11 gives 4, 12 gives 8, 15 gives 1,
+// 16 gives 2, any other door none.
+uint8_t DoorBit(int16_t door)
 {
-    type = ENTITY_TYPE_PED;
-    flags.isPedBody = true;
-    flags.recordsContacts = true;
-}
-
-void CPed::MoveTo(float x, float y, float z)
-{
-    CWorld::RemoveEntity(this);
-    matrix.position = CVector(x, y, z);
-    m_aPedFlags[0] &= static_cast<uint8_t>(~0x01);  // off the ground
-    m_nStateTimer = 0;
-    m_vecDetourPoint = CVector2D();
-    maxImpulseEntity = nullptr;
-    CWorld::AddEntity(this);
-}
-
-// Getting in and out of vehicles plays clips on doors and seats that the vehicles do not have yet;
-// until they do, these steps have nothing to move but the seated ped.
-void CPed::AbortVehicleEntry()
-{}
-
-void CPed::LineUpWithTrainDoor()
-{}
-
-void CPed::OpenVehicleDoorStep()
-{}
-
-void CPed::StartBeingJacked()
-{}
-
-void CPed::UpdateVehicleDoorFromAnim()
-{}
-
-void CPed::PlaceInVehicleSeat()
-{
-    if (!m_pVehicle)
-        return;
-    matrix.CopyOnlyMatrix(m_pVehicle->matrix);
-}
-
-void CPed::HitByVehicle(CVehicle* vehicle, float)
-{
-    if (m_nPedState == PED_FALL || m_nPedState == PED_DYING) {
-        if (!m_pCollapseEntity || vehicle->status == 0)
-            m_pCollapseEntity = vehicle;
+    switch (door) {
+    case 11:
+        return 4;
+    case 12:
+        return 8;
+    case 15:
+        return 1;
+    case 16:
+        return 2;
+    default:
+        return 0;
     }
 }
 
+}  // namespace
+
+// ---- construction and destruction ----------------------------------------------------------------
+
+CPed::CPed(int32_t pedType) : m_nPedType(pedType)
+{
+    type = ENTITY_TYPE_PED;
+    status = 0;
+    flags.usesCollision = true;
+    flags.recordsContacts = true;
+    flags.isPedBody = true;
+    mass = kPedMass;
+    turnMass = kPedTurnMass;
+    airResistance = kPedAirResistance;
+    elasticity = kPedElasticity;
+
+    SetPedFlag(PEDFLAG_C1);
+    SetPedFlag(PEDFLAG_C2);
+    SetPedFlag(PEDFLAG_G1);
+    if ((GetRandomNumber() & 3) == 0)
+        SetPedFlag(PEDFLAG_D0);
+
+    audioEntity = sLinks.CreateAudioEntity(kAudioEntityPed, this);
+    if (audioEntity >= 0)
+        sLinks.SetAudioEntityActive(audioEntity, true);
+
+    m_nThreatMask = CPedType::GetThreatMask(pedType);
+
+    for (CWeapon& weapon : m_aWeapons)
+        weapon = CWeapon();
+    GiveWeapon(0, 0);
+    m_nWeaponAccuracy = 60;
+    m_nLostLimb = -1;
+    m_nWeaponModelId = -1;
+
+    CPopulation::UpdatePedCount(pedType, false);
+}
+
+CPed::~CPed()
+{
+    CWorld::RemoveEntity(this);
+    if (CPools::CPedPool* pool = CPools::GetPedPool(); pool && pool->Holds(this))
+        sLinks.RemoveEntityBlips(kBlipKindPed, static_cast<int32_t>(pool->GetHandle(this)));
+
+    if (m_bInVehicle && m_pVehicle) {
+        CVehicle* vehicle = m_pVehicle;
+        const uint8_t doorBit = DoorBit(m_nVehicleDoor);
+        if (vehicle->m_pDriver == this) {
+            vehicle->m_pDriver = nullptr;
+        } else {
+            // Every seat, not only those of the model: a train seats its passengers past them.
+            for (CPed*& seat : vehicle->m_apPassengers) {
+                if (seat != this)
+                    continue;
+                seat = nullptr;
+                if (vehicle->m_nPassengerCount > 0)
+                    vehicle->m_nPassengerCount--;
+            }
+        }
+        if (m_nPedState == PED_EXIT_VEHICLE || m_nPedState == PED_PULLED_OUT)
+            vehicle->m_nDoorsInUseExiting &= static_cast<uint8_t>(~doorBit);
+        m_bInVehicle = 0;
+        m_pVehicle = nullptr;
+    } else if (m_nPedState == PED_ENTER_VEHICLE || m_nPedState == PED_JACK_VEHICLE) {
+        AbortVehicleEntry();
+    }
+
+    if (m_pFire)
+        m_pFire->Extinguish();
+    CPopulation::UpdatePedCount(m_nPedType, true);
+    if (audioEntity >= 0)
+        sLinks.DestroyAudioEntity(audioEntity);
+    audioEntity = CPedLinks::kNoAudioEntity;
+}
+
+// ---- the pool ------------------------------------------------------------------------------------
+
 void* CPed::PoolNew()
 {
-    return CPools::GetPedPool()->New();
+    CPools::CPedPool* pool = CPools::GetPedPool();
+    return pool ? pool->New() : nullptr;
 }
 
 void* CPed::PoolNewAtIndex(PoolHandle handle)
 {
-    return CPools::GetPedPool()->NewAt(handle);
+    CPools::CPedPool* pool = CPools::GetPedPool();
+    return pool ? pool->NewAt(handle) : nullptr;
 }
 
 void CPed::PoolDelete(void* ped)
@@ -85,110 +152,157 @@ void CPed::PoolDelete(void* ped)
     CPools::GetPedPool()->Delete(static_cast<CPed*>(ped));
 }
 
-// No ped types, fight moves or door offsets are read yet.
+// ---- the class -----------------------------------------------------------------------------------
+
 void CPed::Initialise()
-{}
-
-// ---- damage and falls ------------------------------------------------------------------------------
-
-int32_t CPed::GetLocalDirection(float x, float y) const
 {
-    constexpr float kTwoPi = 6.28318531f;
-    // The heading of the vector (a heading h faces (-sin h, cos h)), against the ped's own.
-    float angle = std::atan2(-x, y) - m_fHeading;
-    while (angle < 0.0f)
-        angle += kTwoPi;
-    while (angle >= kTwoPi)
-        angle -= kTwoPi;
-    return static_cast<int32_t>((angle + kTwoPi / 8.0f) / (kTwoPi / 4.0f)) % 4;
+    TraceMessage("Initialising CPed...\n");
+    CPedType::Initialise();
+    LoadFightMoves();
+    InitDoorOffsets();
+    TraceMessage("CPed ready\n");
 }
 
-void CPed::InflictDamage(CEntity*, int32_t, float amount, int32_t, int32_t)
+void CPed::Shutdown()
 {
-    m_fHealth = amount >= m_fHealth ? 0.0f : m_fHealth - amount;
+    CPedType::Shutdown();
+    gTracedBoneIdModels.reset();
 }
 
-void CPed::StartFall(uint32_t time, int32_t, bool)
+void CPed::SetLinks(const CPedLinks& links)
 {
-    m_nPedState = PED_FALL;
-    m_nStateTimer = CTimer::timeInMilliseconds + time;
+    sLinks = links;
 }
 
-void CPed::WarnFriends(CEntity*)
-{}
+// ---- the model -----------------------------------------------------------------------------------
 
-// ---- model and hand ------------------------------------------------------------------------------------
+kit::Clump* CPed::GetClump() const
+{
+    return renderObject && renderObject->type == kit::ObjectType::Clump ? static_cast<kit::Clump*>(renderObject)
+                                                                        : nullptr;
+}
 
 void CPed::AssignModel(int32_t model)
 {
     CEntity::AssignModel(model);
     for (CClumpBone*& part : m_apBodyParts)
         part = nullptr;
-    if (!renderObject || renderObject->type != kit::ObjectType::Clump)
-        return;
-    auto* clump = static_cast<kit::Clump*>(renderObject);
-    if (InitClumpClipData(clump))
-        IndexClumpBonesByFrameId(clump, m_apBodyParts, PED_BODY_PART_COUNT);
-}
-
-void CPed::AddWeaponModel(int32_t model)
-{
-    if (model == -1)
-        return;
-    CClumpBone* hand = m_apBodyParts[PED_BODY_RIGHT_HAND];
-    CModelInfo* info = CModelInfoStore::GetModelInfo(model);
-    if (!hand || !hand->frame || !info || !renderObject || renderObject->type != kit::ObjectType::Clump)
-        return;
-    kit::Object* instance = info->CreateInstance();
-    if (!instance)
-        return;
-    if (instance->type != kit::ObjectType::Atomic) {
-        // A weapon is one atomic; anything else is not hung on a hand.
-        if (instance->type == kit::ObjectType::Clump)
-            kit::ClumpDestroy(static_cast<kit::Clump*>(instance));
-        return;
-    }
-    auto* atomic = static_cast<kit::Atomic*>(instance);
-    kit::Frame* own = kit::AtomicGetFrame(atomic);
-    kit::AtomicSetFrame(atomic, hand->frame);
-    if (own)
-        kit::FrameDestroy(own);
-    kit::ClumpAddAtomic(static_cast<kit::Clump*>(renderObject), atomic);
-    m_nWeaponModelId = model;
-}
-
-void CPed::RemoveWeaponModel(int32_t)
-{
-    CClumpBone* hand = m_apBodyParts[PED_BODY_RIGHT_HAND];
-    if (hand && hand->frame && renderObject && renderObject->type == kit::ObjectType::Clump) {
-        // Taken out first: the frame's object list may not change while it is walked.
-        kit::Atomic* found[16];
-        int32_t count = 0;
-        for (kit::FrameObject* object : hand->frame->objects) {
-            if (object->type != kit::ObjectType::Atomic || count == 16)
-                continue;
-            auto* atomic = static_cast<kit::Atomic*>(object);
-            if (CRenderPlugins::GetAtomicModelInfo(atomic) != 0)
-                found[count++] = atomic;
+    kit::Clump* clump = GetClump();
+    if (clump && InitClumpClipData(clump)) {
+        const CClumpClipData* data = GetClumpClipData(clump);
+        bool strayId = false;
+        for (int32_t i = 0; i < data->boneCount; i++) {
+            const CRenderPlugins::Word id = CRenderPlugins::GetFrameModelInfo(data->bones[i].frame);
+            if (id < CRenderPlugins::Word(PED_BODY_PART_COUNT))
+                m_apBodyParts[id] = &data->bones[i];
+            else
+                strayId = true;
         }
-        for (int32_t i = 0; i < count; i++) {
-            kit::ClumpRemoveAtomic(static_cast<kit::Clump*>(renderObject), found[i]);
-            kit::AtomicSetFrame(found[i], nullptr);
-            kit::AtomicDestroy(found[i]);
+        if (strayId && model >= 0 && model < CModelInfoStore::kNumModels && !gTracedBoneIdModels.test(model)) {
+            gTracedBoneIdModels.set(model);
+            TraceMessage("Ped model %d has a bone beyond the body parts\n", model);
         }
     }
-    m_nWeaponModelId = -1;
+
+    const CModelInfo* info = GetModelInfo();
+    if (!info || info->kind != MODEL_KIND_PED)
+        return;  // no ped information: the defaults stay
+    const auto* pedInfo = static_cast<const CPedModelInfo*>(info);
+    SetPedStats(pedInfo->statistics);
+    if (m_pStats)
+        m_fTurnRate = m_pStats->headingChangeRate;
+    m_nClipGroup = pedInfo->clipGroup;
+    if (clump) {
+        StartClip(clump, m_nClipGroup, CLIP_IDLE_STANCE);
+        if (CClumpClipData* data = GetClumpClipData(clump))
+            data->rootDisplacement = &m_vecClipRootMove;
+    }
 }
 
-// ---- idling --------------------------------------------------------------------------------------------
-
-void CPed::GoIdle()
+void CPed::SetPedStats(int32_t index)
 {
-    if (m_nPedState != PED_IDLE && m_nPedState != PED_STATE_21 && m_nPedState != PED_FLEE_ENTITY) {
-        m_nPedState = PED_IDLE;
-        m_nGait = GAIT_STILL;
+    if (CPedStats* stats = CPedStats::GetPedStats(index))
+        m_pStats = stats;
+}
+
+// ---- placing and clearing ------------------------------------------------------------------------
+
+void CPed::MoveTo(float x, float y, float z)
+{
+    CWorld::RemoveEntity(this);
+    matrix.position = CVector(x, y, z);
+    ClearPedFlag(PEDFLAG_A0);  // off the ground
+    m_nStateTimer = 0;
+    m_vecDetourPoint = CVector2D();
+    maxImpulseEntity = nullptr;
+    CWorld::AddEntity(this);
+}
+
+void CPed::ClearAll()
+{
+    if (!IsInControl() && m_nPedState != PED_DEAD)
+        return;
+    m_nPedState = PED_NONE;
+    m_nGait = GAIT_NONE;
+    m_pSeekEntity = nullptr;
+    m_vecSeekPoint = CVector();
+    m_vecFleePoint = CVector2D();
+    m_pFleeEntity = nullptr;
+    m_nFleeEndTime = 0;
+    flags.usesCollision = true;
+    ClearAim();
+    ClearLookAt();
+    ClearPedFlag(PEDFLAG_A3);
+    SetPedFlag(PEDFLAG_C2);
+    ClearPedFlag(PEDFLAG_H0);
+    m_pCollapseEntity = nullptr;
+}
+
+// ---- state predicates ----------------------------------------------------------------------------
+
+bool CPed::CanStorePreviousState() const
+{
+    switch (m_nPedState) {
+    case PED_LOOK_ENTITY:
+    case PED_AIM_FIRST_PERSON:
+    case PED_ATTACK:
+    case PED_FIST_FIGHT:
+    case PED_AIM_GUN:
+    case PED_EVADE_STEP:
+        return false;
+    default:
+        return m_nPedState <= PED_STATE_34;
     }
-    if (m_nAmbientAction == 0)
-        m_nAmbientActionTime =
-            CTimer::timeInMilliseconds + 2000 + static_cast<uint32_t>(GetRandomNumber()) * 2000 / 32768;
+}
+
+bool CPed::IsNotDeadOrEntering() const
+{
+    switch (m_nPedState) {
+    case PED_DYING:
+    case PED_DEAD:
+    case PED_JACK_VEHICLE:
+    case PED_ENTER_VEHICLE:
+    case PED_STATE_53:
+    case PED_BEING_ARRESTED:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool CPed::IsInFreeTurnState() const
+{
+    switch (m_nPedState) {
+    case PED_NONE:
+    case PED_IDLE:
+    case PED_FLEE_POS:
+    case PED_FLEE_ENTITY:
+    case PED_ATTACK:
+    case PED_FIST_FIGHT:
+    case PED_AIM_GUN:
+    case PED_JUMP:
+        return true;
+    default:
+        return false;
+    }
 }

@@ -1,18 +1,34 @@
-// CPed: every person in the world. Any ped class takes its record from the ped pool, whose slots
-// are as large as the largest ped class.
+// CPed: every person in the world: random pedestrians, police, rescue workers, mission characters
+// and the player. A ped is a moving, colliding entity of entity type 3 that lives in the ped pool,
+// whose slots are as large as the largest ped class, and in the world's sector lists.
+//
+// The record's fields keep the design's order. Its per-frame logic (CPed::StepLogic) runs the
+// steps of the ped's state; each step belongs to the file of its topic (PedIdleFall.cpp,
+// PedSeekFlee.cpp ...), and a step whose topic is not built yet is declared there and does
+// nothing, or the least its callers need, until then.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "core/Pool.h"
+#include "core/Vector.h"
 #include "core/Vector2D.h"
 #include "gameplay/Weapon.h"
+#include "peds/PedAimJoints.h"
 #include "world/PhysicalEntity.h"
 
+class CClipInstance;
 class CFire;
+class CPedStats;
+class CRect;
 class CVehicle;
 struct CClumpBone;
+struct CPathNode;
+
+namespace kit {
+struct Clump;
+}
 
 // ePedType (the four players come first).
 enum : int32_t
@@ -21,35 +37,96 @@ enum : int32_t
     PEDTYPE_PLAYER2 = 1,
     PEDTYPE_PLAYER3 = 2,
     PEDTYPE_PLAYER4 = 3,
+    PEDTYPE_CIVMALE = 4,
+    PEDTYPE_CIVFEMALE = 5,
     PEDTYPE_COP = 6,
+    PEDTYPE_GANG1 = 7,
+    PEDTYPE_GANG9 = 15,
+    PEDTYPE_EMERGENCY = 16,
+    PEDTYPE_FIREMAN = 17,
+    PEDTYPE_CRIMINAL = 18,
+    PEDTYPE_PROSTITUTE = 20,
+    PEDTYPE_SPECIAL = 21,
+    PEDTYPE_COUNT = 23,
 };
 
-// ePedState (the states the game reads so far).
+// ePedState. A ped is in control in the states up to 34 and on foot in those up to 40.
 enum ePedState : int32_t
 {
     PED_NONE = 0,
     PED_IDLE = 1,
+    PED_LOOK_ENTITY = 2,
+    PED_LOOK_HEADING = 3,
+    PED_ROAM = 4,
+    PED_WANDER_PATH = 5,
+    PED_SEEK_POS = 6,
+    PED_SEEK_ENTITY = 7,
     PED_FLEE_POS = 8,
     PED_FLEE_ENTITY = 9,
-    PED_ATTACK = 16,      // attacking with the current weapon
-    PED_FIST_FIGHT = 17,  // fighting with fists and feet
-    PED_STATE_21 = 21,    // never set; going idle leaves it alone
+    PED_STATE_10 = 10,
+    PED_FOLLOW_GRID_PATH = 11,
+    PED_AIM_FIRST_PERSON = 12,
+    PED_STATE_13 = 13,
+    PED_STATE_14 = 14,
+    PED_WAIT = 15,
+    PED_ATTACK = 16,
+    PED_FIST_FIGHT = 17,
+    PED_FACE_PHONE = 18,
+    PED_USE_PHONE = 19,
+    PED_CHAT = 20,
+    PED_STATE_21 = 21,
     PED_AIM_GUN = 22,
-    PED_SEEK_CAR = 24,  // walking to a vehicle door
-    PED_STATE_34 = 34,  // the last state of a ped in control
+    PED_STATE_23 = 23,
+    PED_SEEK_CAR = 24,
+    PED_SEEK_BOAT = 25,
+    PED_STATE_26 = 26,
+    PED_TREAT_VICTIM = 27,
+    PED_SOLICIT = 28,
+    PED_WAIT_AT_VEHICLE = 29,
+    PED_REACT_TO_EVENT = 30,
+    PED_EVADE_STEP = 31,
+    PED_ON_FIRE = 32,
+    PED_GANG_GROUP = 33,
+    PED_STATE_34 = 34,
     PED_JUMP = 35,
-    PED_FALL = 36,     // knocked down
-    PED_DIVE = 39,     // diving away
+    PED_FALL = 36,
+    PED_GET_UP = 37,
+    PED_STATE_38 = 38,
+    PED_DIVE = 39,
+    PED_STATE_40 = 40,
+    PED_ENTER_TRAIN = 41,
     PED_EXIT_TRAIN = 42,
-    PED_DRIVING = 44,  // seated in a vehicle
+    PED_ARREST_PED = 43,
+    PED_DRIVING = 44,
+    PED_STATE_45 = 45,
+    PED_STATE_46 = 46,
     PED_STATE_47 = 47,
     PED_DYING = 48,
     PED_DEAD = 49,
     PED_JACK_VEHICLE = 50,
     PED_PULLED_OUT = 51,
     PED_ENTER_VEHICLE = 52,
+    PED_STATE_53 = 53,
     PED_EXIT_VEHICLE = 54,
+    PED_HANDS_UP = 55,
     PED_BEING_ARRESTED = 56,
+};
+
+// eGait: how fast the ped wants to move, with the clip of each.
+enum eGait : int32_t
+{
+    GAIT_NONE = 0,
+    GAIT_STILL = 1,   // "idle_stance"
+    GAIT_WALK = 2,    // "walk_civi"
+    GAIT_RUN = 3,     // "run_civi"
+    GAIT_SPRINT = 4,  // "sprint_panic"
+};
+
+// ePedCreator.
+enum ePedCreator : uint8_t
+{
+    PED_CREATOR_RANDOM = 1,   // made by the population; may be removed when out of range
+    PED_CREATOR_MISSION = 2,  // made by a script; never removed by itself
 };
 
 // eObjective (the objectives read so far).
@@ -60,38 +137,115 @@ enum : int32_t
     OBJ_GUARD_SPOT = 3,
     OBJ_KILL_PED_ON_FOOT = 7,
     OBJ_KILL_PED_ANY_MEANS = 8,
+    OBJ_FLEE_PED = 9,
+    OBJ_FOLLOW_PED = 11,
     OBJ_LEAVE_VEHICLE = 13,
     OBJ_ENTER_VEHICLE_AS_PASSENGER = 14,
     OBJ_ENTER_VEHICLE_AS_DRIVER = 15,
+    OBJ_GOTO_POINT_ON_FOOT = 21,
+    OBJ_RUN_TO_POINT = 22,
     OBJ_SET_LEADER = 26,
     OBJ_HAIL_TAXI = 29,
 };
 
-// eGait: how fast the ped wants to move.
-enum : int32_t
-{
-    GAIT_NONE = 0,
-    GAIT_STILL = 1,
-    GAIT_WALK = 2,
-    GAIT_RUN = 3,
-    GAIT_SPRINT = 4,
-};
-
-// Body parts: the ids of the ped model's bone frames.
+// Body parts: the frame ids of the ped model's bones, the indices of m_apBodyParts.
 enum : int32_t
 {
     PED_BODY_ROOT = 0,
-    PED_BODY_MID = 1,
-    PED_BODY_HEAD = 2,
+    PED_BODY_MID = 1,   // "Smid", the spine
+    PED_BODY_HEAD = 2,  // "Shead"
+    PED_BODY_UPPER_ARM_L = 3,
+    PED_BODY_UPPER_ARM_R = 4,
+    PED_BODY_LEFT_HAND = 5,
     PED_BODY_RIGHT_HAND = 6,  // the weapon hangs here
+    PED_BODY_UPPER_LEG_L = 7,
+    PED_BODY_UPPER_LEG_R = 8,
+    PED_BODY_FOOT_L = 9,
+    PED_BODY_FOOT_R = 10,
+    PED_BODY_LOWER_LEG_R = 11,
     PED_BODY_PART_COUNT = 12,
 };
 
-// ePedCreator.
-enum : uint8_t
+// The bits of the nine flag bytes A to I: byte (0 for A ... 8 for I) times 8 plus the bit.
+// Bits whose meaning is given belong to the operation that uses them; the others are kept clear.
+enum ePedFlag : uint8_t
 {
-    PED_CREATOR_RANDOM = 1,
-    PED_CREATOR_MISSION = 2,
+    // clang-format off
+    PEDFLAG_A0, PEDFLAG_A1, PEDFLAG_A2, PEDFLAG_A3, PEDFLAG_A4, PEDFLAG_A5, PEDFLAG_A6, PEDFLAG_A7,
+    PEDFLAG_B0, PEDFLAG_B1, PEDFLAG_B2, PEDFLAG_B3, PEDFLAG_B4, PEDFLAG_B5, PEDFLAG_B6, PEDFLAG_B7,
+    PEDFLAG_C0, PEDFLAG_C1, PEDFLAG_C2, PEDFLAG_C3, PEDFLAG_C4, PEDFLAG_C5, PEDFLAG_C6, PEDFLAG_C7,
+    PEDFLAG_D0, PEDFLAG_D1, PEDFLAG_D2, PEDFLAG_D3, PEDFLAG_D4, PEDFLAG_D5, PEDFLAG_D6, PEDFLAG_D7,
+    PEDFLAG_E0, PEDFLAG_E1, PEDFLAG_E2, PEDFLAG_E3, PEDFLAG_E4, PEDFLAG_E5, PEDFLAG_E6, PEDFLAG_E7,
+    PEDFLAG_F0, PEDFLAG_F1, PEDFLAG_F2, PEDFLAG_F3, PEDFLAG_F4, PEDFLAG_F5, PEDFLAG_F6, PEDFLAG_F7,
+    PEDFLAG_G0, PEDFLAG_G1, PEDFLAG_G2, PEDFLAG_G3, PEDFLAG_G4, PEDFLAG_G5, PEDFLAG_G6, PEDFLAG_G7,
+    PEDFLAG_H0, PEDFLAG_H1, PEDFLAG_H2, PEDFLAG_H3, PEDFLAG_H4, PEDFLAG_H5, PEDFLAG_H6, PEDFLAG_H7,
+    PEDFLAG_I0, PEDFLAG_I1, PEDFLAG_I2, PEDFLAG_I3, PEDFLAG_I4, PEDFLAG_I5, PEDFLAG_I6, PEDFLAG_I7,
+    // clang-format on
+};
+
+// What the peds ask of the audio, the radar and the camera, which stand above them. The game sets
+// them at start-up; an unset link answers as no audio, no blips and a camera at the origin that
+// looks ahead along +y in a plain following view.
+struct CPedLinks
+{
+    // An audio entity of the type for the owner: a handle, negative when none was made.
+    int32_t (*createAudioEntity)(int32_t type, void* owner) = nullptr;
+    void (*setAudioEntityActive)(int32_t handle, bool active) = nullptr;
+    void (*destroyAudioEntity)(int32_t handle) = nullptr;
+    // A sound event (0..165) with its parameter on an audio entity.
+    void (*queueAudioEvent)(int32_t handle, int32_t event, float parameter) = nullptr;
+    // Every radar blip of the kind (2 a ped's) that names the pool handle goes.
+    void (*removeEntityBlips)(int32_t kind, int32_t handle) = nullptr;
+    // The camera's position; the active view's mode; the look direction (0, 1, 2 the look
+    // buttons, 3 ahead); the heading of the camera's forward axis in the entities' convention;
+    // whether the player's aim is locked on a target by the camera.
+    CVector (*getCameraPosition)() = nullptr;
+    int16_t (*getCameraMode)() = nullptr;
+    int32_t (*getCameraLookDirection)() = nullptr;
+    float (*getCameraHeading)() = nullptr;
+    bool (*isCameraTargetLocked)() = nullptr;
+
+    // The calls, each answering as above while its link is unset.
+    int32_t CreateAudioEntity(int32_t type, void* owner) const
+    {
+        return createAudioEntity ? createAudioEntity(type, owner) : kNoAudioEntity;
+    }
+    void SetAudioEntityActive(int32_t handle, bool active) const
+    {
+        if (setAudioEntityActive)
+            setAudioEntityActive(handle, active);
+    }
+    void DestroyAudioEntity(int32_t handle) const
+    {
+        if (destroyAudioEntity)
+            destroyAudioEntity(handle);
+    }
+    void QueueAudioEvent(int32_t handle, int32_t event, float parameter) const
+    {
+        if (queueAudioEvent)
+            queueAudioEvent(handle, event, parameter);
+    }
+    void RemoveEntityBlips(int32_t kind, int32_t handle) const
+    {
+        if (removeEntityBlips)
+            removeEntityBlips(kind, handle);
+    }
+    CVector CameraPosition() const { return getCameraPosition ? getCameraPosition() : CVector(); }
+    int16_t CameraMode() const { return getCameraMode ? getCameraMode() : kPlainCameraMode; }
+    int32_t CameraLookDirection() const { return getCameraLookDirection ? getCameraLookDirection() : kLookAhead; }
+    float CameraHeading() const { return getCameraHeading ? getCameraHeading() : 0.0f; }
+    bool IsCameraTargetLocked() const { return isCameraTargetLocked && isCameraTargetLocked(); }
+
+    static constexpr int32_t kNoAudioEntity = -5;
+    static constexpr int16_t kPlainCameraMode = 4;  // the on-foot following view
+    static constexpr int32_t kLookAhead = 3;
+};
+
+// The point and radius of a go-to-point objective.
+struct CPedObjectiveTarget
+{
+    CVector point;
+    float radius = 0.0f;
 };
 
 class CPed : public CPhysicalEntity
@@ -100,111 +254,285 @@ public:
     static constexpr int kWeaponSlots = 13;
     static constexpr int kFlagBytes = 9;    // flag bytes A to I
     static constexpr int kNearbyPeds = 10;  // the nearest peds kept
+    static constexpr int kPathPoints = 10;  // points of a grid path
+    static constexpr int32_t kNoWeapon = 22;              // m_nPendingWeapon: none
+    static constexpr int16_t kNoComment = 167;            // m_nLastComment, m_nQueuedComment: none
+    static constexpr int16_t kUrgentComment = 97;         // the death cry, spoken before anything else
+    static constexpr float kLookingAtEntity = 999999.0f;  // m_fLookHeading while m_pLookEntity is used
+    static constexpr uint32_t kNoGetUpTime = 0xFFFFFFFF;  // m_nGetUpTime: not known yet
 
-    uint8_t m_aPedFlags[kFlagBytes] = {};  // byte 0 is A: bit 0 (A0) stood on ground this frame
-    uint32_t m_nStateTimer = 0;  // game ms at which the current state's timed step ends
+    // ---- the record, in order ---------------------------------------------------------------------
+    CVector m_avecGroundTriangle[3];          // the ground triangle of the last downward test
+    uint8_t m_bGroundTriangleValid = 0;       // m_avecGroundTriangle may be reused
+    float m_fDistanceSinceGroundTest = 0.0f;  // horizontal distance moved since it was stored
+    uint8_t m_aPedFlags[kFlagBytes] = {};     // byte 0 is A; see ePedFlag
+    ePedCreator m_nCreator = PED_CREATOR_RANDOM;
+    int32_t m_nObjective = OBJ_NONE;  // eObjective
+    // The objective waiting to be taken up: the one to go back to when the current one ends, or
+    // one queued behind a running temporary objective; OBJ_NONE for none.
+    int32_t m_nPendingObjective = OBJ_NONE;
+    CEntity* m_pObjectiveEntity = nullptr;    // target of the objective (watched)
+    CVehicle* m_pObjectiveVehicle = nullptr;  // vehicle of the objective (watched)
+    CVector m_vecObjectivePoint;
+    CPed* m_pLeader = nullptr;           // the ped this one follows (watched)
+    int32_t m_nFormationType = 0;        // place kept around the leader, 0..8
+    uint32_t m_nThreatMask = 0;          // ped-type bits this ped treats as threats
+    CPed* m_pThreatEntity = nullptr;     // the ped found as a threat (watched)
+    CVector2D m_vecEventPoint;           // x, y of the event found by the threat scan
+    int32_t m_nEventKind = 0;            // the event reacted to in state 30
+    CEntity* m_pDangerEntity = nullptr;  // a dead ped found near by the threat scan (watched)
+    float m_fEventValue = 0.0f;
+    // The clump's bone records by body-part id, filled when the model is assigned.
+    CClumpBone* m_apBodyParts[PED_BODY_PART_COUNT] = {};
+    int32_t m_nClipGroup = 0;                // the clip group of the ped's model
+    CClipInstance* m_pActionClip = nullptr;  // the one-shot clip of the current action, or none
+    // The root movement the clip system writes for the ped each frame (x and y; the clip system
+    // writes a whole vector, so z is kept here too).
+    CVector m_vecClipRootMove;
+    CVector m_vecDoorOffset;          // offset used while lining up with a vehicle door
+    CPedAimJoints m_aimJoints{this};  // head, torso and arm aiming
+    CVector2D m_vecDetourPoint;       // x, y of the corner steered to around an obstacle
+    // Game ms at which the current state's timed step ends; while falling, a count of frames
+    // (values up to 1000 are counts, so the two meanings share it).
+    uint32_t m_nStateTimer = 0;
     ePedState m_nPedState = PED_IDLE;
     ePedState m_nStoredState = PED_NONE;  // the state to go back to after a temporary one
-    uint8_t m_nCreator = PED_CREATOR_RANDOM;  // ePedCreator
+    eGait m_nGait = GAIT_STILL;           // the gait wanted
+    eGait m_nAppliedGait = GAIT_NONE;     // the gait whose clip SetMoveAnim started last
+    eGait m_nStoredGait = GAIT_STILL;     // saved with m_nStoredState
+    int32_t m_nAmbientAction = 0;         // kind of the ambient action in progress; 0 none
+    uint32_t m_nAmbientActionTime = 0;    // game ms of the next ambient (idle) action
+    CVector2D m_aPathPoints[kPathPoints];  // the grid path of state 11
+    int16_t m_nPathPointCount = 0;
+    int16_t m_nPathPointIndex = 0;
+    int8_t m_nWanderDirection = 0;             // direction 0..7 of the path walk
+    CPathNode* m_pPreviousPathNode = nullptr;  // the path node the ped came from
+    CPathNode* m_pNextPathNode = nullptr;      // the path node the ped walks to
     float m_fHealth = 100.0f;
     float m_fArmour = 0.0f;
-    float m_fHeading = 0.0f;         // current heading, radians
-    float m_fWantedHeading = 0.0f;   // heading the ped turns towards, radians
-    CVector2D m_vecDetourPoint;      // x, y of the corner steered to around an obstacle
-    int16_t m_nVehicleDoor = 15;     // door (car component id) used to enter or leave a vehicle
-    CVehicle* m_pVehicle = nullptr;  // the vehicle the ped is in or entering
-    uint8_t m_bInVehicle = 0;        // 1 while seated in m_pVehicle
-    CEntity* m_pStandingOn = nullptr;  // the vehicle or object the ped stands on this frame, or null
-    CEntity* m_pLastGround = nullptr;  // the last entity found under the ped, or null
+    int16_t m_nRouteId = 0;            // script route followed
+    int16_t m_aRoutePoint[4] = {};     // place in the route and its step
+    CVector2D m_vecMoveOffset;         // speed the ped adds to its own movement
+    float m_fHeading = 0.0f;           // current heading, radians
+    float m_fWantedHeading = 0.0f;     // heading the ped turns towards, radians
+    float m_fTurnRate = 15.0f;         // heading change allowed per step
+    int16_t m_nVehicleDoor = 15;       // door (car component id) used to get in or out
+    int16_t m_nDetourCorner = 0;       // corner of an obstacle walked around (0 none, 1..4)
+    CEntity* m_pStandingOn = nullptr;  // what the ped stands on this frame (watched)
+    CVector m_vecStandingOnOffset;     // contact point relative to that entity's position
+    CEntity* m_pLastGround = nullptr;  // the last entity found under the ped (watched)
+    CVector m_vecSeekPoint;            // point to walk to
+    CEntity* m_pSeekEntity = nullptr;  // entity to walk to or aim at (watched)
+    CVehicle* m_pVehicle = nullptr;    // the vehicle the ped is in or entering (watched)
+    uint8_t m_bInVehicle = 0;          // 1 while seated in m_pVehicle
+    float m_fSeekRadius = 1.0f;        // arrival distance for m_vecSeekPoint
+    uint8_t m_nAttractorKind = 0;      // kind of place the ped is drawn to (1 a pay phone)
+    int16_t m_nAttractorIndex = 0;     // index of that place (-1 none)
+    float m_fAttractorValue = 0.0f;
+    uint32_t m_nAttractorTime = 0;         // game ms at which the use of the place ends
+    int32_t m_nPedType = 0;                // ePedType
+    CPedStats* m_pStats = nullptr;         // the personality record (SetPedStats)
+    CVector2D m_vecFleePoint;              // x, y to run away from
+    CEntity* m_pFleeEntity = nullptr;      // entity to run away from (watched)
+    uint32_t m_nFleeEndTime = 0;           // game ms at which fleeing ends; 0 none
+    CEntity* m_pObstacleEntity = nullptr;  // obstacle whose corner choice is held (watched)
+    uint32_t m_nObstacleTime = 0;          // game ms until which that choice is held
     // The entity the ped was last knocked down by (read by the get-up step); the ped and it pass
     // through each other until their bounding spheres part.
     CEntity* m_pCollapseEntity = nullptr;
-    int32_t m_nPedType = 0;          // ePedType
-    CWeapon m_aWeapons[kWeaponSlots];
+    uint8_t m_bCrossingFlag = 0;
+    uint32_t m_nCrossingTime = 0;          // game ms at which m_bCrossingFlag is cleared again
+    CRect* m_pRoamArea = nullptr;          // where a roaming ped (state 4) picks its points
+    CWeapon m_aWeapons[kWeaponSlots];      // one slot per weapon type
+    int32_t m_nPendingWeapon = kNoWeapon;  // weapon to make current after a vehicle action
     int8_t m_nCurrentWeaponSlot = 0;
     uint8_t m_nWeaponCount = 0;
+    uint8_t m_nWeaponSkillFlag = 0;
     uint8_t m_nWeaponAccuracy = 60;
+    CEntity* m_pAimTarget = nullptr;  // what the ped aims its weapon at
+    CVector m_vecFallStartPoint;      // where the current fall began
+    int32_t m_nFightMove = 0;
+    uint8_t m_aFightBytes[3] = {};     // command strength, strike state, stop request
+    CFire* m_pFire = nullptr;          // the fire burning on the ped, or none
+    CEntity* m_pLookEntity = nullptr;  // what the head turns to (watched)
+    float m_fLookHeading = 0.0f;       // heading the head turns to; kLookingAtEntity for an entity
+    int32_t m_nWeaponModelId = -1;     // the model in the right hand; -1 none
+    uint32_t m_nWaitTime = 0;          // game ms at which state 15 ends
+    uint32_t m_nGetUpTime = 0;         // game ms at which a knocked-down ped gets up
+    uint32_t m_nLookTimer = 0;         // no new look target before this game ms
+    uint32_t m_nChatTime = 0;
+    uint32_t m_nAttackTimer = 0;     // earliest game ms of the next attack or fight move
+    uint32_t m_nShootTimer = 0;      // earliest game ms of the next shot
+    uint32_t m_nDecisionTime = 0;    // next game ms a non-player may decide something new
+    uint32_t m_nObjectiveTimer = 0;  // timing of the current objective
+    uint32_t m_nDuckTime = 0;        // game ms at which ducking ends
+    uint32_t m_nCoverTime = 0;       // timing of the cover and attack reactions
+    // A live ped's bloody-footprint budget; a dead ped's game ms of death.
+    uint32_t m_nBloodyFootprints = 0;
+    uint8_t m_nStuckFrames = 0;              // frames in a row wanting to move but hardly moving, 0..50
+    uint8_t m_bBloodPoolPlaced = 0;          // the dead ped's permanent blood pool is placed
+    int8_t m_nLostLimb = -1;                 // body part of a severed limb that bleeds; -1 none
     CPed* m_apNearbyPeds[kNearbyPeds] = {};  // nearest first; entries may be null
     uint16_t m_nNearbyPedCount = 0;
-    CFire* m_pFire = nullptr;  // the fire burning on the ped, or none
-    CPed* m_pArrestingCop = nullptr;   // the policeman arresting this ped, or null
+    uint8_t m_nLastHitPart = 255;    // kind of the last damage taken
+    uint32_t m_nCommentTime = 0;     // game ms at which the last comment was spoken
+    uint32_t m_nCommentEndTime = 0;  // earliest game ms of the next comment
+    int16_t m_nLastComment = kNoComment;
+    int16_t m_nQueuedComment = kNoComment;
+    CPedObjectiveTarget m_vecObjectiveTarget;
+    // Fields the later steps use beyond the table above.
+    uint32_t m_nCatchUpTime = 0;      // no unseen catch-up with the leader before this game ms
+    uint32_t m_nCoverSearchTime = 0;  // next game ms the ped looks for cover
+    uint8_t m_bGoingToCover = 0;
+    uint8_t m_bAtCover = 0;
+    uint8_t m_bNoAim = 0;              // at cover, the ped does not aim
+    uint8_t m_bSlideIntoBoat = 0;      // lines up with a boat's seat as with a car door
+    uint32_t m_nLeaveVehicleTime = 0;  // game ms before which the ped stays in its vehicle
+    uint8_t m_bNotToBeDisturbed = 0;   // a coach driver displaced by a ped getting in
+    uint8_t m_bDisplacedCoachDriver = 0;
+    uint8_t m_bLeavingCoach = 0;
+    uint8_t m_bRoadBlockExempt = 0;    // a road-block officer: not removed by distance
+    bool announcedToReplay = false;    // the replay buffer has announced this ped
     CPed* m_pFightOpponent = nullptr;  // the ped this one fights, or null
-    int32_t m_nObjective = OBJ_NONE;         // eObjective
-    // The objective to go back to when the current one ends, or one queued behind a running
-    // temporary objective; OBJ_NONE for none.
-    int32_t m_nPendingObjective = OBJ_NONE;
-    CEntity* m_pObjectiveEntity = nullptr;    // target of the objective
-    CVehicle* m_pObjectiveVehicle = nullptr;  // vehicle of the objective
-    uint32_t m_nObjectiveTimer = 0;           // game ms at which the objective times out; 0 never
-    CPed* m_pLeader = nullptr;                // the ped this one follows, or null
-    int32_t m_nGait = GAIT_STILL;             // eGait wanted
-    int32_t m_nAmbientAction = 0;             // kind of the ambient action in progress; 0 none
-    uint32_t m_nAmbientActionTime = 0;        // game ms of the next ambient (idle) action
-    // The clump's bone records by body-part id, filled when the model is assigned.
-    CClumpBone* m_apBodyParts[PED_BODY_PART_COUNT] = {};
-    int32_t m_nWeaponModelId = -1;  // the model in the right hand; -1 none
 
-    // Type ped with the given ped type; a body that records its contacts.
+    // ---- construction and the pool ------------------------------------------------------------
+    // Idle with gait still, 100 health, unarmed, counted by the population, with an audio entity;
+    // not in the world yet.
     explicit CPed(int32_t pedType);
+    // Out of the world and off the radar, out of its vehicle, its fire put out, uncounted, its
+    // audio entity released.
+    ~CPed() override;
 
-    // Sets up the ped code: ped types, fist-fight moves, door clip offsets; level load and
-    // re-initialise.
+    // A record of the ped pool, or null when the pool is full.
+    static void* PoolNew();
+    // The record of a saved handle, marked used; null when the slot lies outside the pool.
+    static void* PoolNewAtIndex(PoolHandle handle);
+    static void PoolDelete(void* ped);
+    static void* operator new(std::size_t) noexcept { return PoolNew(); }
+    // Construction in a record already taken (see PoolNewAtIndex).
+    static void* operator new(std::size_t, void* slot) noexcept { return slot; }
+    static void operator delete(void* ped) { PoolDelete(ped); }
+
+    // Sets up the ped code: ped types, fist-fight moves, door clip offsets; level load and after a
+    // saved game is read. Shutdown undoes it.
     static void Initialise();
+    static void Shutdown();
+    static void SetLinks(const CPedLinks& links);
+    static const CPedLinks& GetLinks() { return sLinks; }
 
+    // ---- virtual operations, in slot order ----------------------------------------------------
+    // The model and everything that depends on it: the clump's clip data and the body parts on
+    // its bone frames, the personality and turn rate, the clip group and its "idle_stance".
+    void AssignModel(int32_t model) override;
+    // One frame of logic (PedLogic.cpp).
+    void StepLogic() override;
+    // Teleports the ped: out of the world, to the point, off the ground, its timed state and
+    // detour ended and its last impact forgotten, back into the world. The speeds stay.
+    void MoveTo(float x, float y, float z) override;
     // Lit by the scene and the point lights that reach the ped.
     bool ApplyDrawLighting() override { return ApplyBodyLighting(); }
     void ClearDrawLighting(bool lit) override { ClearBodyLighting(lit); }
+    // Takes the ped out of play (PedIdleFall.cpp).
+    void MarkForDeletion() override;
+    // Starts or blends the clip of the gait (PedMovement.cpp).
+    virtual void SetMoveAnim();
 
+    // ---- the record ---------------------------------------------------------------------------
+    // The ped's clump, or null while its render object is none or no clump.
+    kit::Clump* GetClump() const;
+    // m_pStats = personality record `index`; an index outside the table leaves it as it was.
+    void SetPedStats(int32_t index);
+    // Drops the current behaviour; only in control or dead.
+    void ClearAll();
+
+    bool TestPedFlag(ePedFlag flag) const { return (m_aPedFlags[flag >> 3] & (1u << (flag & 7))) != 0; }
+    void SetPedFlag(ePedFlag flag, bool on = true)
+    {
+        const uint8_t bit = static_cast<uint8_t>(1u << (flag & 7));
+        m_aPedFlags[flag >> 3] =
+            static_cast<uint8_t>(on ? m_aPedFlags[flag >> 3] | bit : m_aPedFlags[flag >> 3] & ~bit);
+    }
+    void ClearPedFlag(ePedFlag flag) { SetPedFlag(flag, false); }
+
+    // ---- state predicates ---------------------------------------------------------------------
     // True for the four player ped types.
     bool IsPlayer() const { return m_nPedType >= PEDTYPE_PLAYER1 && m_nPedType <= PEDTYPE_PLAYER4; }
+    // A state up to 34, flags B3 and B4 clear and some health left.
+    bool IsInControl() const
+    {
+        return m_nPedState <= PED_STATE_34 && !TestPedFlag(PEDFLAG_B3) && !TestPedFlag(PEDFLAG_B4) && m_fHealth > 0.0f;
+    }
+    bool IsOnFootState() const { return m_nPedState <= PED_STATE_40; }
     // On the ground: knocked down, diving away, dying or dead.
     bool IsKnockedDown() const
     {
         return m_nPedState == PED_FALL || m_nPedState == PED_DIVE || m_nPedState == PED_DYING ||
                m_nPedState == PED_DEAD;
     }
-
-    // In control of itself: a state up to 34, flags B3 and B4 clear and some health left.
-    bool IsInControl() const
-    {
-        return m_nPedState <= PED_STATE_34 && (m_aPedFlags[1] & 0x18) == 0 && m_fHealth > 0.0f;
-    }
-    // A state in which the ped may be turned to any heading at once.
-    bool IsInFreeTurnState() const
-    {
-        switch (m_nPedState) {
-        case PED_NONE:
-        case PED_IDLE:
-        case PED_FLEE_POS:
-        case PED_FLEE_ENTITY:
-        case PED_ATTACK:
-        case PED_FIST_FIGHT:
-        case PED_AIM_GUN:
-        case PED_JUMP:
-            return true;
-        default:
-            return false;
-        }
-    }
+    // A state up to 34 that is none of 2, 12, 16, 17, 22 and 31.
+    bool CanStorePreviousState() const;
+    // None of the states 48, 49, 50, 52, 53 and 56.
+    bool IsNotDeadOrEntering() const;
+    // A state in which the ped may be turned to any heading at once: 0, 1, 8, 9, 16, 17, 22, 35.
+    bool IsInFreeTurnState() const;
+    // False in a vehicle or for a mission ped; true for the others.
+    bool CanBeDeleted() const { return !m_bInVehicle && m_nCreator != PED_CREATOR_MISSION; }
 
     // Flag A0: stood on ground found by this frame's collision response; A1: in the previous frame.
-    bool IsStanding() const { return (m_aPedFlags[0] & 0x01) != 0; }
-    bool WasStanding() const { return (m_aPedFlags[0] & 0x02) != 0; }
+    bool IsStanding() const { return TestPedFlag(PEDFLAG_A0); }
+    bool WasStanding() const { return TestPedFlag(PEDFLAG_A1); }
     // Flag H2: passing through the ped's collapse entity does not mark the collision step as
     // passed through. Nothing sets it yet.
-    bool PassesWithoutMark() const { return (m_aPedFlags[7] & 0x04) != 0; }
+    bool PassesWithoutMark() const { return TestPedFlag(PEDFLAG_H2); }
 
-    // The entity's model and render object, then the clump's clip data and the body parts on its
-    // bone frames. The personality, the clip group's idle clip and the root movement come with
-    // the ped's logic.
-    void AssignModel(int32_t model) override;
+    // ---- the logic step's own operations (PedLogic.cpp) ---------------------------------------
+    // Remembers the state (and raises the stored gait) so that a temporary state can return.
+    void StorePreviousState();
+    // Leaves a temporary state for the stored one, or idles or wanders without one.
+    void ReturnToStoredState();
+    // The wander direction 0..7 that faces along a heading.
+    static int8_t WanderDirectionForHeading(float heading);
+
+    // ---- gait, turning and walking (PedMovement.cpp) ------------------------------------------
+    void UpdateHeading();
+    void ApplyHeading();
+    void ApplyGroundMotion();
+    void UpdateWalkCycle();
+    // The side (0 front, 1 left, 2 back, 3 right) of the ped from which a horizontal vector comes,
+    // by the ped's heading.
+    int32_t GetLocalDirection(float x, float y) const;
+
+    // ---- nearby peds (PedNearby.cpp) ----------------------------------------------------------
+    void UpdateNearbyPeds();
+
+    // ---- weapon slots (PedWeapons.cpp) --------------------------------------------------------
+    // Puts the weapon into its slot with the ammunition added.
+    void GiveWeapon(int32_t type, int32_t ammo);
     // A new instance of the model (an atomic) hangs on the right hand, in the ped's clump;
     // nothing for -1 or without a hand.
     void AddWeaponModel(int32_t model);
     // Every atomic with a model on the right hand leaves the clump and is destroyed.
     void RemoveWeaponModel(int32_t model);
 
-    // ---- objectives ---------------------------------------------------------------------------
+    // ---- looking and aiming (PedLookAndAim.cpp) -----------------------------------------------
+    // Once m_nLookTimer has passed: looks at the entity (watched), with the hold option.
+    void SetLookAtEntity(CEntity* entity, bool hold);
+    // Once m_nLookTimer has passed: the look ends `ms` from now.
+    void HoldGazeFor(uint32_t ms);
+    void ClearLookAt();
+    void ClearAim();
+    void UpdateLook();
+    void UpdateLookReturn();
+    void UpdateAim();
+    void UpdateAimReturn();
+
+    // ---- walking around obstacles (PedObstacles.cpp) ------------------------------------------
+    void WalkAroundObstacle(CEntity* obstacle);
+
+    // ---- water (PedWater.cpp) -----------------------------------------------------------------
+    void ProcessWater();
+
+    // ---- objectives (PedObjectives.cpp) -------------------------------------------------------
     // 13, 14, 15 and 26: objectives that interrupt the one the ped had.
     static bool IsTemporaryObjective(int32_t objective);
     // Remembers the current objective in the pending one when it is worth going back to.
@@ -213,57 +541,153 @@ public:
     // ped, not in control, is getting into or out of a vehicle: then it wanders again once back
     // in control. Dying and dead peds are left alone.
     void GiveObjective(int32_t objective);
+    // An objective with a ped or vehicle target.
+    void GiveObjectiveOnEntity(int32_t objective, CEntity* target);
+    // The objective's per-frame step.
+    void PursueObjective();
+    // Turns the body towards m_pLookEntity.
+    void TurnTowardsLookTarget();
+    // True when the heading towards the entity lies within the tolerance of m_fHeading.
+    bool IsFacingPoint(const CEntity* entity, float tolerance) const;
+
+    // ---- wandering and path walking (PedWander.cpp) -------------------------------------------
+    // Starts a wander path in the direction 0..7; true when a first node was found.
+    bool StartWanderPath(int32_t direction);
+    void SetWanderPath();
+    void StepPathWalk();
+    void StepRoam();
+    void NudgeAwayFromObstacles();
+
+    // ---- seeking and fleeing (PedSeekFlee.cpp) ------------------------------------------------
+    // In control and not told to stay put: runs from the point for `ms` (state 8).
+    void SetFleeFromPosition(const CVector2D& point, uint32_t ms);
+    // In control and not told to stay put: runs from the entity (state 9), for `ms` or, with 0,
+    // without end.
+    void SetFleeFromEntity(CEntity* entity, uint32_t ms);
+    // Runs from the point the state switch filled in gFleeTarget.
+    void Flee();
+
+    // ---- ambient actions (PedAmbient.cpp) -----------------------------------------------------
+    // Starts the kind (1..20) with an optional duration in ms; another kind stops the action.
+    void SetAmbientAction(int32_t kind, const uint32_t* duration = nullptr);
+    void StepAmbientAction();
+
+    // ---- idling, falling, dying and jumping (PedIdleFall.cpp) ---------------------------------
     // Idle (state 1, gait still) unless in state 1, 21 or 9; without an ambient action in
     // progress the first idle clip is due 2 to 4 s from now.
     void GoIdle();
+    void StepIdle();
+    void StepWait();
+    // Knocked down (state 36) for the time in ms, with the fall clip blended in.
+    void StartFall(uint32_t time, int32_t clip, bool force);
+    void StepFall();
+    void SetGetUp();
+    // The fall test: no ground below.
+    bool HasNothingBelow();
+    void StartFalling();
+    void UpdateFalling();
+    void Land();
+    // Dies with the clip (state 48).
+    void SetDying(int32_t clip, float blendDelta, float speed);
+    // Dead (state 49).
+    void BecomeDead();
+    void SetJump();
 
-    // Teleports the ped: out of the world, to the point, off the ground, its timed state and detour
-    // ended and its last impact forgotten, back into the world. The speeds stay.
-    void MoveTo(float x, float y, float z) override;
+    // ---- evasion, chatting and watching (PedEvasion.cpp) --------------------------------------
+    // Steps aside from the entity (mode 0 seen, 1 warned, 2 cower): state 31.
+    void SetEvasiveStep(CEntity* entity, int32_t mode);
+    void StepLook();
+    void StepChat();
+    void LookAtNearbyFemale();
+    void LookAtValuableVehicle();
 
-    // ---- the steps of a ped getting into or out of a vehicle, after the world moved it ----------
+    // ---- queries and seating (PedQueries.cpp) -------------------------------------------------
+    // The line 1.0 ahead along the heading meets no building or object.
+    bool IsWayAheadClear() const;
+    // Puts the ped in its seat: so far at its vehicle's place.
+    void PlaceInVehicleSeat();
+
+    // ---- getting into vehicles (PedEnterVehicle.cpp) ------------------------------------------
     // Gives up getting in: the ped has no vehicle any more.
     void AbortVehicleEntry();
-    // Lines the ped up with its train's door.
-    void LineUpWithTrainDoor();
     // Opens the vehicle's door, or pulls its occupant out.
     void OpenVehicleDoorStep();
     // Is being pulled out of the vehicle.
     void StartBeingJacked();
-    // Moves the vehicle's door with the ped's clip as it gets out.
-    void UpdateVehicleDoorFromAnim();
-    // Puts the ped in its seat: so far at its vehicle's place (seats and their clips come with
-    // the vehicles).
-    void PlaceInVehicleSeat();
+    // Walks to a driverless boat and boards it (state 25).
+    void SeekBoat();
 
-    // False in a vehicle or for a mission ped; true for the others.
-    bool CanBeDeleted() const { return !m_bInVehicle && m_nCreator != PED_CREATOR_MISSION; }
-    // The side (0 front, 1 left, 2 back, 3 right) of the ped from which a horizontal vector comes,
-    // by the ped's heading.
-    int32_t GetLocalDirection(float x, float y) const;
+    // ---- vehicle objectives (PedSeekCar.cpp) --------------------------------------------------
+    void StepSeekCar();
+
+    // ---- door points (PedDoorPoints.cpp) ------------------------------------------------------
+    static void InitDoorOffsets();
+
+    // ---- comments (PedComments.cpp) -----------------------------------------------------------
+    void SpeakComment(int16_t id);
+    void ProcessComments();
+    // True when the death cry waits to be spoken.
+    bool HasUrgentCommentQueued() const { return m_nQueuedComment == kUrgentComment; }
+
+    // ---- fist fights (PedFight.cpp) -----------------------------------------------------------
+    static void LoadFightMoves();
+    void StepFight();
+
+    // ---- damage (PedDamage.cpp) ---------------------------------------------------------------
     // Damage of the kind (18 an explosion) from the culprit: so far the health goes down by the
     // amount, to 0 at the least; the body piece and the side are not used yet.
     void InflictDamage(CEntity* culprit, int32_t kind, float amount, int32_t bodyPiece, int32_t direction);
-    // Knocked down (state 36) for the time in ms; the fall clip and the flag belong to the clips,
-    // which peds do not play yet.
-    void StartFall(uint32_t time, int32_t clip, bool flag);
-    // The ped's friends nearby take the attacker for a threat; no ped has friends yet.
-    void WarnFriends(CEntity* attacker);
 
+    // ---- impacts (PedImpacts.cpp) -------------------------------------------------------------
     // The ped's reaction to being struck by a vehicle with the collision impulse. So far only a
     // falling or dying ped's part: it remembers the vehicle as the one that knocked it down (when
     // none is remembered, or the player drives the vehicle).
     void HitByVehicle(CVehicle* vehicle, float impulse);
+    void ReactToPedCollision(CPed* other);
 
-    // ---- records from the ped pool ------------------------------------------------------------
-    // A record of the ped pool, or null when the pool is full.
-    static void* PoolNew();
-    // The record of a saved handle, marked used; null when the slot lies outside the pool.
-    static void* PoolNewAtIndex(PoolHandle handle);
-    static void PoolDelete(void* ped);
+    // ---- attacks (PedAttack.cpp) --------------------------------------------------------------
+    void StepAttack();
+    void HoldAimFrame();
+    void UpdateDucking();
 
-    static void* operator new(std::size_t) noexcept { return PoolNew(); }
-    // Construction in a record already taken (see PoolNewAtIndex).
-    static void* operator new(std::size_t, void* slot) noexcept { return slot; }
-    static void operator delete(void* ped) { PoolDelete(ped); }
+    // ---- leaving vehicles and trains (PedLeaveVehicle.cpp) ------------------------------------
+    // Lines the ped up with its train's door.
+    void LineUpWithTrainDoor();
+    // Moves the vehicle's door with the ped's clip as it gets out.
+    void UpdateVehicleDoorFromAnim();
+
+    // ---- reactions (PedReactions.cpp) ---------------------------------------------------------
+    void StepEventReaction();
+    void ReactToBeingAimedAt(CPed* aimer);
+    // The ped's friends nearby take the attacker for a threat; no ped has friends yet.
+    void WarnFriends(CEntity* attacker);
+
+private:
+    // The parts of StepLogic (PedLogic.cpp and PedCollisionReaction.cpp).
+    void StepDeadBody();
+    void UpdateStuckFrames();
+    void ReactToCollision();
+    void ReactToBuildingOrObject(CEntity* obstacle);
+    bool TurnAwayFromObstacle();
+    void ReactToVehicle(CVehicle* vehicle);
+    void ReactToPedBump(CPed* other);
+    void TestFalling();
+    void SlideOffBuilding();
+    void LandFromStoppedFall();
+    void RunStateStep();
+    void StepDrivingClips();
+    void StepHandsUp();
+    void LeaveBloodTrail();
+    // A watched pointer field takes the entity (the watch registered when it is not null).
+    template <class T> void Watch(T*& field, T* entity)
+    {
+        field = entity;
+        if (entity)
+            entity->WatchPointer(reinterpret_cast<CEntity**>(&field));
+    }
+
+    static CPedLinks sLinks;
 };
+
+// The point a fleeing ped runs from, filled by the state switch before CPed::Flee.
+extern CVector2D gFleeTarget;

@@ -1,6 +1,11 @@
 // A ped's objectives: what it has been told to do, the one it goes back to, and the giving of
-// objectives that need no target.
+// objectives that need no target; and the objective's step. Objectives with a target and the
+// step come with the objectives themselves.
 #include "peds/Ped.h"
+
+#include <cmath>
+
+#include "core/General.h"
 
 namespace {
 
@@ -74,4 +79,28 @@ void CPed::GiveObjective(int32_t objective)
         GoIdle();
         m_nGait = GAIT_STILL;
     }
+}
+
+void CPed::GiveObjectiveOnEntity(int32_t, CEntity*)
+{}
+
+void CPed::PursueObjective()
+{}
+
+void CPed::TurnTowardsLookTarget()
+{}
+
+bool CPed::IsFacingPoint(const CEntity* entity, float tolerance) const
+{
+    constexpr float kTwoPi = 6.28318531f;
+    constexpr float kRadiansPerDegree = 3.14159265f / 180.0f;
+    const auto fold = [](float angle) {
+        angle = std::fmod(angle, kTwoPi);
+        return angle < 0.0f ? angle + kTwoPi : angle;
+    };
+    const CVector& target = entity->matrix.GetPosition();
+    const CVector& at = matrix.GetPosition();
+    const float towards = fold(AngleBetweenPointsDeg(target.x, target.y, at.x, at.y) * kRadiansPerDegree);
+    const float difference = std::fabs(towards - fold(m_fHeading));
+    return difference < tolerance || difference > kTwoPi - tolerance;
 }

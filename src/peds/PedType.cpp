@@ -1,5 +1,6 @@
 #include "peds/PedType.h"
 
+#include <array>
 #include <cstring>
 
 #include "core/Debug.h"
@@ -19,11 +20,31 @@ constexpr PedTypeName kPedTypeNames[] = {
     {"CRIMINAL", 18}, {"PROSTITUTE", 20}, {"SPECIAL", 21},
 };
 
+std::array<CPedType, CPedType::kNumPedTypes> gPedTypes{};
+
 }  // namespace
 
-// No ped type records are made yet.
+// The ped type file is not read yet: every record keeps its defaults.
+void CPedType::Initialise()
+{
+    gPedTypes = {};
+}
+
 void CPedType::Shutdown()
-{}
+{
+    gPedTypes = {};
+}
+
+CPedType* CPedType::GetPedType(int32_t type)
+{
+    return type >= 0 && type < kNumPedTypes ? &gPedTypes[type] : nullptr;
+}
+
+uint32_t CPedType::GetThreatMask(int32_t type)
+{
+    const CPedType* record = GetPedType(type);
+    return record ? record->threatMask : 0;
+}
 
 int32_t CPedType::FindPedType(const char* name)
 {

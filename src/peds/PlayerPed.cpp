@@ -4,3 +4,6 @@ CPlayerPed::CPlayerPed() : CPed(PEDTYPE_PLAYER1)
 {
     modelIndex = 0;
 }
+
+void CPlayerPed::StepPersonalityByte(bool)
+{}

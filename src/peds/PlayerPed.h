@@ -6,15 +6,24 @@
 #include "gameplay/WantedLevel.h"
 #include "peds/Ped.h"
 
+class CPolicePed;
+
 class CPlayerPed : public CPed
 {
 public:
     static constexpr int kTargetObjects = 4;
 
-    float m_fMaxStamina = 150.0f;  // grows with sprint training, up to 1000
-    CWantedLevel m_Wanted;         // the player's wanted record
+    CWantedLevel m_Wanted;  // the player's wanted record
+    // The policeman who started arresting this ped (watched), or null.
+    CPolicePed* m_pArrestingCop = nullptr;
+    float m_fMoveMagnitude = 0.0f;  // 0 .. 2 from the walk stick: 1 walk, 2 full run
+    float m_fMaxStamina = 150.0f;   // grows with sprint training, up to 1000
     // Objects that the script registered as lock-on targets (object pool handles, -1 none).
     int32_t m_aTargetObjects[kTargetObjects] = {-1, -1, -1, -1};
 
     CPlayerPed();
+
+    // Raises the temper of the ped's personality record, or with `high` lets it fall back once
+    // it is high; the player's own temper comes with its control, so nothing changes yet.
+    void StepPersonalityByte(bool high);
 };

@@ -31,6 +31,9 @@ public:
     char skinName[kSkinNameSize] = "";
     kit::Texture* skinTexture = nullptr;  // the loaded skin picture, or null for the built-in look
     uint8_t gameState = PLAYERSTATE_PLAYING;  // ePlayerGameState
+    // Kept by the peds that meet the player's slow car: until this game ms they run from it
+    // rather than walk around it.
+    uint32_t pedsFleeCarTime = 0;
 
     // Puts the record back at the start of a game: no ped, playing.
     void Clear();

@@ -22,6 +22,12 @@ constexpr PedGroupTable EmptyPedGroups()
 }  // namespace
 
 PedGroupTable CPopulation::pedGroups = EmptyPedGroups();
+int32_t CPopulation::civMaleCount = 0;
+int32_t CPopulation::civFemaleCount = 0;
+int32_t CPopulation::copCount = 0;
+std::array<int32_t, CPopulation::kNumGangs> CPopulation::gangCounts = {};
+int32_t CPopulation::emergencyCount = 0;
+int32_t CPopulation::type22Count = 0;
 
 void CPopulation::ConvertObjectToDummy(CObject* object)
 {
@@ -64,4 +70,35 @@ void CPopulation::RemovePed(CPed* ped)
 {
     CWorld::RemoveEntity(ped);
     delete ped;
+}
+
+void CPopulation::UpdatePedCount(int32_t pedType, bool remove)
+{
+    int32_t* counter = nullptr;
+    switch (pedType) {
+    case PEDTYPE_CIVMALE:
+    case PEDTYPE_CRIMINAL:
+        counter = &civMaleCount;
+        break;
+    case PEDTYPE_CIVFEMALE:
+    case PEDTYPE_PROSTITUTE:
+        counter = &civFemaleCount;
+        break;
+    case PEDTYPE_COP:
+        counter = &copCount;
+        break;
+    case PEDTYPE_EMERGENCY:
+    case PEDTYPE_FIREMAN:
+        counter = &emergencyCount;
+        break;
+    case 22:
+        counter = &type22Count;
+        break;
+    default:
+        if (pedType >= PEDTYPE_GANG1 && pedType <= PEDTYPE_GANG9)
+            counter = &gangCounts[pedType - PEDTYPE_GANG1];
+        break;
+    }
+    if (counter)
+        *counter += remove ? -1 : 1;
 }

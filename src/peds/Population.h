@@ -18,6 +18,15 @@ public:
     // densities); -1 ends a row early. No group has models until the ped groups are read.
     static std::array<std::array<int32_t, kModelsPerGroup>, kNumPedGroups> pedGroups;
 
+    // The live peds by ped type, kept by the peds themselves (UpdatePedCount).
+    static constexpr int32_t kNumGangs = 9;
+    static int32_t civMaleCount;                       // types 4 (CIVMALE) and 18 (CRIMINAL)
+    static int32_t civFemaleCount;                     // types 5 (CIVFEMALE) and 20 (PROSTITUTE)
+    static int32_t copCount;                           // type 6
+    static std::array<int32_t, kNumGangs> gangCounts;  // types 7..15, one per gang
+    static int32_t emergencyCount;                     // types 16 (EMERGENCY) and 17 (FIREMAN)
+    static int32_t type22Count;                        // type 22
+
     // Resets the population manager and reads its ped groups; level load and re-initialise.
     static void Initialise();
     // The per-frame population work.
@@ -34,4 +43,7 @@ public:
     static void ConvertAllObjectsToDummies();
     // Takes the ped out of the world and deletes it.
     static void RemovePed(CPed* ped);
+    // One more (remove false) or one fewer (remove true) live ped of the type; the players and
+    // types 19 and 21 are not counted.
+    static void UpdatePedCount(int32_t pedType, bool remove);
 };

@@ -19,3 +19,6 @@ void CCar::MoveTo(float x, float y, float z)
         ratio = 1.0f;
     CWorld::AddEntity(this);
 }
+
+void CCar::BumpCarsOverPed(CPed*)
+{}

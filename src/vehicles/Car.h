@@ -19,4 +19,8 @@ public:
     // Out of the world, level and facing north at the point, at rest with its wheels let down,
     // back into the world.
     void MoveTo(float x, float y, float z) override;
+
+    // The cars whose wheels roll over the dead ped get a bump; car collisions are not built yet,
+    // so no car is bumped.
+    static void BumpCarsOverPed(CPed* ped);
 };

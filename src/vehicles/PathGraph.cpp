@@ -153,3 +153,16 @@ void CPathGraph::ToggleRoadNodesInBox(float x1, float x2, float y1, float y2, bo
         }
     }
 }
+
+void CPathGraph::FindNextWanderNode(int32_t, float x, float y, float z, CPathNode** current, CPathNode** next, uint8_t,
+                                    uint8_t* newDirection)
+{
+    constexpr float kReachSqr = 7.0f;
+    CPathNode* start = current ? *current : nullptr;
+    if (start && (start->position - CVector(x, y, z)).MagnitudeSqr() > kReachSqr)
+        start = nullptr;
+    if (next)
+        *next = start;
+    if (newDirection)
+        *newDirection = 0;
+}

@@ -93,6 +93,12 @@ public:
     // none scores below the limit (and below 10000).
     static int32_t FindNearestNode(float x, float y, float z, int32_t graphType, float limit, bool skipSwitchedOff,
                                    bool skipStartOff);
+    // The node a ped at the point wandering from `*current` (may be null) walks to next in the
+    // direction 0..7, and the direction it then walks in. The graph keeps no links between its
+    // nodes yet, so no link is ever chosen: the answer is the node it stands at (the current one
+    // when it lies within reach, else none) and direction 0.
+    static void FindNextWanderNode(int32_t graphType, float x, float y, float z, CPathNode** current, CPathNode** next,
+                                   uint8_t direction, uint8_t* newDirection);
 
     // Sets (off true) or clears the switched-off bit of every road-link record strictly inside
     // x1 < x < x2, y1 < y < y2.

@@ -50,7 +50,14 @@ public:
     // physics starts it at 15000 when two vehicles touch.
     int16_t m_nCollisionTimer = -1;
     uint8_t m_nPassengerCount = 0;
+    // Doors through which a ped is getting in, and getting out: bit 0 door 15, bit 1 door 16,
+    // bit 2 door 11, bit 3 door 12.
+    uint8_t m_nDoorsInUseEntering = 0;
+    uint8_t m_nDoorsInUseExiting = 0;
     uint8_t m_nMaxPassengers = kPassengerSeats;  // the seats of the model
+    float m_fSteerAngle = 0.0f;                  // of the front wheels, radians; below 0 steering right
+    float m_fGasPedal = 0.0f;                    // -1 full reverse .. 1 full forward
+    bool m_bHandlingFlag80 = false;              // a low car: its peds sit and drive with the low clips
     bool m_bLawOfficerAboard = false;
     bool m_bRemovalExempt = false;  // area clearing leaves the vehicle
     bool m_bCanBeDamaged = true;    // written on every vehicle by the player state and the scripts

@@ -7,6 +7,7 @@
 
 #include "camera/Camera.h"
 #include "camera/CameraFixture.h"
+#include "peds/PolicePed.h"
 #include "platform/kit/Camera.h"
 #include "platform/kit/Frame.h"
 #include "support/PadFixture.h"
@@ -80,7 +81,7 @@ protected:
     kit::Camera* mKitCamera = nullptr;
     kit::Frame* mKitFrame = nullptr;
     CPlayerPed player;
-    CPed cop{4};
+    CPolicePed cop{0};
 };
 
 TEST_F(CameraWalls, TheArrestViewTakesTheFirstClearSideAndFailsWhenBothAreWalled)

@@ -76,6 +76,8 @@ const std::vector<StagedTrace> kLevelLoadTraces = {
     {"Streaming uses 0K of its memory", 6},
     {"Failed to load ANIM\\PED.IFP; it cannot be opened", 7},
     {"Clip bank ped is not loaded; the clip groups of its clips are left unbound", 7},
+    {"Initialising CPed...\n", 7},
+    {"CPed ready\n", 7},
     {"Failed to load data\\main.scm\n", 12},
     {"Initialising CClock...", 13},
     {"CClock ready", 13},
@@ -354,16 +356,18 @@ TEST_F(GameStartTest, AFailedSavedGameLoadLeavesANewGameOnLevelOne)
     const std::vector<StagedTrace> noCullZones = {{"Failed to load DATA\\cullzone.dat\n", bar}};
     const std::vector<StagedTrace> timeCycle = TimeCycleTraces(bar);
     const std::vector<StagedTrace> noScript = {{"Failed to load data\\main.scm\n", bar}};
+    const std::vector<StagedTrace> peds = {{"Initialising CPed...\n", bar}, {"CPed ready\n", bar}};
     const std::vector<StagedTrace> scene = {{"Start load scene\n", bar}, {"End load scene\n", bar}};
     // The re-initialised camera opens the blur again.
     const std::vector<StagedTrace> blur = {{"Available video memory 251658240\n", bar},
                                            {"Available video memory 251658240\n", bar}};
     // The load's own timer start, the scene around the saved camera, the re-initialise for the
-    // save (whose camera opens the blur, which finds no time cycle file and no script, empties the particle pool and finds no
-    // cull zone file), the restart shutdown after the failure, the timer started afresh and the
-    // re-initialise for the new game.
-    EXPECT_EQ(TakeTraces(), Joined({timer, scene, blur, timeCycle, noScript, timer, clock, particles, noCullZones,
-                                    restart, timer, blur, timeCycle, noScript, timer, clock, particles, noCullZones}));
+    // save (whose camera opens the blur, which finds no time cycle file, sets up the peds and finds no script, empties
+    // the particle pool and finds no cull zone file), the restart shutdown after the failure, the timer started afresh
+    // and the re-initialise for the new game.
+    EXPECT_EQ(TakeTraces(),
+              Joined({timer,   scene, blur, timeCycle, peds, noScript, timer, clock, particles, noCullZones,
+                      restart, timer, blur, timeCycle, peds, noScript, timer, clock, particles, noCullZones}));
     EXPECT_FALSE(CFrontendMenu::IsLoadRequested());
     EXPECT_FALSE(CFrontendMenu::IsSavedGamePending());
     EXPECT_EQ(CGameLevel::GetCurrentLevel(), 1);

@@ -239,7 +239,7 @@ TEST_F(PhysicalEntityTest, TheLogicStepAddsGravityThenTheQueueThenDampsAndClears
     ped.contactCount = 2;
     ped.flags.hadCollision = true;
     ped.moveSpeed = CVector(1, 0, 0);
-    ped.StepLogic();
+    ped.CPhysicalEntity::StepLogic();  // the physical step alone, under the ped's own
     EXPECT_TRUE(ped.physicalFlags.isInWater);
     EXPECT_EQ(ped.contactCount, 2);
     EXPECT_TRUE(ped.flags.hadCollision);

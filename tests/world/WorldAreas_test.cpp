@@ -164,6 +164,8 @@ TEST_F(WorldAreasTest, ABlastThrowsPedsUpNeverDownAndWakesSimpleTraffic)
     CCar* car = Moving(new CCar(kThing, VEHICLE_CREATION_TRAFFIC), kThing, CVector(0, 5, 0), 1000.0f);
     car->status = 2;
     car->m_nBlowUpTimer = 3000;
+    // Enough health to live through the blast: a ped it kills does not fall, it dies.
+    civilian->m_fHealth = cop->m_fHealth = 1000.0f;
 
     // The centre stands 2 above the peds' feet.
     CWorld::BlastEntities(CVector(0, 0, 2), 10.0f, 1400.0f, civilian, true);
@@ -173,7 +175,7 @@ TEST_F(WorldAreasTest, ABlastThrowsPedsUpNeverDownAndWakesSimpleTraffic)
         EXPECT_GT(std::abs(ped->moveSpeed.x), 0.1f);
         EXPECT_NEAR(ped->moveSpeed.z, 2.0f / 50.0f, 1e-5f);
         EXPECT_EQ(ped->m_nPedState, PED_FALL);
-        EXPECT_LT(ped->m_fHealth, 100.0f);
+        EXPECT_LT(ped->m_fHealth, 1000.0f);
     }
     EXPECT_FALSE(civilian->IsStanding());
     // The player far below the centre would fly up 11 / 1 a step: the blast gives it 1.0 at most.

@@ -541,7 +541,7 @@ TEST_F(WorldUpdateTest, PedsBelowTheMapGoOrComeBackOnTheFirstFrameOfEachEight)
     CPools::CPedPool* pool = CPools::GetPedPool();
     auto* random = AddLogged(new LoggedPed(PEDTYPE_COP), {"random", 1}, CVector(29, 29, -150));
     auto* mission = AddLogged(new LoggedPed(PEDTYPE_COP), {"mission", 1}, CVector(-29, -29, -150));
-    mission->m_nCreator = 2;
+    mission->m_nCreator = PED_CREATOR_MISSION;
     mission->moveSpeed = CVector(0.5f, 0, -2.0f);
     auto* player = AddLogged(new LoggedPed(PEDTYPE_PLAYER1), {"player", 1}, CVector(31, 31, -150));
     auto* above = AddLogged(new LoggedPed(PEDTYPE_COP), {"above", 1}, CVector(0, 0, -99));
@@ -623,7 +623,7 @@ TEST_F(WorldUpdateTest, WithNoPathNodeARescueLeavesTheEntityWhereItIs)
 {
     SetNodes({}, {});
     auto* ped = AddLogged(new LoggedPed(PEDTYPE_COP), {"ped", 1}, CVector(5, 5, -150));
-    ped->m_nCreator = 2;
+    ped->m_nCreator = PED_CREATOR_MISSION;
     ped->moveSpeed = CVector(0, 0, -1.0f);
     auto* car = AddLogged(new LoggedCar(kBall, VEHICLE_CREATION_MISSION), {"car", 1}, CVector(-5, -5, -150));
     CTimer::frameCounter = 1;

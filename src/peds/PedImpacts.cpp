@@ -1,0 +1,16 @@
+// Lost limbs, collisions between peds and being hit by vehicles. So far only what a falling or
+// dying ped remembers of the vehicle that hit it.
+#include "peds/Ped.h"
+
+#include "vehicles/Vehicle.h"
+
+void CPed::HitByVehicle(CVehicle* vehicle, float)
+{
+    if (m_nPedState == PED_FALL || m_nPedState == PED_DYING) {
+        if (!m_pCollapseEntity || vehicle->status == 0)
+            m_pCollapseEntity = vehicle;
+    }
+}
+
+void CPed::ReactToPedCollision(CPed*)
+{}

@@ -1,0 +1,11 @@
+// Reactions to threats, attacks and events. Not built yet.
+#include "peds/Ped.h"
+
+void CPed::StepEventReaction()
+{}
+
+void CPed::ReactToBeingAimedAt(CPed*)
+{}
+
+void CPed::WarnFriends(CEntity*)
+{}

@@ -1,0 +1,58 @@
+// Seeking and fleeing: running away from a point or an entity. The flee step itself comes with the
+// seeking; until then a fleeing ped keeps its heading.
+#include "peds/Ped.h"
+
+#include "core/General.h"
+#include "core/Timer.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kTwoPi = 6.28318531f;
+
+// The heading away from the point, wrapped and brought within pi of the ped's heading.
+float HeadingAwayFrom(const CPed& ped, float x, float y)
+{
+    const CVector& at = ped.matrix.GetPosition();
+    float heading = WrapAngleRadians(AngleBetweenPointsRad(at.x, at.y, x, y));
+    if (heading - ped.m_fHeading > kPi)
+        heading -= kTwoPi;
+    else if (heading - ped.m_fHeading < -kPi)
+        heading += kTwoPi;
+    return heading;
+}
+
+}  // namespace
+
+void CPed::SetFleeFromPosition(const CVector2D& point, uint32_t ms)
+{
+    if (CTimer::timeInMilliseconds < m_nStateTimer || !IsInControl() || TestPedFlag(PEDFLAG_E0))
+        return;
+    if (m_nPedState != PED_FLEE_ENTITY) {
+        StorePreviousState();
+        m_nPedState = PED_FLEE_POS;
+        m_nGait = GAIT_RUN;
+        m_vecFleePoint = point;
+    }
+    SetPedFlag(PEDFLAG_D5);
+    m_pNextPathNode = nullptr;
+    m_nFleeEndTime = CTimer::timeInMilliseconds + ms;
+    m_fWantedHeading = HeadingAwayFrom(*this, point.x, point.y);
+}
+
+void CPed::SetFleeFromEntity(CEntity* entity, uint32_t ms)
+{
+    if (!IsInControl() || TestPedFlag(PEDFLAG_E0) || !entity)
+        return;
+    StorePreviousState();
+    m_nPedState = PED_FLEE_ENTITY;
+    SetPedFlag(PEDFLAG_D5);
+    m_nGait = GAIT_RUN;
+    Watch(m_pFleeEntity, entity);
+    m_nFleeEndTime = ms >= 1 ? CTimer::timeInMilliseconds + ms : 0;
+    const CVector& from = entity->matrix.GetPosition();
+    m_fWantedHeading = HeadingAwayFrom(*this, from.x, from.y);
+}
+
+void CPed::Flee()
+{}
