@@ -3,14 +3,15 @@
 // and channels start and stop), and the frame sorts them, keeps what plays alive and matches
 // the requests to the channels.
 //
-// BM_AudioFrame times frames with 200 active entities against frames with 100, in turn, the
-// order swapped every iteration so that both see the same machine, and reports the time of the
-// 200 over that of the 100 as `frame_200_over_100` (2.0: the frame is proportional to the
-// entities; `within_1_8_to_2_2` says whether it lies in 1.8..2.2), and the heap allocations of a
-// steady frame (none: a counting allocator watches). Part of a frame does not depend on the
-// entities: the upkeep of the 27 channels and the few requests that win a place in the sorted
-// queue; `us_a_frame_permanent_only` (only the seven permanent entities active) and
-// `us_a_frame_50` show it beside the two timed sizes.
+// BM_AudioFrame times frames with only the seven permanent entities active, with 100 and with 200
+// active entities, in turn, the order rotated every iteration so that all see the same machine.
+// Part of a frame does not depend on the entities: the upkeep of the 27 channels and the few
+// requests that win a place in the sorted queue, which the frame of the permanent entities alone
+// measures (`us_a_frame_permanent_only`). What the entities add grows with them:
+// `growth_200_over_100` is the time the 200 add to that frame over the time the 100 add (2.0: in
+// proportion; `within_1_8_to_2_2` says whether it lies in 1.8..2.2). `frame_200_over_100` is the
+// whole frames' ratio, the upkeep on both sides, and the heap allocations of a steady frame are
+// counted (none: a counting allocator watches).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -143,26 +144,27 @@ void BM_AudioFrame(benchmark::State& state)
         gAudioManager.RunFrame();
     gCounting = false;
     const long allocations = gAllocations;
-    double seconds200 = 0.0, seconds100 = 0.0;
-    bool bigFirst = true;
+    double seconds200 = 0.0, seconds100 = 0.0, secondsPermanent = 0.0;
+    int turn = 0;
     for (auto _ : state) {
-        if (bigFirst) {
-            seconds200 += TimeFrames(scene, 200);
-            seconds100 += TimeFrames(scene, 100);
-        } else {
-            seconds100 += TimeFrames(scene, 100);
-            seconds200 += TimeFrames(scene, 200);
+        for (int i = 0; i < 3; ++i) {
+            switch ((turn + i) % 3) {
+            case 0: secondsPermanent += TimeFrames(scene, 0); break;
+            case 1: seconds100 += TimeFrames(scene, 100); break;
+            default: seconds200 += TimeFrames(scene, 200); break;
+            }
         }
-        bigFirst = !bigFirst;
+        ++turn;
     }
-    // What a frame costs whatever the entities (only the permanent ones active), and with 50.
-    const double secondsFixed = TimeFrames(scene, 0) / kFramesATiming;
+    const double secondsFixed = secondsPermanent / (double(state.iterations()) * kFramesATiming);
     double seconds50 = 0.0;
     for (int i = 0; i < 10; ++i)
         seconds50 += TimeFrames(scene, 50) / kFramesATiming / 10.0;
     const double ratio = seconds200 / seconds100;
+    const double growth = (seconds200 - secondsPermanent) / (seconds100 - secondsPermanent);
     state.counters["frame_200_over_100"] = ratio;
-    state.counters["within_1_8_to_2_2"] = ratio >= 1.8 && ratio <= 2.2 ? 1.0 : 0.0;
+    state.counters["growth_200_over_100"] = growth;
+    state.counters["within_1_8_to_2_2"] = growth >= 1.8 && growth <= 2.2 ? 1.0 : 0.0;
     state.counters["us_a_frame_200"] = seconds200 * 1e6 / (double(state.iterations()) * kFramesATiming);
     state.counters["us_a_frame_100"] = seconds100 * 1e6 / (double(state.iterations()) * kFramesATiming);
     state.counters["us_a_frame_permanent_only"] = secondsFixed * 1e6;

@@ -10,8 +10,11 @@
 // instance adds its keys' interpolation to every bone. It reports the time a bone and instance
 // with 4 over that with 1 as `per_bone_instance_4_over_1` (the bones' own matrices weigh less the
 // more instances share them), and the same for the time an instance adds to a bone over the bare
-// bones as `added_per_bone_instance_4_over_1` (1.0: an instance costs the same whatever else
-// plays; `within_20_percent` says whether that stayed within 20%).
+// bones as `added_per_bone_instance_4_over_1`. What it watches is growth: an instance must cost no
+// more with others playing beside it (`no_more_than_20_percent_dearer` says whether the added
+// time an instance at 4 stayed within 1.2 times that at 1). Below 1 is no fault: what the
+// instances of a bone share (its blend's weights and the walk over its instances) is spread
+// over more of them.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -230,7 +233,7 @@ void BM_CostPerBoneAndInstance(benchmark::State& state)
     state.counters["added_per_bone_instance_4_over_1"] = addedRatio;
     state.counters["ns_bone_matrix"] = bare / iterations * 1e9;
     state.counters["ns_added_per_bone_instance_at_1"] = addedAt1 / iterations * 1e9;
-    state.counters["within_20_percent"] = addedRatio <= 1.2 && addedRatio >= 1.0 / 1.2 ? 1.0 : 0.0;
+    state.counters["no_more_than_20_percent_dearer"] = addedRatio <= 1.2 ? 1.0 : 0.0;
 }
 BENCHMARK(BM_CostPerBoneAndInstance)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);
 
