@@ -3,7 +3,12 @@
 // its own (the kit's device keeps the state it set on its context, so nothing else may draw
 // there): the kit's overhead is the ratio of the two.
 //
-// BM_KitOverRawRatio draws them in a few large batches (`kit2d_over_raw`, `kit3d_over_raw`).
+// BM_KitOverRawRatio draws them in a few large batches, each path against raw OpenGL drawing the
+// same vertices: the kit's 2D path against raw screen vertices (`kit2d_over_raw`), its 3D path
+// against raw world vertices placed by the camera's projection in the shader (`kit3d_over_raw`).
+// Before timing, each kit frame is read back beside its raw frame: the 2D frames must be identical,
+// the 3D ones may differ only on the triangles' edges (at most 1 % of the pixels, as the two
+// projections round apart). The four frames are timed in turn, the order rotated every iteration.
 // BM_SmallDrawsKitOverRaw draws them as 20,000 draws of 10 triangles each, both sides uploading
 // and drawing each draw's own vertices; before timing, both sides' frames are read back and must
 // be identical pixel for pixel. Its `ratio` is the kit's time over raw OpenGL's, the two timed in
@@ -18,6 +23,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "SideBySide.h"
@@ -83,6 +89,22 @@ public:
                        GL_STREAM_DRAW);
         mGl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(mScreen.size()));
         mGl.Finish();
+    }
+
+    // The world vertices, sent and drawn through the raw pipeline's 3D program.
+    void RawFrame3D()
+    {
+        BeginRawFrame();
+        mGl.UseProgram(mProgram3D);
+        mGl.BindVertexArray(mVertexArray3D);
+        mGl.BindBuffer(GL_ARRAY_BUFFER, mBuffer3D);
+        mGl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(mWorld.size() * sizeof(kit::Im3DVertex)), mWorld.data(),
+                       GL_STREAM_DRAW);
+        mGl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(mWorld.size()));
+        mGl.Finish();
+        mGl.UseProgram(mProgram);
+        mGl.BindVertexArray(mVertexArray);
+        mGl.BindBuffer(GL_ARRAY_BUFFER, mBuffer);
     }
 
     // What a program of its own does for each small draw: upload its vertices and draw them.
@@ -225,6 +247,51 @@ void main() { oColour = vColour; })";
         mGl.VertexAttribPointer(0, 4, GL_FLOAT, 0, sizeof(kit::Im2DVertex), nullptr);
         mGl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, 1, sizeof(kit::Im2DVertex),
                                 reinterpret_cast<void*>(offsetof(kit::Im2DVertex, colour)));
+        // The 3D program: the camera at the origin looking along +z, x to the screen's left, y up,
+        // a view window of 1 across and kHeight / kWidth up at unit distance; depth 1 to 1000.
+        const char* vertex3DSource = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColour;
+uniform vec2 uViewWindow;
+out vec4 vColour;
+void main()
+{
+    const float near = 1.0, far = 1000.0;
+    float z = aPosition.z;
+    gl_Position = vec4(-aPosition.x / uViewWindow.x, aPosition.y / uViewWindow.y,
+                       (z * (far + near) - 2.0 * far * near) / (far - near), z);
+    vColour = aColour;
+})";
+        const GLuint vertex3D = mGl.CreateShader(GL_VERTEX_SHADER);
+        mGl.ShaderSource(vertex3D, 1, &vertex3DSource, nullptr);
+        mGl.CompileShader(vertex3D);
+        const GLuint fragment3D = mGl.CreateShader(GL_FRAGMENT_SHADER);
+        mGl.ShaderSource(fragment3D, 1, &fragmentSource, nullptr);
+        mGl.CompileShader(fragment3D);
+        mProgram3D = mGl.CreateProgram();
+        mGl.AttachShader(mProgram3D, vertex3D);
+        mGl.AttachShader(mProgram3D, fragment3D);
+        mGl.LinkProgram(mProgram3D);
+        GLint linked3D = 0;
+        mGl.GetProgramiv(mProgram3D, GL_LINK_STATUS, &linked3D);
+        mGl.UseProgram(mProgram3D);
+        mGl.Uniform2f(mGl.GetUniformLocation(mProgram3D, "uViewWindow"), 1.0f, float(kHeight) / kWidth);
+        mGl.GenVertexArrays(1, &mVertexArray3D);
+        mGl.BindVertexArray(mVertexArray3D);
+        mGl.GenBuffers(1, &mBuffer3D);
+        mGl.BindBuffer(GL_ARRAY_BUFFER, mBuffer3D);
+        mGl.EnableVertexAttribArray(0);
+        mGl.EnableVertexAttribArray(1);
+        mGl.VertexAttribPointer(0, 3, GL_FLOAT, 0, sizeof(kit::Im3DVertex),
+                                reinterpret_cast<void*>(offsetof(kit::Im3DVertex, position)));
+        mGl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, 1, sizeof(kit::Im3DVertex),
+                                reinterpret_cast<void*>(offsetof(kit::Im3DVertex, colour)));
+        mGl.UseProgram(mProgram);
+        mGl.BindVertexArray(mVertexArray);
+        mGl.BindBuffer(GL_ARRAY_BUFFER, mBuffer);
+        if (!linked3D)
+            return false;
+
         mGl.Viewport(0, 0, kWidth, kHeight);
         mGl.Enable(GL_DEPTH_TEST);
         mGl.DepthFunc(GL_LEQUAL);
@@ -257,7 +324,21 @@ void main() { oColour = vColour; })";
     GLuint mProgram = 0;
     GLuint mVertexArray = 0;
     GLuint mBuffer = 0;
+    GLuint mProgram3D = 0;
+    GLuint mVertexArray3D = 0;
+    GLuint mBuffer3D = 0;
 };
+
+// The pixels in which two read-back frames differ.
+size_t DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    if (a.size() != b.size())
+        return a.size() / 4 + 1;
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); i += 4)
+        differing += std::memcmp(&a[i], &b[i], 4) != 0;
+    return differing;
+}
 
 template <void (Scene::*Frame)()> void DrawFrames(benchmark::State& state)
 {
@@ -290,8 +371,8 @@ void BM_KitIm3D(benchmark::State& state)
 }
 BENCHMARK(BM_KitIm3D)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Raw and kit frames taken in turn, so that both see the same machine load; the counters are the
-// kit's time over the raw time, for the 2D and the 3D path.
+// Raw and kit frames of both paths taken in turn, the order rotated every iteration, so that all
+// see the same machine load; the counters are each kit path's time over its raw path's.
 void BM_KitOverRawRatio(benchmark::State& state)
 {
     Scene& scene = Scene::Get();
@@ -299,22 +380,48 @@ void BM_KitOverRawRatio(benchmark::State& state)
         state.SkipWithError("no OpenGL device");
         return;
     }
+    // Each kit frame beside the raw frame of the same vertices.
+    std::vector<uint8_t> kitPixels, rawPixels;
+    scene.KitFrame2D();
+    bool read = scene.ReadBack(false, kitPixels);
+    scene.RawFrame();
+    read = read && scene.ReadBack(true, rawPixels);
+    if (!read || DifferingPixels(kitPixels, rawPixels) != 0) {
+        state.SkipWithError("the kit's 2D frame and the raw one differ");
+        return;
+    }
+    scene.KitFrame3D();
+    read = scene.ReadBack(false, kitPixels);
+    scene.RawFrame3D();
+    read = read && scene.ReadBack(true, rawPixels);
+    const size_t differing3D = read ? DifferingPixels(kitPixels, rawPixels) : rawPixels.size();
+    if (!read || differing3D * 100 > size_t(kWidth) * kHeight) {
+        state.SkipWithError("the kit's 3D frame and the raw one differ beyond the triangles' edges");
+        return;
+    }
+
     using Clock = std::chrono::steady_clock;
     auto time = [](Scene& s, void (Scene::*frame)()) {
         const auto start = Clock::now();
         (s.*frame)();
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
-    double raw = 0.0, kit2D = 0.0, kit3D = 0.0;
+    void (Scene::*const frames[4])() = {&Scene::RawFrame, &Scene::KitFrame2D, &Scene::RawFrame3D,
+                                        &Scene::KitFrame3D};
+    double seconds[4] = {};
+    int turn = 0;
     for (auto _ : state) {
-        raw += time(scene, &Scene::RawFrame);
-        kit2D += time(scene, &Scene::KitFrame2D);
-        kit3D += time(scene, &Scene::KitFrame3D);
+        for (int i = 0; i < 4; ++i) {
+            const int which = (turn + i) % 4;
+            seconds[which] += time(scene, frames[which]);
+        }
+        ++turn;
     }
-    state.counters["kit2d_over_raw"] = kit2D / raw;
-    state.counters["kit3d_over_raw"] = kit3D / raw;
+    state.counters["kit2d_over_raw"] = seconds[1] / seconds[0];
+    state.counters["kit3d_over_raw"] = seconds[3] / seconds[2];
+    state.counters["differing_3d_pixels"] = double(differing3D);
 }
-BENCHMARK(BM_KitOverRawRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+BENCHMARK(BM_KitOverRawRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8)->Repetitions(5);
 
 void BM_SmallDrawsKitOverRaw(benchmark::State& state)
 {
