@@ -1,7 +1,6 @@
 // The cutscene path view (17) and its paths: the path text the cutscene director hands the camera,
 // and the four Bezier paths the view flies every frame (field of view, roll, position, look-at).
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -10,6 +9,7 @@
 #include "camera/CutscenePath.h"
 #include "core/Debug.h"
 #include "core/FileAccess.h"
+#include "core/TextFields.h"
 #include "core/Timer.h"
 
 CCutscenePathState CCameraView::cutscenePath;
@@ -148,10 +148,11 @@ void CCamera::LoadCutscenePaths(os::File* file, uint32_t size)
     // Ends the number text: its value goes to the current element, and on to the next one.
     const auto storeNumber = [&] {
         number[length] = '\0';
-        float value = length > 0 ? std::strtof(number, nullptr) : 0.0f;
-        if (!std::isfinite(value)) {
-            TraceMessage("Cutscene path number %s is out of range; 0 is kept\n", number);
-            value = 0.0f;
+        // No number is 0, and so is one that is not finite (refused, traced).
+        float value = 0.0f;
+        if (length > 0) {
+            CTextFields field(number, "a cutscene camera path");
+            field.Float(value, "path value");
         }
         if (element < kSplineFloats) {
             cutsceneSplines[path][element] = value;

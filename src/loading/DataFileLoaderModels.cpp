@@ -1,11 +1,11 @@
 // CDataFileLoader's model readers: loose model files named by the level lists and the streamer's
 // read buffers, both in the kit's stream format.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "core/Debug.h"
+#include "core/TextFields.h"
 #include "loading/AtomicModelInfo.h"
 #include "loading/ClumpReader.h"
 #include "loading/DataFileLoader.h"
@@ -131,7 +131,15 @@ void CDataFileLoader::SplitLodSuffix(const char* name, char* baseOut, int32_t* i
     const size_t kept = baseLength < size_t(CModelInfo::kNameSize - 1) ? baseLength : size_t(CModelInfo::kNameSize - 1);
     std::memcpy(baseOut, name, kept);
     baseOut[kept] = '\0';
-    *indexOut = suffix ? int32_t(std::atoi(suffix + 2)) : 0;
+    // The digits after the suffix (0 when there are none); a number beyond them is no level any
+    // model has.
+    int32_t index = 0;
+    if (suffix) {
+        CTextFields digits(suffix + 2, "a model's frame name");
+        if (digits.Int(index, "level of detail") == TextField::Refused)
+            index = -1;
+    }
+    *indexOut = index;
 }
 
 void CDataFileLoader::LoadAtomicFile(const char* path)

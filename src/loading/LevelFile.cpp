@@ -8,6 +8,7 @@
 #include "core/Debug.h"
 #include "core/FileAccess.h"
 #include "core/GameLevel.h"
+#include "core/TextFields.h"
 #include "loading/CdStream.h"
 #include "loading/DataFileLoader.h"
 #include "loading/LoadingScreen.h"
@@ -86,9 +87,8 @@ bool GetColFileLevel(const char* line, int32_t& level)
 {
     if (std::strlen(line) <= static_cast<size_t>(kColFileLevelColumn))
         return false;
-    if (std::sscanf(line + kColFileLevelColumn, "%d", &level) != 1)
-        return false;
-    return level >= 0 && level <= kHighestLevel;
+    CTextFields fields(line + kColFileLevelColumn, "the level file's COLFILE line");
+    return fields.Int(level, 0, kHighestLevel, "level") == TextField::Taken;
 }
 
 void LoadTexDictionaryLine(kit::TexDictionary* target, const char* path)

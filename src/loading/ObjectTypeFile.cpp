@@ -11,13 +11,13 @@
 #include "anim/ClipStore.h"
 #include "core/Debug.h"
 #include "core/FileAccess.h"
+#include "core/TextFields.h"
 #include "loading/2dEffect.h"
 #include "loading/AtomicModelInfo.h"
 #include "loading/CompositeInstance.h"
 #include "loading/DataFileLoader.h"
 #include "loading/HierarchyModelInfo.h"
 #include "loading/ModelInfoStore.h"
-#include "loading/PlainFields.h"
 #include "loading/TexDictionaryStore.h"
 #include "loading/VehicleModelInfo.h"
 #include "loading/WellKnownModels.h"
@@ -31,12 +31,12 @@
 #include "vehicles/VehicleKind.h"
 #include "world/CollisionTests.h"
 
-// One word of a line; its buffer holds a whole line, so no word can be longer.
-#define LINE_WORD "%255s"
-
 namespace {
 
+// One word of a line; its buffer holds a whole line, so no word can be longer.
 constexpr int32_t kWordSize = CDataFileLoader::kLineBufferSize;
+// The object-type files' name in the traces of refused values.
+constexpr const char* kTable = "an object-type file";
 constexpr int32_t kEffectTextureNameSize = 32;  // 31 characters and the terminator
 constexpr int32_t kPedModelWithBuiltInCol = 199;
 constexpr float kPi = 3.14159265358979323846f;
@@ -162,52 +162,27 @@ struct ObjectLine
     int32_t hourOff = 0;
 };
 
-// False for a line with fewer than its four leading fields or an atomic count outside 1..3.
-// The plain reading of the same fields as below; false sends the line to the formatted scan.
-bool ParsePlainObjectLine(const char* line, ObjectLine& out)
-{
-    CPlainFields fields(line);
-    if (!fields.Int(out.id) || !fields.Word(out.name, sizeof(out.name)) ||
-        !fields.Word(out.dictionary, sizeof(out.dictionary)) || !fields.Int(out.numAtomics) || out.numAtomics < 1 ||
-        out.numAtomics > 3)
-        return false;
-    // The scan takes what the line has and leaves the rest as it was.
-    for (int32_t i = 0; i < out.numAtomics; ++i)
-        if (fields.AtEnd() || !fields.Float(out.distances[i]))
-            return fields.AtEnd();
-    for (int32_t* value : {&out.flags, &out.hourOn, &out.hourOff})
-        if (fields.AtEnd() || !fields.Int(*value))
-            return fields.AtEnd();
-    return true;
-}
-
+// False for a line with fewer than its four leading fields or an atomic count outside 1..3. The
+// draw distances are finite; the values after the count that the line has are taken, the rest
+// stay as they were.
 bool ParseObjectLine(const char* line, bool timed, ObjectLine& out)
 {
-    if (ParsePlainObjectLine(line, out)) {
-        if (!timed)
-            out.hourOn = out.hourOff = 0;
-        return true;
-    }
-    if (std::sscanf(line, "%d " LINE_WORD " " LINE_WORD " %d", &out.id, out.name, out.dictionary, &out.numAtomics) < 4)
+    CTextFields fields(line, kTable);
+    fields.Int(out.id, "model id");
+    fields.Word(out.name, sizeof(out.name));
+    fields.Word(out.dictionary, sizeof(out.dictionary));
+    fields.Int(out.numAtomics, "atomic count");
+    if (fields.Count() < 4)
         return false;
-    int32_t skip = 0;
-    float* d = out.distances;
-    switch (out.numAtomics) {
-    case 1:
-        std::sscanf(line, "%d %*s %*s %d %f %d %d %d", &skip, &skip, &d[0], &out.flags, &out.hourOn, &out.hourOff);
-        break;
-    case 2:
-        std::sscanf(line, "%d %*s %*s %d %f %f %d %d %d", &skip, &skip, &d[0], &d[1], &out.flags, &out.hourOn,
-                    &out.hourOff);
-        break;
-    case 3:
-        std::sscanf(line, "%d %*s %*s %d %f %f %f %d %d %d", &skip, &skip, &d[0], &d[1], &d[2], &out.flags, &out.hourOn,
-                    &out.hourOff);
-        break;
-    default:
+    if (out.numAtomics < 1 || out.numAtomics > CAtomicModelInfo::kMaxAtomics) {
         TraceMessage("Atomic count %d of model %s outside 1..3; line skipped", out.numAtomics, out.name);
         return false;
     }
+    for (int32_t i = 0; i < out.numAtomics; ++i)
+        fields.Float(out.distances[i], "draw distance");
+    fields.Int(out.flags, "flags");
+    fields.Int(out.hourOn, "hour on");
+    fields.Int(out.hourOff, "hour off");
     if (!timed)
         out.hourOn = out.hourOff = 0;
     return true;
@@ -258,17 +233,20 @@ void ReadLightEffect(const char* line, C2dEffect::Light& light)
         TraceMessage("2dfx light without both texture names: %s", line);
         return;
     }
-    int32_t intensity = 0, flash = 0, reflection = 0, lensFlare = 0, flags = 0;
-    std::sscanf(rest, "%f %f %f %f %d %d %d %d %d", &light.coronaFarDistance, &light.range, &light.coronaSize,
-                &light.shadowSize, &intensity, &flash, &reflection, &lensFlare, &flags);
+    // The distances and sizes finite, the byte fields 0..255.
+    CTextFields fields(rest, kTable);
+    fields.Float(light.coronaFarDistance, "corona far distance");
+    fields.Float(light.range, "light range");
+    fields.Float(light.coronaSize, "corona size");
+    fields.Float(light.shadowSize, "shadow size");
+    fields.Int(light.shadowIntensity, "shadow intensity");
+    fields.Int(light.flashMode, "flash mode");
+    fields.Int(light.reflection, "reflection");
+    fields.Int(light.lensFlare, "lens flare");
+    fields.Int(light.flags, "light flags");
     // Flag 4 rules out flag 2.
-    if (flags & 4)
-        flags &= ~2;
-    light.shadowIntensity = static_cast<uint8_t>(intensity);
-    light.flashMode = static_cast<uint8_t>(flash);
-    light.reflection = static_cast<uint8_t>(reflection);
-    light.lensFlare = static_cast<uint8_t>(lensFlare);
-    light.flags = static_cast<uint8_t>(flags);
+    if (light.flags & 4)
+        light.flags = static_cast<uint8_t>(light.flags & ~2);
 }
 
 // ---- the sections ---------------------------------------------------------------------------------
@@ -492,7 +470,12 @@ int32_t CDataFileLoader::LoadCompositeHeader(const char* line)
     char name[kWordSize] = {};
     int32_t id = -1;
     float distance = 0.0f;
-    if (std::sscanf(line, LINE_WORD " " LINE_WORD " %d %f", word, name, &id, &distance) < 3 || !IsModelId(id))
+    CTextFields fields(line, kTable);
+    fields.Word(word, sizeof(word));
+    fields.Word(name, sizeof(name));
+    fields.Int(id, "model id");
+    fields.Float(distance, "draw distance");
+    if (fields.Count() < 3 || !IsModelId(id))
         return -1;
     CCompositeModelInfo* model = CModelInfoStore::AddCompositeModel(id);
     if (!model)
@@ -516,8 +499,12 @@ void CDataFileLoader::LoadCompositeInstance(int32_t compositeId, const char* lin
     int32_t modelId = -1;
     char name[kWordSize] = {};
     float px = 0, py = 0, pz = 0, sx = 1, sy = 1, sz = 1, ax = 0, ay = 0, az = 0, w = 1;
-    std::sscanf(line, "%d " LINE_WORD " %f %f %f %f %f %f %f %f %f %f", &modelId, name, &px, &py, &pz, &sx, &sy, &sz,
-                &ax, &ay, &az, &w);
+    CTextFields fields(line, kTable);
+    fields.Int(modelId, "model id");
+    fields.Word(name, sizeof(name));
+    for (auto [value, field] : {std::pair{&px, "x"}, {&py, "y"}, {&pz, "z"}, {&sx, "scale x"}, {&sy, "scale y"},
+                                {&sz, "scale z"}, {&ax, "axis x"}, {&ay, "axis y"}, {&az, "axis z"}, {&w, "w"}})
+        fields.Float(*value, field);
     // The angle of the quaternion, 2 acos(w); a w outside -1..1 is taken as the nearest end.
     const float sine = 1.0f - w * w > 0.0f ? std::sqrt(1.0f - w * w) : 0.0f;
     const float angle = (0.5f * kPi - std::atan2(w, sine)) * 2.0f;
@@ -541,7 +528,11 @@ void CDataFileLoader::LoadHierarchyObject(const char* line)
     int32_t id = -1;
     char name[kWordSize] = {};
     char dictionary[kWordSize] = {};
-    if (std::sscanf(line, "%d " LINE_WORD " " LINE_WORD, &id, name, dictionary) < 3 || !IsModelId(id))
+    CTextFields fields(line, kTable);
+    fields.Int(id, "model id");
+    fields.Word(name, sizeof(name));
+    fields.Word(dictionary, sizeof(dictionary));
+    if (fields.Count() < 3 || !IsModelId(id))
         return;
     CHierarchyModelInfo* model = CModelInfoStore::AddHierarchyModel(id);
     if (!model)
@@ -554,16 +545,21 @@ void CDataFileLoader::LoadHierarchyObject(const char* line)
 void CDataFileLoader::LoadVehicleObject(const char* line)
 {
     int32_t id = -1, frequency = 0, level = 0, wheelId = -1;
-    unsigned int rules = 0;
+    uint32_t rules = 0;
     float wheelScale = 1.0f;
     char name[kWordSize] = {}, dictionary[kWordSize] = {}, type[kWordSize] = {}, handling[kWordSize] = {};
     char gameName[kWordSize] = {}, vehicleClass[kWordSize] = {};
-    if (std::sscanf(line,
-                    "%d " LINE_WORD " " LINE_WORD " " LINE_WORD " " LINE_WORD " " LINE_WORD " " LINE_WORD
-                    " %d %d %x %d %f",
-                    &id, name, dictionary, type, handling, gameName, vehicleClass, &frequency, &level, &rules, &wheelId,
-                    &wheelScale) < 1 ||
-        !IsModelId(id))
+    CTextFields fields(line, kTable);
+    fields.Int(id, "model id");
+    for (char* word : {name, dictionary, type, handling, gameName, vehicleClass})
+        fields.Word(word, kWordSize);
+    // The frequency is the number of entries the model takes in its class's list.
+    fields.Int(frequency, 0, CTraffic::kClassCapacity, "frequency");
+    fields.Int(level, "level");
+    fields.Hex(rules, "component rules");
+    fields.Int(wheelId, "wheel model id");
+    fields.Float(wheelScale, "wheel scale");
+    if (fields.Count() < 1 || !IsModelId(id))
         return;
     CVehicleModelInfo* model = CModelInfoStore::AddVehicleModel(id);
     if (!model)
@@ -617,12 +613,15 @@ void CDataFileLoader::LoadVehicleObject(const char* line)
 void CDataFileLoader::LoadPedObject(const char* line)
 {
     int32_t id = -1;
-    unsigned int carClassMask = 0;
+    uint32_t carClassMask = 0;
     char name[kWordSize] = {}, dictionary[kWordSize] = {}, pedType[kWordSize] = {}, stats[kWordSize] = {};
     char clipGroup[kWordSize] = {};
-    if (std::sscanf(line, "%d " LINE_WORD " " LINE_WORD " " LINE_WORD " " LINE_WORD " " LINE_WORD " %x", &id, name,
-                    dictionary, pedType, stats, clipGroup, &carClassMask) < 7 ||
-        !IsModelId(id))
+    CTextFields fields(line, kTable);
+    fields.Int(id, "model id");
+    for (char* word : {name, dictionary, pedType, stats, clipGroup})
+        fields.Word(word, kWordSize);
+    fields.Hex(carClassMask, "car class mask");
+    if (fields.Count() < 7 || !IsModelId(id))
         return;
     CPedModelInfo* model = CModelInfoStore::AddPedModel(id);
     if (!model)
@@ -653,44 +652,64 @@ int32_t CDataFileLoader::ReadPathHeader(const char* line, char* kindWord)
 {
     int32_t id = -1;
     kindWord[0] = '\0';
-    if (std::sscanf(line, LINE_WORD " %d", kindWord, &id) < 2)
-        return -1;
-    return id;
+    CTextFields fields(line, kTable);
+    fields.Word(kindWord, kWordSize);
+    fields.Int(id, "path group model id");
+    return fields.Count() < 2 ? -1 : id;
 }
 
 void CDataFileLoader::LoadPedPathNode(const char* line, int32_t modelId, int32_t index)
 {
-    int32_t type = 0, next = 0, crossing = 0;
+    uint8_t type = 0;
+    int8_t next = 0;
+    int32_t crossing = 0;
     float x = 0, y = 0, z = 0, unused = 0;
-    std::sscanf(line, "%d %d %d %f %f %f %f", &type, &next, &crossing, &x, &y, &z, &unused);
+    CTextFields fields(line, kTable);
+    fields.Int(type, "node type");
+    fields.Int(next, "next node");
+    fields.Int(crossing, "crossing");
+    for (auto [value, field] : {std::pair{&x, "x"}, {&y, "y"}, {&z, "z"}, {&unused, "unused"}})
+        fields.Float(*value, field);
     if (modelId < 0 || modelId >= kNumPathModels)
         return;
-    CPathGraph::StorePedPathEntry(static_cast<int16_t>(modelId), static_cast<int16_t>(index),
-                                  static_cast<uint8_t>(type), static_cast<int8_t>(next), PathCoordinate(x),
-                                  PathCoordinate(y), PathCoordinate(z), crossing != 0);
+    CPathGraph::StorePedPathEntry(static_cast<int16_t>(modelId), static_cast<int16_t>(index), type, next,
+                                  PathCoordinate(x), PathCoordinate(y), PathCoordinate(z), crossing != 0);
 }
 
 void CDataFileLoader::LoadCarPathNode(const char* line, int32_t modelId, int32_t index)
 {
-    int32_t type = 0, next = 0, unusedInt = 0, leftLanes = 0, rightLanes = 0;
+    uint8_t type = 0;
+    int8_t next = 0, leftLanes = 0, rightLanes = 0;
+    int32_t unusedInt = 0;
     float x = 0, y = 0, z = 0, unused = 0;
-    std::sscanf(line, "%d %d %d %f %f %f %f %d %d", &type, &next, &unusedInt, &x, &y, &z, &unused, &leftLanes,
-                &rightLanes);
+    CTextFields fields(line, kTable);
+    fields.Int(type, "node type");
+    fields.Int(next, "next node");
+    fields.Int(unusedInt, "unused");
+    for (auto [value, field] : {std::pair{&x, "x"}, {&y, "y"}, {&z, "z"}, {&unused, "unused"}})
+        fields.Float(*value, field);
+    fields.Int(leftLanes, "left lanes");
+    fields.Int(rightLanes, "right lanes");
     if (modelId < 0 || modelId >= kNumPathModels)
         return;
-    CPathGraph::StoreCarPathEntry(static_cast<int16_t>(modelId), static_cast<int16_t>(index),
-                                  static_cast<uint8_t>(type), static_cast<int8_t>(next), PathCoordinate(x),
-                                  PathCoordinate(y), PathCoordinate(z), static_cast<int8_t>(leftLanes),
-                                  static_cast<int8_t>(rightLanes));
+    CPathGraph::StoreCarPathEntry(static_cast<int16_t>(modelId), static_cast<int16_t>(index), type, next,
+                                  PathCoordinate(x), PathCoordinate(y), PathCoordinate(z), leftLanes, rightLanes);
 }
 
 // ---- 2D effects -----------------------------------------------------------------------------------
 
 void CDataFileLoader::Load2dEffect(const char* line)
 {
-    int32_t id = -1, r = 0, g = 0, b = 0, a = 0, type = 0;
+    int32_t id = -1;
+    uint8_t r = 0, g = 0, b = 0, a = 0, type = 0;
     float x = 0, y = 0, z = 0;
-    std::sscanf(line, "%d %f %f %f %d %d %d %d %d", &id, &x, &y, &z, &r, &g, &b, &a, &type);
+    CTextFields fields(line, kTable);
+    fields.Int(id, "model id");
+    for (auto [value, field] : {std::pair{&x, "x"}, {&y, "y"}, {&z, "z"}})
+        fields.Float(*value, field);
+    for (auto [value, field] : {std::pair{&r, "red"}, {&g, "green"}, {&b, "blue"}, {&a, "alpha"}})
+        fields.Int(*value, field);
+    fields.Int(type, "effect type");
     if (!IsModelId(id))
         return;
     CModelInfo* model = CModelInfoStore::GetModelInfo(id);
@@ -708,29 +727,29 @@ void CDataFileLoader::Load2dEffect(const char* line)
 
     *effect = C2dEffect();
     effect->position = CVector(x, y, z);
-    effect->colour =
-        CRGBA(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), static_cast<uint8_t>(a));
-    effect->type = static_cast<uint8_t>(type);
-    int32_t skip = 0;
+    effect->colour = CRGBA(r, g, b, a);
+    effect->type = type;
     switch (type) {
     case EFFECT_LIGHT:
         ReadLightEffect(line, effect->light);
         break;
     case EFFECT_PARTICLE: {
+        // The rest of the line, after the fields every effect has.
         C2dEffect::Particle& particle = effect->particle;
-        std::sscanf(line, "%d %f %f %f %d %d %d %d %d %d %f %f %f %f", &skip, &x, &y, &z, &skip, &skip, &skip, &skip,
-                    &skip, &particle.particleType, &particle.direction.x, &particle.direction.y, &particle.direction.z,
-                    &particle.scale);
+        fields.Int(particle.particleType, "particle type");
+        fields.Float(particle.direction.x, "direction x");
+        fields.Float(particle.direction.y, "direction y");
+        fields.Float(particle.direction.z, "direction z");
+        fields.Float(particle.scale, "particle scale");
         break;
     }
     case EFFECT_ATTRACTOR: {
         C2dEffect::Attractor& attractor = effect->attractor;
-        int32_t attractorType = 0, probability = 0;
-        std::sscanf(line, "%d %f %f %f %d %d %d %d %d %d %f %f %f %d", &skip, &x, &y, &z, &skip, &skip, &skip, &skip,
-                    &skip, &attractorType, &attractor.direction.x, &attractor.direction.y, &attractor.direction.z,
-                    &probability);
-        attractor.attractorType = static_cast<uint8_t>(attractorType);
-        attractor.probability = static_cast<uint8_t>(probability);
+        fields.Int(attractor.attractorType, "attractor type");
+        fields.Float(attractor.direction.x, "direction x");
+        fields.Float(attractor.direction.y, "direction y");
+        fields.Float(attractor.direction.z, "direction z");
+        fields.Int(attractor.probability, "probability");
         break;
     }
     default:

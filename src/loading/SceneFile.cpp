@@ -11,10 +11,10 @@
 
 #include "core/Debug.h"
 #include "core/FileAccess.h"
+#include "core/TextFields.h"
 #include "loading/AtomicModelInfo.h"
 #include "loading/DataFileLoader.h"
 #include "loading/ModelInfoStore.h"
-#include "loading/PlainFields.h"
 #include "loading/WellKnownModels.h"
 #include "platform/kit/Kit.h"
 #include "vehicles/PathGraph.h"
@@ -25,12 +25,24 @@
 #include "world/World.h"
 #include "world/ZoneSet.h"
 
-// One word of a line; its buffer holds a whole line, so no word can be longer.
-#define LINE_WORD "%255s"
-
 namespace {
 
+// One word of a line; its buffer holds a whole line, so no word can be longer.
 constexpr int32_t kWordSize = CDataFileLoader::kLineBufferSize;
+// The scene files' name in the traces of refused values.
+constexpr const char* kTable = "a scene file";
+
+// A zone line: its name, type, the two corners of its box and its level; false without all nine.
+bool ReadZoneLine(const char* line, char (&name)[kWordSize], int32_t& type, float (&corners)[6], int32_t& level)
+{
+    CTextFields fields(line, kTable);
+    fields.Word(name, sizeof(name));
+    fields.Int(type, "zone type");
+    for (float& corner : corners)
+        fields.Float(corner, "zone corner");
+    fields.Int(level, "zone level");
+    return fields.Count() == 9;
+}
 constexpr float kPi = 3.14159265358979323846f;
 constexpr float kInvisibleDrawDistance = 2.0f;  // models drawn no farther than this are not drawn
 
@@ -222,10 +234,9 @@ private:
     {
         char name[kWordSize] = {};
         int32_t type = 0, level = 0;
-        float x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
-        if (std::sscanf(line, LINE_WORD " %d %f %f %f %f %f %f %d", name, &type, &x1, &y1, &z1, &x2, &y2, &z2,
-                        &level) == 9)
-            CZoneSet::CreateMapZone(name, type, x1, y1, z1, x2, y2, z2, level);
+        float c[6] = {};
+        if (ReadZoneLine(line, name, type, c, level))
+            CZoneSet::CreateMapZone(name, type, c[0], c[1], c[2], c[3], c[4], c[5], level);
     }
 
     bool mMapZones;
@@ -267,14 +278,14 @@ void CDataFileLoader::LoadSceneInstance(const char* line)
     char name[kWordSize] = {};
     CVector position, scale, axis;
     float w = 1.0f;
-    CPlainFields fields(line);
-    const bool plain = fields.Int(id) && fields.Word(name, sizeof(name)) && fields.Float(position.x) &&
-                       fields.Float(position.y) && fields.Float(position.z) && fields.Float(scale.x) &&
-                       fields.Float(scale.y) && fields.Float(scale.z) && fields.Float(axis.x) &&
-                       fields.Float(axis.y) && fields.Float(axis.z) && fields.Float(w);
-    if (!plain && std::sscanf(line, "%d " LINE_WORD " %f %f %f %f %f %f %f %f %f %f", &id, name, &position.x,
-                              &position.y, &position.z, &scale.x, &scale.y, &scale.z, &axis.x, &axis.y, &axis.z,
-                              &w) < 12)
+    CTextFields fields(line, kTable);
+    fields.Int(id, "model id");
+    fields.Word(name, sizeof(name));
+    for (auto [value, field] : {std::pair{&position.x, "x"}, {&position.y, "y"}, {&position.z, "z"},
+                                {&scale.x, "scale x"}, {&scale.y, "scale y"}, {&scale.z, "scale z"},
+                                {&axis.x, "axis x"}, {&axis.y, "axis y"}, {&axis.z, "axis z"}, {&w, "w"}})
+        fields.Float(*value, field);
+    if (fields.Count() < 12)
         return;
     CModelInfo* model = CModelInfoStore::GetModelInfo(id);
     if (!model)
@@ -294,10 +305,9 @@ void CDataFileLoader::LoadSceneZone(const char* line)
 {
     char name[kWordSize] = {};
     int32_t type = 0, level = 0;
-    float x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
-    if (std::sscanf(line, LINE_WORD " %d %f %f %f %f %f %f %d", name, &type, &x1, &y1, &z1, &x2, &y2, &z2, &level) ==
-        9)
-        CZoneSet::CreateZone(name, type, x1, y1, z1, x2, y2, z2, level);
+    float c[6] = {};
+    if (ReadZoneLine(line, name, type, c, level))
+        CZoneSet::CreateZone(name, type, c[0], c[1], c[2], c[3], c[4], c[5], level);
 }
 
 // The box stands on the line as min x, min y, min z, max x, max y, max z; the cull zones take it
@@ -306,9 +316,16 @@ void CDataFileLoader::LoadSceneCullZone(const char* line)
 {
     CVector point;
     float box[6] = {};
+    // The flags and the value are 16-bit fields, written signed or not.
     int32_t flags = 0, value = 0;
-    if (std::sscanf(line, "%f %f %f %f %f %f %f %f %f %d %d", &point.x, &point.y, &point.z, &box[0], &box[1], &box[2],
-                    &box[3], &box[4], &box[5], &flags, &value) < 10)
+    CTextFields fields(line, kTable);
+    for (auto [coordinate, field] : {std::pair{&point.x, "x"}, {&point.y, "y"}, {&point.z, "z"}})
+        fields.Float(*coordinate, field);
+    for (float& corner : box)
+        fields.Float(corner, "cull zone corner");
+    fields.Int(flags, INT16_MIN, UINT16_MAX, "cull zone flags");
+    fields.Int(value, INT16_MIN, UINT16_MAX, "cull zone value");
+    if (fields.Count() < 10)
         return;
     CCullZoneSet::AddCullLine(point, box[0], box[3], box[1], box[4], box[2], box[5], static_cast<int16_t>(flags),
                               static_cast<int16_t>(value));
@@ -319,5 +336,8 @@ void CDataFileLoader::LoadScenePickup(const char* line)
 {
     int32_t kind = 0;
     CVector position;
-    std::sscanf(line, "%d %f %f %f", &kind, &position.x, &position.y, &position.z);
+    CTextFields fields(line, kTable);
+    fields.Int(kind, "pickup kind");
+    for (auto [coordinate, field] : {std::pair{&position.x, "x"}, {&position.y, "y"}, {&position.z, "z"}})
+        fields.Float(*coordinate, field);
 }

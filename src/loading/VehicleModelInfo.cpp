@@ -7,6 +7,7 @@
 #include "core/Debug.h"
 #include "core/FileAccess.h"
 #include "core/Random.h"
+#include "core/TextFields.h"
 #include "loading/AtomicModelInfo.h"
 #include "loading/FrameNames.h"
 #include "loading/ModelInfoStore.h"
@@ -715,31 +716,35 @@ enum class ColourSection : uint8_t
 };
 
 // The model's pairs from the rest of a pair line ("name p s p s ..."); pairs with a value outside
-// 0..255 are left out.
+// 0..255 are left out (traced).
 void ReadPairLine(const char* line)
 {
     char name[kLineSize] = {};
-    int values[2 * CVehicleModelInfo::kMaxColourPairs] = {};
-    const int fields =
-        std::sscanf(line, "%1023s %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d", name, &values[0], &values[1],
-                    &values[2], &values[3], &values[4], &values[5], &values[6], &values[7], &values[8], &values[9],
-                    &values[10], &values[11], &values[12], &values[13], &values[14], &values[15]);
-    if (fields < 1)
+    CTextFields fields(line, "CARCOLS.DAT");
+    if (!fields.Word(name, sizeof name))
         return;
+    int32_t values[2 * CVehicleModelInfo::kMaxColourPairs] = {};
+    bool taken[2 * CVehicleModelInfo::kMaxColourPairs] = {};
+    int read = 0;
+    for (; read < 2 * CVehicleModelInfo::kMaxColourPairs; read++) {
+        const TextField field = fields.Int(values[read], 0, 255, "colour of a pair");
+        if (field == TextField::Missing)
+            break;
+        taken[read] = field == TextField::Taken;
+    }
     CModelInfo* model = CModelInfoStore::FindByName(name);
     if (!model || model->kind != MODEL_KIND_VEHICLE) {
         TraceMessage("No vehicle model %s for its colours", name);
         return;
     }
     auto* vehicle = static_cast<CVehicleModelInfo*>(model);
-    const int pairs = (fields - 1) / 2;
+    const int pairs = read / 2;
     vehicle->numColourPairs = 0;
     for (int i = 0; i < pairs; i++) {
-        const int primary = values[2 * i], secondary = values[2 * i + 1];
-        if (primary < 0 || primary > 255 || secondary < 0 || secondary > 255)
+        if (!taken[2 * i] || !taken[2 * i + 1])
             continue;
-        vehicle->primaryColours[vehicle->numColourPairs] = uint8_t(primary);
-        vehicle->secondaryColours[vehicle->numColourPairs] = uint8_t(secondary);
+        vehicle->primaryColours[vehicle->numColourPairs] = uint8_t(values[2 * i]);
+        vehicle->secondaryColours[vehicle->numColourPairs] = uint8_t(values[2 * i + 1]);
         vehicle->numColourPairs++;
     }
 }
@@ -795,8 +800,12 @@ void CVehicleModelInfo::LoadVehicleColours()
             TraceMessage("Size of this thing:%d needs increasing", kNumColours);
             continue;
         }
-        int r = 0, g = 0, b = 0;
-        std::sscanf(line, "%d %d %d", &r, &g, &b);
+        // Each of red, green and blue is 0..255; one outside it is refused (traced) and is 0.
+        int32_t r = 0, g = 0, b = 0;
+        CTextFields fields(line, "CARCOLS.DAT");
+        fields.Int(r, 0, 255, "red");
+        fields.Int(g, 0, 255, "green");
+        fields.Int(b, 0, 255, "blue");
         colourTable[nextColour] = CRGBA(uint8_t(r), uint8_t(g), uint8_t(b), 255);
         colourTextures[nextColour] = MakeColourTexture(colourTable[nextColour], nextColour);
         nextColour++;

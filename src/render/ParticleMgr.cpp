@@ -1,10 +1,11 @@
 #include "render/ParticleMgr.h"
 
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 #include "core/Debug.h"
 #include "core/FileAccess.h"
+#include "core/TextFields.h"
 
 CParticleMgr gParticleMgr;
 
@@ -22,136 +23,178 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-template <class T> T AsInteger(const char* token)
-{
-    return static_cast<T>(std::atoi(token));
-}
+// The columns' names in the traces, column 0 (the name) first.
+constexpr const char* kColumnNames[CParticleMgr::kNumColumns] = {
+    "name",              "start red",         "start green",        "start blue",     "colour variation",
+    "end red",           "end green",         "end blue",           "colour fade time", "default size",
+    "size change",       "intensity start",   "intensity delay",    "intensity step", "alpha start",
+    "alpha delay",       "alpha step",        "swirl angle start",  "swirl angle delay", "swirl angle step",
+    "swirl radius start", "swirl radius delay", "swirl radius step", "frame delay",    "first frame",
+    "last frame",        "spin speed",        "gravity",            "friction code",  "life span",
+    "position jitter",   "velocity jitter",   "size change jitter", "spin jitter",    "life jitter",
+    "stretch",           "create range",      "flags",
+};
 
-float AsFloat(const char* token)
+// One column's token, read as the run-time's conversions read it (the leading number, 0 when
+// there is none), within the range of the field that keeps it; a number out of that range is
+// refused (traced) and the field keeps what it held.
+class CColumn
 {
-    return static_cast<float>(std::atof(token));
-}
+public:
+    CColumn(const char* token, int column, int32_t line)
+        : mFields(token, "PARTICLE.CFG"), mName(kColumnNames[column])
+    {
+        mFields.SetLine(line);
+    }
+
+    template <class T> void Int(T& out)
+    {
+        if (mFields.Int(out, mName) == TextField::Missing)
+            out = 0;
+    }
+    void Int(int32_t& out, int32_t lowest, int32_t highest)
+    {
+        if (mFields.Int(out, lowest, highest, mName) == TextField::Missing)
+            out = 0;
+    }
+    TextField Float(float& out)
+    {
+        const TextField read = mFields.Float(out, mName);
+        if (read == TextField::Missing)
+            out = 0.0f;
+        return read;
+    }
+
+private:
+    CTextFields mFields;
+    const char* mName;
+};
 
 // Writes one column of a data line (1..37) into the record.
-void StoreColumn(CParticleTypeInfo& info, int column, const char* token)
+void StoreColumn(CParticleTypeInfo& info, int column, const char* token, int32_t line)
 {
+    CColumn in(token, column, line);
     switch (column) {
     case 1:
-        info.startColour.r = AsInteger<uint8_t>(token);
+        in.Int(info.startColour.r);
         break;
     case 2:
-        info.startColour.g = AsInteger<uint8_t>(token);
+        in.Int(info.startColour.g);
         break;
     case 3:
-        info.startColour.b = AsInteger<uint8_t>(token);
+        in.Int(info.startColour.b);
         break;
     case 4: {
         // A percentage: anything above 100 counts as 100 (and nothing below 0 is a brightening).
-        const int value = std::atoi(token);
+        int32_t value = info.colourVariation;
+        in.Int(value);
         info.colourVariation =
             static_cast<uint8_t>(value < 0 ? 0 : (value > CParticleMgr::kMaxColourVariation ? 100 : value));
         break;
     }
     case 5:
-        info.endColour.r = AsInteger<uint8_t>(token);
+        in.Int(info.endColour.r);
         break;
     case 6:
-        info.endColour.g = AsInteger<uint8_t>(token);
+        in.Int(info.endColour.g);
         break;
     case 7:
-        info.endColour.b = AsInteger<uint8_t>(token);
+        in.Int(info.endColour.b);
         break;
     case 8:
-        info.colourFadeTime = AsInteger<int32_t>(token);
+        // A length of time: the fade runs from 0 to 1 over it.
+        in.Int(info.colourFadeTime, 0, INT32_MAX);
         break;
     case 9:
-        info.defaultSize = AsFloat(token);
+        in.Float(info.defaultSize);
         break;
     case 10:
-        info.sizeChange = AsFloat(token);
+        in.Float(info.sizeChange);
         break;
     case 11:
-        info.intensityStart = AsInteger<uint8_t>(token);
+        in.Int(info.intensityStart);
         break;
     case 12:
-        info.intensityDelay = AsInteger<uint16_t>(token);
+        in.Int(info.intensityDelay);
         break;
     case 13:
-        info.intensityStep = AsInteger<int16_t>(token);
+        in.Int(info.intensityStep);
         break;
     case 14:
-        info.alphaStart = AsInteger<uint8_t>(token);
+        in.Int(info.alphaStart);
         break;
     case 15:
-        info.alphaDelay = AsInteger<uint16_t>(token);
+        in.Int(info.alphaDelay);
         break;
     case 16:
-        info.alphaStep = AsInteger<int16_t>(token);
+        in.Int(info.alphaStep);
         break;
     case 17:
-        info.swirlAngleStart = AsInteger<int16_t>(token);
+        in.Int(info.swirlAngleStart);
         break;
     case 18:
-        info.swirlAngleDelay = AsInteger<uint16_t>(token);
+        in.Int(info.swirlAngleDelay);
         break;
     case 19:
-        info.swirlAngleStep = AsInteger<int16_t>(token);
+        in.Int(info.swirlAngleStep);
         break;
     case 20:
-        info.swirlRadiusStart = AsFloat(token);
+        in.Float(info.swirlRadiusStart);
         break;
     case 21:
-        info.swirlRadiusDelay = AsInteger<uint16_t>(token);
+        in.Int(info.swirlRadiusDelay);
         break;
     case 22:
-        info.swirlRadiusStep = AsFloat(token);
+        in.Float(info.swirlRadiusStep);
         break;
     case 23:
-        info.frameDelay = AsInteger<uint16_t>(token);
+        in.Int(info.frameDelay);
         break;
     case 24:
-        info.firstFrame = AsInteger<int16_t>(token);
+        in.Int(info.firstFrame);
         break;
     case 25:
-        info.lastFrame = AsInteger<uint16_t>(token);
+        in.Int(info.lastFrame);
         break;
     case 26:
-        info.spinSpeed = AsInteger<int16_t>(token);
+        in.Int(info.spinSpeed);
         break;
     case 27:
-        info.gravity = AsFloat(token);
+        in.Float(info.gravity);
         break;
     case 28:
-        info.frictionCode = AsInteger<int32_t>(token);
+        in.Int(info.frictionCode);
         break;
     case 29:
-        info.lifeSpan = AsInteger<int32_t>(token);
+        in.Int(info.lifeSpan);
         break;
     case 30:
-        info.positionJitter = AsFloat(token);
+        in.Float(info.positionJitter);
         break;
     case 31:
-        info.velocityJitter = AsFloat(token);
+        in.Float(info.velocityJitter);
         break;
     case 32:
-        info.sizeChangeJitter = AsFloat(token);
+        in.Float(info.sizeChangeJitter);
         break;
     case 33:
-        info.spinJitter = AsInteger<int32_t>(token);
+        // A spread of the spin speed, which is a 16-bit number: twice it is taken at emission.
+        in.Int(info.spinJitter, INT16_MIN, INT16_MAX);
         break;
     case 34:
-        info.lifeJitter = AsInteger<int32_t>(token);
+        in.Int(info.lifeJitter);
         break;
     case 35:
-        info.stretch = AsFloat(token);
+        in.Float(info.stretch);
         break;
     case 36: {
-        const float range = AsFloat(token);
-        info.createRangeSquared = range * range;
+        float range = 0.0f;
+        if (in.Float(range) != TextField::Refused)
+            info.createRangeSquared = range * range;
         break;
     }
     case 37:
-        info.flags = AsInteger<uint32_t>(token);
+        in.Int(info.flags);
         break;
     default:
         break;
@@ -187,12 +230,16 @@ void CParticleMgr::ParseConfig(const char* text, int32_t length)
 {
     int dataLines = 0;
     int32_t start = 0;
+    int32_t linesBefore = 0;  // of the file, for the traces
     while (start < length && dataLines < kNumTypes) {
         // The end of a line is looked for from its second character on, so an empty line is
         // read together with the next one (its newline becomes that line's first character).
         int32_t end = start + 1;
         while (end < length && text[end] != '\n')
             ++end;
+        const bool joined = text[start] == '\n';
+        const int32_t line = linesBefore + 1 + (joined ? 1 : 0);
+        linesBefore += (joined ? 1 : 0) + (end < length ? 1 : 0);
         int32_t lineLength = end - start;
         if (lineLength > kLineSize)
             lineLength = kLineSize;
@@ -225,7 +272,7 @@ void CParticleMgr::ParseConfig(const char* text, int32_t length)
                     info.name[n] = token[n];
                 info.name[n] = '\0';
             } else if (column < kNumColumns) {
-                StoreColumn(info, column, token);
+                StoreColumn(info, column, token, line);
             } else {
                 // One data line is one type: what follows its 38 columns belongs to no record.
                 TraceMessage("PARTICLE.CFG: line of type %d has more than %d columns; \"%s\" and the rest are "

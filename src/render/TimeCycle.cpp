@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "core/Clock.h"
 #include "core/Debug.h"
 #include "core/FileAccess.h"
+#include "core/TextFields.h"
 #include "render/Shadows.h"
 #include "render/Weather.h"
 #include "script/CutsceneDirector.h"
@@ -72,33 +72,96 @@ CTimeCycleEntry CTimeCycle::sEntries[kEntries] = {};
 namespace {
 
 constexpr const char* kFileName = "TIMECYC.DAT";
-constexpr const char* kLineFormat =
-    "%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %f %f %f %d %d %d %f %f %f %d "
-    "%d %d %d %d %d %d %d %d %f %f %f %f";
 constexpr int kLineBufferSize = 1024;               // a longer line is cut
 constexpr float kPerMinute = 0.016666668f;          // 1 / 60
 constexpr float kRadiansPerMinute = 0.0043633231f;  // a whole turn in 1440 minutes
 constexpr float kCoverFarClipPerStep = 10.15625f;
 
-// Scans one data line into an entry; the count of values read (the rest stay 0).
-int ScanLine(const char* line, CTimeCycleEntry& e)
+// The columns of a line in file order: the colours are 0..255 (the blur's too, which the camera
+// takes as whole numbers), so the fog's sum of them cannot overflow; the shadow strengths are
+// levels of 0..255 as well, the unused strength a 16-bit value, every other float finite.
+enum class Column : uint8_t
 {
-    int shadow = 0;
-    int entityShadow = 0;
-    int extra = 0;
+    Colour,
+    Strength,
+    Short,
+    Float,
+    ColourFloat,
+};
+struct ColumnOf
+{
+    const char* name;
+    Column kind;
+};
+constexpr ColumnOf kColumns[CTimeCycle::kValuesPerLine] = {
+    {"ambient red", Column::Colour},        {"ambient green", Column::Colour},
+    {"ambient blue", Column::Colour},       {"directional red", Column::Colour},
+    {"directional green", Column::Colour},  {"directional blue", Column::Colour},
+    {"sky top red", Column::Colour},        {"sky top green", Column::Colour},
+    {"sky top blue", Column::Colour},       {"sky bottom red", Column::Colour},
+    {"sky bottom green", Column::Colour},   {"sky bottom blue", Column::Colour},
+    {"sun core red", Column::Colour},       {"sun core green", Column::Colour},
+    {"sun core blue", Column::Colour},      {"sun corona red", Column::Colour},
+    {"sun corona green", Column::Colour},   {"sun corona blue", Column::Colour},
+    {"sun size", Column::Float},            {"light corona size", Column::Float},
+    {"light brightness", Column::Float},    {"shadow strength", Column::Strength},
+    {"entity shadow strength", Column::Strength}, {"extra strength", Column::Short},
+    {"far clip", Column::Float},            {"fog start", Column::Float},
+    {"traffic light glow", Column::Float},  {"low cloud red", Column::Colour},
+    {"low cloud green", Column::Colour},    {"low cloud blue", Column::Colour},
+    {"cloud top red", Column::Colour},      {"cloud top green", Column::Colour},
+    {"cloud top blue", Column::Colour},     {"cloud bottom red", Column::Colour},
+    {"cloud bottom green", Column::Colour}, {"cloud bottom blue", Column::Colour},
+    {"blur red", Column::ColourFloat},      {"blur green", Column::ColourFloat},
+    {"blur blue", Column::ColourFloat},     {"blur alpha", Column::ColourFloat},
+};
+
+// Scans one data line (line `lineNumber` of the file) into an entry, as the line format
+// "%d x 18, %f x 3, %d x 3, %f x 3, %d x 9, %f x 4" reads it: the count of values read (the
+// rest stay 0). A value out of its column's range is refused (traced) and stays 0.
+int ScanLine(const char* line, int32_t lineNumber, CTimeCycleEntry& e)
+{
     e = CTimeCycleEntry();
-    const int read = std::sscanf(
-        line, kLineFormat, &e.ambientRed, &e.ambientGreen, &e.ambientBlue, &e.directionalRed, &e.directionalGreen,
-        &e.directionalBlue, &e.skyTopRed, &e.skyTopGreen, &e.skyTopBlue, &e.skyBottomRed, &e.skyBottomGreen,
-        &e.skyBottomBlue, &e.sunCoreRed, &e.sunCoreGreen, &e.sunCoreBlue, &e.sunCoronaRed, &e.sunCoronaGreen,
-        &e.sunCoronaBlue, &e.sunSize, &e.lightCoronaSize, &e.lightBrightness, &shadow, &entityShadow, &extra,
-        &e.farClip, &e.fogStart, &e.trafficLightGlow, &e.lowCloudsRed, &e.lowCloudsGreen, &e.lowCloudsBlue,
-        &e.cloudTopRed, &e.cloudTopGreen, &e.cloudTopBlue, &e.cloudBottomRed, &e.cloudBottomGreen, &e.cloudBottomBlue,
-        &e.blurRed, &e.blurGreen, &e.blurBlue, &e.blurAlpha);
-    e.shadowStrength = static_cast<int16_t>(shadow);
-    e.entityShadowStrength = static_cast<int16_t>(entityShadow);
-    e.extraStrength = static_cast<int16_t>(extra);
-    return read < 0 ? 0 : read;
+    int32_t* colours[] = {&e.ambientRed,     &e.ambientGreen,     &e.ambientBlue,   &e.directionalRed,
+                          &e.directionalGreen, &e.directionalBlue, &e.skyTopRed,     &e.skyTopGreen,
+                          &e.skyTopBlue,     &e.skyBottomRed,     &e.skyBottomGreen, &e.skyBottomBlue,
+                          &e.sunCoreRed,     &e.sunCoreGreen,     &e.sunCoreBlue,   &e.sunCoronaRed,
+                          &e.sunCoronaGreen, &e.sunCoronaBlue,    &e.lowCloudsRed,  &e.lowCloudsGreen,
+                          &e.lowCloudsBlue,  &e.cloudTopRed,      &e.cloudTopGreen, &e.cloudTopBlue,
+                          &e.cloudBottomRed, &e.cloudBottomGreen, &e.cloudBottomBlue};
+    float* floats[] = {&e.sunSize,  &e.lightCoronaSize, &e.lightBrightness, &e.farClip, &e.fogStart,
+                       &e.trafficLightGlow, &e.blurRed, &e.blurGreen, &e.blurBlue, &e.blurAlpha};
+    int16_t* shorts[] = {&e.shadowStrength, &e.entityShadowStrength, &e.extraStrength};
+    int nextColour = 0, nextFloat = 0, nextShort = 0;
+
+    CTextFields fields(line, kFileName);
+    fields.SetLine(lineNumber);
+    for (const ColumnOf& column : kColumns) {
+        TextField read = TextField::Missing;
+        switch (column.kind) {
+        case Column::Colour:
+            read = fields.Int(*colours[nextColour++], 0, 255, column.name);
+            break;
+        case Column::Strength: {
+            int32_t strength = 0;
+            read = fields.Int(strength, 0, 255, column.name);
+            *shorts[nextShort++] = static_cast<int16_t>(strength);
+            break;
+        }
+        case Column::Short:
+            read = fields.Int(*shorts[nextShort++], column.name);
+            break;
+        case Column::Float:
+            read = fields.Float(*floats[nextFloat++], column.name);
+            break;
+        case Column::ColourFloat:
+            read = fields.Float(*floats[nextFloat++], 0.0f, 255.0f, column.name);
+            break;
+        }
+        if (read == TextField::Missing)
+            break;
+    }
+    return fields.Count();
 }
 
 // Reads lines out of the loaded text, never past its end.
@@ -117,6 +180,7 @@ public:
                 lineEnd = mEnd;
             const char* start = mAt;
             mAt = lineEnd < mEnd ? lineEnd + 1 : mEnd;
+            ++mLine;
             if (*start == '/')
                 continue;
             const size_t length = std::min(size_t(lineEnd - start), size_t(kLineBufferSize - 1));
@@ -127,9 +191,13 @@ public:
         return false;
     }
 
+    // The number of the line read last, counted from 1.
+    int32_t Line() const { return mLine; }
+
 private:
     const char* mAt;
     const char* mEnd;
+    int32_t mLine = 0;
 };
 
 // a + (b - a) * t: equal ends give that value exactly at every weight.
@@ -164,7 +232,7 @@ void CTimeCycle::Initialise()
                     ended = true;
                     break;
                 }
-                const int read = ScanLine(line, sEntries[hour * kWeathers + weather]);
+                const int read = ScanLine(line, cursor.Line(), sEntries[hour * kWeathers + weather]);
                 if (read < kValuesPerLine)
                     TraceMessage("%s: the line of hour %d of weather %d holds %d of its %d values; the rest are 0",
                                  kFileName, hour, weather, read, kValuesPerLine);

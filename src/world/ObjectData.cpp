@@ -5,6 +5,7 @@
 
 #include "core/Debug.h"
 #include "core/FileAccess.h"
+#include "core/TextFields.h"
 #include "loading/ModelInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "world/Object.h"
@@ -36,8 +37,9 @@ struct CObjectDataLine
 };
 
 // Reads a line whose commas are already blanks: the name into its field (a longer one is marked,
-// never copied past the field), then the values; those missing stay 0.
-CObjectDataLine ReadLine(const char* line)
+// never copied past the field), then the values, the floats finite and the three bytes 0..255;
+// those missing stay 0, and one out of its range is refused (traced) and stays 0.
+CObjectDataLine ReadLine(const char* line, const char* path)
 {
     CObjectDataLine out;
     while (*line == ' ' || *line == '\t')
@@ -48,10 +50,20 @@ CObjectDataLine ReadLine(const char* line)
     std::memcpy(out.name, line, copied);
     out.name[copied] = '\0';
     line += length;
-    const int read = std::sscanf(line, "%f %f %f %f %f %f %f %d %d %d", &out.mass, &out.turnMass,
-                                 &out.airResistance, &out.elasticity, &out.percentSubmerged, &out.uprootLimit,
-                                 &out.damageMultiplier, &out.damageEffect, &out.collisionKind, &out.queryFlag);
-    out.valuesRead = read < 0 ? 0 : read;
+    char table[CModelInfo::kNameSize + 64];
+    std::snprintf(table, sizeof table, "%s, %s", path, out.name);
+    CTextFields fields(line, table);
+    fields.Float(out.mass, "mass");
+    fields.Float(out.turnMass, "turn mass");
+    fields.Float(out.airResistance, "air resistance");
+    fields.Float(out.elasticity, "elasticity");
+    fields.Float(out.percentSubmerged, "percent submerged");
+    fields.Float(out.uprootLimit, "uproot limit");
+    fields.Float(out.damageMultiplier, "damage multiplier");
+    fields.Int(out.damageEffect, 0, 255, "damage effect");
+    fields.Int(out.collisionKind, 0, 255, "collision kind");
+    fields.Int(out.queryFlag, 0, 255, "query flag");
+    out.valuesRead = fields.Count();
     return out;
 }
 
@@ -109,7 +121,7 @@ void CObjectData::Load(const char* path)
         }
         line[used] = '\0';
 
-        const CObjectDataLine read = ReadLine(line);
+        const CObjectDataLine read = ReadLine(line, path);
         if (read.valuesRead < kValueCount)
             TraceMessage("CObjectData: %s has %d of its %d values; the rest are 0\n", read.name, read.valuesRead,
                          kValueCount);

@@ -1,10 +1,10 @@
 #include "world/SurfaceAdhesion.h"
 
-#include <cstdlib>
 #include <vector>
 
 #include "core/Debug.h"
 #include "core/FileAccess.h"
+#include "core/TextFields.h"
 #include "render/Weather.h"
 #include "world/CollisionPrimitives.h"
 
@@ -41,7 +41,7 @@ bool IsBlank(char c)
 class CTableCursor
 {
 public:
-    explicit CTableCursor(const char* text) : mAt(text) {}
+    CTableCursor(const char* text, const char* path) : mAt(text), mPath(path) {}
 
     // Past blanks and ";" comments; false at the end of the text.
     bool SkipToToken()
@@ -62,8 +62,8 @@ public:
             mAt++;
     }
     // The next value: past spaces, tabs and commas; "-" is 0, anything else is read as a number,
-    // 0 when none is there. A row that ends early gives 0 for the rest and leaves the next row
-    // alone. Then up to the next space, tab, comma or line feed.
+    // 0 when none is there or when it is not finite (traced). A row that ends early gives 0 for
+    // the rest and leaves the next row alone. Then up to the next space, tab, comma or line feed.
     float NextValue()
     {
         while (*mAt == ' ' || *mAt == '\t' || *mAt == ',')
@@ -72,12 +72,9 @@ public:
             return 0.0f;
         float value = 0.0f;
         if (*mAt != '-') {
-            char* end = nullptr;
-            value = std::strtof(mAt, &end);
-            if (end == mAt)
-                value = 0.0f;
-            else
-                mAt = end;
+            CTextFields field(mAt, mPath);
+            if (field.Float(value, "adhesion") != TextField::Missing)
+                mAt = field.Rest();
         }
         while (*mAt != '\0' && *mAt != ' ' && *mAt != '\t' && *mAt != ',' && *mAt != '\n')
             mAt++;
@@ -86,6 +83,7 @@ public:
 
 private:
     const char* mAt;
+    const char* mPath;
 };
 
 }  // namespace
@@ -103,7 +101,7 @@ void CSurfaceAdhesion::Load(const char* path)
         TraceMessage("Failed to load %s; every surface adhesion is 0\n", path);
         return;
     }
-    CTableCursor cursor(buffer.data());
+    CTableCursor cursor(buffer.data(), path);
     for (int32_t i = 0; i < kNumGroups; i++) {
         if (!cursor.SkipToToken()) {
             TraceMessage("%s ends before row %d; the rest of the adhesion table is 0\n", path, i);

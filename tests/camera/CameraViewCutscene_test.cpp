@@ -137,6 +137,10 @@ TEST_F(CutscenePathView, TheTextReaderKeepsToItsBytesAndLimits)
         Load(c.text, c.size);
         EXPECT_FLOAT_EQ(TheCamera.cutsceneSplines[c.path][c.element], c.value);
     }
+    // The number too large for a float is refused, and the trace says which it was.
+    test::TraceCapture traces;
+    Load("0,1e60,9;", 0);
+    EXPECT_TRUE(traces.HasTrace("a cutscene camera path: path value 1e60 is not a finite number; refused"));
 }
 
 TEST_F(CutscenePathView, AKeyCountIsKeptToTheArrayAndToTheValuesRead)

@@ -186,6 +186,7 @@ TEST_F(LevelFileTest, ShortKeywordLinesAndBadLevelsAreSkipped)
         "COLFILE 7 MODELS\\COLL\\A.COL",
         "COLFILE x MODELS\\COLL\\A.COL",
         "COLFILE -1 MODELS\\COLL\\A.COL",
+        "COLFILE 99999999999 MODELS\\COLL\\A.COL",
         "IDE",
         "IDE        ",
         "IMAGEPATH",
@@ -196,6 +197,7 @@ TEST_F(LevelFileTest, ShortKeywordLinesAndBadLevelsAreSkipped)
     EXPECT_EQ(Count(traces, "IDE line without a file name; skipped"), 2);
     EXPECT_EQ(Count(traces, "IMAGEPATH line without a file name; skipped"), 1);
     EXPECT_EQ(Count(traces, "COLFILE line without a level 0..3: COLFILE 7 MODELS\\COLL\\A.COL "), 1);
+    EXPECT_EQ(Count(traces, "the level file's COLFILE line: level 99999999999 is outside 0..3; refused"), 1);
     EXPECT_EQ(CModelInfoStore::GetModelInfo(10)->colModel->level, 1);
     EXPECT_EQ(CGameLevel::GetCurrentLevel(), 0);
     EXPECT_STREQ(kit::ImageGetPath(), "");

@@ -80,6 +80,7 @@ TEST(LodSuffix, SplitsAtTheLastSuffix)
         {"lamppost_L1", "lamppost", 1}, {"lamppost_l2", "lamppost", 2}, {"road_L0_L2", "road_L0", 2},
         {"building", "building", 0},    {"wall_L", "wall", 0},          {"", "", 0},
         {"a_Lb_l12", "a_Lb", 12},
+        {"big_L99999999999", "big", -1},  // beyond the whole numbers: no level any model has
     };
     for (const Case& c : cases) {
         char base[CModelInfo::kNameSize] = "junk";

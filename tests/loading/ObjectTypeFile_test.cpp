@@ -486,6 +486,40 @@ TEST_F(ObjectTypeFileTest, MalformedLinesAreSkippedAndLoadingGoesOn)
     EXPECT_TRUE(traces.HasTrace("Model id -1 outside the model table; line skipped"));
 }
 
+// A number outside the range of its field is refused (traced) and the field keeps its default:
+// a frequency beyond its class's list, a colour or a byte of a light above 255, a distance that is
+// not finite; the model is still declared with the rest of its line.
+TEST_F(ObjectTypeFileTest, ANumberOutsideItsFieldsRangeIsRefusedAndTraced)
+{
+    test::TraceCapture traces;
+    Load(TextLines({
+        "objs",
+        "700 farwall street 1 1e39 0",
+        "end",
+        "cars",
+        "701 car7 car7 car H SEVEN richfamily 1000000000 0 0 120 0.8",
+        "end",
+        "2dfx",
+        "700 1 2 3 300 20 30 255 0 \"corona\" \"shad\" 50 8 2 10 999 0 0 0 0",
+        "end",
+    }));
+    ASSERT_NE(Atomic(700), nullptr);
+    EXPECT_EQ(Atomic(700)->drawDistances[0], 0.0f);
+    ASSERT_NE(Vehicle(701), nullptr);
+    EXPECT_EQ(CTraffic::classCounts[1], 0) << "the frequency is refused: no entries";
+    EXPECT_EQ(Vehicle(701)->vehicleClass, 1);
+    ASSERT_EQ(Atomic(700)->num2dEffects, 1);
+    const C2dEffect* light = Atomic(700)->Get2dEffect(0);
+    EXPECT_EQ(light->colour, CRGBA(0, 20, 30, 255));
+    EXPECT_EQ(light->light.shadowIntensity, 0);
+    EXPECT_FLOAT_EQ(light->light.range, 8.0f);
+    for (const char* text : {"an object-type file: draw distance 1e39 is not a finite number; refused",
+                             "an object-type file: frequency 1000000000 is outside 0..256; refused",
+                             "an object-type file: red 300 is outside 0..255; refused",
+                             "an object-type file: shadow intensity 999 is outside 0..255; refused"})
+        EXPECT_TRUE(traces.HasTrace(text)) << text;
+}
+
 TEST_F(ObjectTypeFileTest, EffectTextureNamesAreCutAtTheirField)
 {
     const std::string kept(31, 'c');

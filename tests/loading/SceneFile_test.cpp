@@ -284,6 +284,21 @@ TEST_F(SceneFileTest, BadLinesPlaceNothingAndLeaveTheLinesAfterThemAlone)
     EXPECT_EQ(CPools::GetBuildingPool()->GetNoOfUsedSpaces(), 4);
 }
 
+// A number that is not finite is refused (traced) and its field keeps its default: the instance
+// is placed with the rest of its line.
+TEST_F(SceneFileTest, ACoordinateThatIsNotFiniteIsRefusedAndTraced)
+{
+    SceneFileWriter scene;
+    scene.Line("inst", "1000 house 1e39 7 0 1 1 1 0 0 0 1");
+    Write("DATA/MAPS/FAR.IPL", scene.Text());
+    test::TraceCapture traces;
+    CDataFileLoader::LoadSceneFile("DATA\\MAPS\\FAR.IPL");
+    const std::vector<CEntity*> houses = Placed(kHouse);
+    ASSERT_EQ(houses.size(), 1u);
+    EXPECT_EQ(houses[0]->matrix.position, CVector(0, 7, 0));
+    EXPECT_TRUE(traces.HasTrace("a scene file: x 1e39 is not a finite number; refused"));
+}
+
 TEST_F(SceneFileTest, AFullPoolIsTracedAndItsInstanceSkipped)
 {
     std::vector<CBuilding*> filler;

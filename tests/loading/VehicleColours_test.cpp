@@ -126,6 +126,24 @@ TEST_F(VehicleColours, TheFileFillsTheColourSlotsAndTheModelsPairs)
     }
 }
 
+// A colour is 0..255: one outside it is refused (traced); in a colour line that part is 0, and a
+// pair that holds one is left out.
+TEST_F(VehicleColours, AColourOutsideItsRangeIsRefusedAndTraced)
+{
+    CModelInfoStore::Init();
+    CVehicleModelInfo* sedan = Vehicle(90, "sedan");
+    Write("data/carcols.dat", "col\n300 20 30\n10 -5 7\nend\ncar\nsedan 1 2 3 6666666600 4 5\nend\n");
+    test::TraceCapture traces;
+    CVehicleModelInfo::LoadVehicleColours();
+    EXPECT_TRUE(IsColour(CVehicleModelInfo::colourTable[0], 0, 20, 30));
+    EXPECT_TRUE(IsColour(CVehicleModelInfo::colourTable[1], 10, 0, 7));
+    EXPECT_EQ(PairsOf(sedan), (std::vector<std::array<int, 2>>{{1, 2}, {4, 5}}));
+    for (const char* trace : {"CARCOLS.DAT: red 300 is outside 0..255; refused",
+                              "CARCOLS.DAT: green -5 is outside 0..255; refused",
+                              "CARCOLS.DAT: colour of a pair 6666666600 is outside 0..255; refused"})
+        EXPECT_TRUE(traces.HasTrace(trace)) << trace;
+}
+
 TEST_F(VehicleColours, ColoursPastTheLastSlotAreTracedAndLeftOut)
 {
     test::CarColoursFile file;

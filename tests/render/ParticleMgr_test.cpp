@@ -156,6 +156,49 @@ TEST_F(ParticleMgrTest, CappedSquaredAndNamedColumns)
     }
 }
 
+// A number outside the range of the field that keeps it is refused (traced, the field keeps
+// what an earlier read gave it); a token that is no number gives 0, as it always did.
+TEST_F(ParticleMgrTest, ANumberOutsideItsFieldsRangeIsRefusedAndTraced)
+{
+    ParticleTypeColumns earlier;
+    earlier.name = "earlier";
+    earlier.startRed = 9;
+    earlier.colourFadeTime = 500;
+    earlier.alphaStart = 200;
+    earlier.gravity = 0.5f;
+    earlier.spinJitter = 20;
+    earlier.flags = 0x40;
+    ParticleConfigWriter first;
+    first.Type(earlier);
+    first.End();
+    Load(first.Text());
+
+    ParticleConfigWriter second;
+    second.Comment(" a line out of range");
+    second.Raw("bad 300 2 3 4 5 6 7 -5 1.0 0.1 11 12 13 -1 15 16 17 18 19 20.5 21 22.5 23 0 0 26 1e39 96 777 0.1 0.2 "
+               "0.3 6666666600 34 0.5 30 abc");
+    second.End();
+    test::TraceCapture capture;
+    Load(second.Text());
+    const CParticleTypeInfo& t = mTable.types[0];
+    EXPECT_STREQ(t.name, "bad");
+    EXPECT_EQ(t.startColour, CRGBA(9, 2, 3, 0));
+    EXPECT_EQ(t.colourFadeTime, 500);
+    EXPECT_EQ(t.alphaStart, 200);
+    EXPECT_EQ(t.gravity, 0.5f);
+    EXPECT_EQ(t.spinJitter, 20);
+    EXPECT_EQ(t.flags, 0u) << "no number: 0";
+    EXPECT_EQ(t.lifeSpan, 777) << "the columns between are read";
+    EXPECT_EQ(t.lifeJitter, 34);
+    EXPECT_FLOAT_EQ(t.createRangeSquared, 900.0f);
+    for (const char* trace : {"PARTICLE.CFG line 2: start red 300 is outside 0..255; refused",
+                              "PARTICLE.CFG line 2: colour fade time -5 is outside 0..2147483647; refused",
+                              "PARTICLE.CFG line 2: alpha start -1 is outside 0..255; refused",
+                              "PARTICLE.CFG line 2: gravity 1e39 is not a finite number; refused",
+                              "PARTICLE.CFG line 2: spin jitter 6666666600 is outside -32768..32767; refused"})
+        EXPECT_TRUE(Traced(capture, trace)) << trace;
+}
+
 TEST_F(ParticleMgrTest, AShortLineLeavesTheRestOfItsRecordAsItWas)
 {
     ParticleTypeColumns full;

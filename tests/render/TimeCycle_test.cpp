@@ -33,7 +33,7 @@ using test::TimeCycleFile;
 // The value the distinct table holds in a column (1..40) for an hour and weather.
 float Distinct(int column, int hour, int weather)
 {
-    const float value = static_cast<float>(hour * 4 + weather + column * 100);
+    const float value = static_cast<float>((hour * 4 + weather + column * 100) % 256);
     return test::IsTimeCycleFloatColumn(column) ? value / 8.0f : value;
 }
 
@@ -142,7 +142,7 @@ TEST_F(TimeCycleTest, TheFourEntriesAroundTheTimeAndTheWeatherBlend)
          expected(Distinct(7, 23, 0), 0, Distinct(7, 0, 0), 0, m59, 0.0f)},
         {"equal weathers: the weather weight does nothing", 10, 0, 2, 2, 0.37f,
          static_cast<int32_t>(Distinct(7, 10, 2))},
-        {"equal weathers at 10:30", 10, 30, 1, 1, 0.8f, 743},  // 741 and 745 halfway
+        {"equal weathers at 10:30", 10, 30, 1, 1, 0.8f, 231},  // 229 and 233 halfway
         {"200 and 201 at 0.5 truncate to 200", 5, 0, 0, 1, 0.5f, 200},
         {"old 1, new 3, a quarter of the way, at 10:30", 10, 30, 1, 3, 0.25f,
          expected(Distinct(7, 10, 1), Distinct(7, 10, 3), Distinct(7, 11, 1), Distinct(7, 11, 3), 0.5f, 0.25f)},
@@ -388,6 +388,56 @@ TEST_F(TimeCycleTest, MissingShortAndBrokenFilesLeaveWhatIsNotReadAtZeroAndSaySo
         At(0, 0, 0, 0, 0.0f);
         EXPECT_EQ(CTimeCycle::skyTopRed, 0);
     }
+}
+
+// A colour is 0..255 and a float finite: a value outside its column's range is refused, traced,
+// and stays 0, so the blend and the fog's sum of the sky colours stay in range and the camera's
+// blur colour is a whole number.
+TEST_F(TimeCycleTest, AValueOutsideItsColumnsRangeIsRefusedAndTraced)
+{
+    TimeCycleFile file;
+    file.replacedLines[8] = "1 2 3 4 5 6 2147483000 20 30 2147483000 40 -1 7 8 9 10 11 12 1.5 2.5 3.5 70000 60 "
+                            "-40000 1e39 nan 4.5 1 2 3 4 5 6 7 8 9 1e39 40 255.5 -inf";
+    test::TraceCapture capture;
+    Load(file);
+    At(8, 0, 0, 0, 0.0f);
+    TheCamera.SetMotionBlur(0, 0, 0, 0, 0);
+    CTimeCycle::Update();
+
+    EXPECT_EQ(CTimeCycle::skyTopRed, 0);
+    EXPECT_EQ(CTimeCycle::skyTopGreen, 20);
+    EXPECT_EQ(CTimeCycle::skyBottomRed, 0);
+    EXPECT_EQ(CTimeCycle::skyBottomBlue, 0);
+    EXPECT_EQ(CTimeCycle::fogRed, 0);
+    EXPECT_EQ(CTimeCycle::fogGreen, (2 * 40 + 20) / 3);
+    EXPECT_EQ(CTimeCycle::shadowStrength, 0);
+    EXPECT_EQ(CTimeCycle::entityShadowStrength, 60);
+    EXPECT_EQ(CTimeCycle::extraStrength, 0);
+    EXPECT_EQ(CTimeCycle::farClip, 0.0f);
+    EXPECT_EQ(CTimeCycle::fogStart, 0.0f);
+    EXPECT_FLOAT_EQ(CTimeCycle::trafficLightGlow, 4.5f);
+    EXPECT_EQ(CTimeCycle::cloudBottomBlue, 9) << "the columns after the refused ones are read";
+    EXPECT_EQ(CTimeCycle::blurRed, 0.0f);
+    EXPECT_EQ(CTimeCycle::blurGreen, 40.0f);
+    EXPECT_EQ(TheCamera.blurRed, 0);
+    EXPECT_EQ(TheCamera.blurGreen, 40);
+    EXPECT_EQ(TheCamera.blurBlue, 0);
+    EXPECT_EQ(TheCamera.blurAlpha, 0);
+    for (const char* trace : {"TIMECYC.DAT line 10: sky top red 2147483000 is outside 0..255; refused",
+                              "TIMECYC.DAT line 10: sky bottom blue -1 is outside 0..255; refused",
+                              "TIMECYC.DAT line 10: shadow strength 70000 is outside 0..255; refused",
+                              "TIMECYC.DAT line 10: extra strength -40000 is outside -32768..32767; refused",
+                              "TIMECYC.DAT line 10: far clip 1e39 is not a finite number; refused",
+                              "TIMECYC.DAT line 10: fog start nan is not a finite number; refused",
+                              "TIMECYC.DAT line 10: blur red 1e39 is not a finite number within 0..255; refused",
+                              "TIMECYC.DAT line 10: blur blue 255.5 is not a finite number within 0..255; refused",
+                              "TIMECYC.DAT line 10: blur alpha -inf is not a finite number within 0..255; refused"}) {
+        bool found = false;
+        for (const std::string& line : capture.Traces())
+            found = found || line.find(trace) != std::string::npos;
+        EXPECT_TRUE(found) << trace;
+    }
+    EXPECT_FALSE(capture.HasTrace("TIMECYC.DAT: the line of hour 8 of weather 0 holds 40 of its 40 values; the rest are 0"));
 }
 
 // ---- on the OpenGL device -------------------------------------------------------------------------

@@ -15,7 +15,7 @@ TimeCycleFile DistinctTimeCycle()
     for (int weather = 0; weather < kTimeCycleWeathers; ++weather) {
         for (int hour = 0; hour < kTimeCycleHours; ++hour) {
             for (int column = 1; column <= kTimeCycleColumns; ++column) {
-                const float value = static_cast<float>(hour * 4 + weather + column * 100);
+                const float value = static_cast<float>((hour * 4 + weather + column * 100) % 256);
                 file.lines[weather][hour][column - 1] = IsTimeCycleFloatColumn(column) ? value / 8.0f : value;
             }
         }

@@ -32,9 +32,9 @@ struct TimeCycleFile
 // Whether column (1..40) is written as a number with a point.
 bool IsTimeCycleFloatColumn(int column);
 
-// A table in which every value tells its hour, weather and column apart: column c (1..40) of
-// hour h and weather w holds h * 4 + w + c * 100 (whole numbers), or that number / 8 in the
-// columns with a point.
+// A table in which every value tells its hour and weather apart, and its column from the other
+// columns of its line: column c (1..40) of hour h and weather w holds (h * 4 + w + c * 100) mod
+// 256, a colour the game takes (whole numbers), or that number / 8 in the columns with a point.
 TimeCycleFile DistinctTimeCycle();
 
 // The file's text, ending each line as asked; starts with a comment line.

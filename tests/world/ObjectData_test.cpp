@@ -146,6 +146,10 @@ TEST_F(ObjectDataTest, BadFilesAreReadAsFarAsTheyMakeSense)
          -1, 0.16f, nullptr},
         {"comments and blank lines", "; a comment, crate 1 1\n\n\r\n   ;another\ncrate,10,50,0.99,0.1,50,100,1,0,0,0\n*", 0,
          -1, 0.16f, nullptr},
+        {"a byte out of its range: it stays 0", "crate 10 50 0.99 0.1 50 100 1 300 0 0\n*", 0, -1, 0.16f,
+         "DATA\\OBJECT.DAT, crate: damage effect 300 is outside 0..255; refused"},
+        {"a mass beyond the floats: 0, and so no lift", "crate 1e39 50 0.99 0.1 50 100 1 0 0 0\n*", 0, -1, 0.0f,
+         "DATA\\OBJECT.DAT, crate: mass 1e39 is not a finite number; refused"},
         {"more known lines than records", full + "crate 10 50 0.99 0.1 50 100 1 0 0 0\n*", -1, -1, 0.0f,
          "CObjectData: the table is full; crate gets no object data\n"},
     };

@@ -143,6 +143,24 @@ TEST_F(SurfaceAdhesionTest, WhatAShortOrMissingFileDoesNotGiveIsZeroAndTraced)
     EXPECT_TRUE(capture.HasTrace("Failed to load DATA\\NOTHERE.DAT; every surface adhesion is 0\n"));
 }
 
+// An adhesion is a finite number: one beyond the floats, an infinity or not a number is refused
+// (traced) and gives 0, and the values after it are read.
+TEST_F(SurfaceAdhesionTest, AValueThatIsNotAFiniteNumberIsRefusedAndTraced)
+{
+    test::TraceCapture capture;
+    LoadText("A 1\nB 1e39 3\nC nan 5 inf\nD 7 8 9 1\nE 1 2 3 4 5\n");
+    EXPECT_EQ(Entry(1, 0), 0.0f);
+    EXPECT_FLOAT_EQ(Entry(1, 1), 3.0f);
+    EXPECT_EQ(Entry(2, 0), 0.0f);
+    EXPECT_FLOAT_EQ(Entry(2, 1), 5.0f);
+    EXPECT_EQ(Entry(2, 2), 0.0f);
+    EXPECT_FLOAT_EQ(Entry(3, 0), 7.0f);
+    for (const char* trace : {"DATA\\SURFACE.DAT: adhesion 1e39 is not a finite number; refused",
+                              "DATA\\SURFACE.DAT: adhesion nan is not a finite number; refused",
+                              "DATA\\SURFACE.DAT: adhesion inf is not a finite number; refused"})
+        EXPECT_TRUE(capture.HasTrace(trace)) << trace;
+}
+
 TEST_F(SurfaceAdhesionTest, SurfaceTypesFallIntoTheirGroupsAndUnknownTypesIntoTheDefault)
 {
     struct Case
