@@ -337,10 +337,16 @@ const char16_t* CFont::NextWordEnd(const char16_t* text)
 
 float CFont::CharWidth(int32_t c)
 {
+    return state.proportional ? TableWidth(state.style, c) : kWidths[state.style][kNumCells];
+}
+
+float CFont::TableWidth(int16_t style, int32_t c)
+{
+    if (style < 0 || style >= kNumStyles)
+        style = 0;
     if (c < 0 || c >= kNumCells)
         c = 0;  // no cell: a blank as wide as a space
-    const int16_t style = state.style;
-    return state.proportional ? kWidths[style][c] : kWidths[style][kNumCells];
+    return kWidths[style][c];
 }
 
 float CFont::ScaledCharWidth(int32_t c)

@@ -78,6 +78,9 @@ public:
     // The width of cell c (code - 32) in font units, unscaled; a blank's for a cell outside the
     // table.
     static float CharWidth(int32_t c);
+    // The proportional width of cell c of the style (0..2) in font units, whatever the print
+    // state: what a font's texture gives each character room for.
+    static float TableWidth(int16_t style, int32_t c);
     static float ScaledCharWidth(int32_t c);
     // One line, from start up to end, at (x, y), every space widened by extra.
     static void PrintLine(float x, float y, const char16_t* start, const char16_t* end, float extra);

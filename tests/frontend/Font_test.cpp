@@ -4,6 +4,7 @@
 // its glyphs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -500,10 +501,11 @@ TEST_F(FontBackend, PrintedTextLightsThePixelsOfItsGlyphs)
     CFont::FlushBatches();
     Capture();
 
-    // The H: upright strokes 3 pixels in from its left and 12 further, a bar between them half way
-    // down; the I (after the H's 22) one upright stroke 6 pixels in.
+    // The H across its width of 22 but for 2 pixels each side: upright strokes 3.7 pixels in from
+    // its left and 14.6 further, a bar between them half way down; the I (after the H's 22) one
+    // upright stroke in the middle of its 11.
     EXPECT_GT(Brightness(103, 109), 150) << "the H's left stroke";
-    EXPECT_GT(Brightness(115, 109), 150) << "the H's right stroke";
+    EXPECT_GT(Brightness(118, 109), 150) << "the H's right stroke";
     EXPECT_GT(Brightness(109, 112), 150) << "the H's bar";
     EXPECT_LT(Brightness(109, 107), 40) << "inside the H, above its bar";
     EXPECT_GT(Brightness(128, 110), 150) << "the I";
@@ -515,6 +517,58 @@ TEST_F(FontBackend, PrintedTextLightsThePixelsOfItsGlyphs)
     EXPECT_GT(lit, 40);
     for (const auto& [x, y] : {std::pair{98, 110}, {170, 110}, {120, 95}, {120, 125}, {20, 20}, {600, 400}})
         EXPECT_LT(Brightness(x, y), 10) << x << "," << y;
+}
+
+// The gaps between the inked columns of the letters of each word, printed at (x, y) in the style:
+// each letter is one run of inked columns, so a word of n letters gives n runs and n - 1 gaps.
+std::vector<int> LetterGaps(const std::function<int(int, int)>& brightness, int x, int y, int height)
+{
+    std::vector<int> runsStart, runsEnd;
+    bool inked = false;
+    for (int column = x; column < x + 400; ++column) {
+        bool any = false;
+        for (int row = y; row < y + height; ++row)
+            any = any || brightness(column, row) > 60;
+        if (any && !inked)
+            runsStart.push_back(column);
+        if (!any && inked)
+            runsEnd.push_back(column);
+        inked = any;
+    }
+    std::vector<int> gaps;
+    for (size_t i = 1; i < runsStart.size() && i - 1 < runsEnd.size(); ++i)
+        gaps.push_back(runsStart[i] - runsEnd[i - 1]);
+    return gaps;
+}
+
+// The sample city's fonts draw each letter to the width the game gives it, so the letters of a
+// word stand evenly apart in every style: no gap inside a word ("Qu it") that looks like a space.
+TEST_F(FontBackend, TheLettersOfAWordStandEvenlyApart)
+{
+    const char16_t* words[] = {u"Quit", u"PAUSED", u"Load", u"game", u"Carry", u"Menu", u"Options"};
+    for (int16_t style = 0; style < CFont::kNumStyles; ++style) {
+        for (const char16_t* word : words) {
+            const std::u16string text(word);
+            SCOPED_TRACE(testing::Message() << "style " << style << ", "
+                                            << std::string(text.begin(), text.end()));
+            SetDefaultRenderStates();
+            CScreenSprite::ResetBatches();
+            CFont::BeginFrame();
+            CFont::SetFontStyle(style);
+            CFont::SetTextScale(1.0f, 1.0f);
+            CFont::SetTextColour(kWhite);
+            CFont::DrawText(100.0f, 100.0f, word);
+            CFont::FlushBatches();
+            Capture();
+            const std::vector<int> gaps =
+                LetterGaps([this](int x, int y) { return Brightness(x, y); }, 95, 100, 20);
+            ASSERT_EQ(gaps.size(), text.size() - 1) << "each letter stands apart from the next";
+            const auto [narrowest, widest] = std::minmax_element(gaps.begin(), gaps.end());
+            EXPECT_LE(*widest - *narrowest, 2) << ::testing::PrintToString(gaps);
+            EXPECT_GE(*narrowest, 1);
+            EXPECT_LE(*widest, 6) << "no gap as wide as a space";
+        }
+    }
 }
 
 }  // namespace

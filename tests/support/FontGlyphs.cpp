@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "frontend/Font.h"
+
 namespace test {
 
 namespace {
@@ -53,7 +55,7 @@ constexpr const char* kStrokes[65] = {
     "400006 0333",                          // F
     "41301001051636454323",                 // G
     "0006 4046 0343",                       // H
-    "1016",                                 // I
+    "0020 1016 0626",                       // I
     "4045361605",                           // J
     "0006 400346",                          // K
     "000646",                               // L
@@ -132,6 +134,10 @@ struct Segment
     Point a;
     Point b;
 };
+
+// The pixels kept clear on each side of a glyph inside its character's width: two glyphs side by
+// side stand twice this far apart.
+constexpr float kGlyphMargin = 2.0f;
 
 // Up to this many segments make a glyph.
 constexpr int kMaxSegments = 48;
@@ -284,24 +290,35 @@ std::vector<uint8_t> DrawFontTexture(int width, int height, const FontLook& look
     std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4, 0);
     for (size_t i = 0; i < pixels.size(); i += 4)
         pixels[i] = pixels[i + 1] = pixels[i + 2] = 255;  // white everywhere; the alpha draws
-    // The grid's 5 x 9 points inside the cell, 3 pixels in from its left and a tenth of its
-    // height from its top.
-    const float left = 3.0f;
-    const float unitX = 3.0f;
+    // The grid's 9 rows inside the cell, a tenth of its height from its top; across, each glyph
+    // fills its character's width but for the margins, a line's half width inside them.
     const float top = float(look.cellHeight) * 0.1f;
     const float unitY = float(look.cellHeight) * 0.8f / 8.0f;
+    const float pixelsPerUnit = float(look.cellWidth) / 32.0f;  // a cell is 32 font units wide
+    const float ink = look.strokeRadius + 0.5f;                 // a line's reach from its middle
     const int columns = width / look.cellWidth;
     const int rows = height / look.cellHeight;
     for (int cell = 0; cell < std::min(columns * rows, 192); ++cell) {
         const Glyph glyph = MakeGlyph(uint16_t(cell + 32));
         if (glyph.count == 0)
             continue;
+        float minX = 1e9f, maxX = -1e9f;
+        for (int i = 0; i < glyph.count; ++i) {
+            minX = std::min({minX, glyph.segments[i].a.x, glyph.segments[i].b.x});
+            maxX = std::max({maxX, glyph.segments[i].a.x, glyph.segments[i].b.x});
+        }
+        const float room = std::min(CFont::TableWidth(look.style, cell) * pixelsPerUnit, float(look.cellWidth));
+        const float left = kGlyphMargin + ink, right = room - kGlyphMargin - ink;
+        // A glyph too narrow to stretch (one upright line, a dot) stands in the middle.
+        const bool stretch = maxX > minX && right > left;
+        const float unitX = stretch ? (right - left) / (maxX - minX) : 0.0f;
+        const float middle = room / 2.0f;
         Glyph inPixels = glyph;
         const int cellX = (cell % 16) * look.cellWidth;
         const int cellY = (cell / 16) * look.cellHeight;
         for (int i = 0; i < inPixels.count; ++i) {
             for (Point* p : {&inPixels.segments[i].a, &inPixels.segments[i].b}) {
-                p->x = float(cellX) + left + p->x * unitX;
+                p->x = float(cellX) + (stretch ? left + (p->x - minX) * unitX : middle + (p->x - (minX + maxX) / 2.0f));
                 p->y = float(cellY) + top + p->y * unitY;
             }
         }

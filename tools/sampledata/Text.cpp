@@ -110,9 +110,10 @@ std::vector<uint8_t> SampleFontDictionary()
 {
     // Fonts 0 and 2 have 16 x 12.8 cells of 32 x 20 pixels, the pager font 16 x 16 of 32 x 16;
     // font 2 is drawn with bolder strokes.
-    const test::FontLook normal{32, 20, 1.2f};
-    const test::FontLook pager{32, 16, 1.0f};
-    const test::FontLook bold{32, 20, 1.7f};
+    // Each style's glyphs fill the widths the game gives its characters.
+    const test::FontLook normal{32, 20, 1.2f, 0};
+    const test::FontLook pager{32, 16, 1.0f, 1};
+    const test::FontLook bold{32, 20, 1.7f, 2};
     std::vector<test::FixtureTexture> textures(3);
     std::vector<std::vector<uint8_t>> pixels(3);
     const struct
