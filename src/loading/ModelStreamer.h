@@ -119,7 +119,8 @@ public:
     // once both are whole, so a failed rebuild leaves the old archive, directory and formats as
     // they were. An archive that cannot be created (a game folder that cannot be written) is
     // traced and false comes back; a dictionary or directory that cannot be written shows the
-    // error screen, which ends the program.
+    // error screen, which ends the program. Progress is shown for the slots that hold a
+    // dictionary, the first of them and then at most a frame each 1/30 s.
     static bool RebuildTextureArchive();
     // The window's waiting messages taken, then one frame of the conversion screen over the
     // loading splash (CLoadingScreen): a bar `done` of `total` of the way along and the text of

@@ -16,12 +16,14 @@
 #include "platform/kit/Stream.h"
 #include "platform/kit/Texture.h"
 #include "platform/os/Files.h"
+#include "platform/os/Os.h"
 
 namespace {
 
 constexpr const char* kArchiveTemp = "models\\txd.img.tmp";
 constexpr const char* kDirectoryTemp = "models\\txd.dir.tmp";
 constexpr const char* kProgressKey = "CVT_MSG";
+constexpr uint32_t kProgressFrameMs = 33;  // at most 30 progress frames a second
 constexpr const char* kWriteErrorKey = "CVT_ERR";
 constexpr uint8_t kLoadFlags = STREAMFLAGS_KEPT | STREAMFLAGS_KEEP_REQUEST;
 
@@ -100,12 +102,21 @@ bool CModelStreamer::RebuildTextureArchive()
         return false;
     }
 
+    // Progress is shown for the slots that hold a dictionary, at most a frame each 1/30 s: a frame
+    // for each of the 850 slots, the empty ones among them, made the first start wait for them.
+    bool shown = false;
+    uint32_t shownAt = 0;
     for (int32_t slot = 0; slot < kNumDictionaryIds; ++slot) {
-        ShowConversionProgress(slot, kNumDictionaryIds, kProgressKey);
         const int32_t id = kFirstDictionaryId + slot;
         const char* slotName = CTexDictionaryStore::GetSlotName(slot);
         if (!slotName || !HasImagePosition(id))
             continue;
+        const uint32_t now = os::GetMillisecondTime();
+        if (!shown || now - shownAt >= kProgressFrameMs) {
+            ShowConversionProgress(slot, kNumDictionaryIds, kProgressKey);
+            shown = true;
+            shownAt = now;
+        }
         LoadDictionaryNow(slot);
         // A dictionary that could not be read is left out; it is read from its own archive then.
         if (const kit::TexDictionary* dictionary = CTexDictionaryStore::GetDictionary(slot)) {

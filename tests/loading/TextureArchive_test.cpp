@@ -418,8 +418,10 @@ protected:
     // before frame `gEscapeFrame`, and the quit flag the shell's.
     static inline int gFrames = 0;
     static inline int gEscapeFrame = 0;
+    static inline uint32_t gMillisecondsAFrame = 0;  // the null clock moves on by this at each frame
     static void CountFrame()
     {
+        os::AdvanceNullTime(gMillisecondsAFrame);
         if (++gFrames == gEscapeFrame) {
             CPad::keyboardTemp.Set(KEY_ESC, 255);
             kit::ClearNullDeviceDraws();  // this frame's drawings are looked at afterwards
@@ -453,7 +455,9 @@ TEST_F(RebuildTest, EachDictionaryOfTheArchivesFillsWholeSectorsOfTheNewArchive)
     ASSERT_EQ(TreesBytes().size(), 3000u);
     ConnectScreens(0);
     ASSERT_TRUE(CModelStreamer::RebuildTextureArchive());
-    EXPECT_EQ(gFrames, kSlots);  // one progress frame a slot
+    // Progress for the first slot holding a dictionary; the null clock stands still, so no
+    // other frame falls due.
+    EXPECT_EQ(gFrames, 1);
     EXPECT_EQ(gAppGlobals.quit, 0);
 
     // In slot order, each from a sector boundary; "loose" has no archive entry and is left out,
@@ -487,6 +491,30 @@ TEST_F(RebuildTest, EachDictionaryOfTheArchivesFillsWholeSectorsOfTheNewArchive)
     }
     EXPECT_EQ(CModelStreamer::requestedCount, 0);
     EXPECT_NE(CTexDictionaryStore::GetDictionary(mLoose), nullptr);
+}
+
+// Progress frames come for the slots that hold a dictionary, at most one each 1/30 s: with each
+// frame taking 40 ms, one for each of the three dictionaries and none for the other 847 slots
+// (the loose dictionary of no archive entry, the model slots, the free ones); taking 20 ms, the
+// first alone, as no later one is due before the rebuild ends.
+TEST_F(RebuildTest, ProgressFramesComeForTheDictionariesAtMostThirtyASecond)
+{
+    struct Case
+    {
+        uint32_t millisecondsAFrame;
+        int frames;
+    };
+    for (const Case c : {Case{40, 3}, Case{20, 1}}) {
+        SCOPED_TRACE(c.millisecondsAFrame);
+        ConnectScreens(0);
+        gFrames = 0;
+        gMillisecondsAFrame = c.millisecondsAFrame;
+        const int presents = kit::GetNullDeviceLog().presents;
+        ASSERT_TRUE(CModelStreamer::RebuildTextureArchive());
+        gMillisecondsAFrame = 0;
+        EXPECT_EQ(gFrames, c.frames);
+        EXPECT_EQ(kit::GetNullDeviceLog().presents - presents, c.frames);
+    }
 }
 
 TEST_F(RebuildTest, TheRebuiltArchiveReadBackThroughTheDiscReaderGivesTheSameTextures)
@@ -561,9 +589,10 @@ TEST_F(RebuildTest, AFailedWriteShowsTheErrorUntilEscapeAndLeavesTheOldFiles)
             mFolder.MakeFolder("game/models/txd.dir.tmp");
         gAppGlobals.quit = 0;
         gFrames = 0;
-        // A progress frame for each slot up to the one it stopped at, then the error screen;
-        // Escape goes down before the error screen's third frame, so it shows until then.
-        const int escapeFrame = std::min(c.stoppedAt + 1, kSlots) + 3;
+        // A progress frame for the first dictionary (the null clock stands still), then the
+        // error screen; Escape goes down before the error screen's third frame, so it shows
+        // until then.
+        const int escapeFrame = 1 + 3;
         ConnectScreens(escapeFrame);
         CPad::keyboardTemp.Clear();
         test::TraceCapture traces;
