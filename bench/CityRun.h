@@ -5,13 +5,12 @@
 // benchmark sets before the start.
 #pragma once
 
-#include <time.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
 
+#include "ProcessTime.h"
 #include "frontend/FrontendMenu.h"
 #include "game/Game.h"
 #include "platform/os/Files.h"
@@ -26,19 +25,6 @@
 #include "support/TempHome.h"
 
 namespace bench {
-
-// Processor time of the whole process (every thread, the driver's among them) so far.
-inline double ProcessSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-inline double WallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 class CityRun
 {

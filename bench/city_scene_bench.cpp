@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ExtraBuildings.h"
+#include "SampleGame.h"
 #include "core/Pools.h"
 #include "frontend/FrontendMenu.h"
 #include "frontend/TextTable.h"
@@ -47,24 +48,10 @@ void Frames()
 
 void BM_CitySceneWithCopies(benchmark::State& state)
 {
-    test::TempFolder folder;
-    std::string error;
-    os::Window* window = nullptr;
-    if (!sample::BuildSampleFolder(folder.Path("game"), &error) || !os::SetCurrentFolder(folder.Path("game").c_str()) ||
-        !test::StartKitOnWindow("null", os::BackendKind::Null, "game", 640, 448, 0, window, AttachEnginePlugins, &error)) {
-        state.SkipWithError(error.empty() ? "the sample folder could not be set up" : error.c_str());
-        test::StopKitOnWindow(window);
-        return;
-    }
-    kit::SetNullDeviceKeepsRecords(false);
-    gAppGlobals.screenWidth = 640;
-    gAppGlobals.screenHeight = 448;
-    CFrontendMenu::Reset();
-    CGame::InitialiseBeforeEngine();
-    if (!CGame::InitialiseRenderSide() || !CGame::InitialiseCore() || !CGame::LoadLevel("DATA\\KRV3.DAT")) {
-        state.SkipWithError("the game did not start");
+    bench::SampleGame game("null", os::BackendKind::Null);
+    if (!game.Ready() || !CGame::LoadLevel("DATA\\KRV3.DAT")) {
+        state.SkipWithError(game.Ready() ? "the city did not load" : game.Error().c_str());
         test::StopGame();
-        test::StopKitOnWindow(window);
         return;
     }
     CFrontendMenu::SetVisible(false);
@@ -117,10 +104,6 @@ void BM_CitySceneWithCopies(benchmark::State& state)
         // Leaving, the copies go back into the world, whose shutdown deletes them with the city.
     }
     test::StopGame();
-    CGame::ShutdownRenderSide();
-    CGame::ShutdownCore();
-    CTextTable::Unload();
-    test::StopKitOnWindow(window);
 }
 BENCHMARK(BM_CitySceneWithCopies)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10)->Repetitions(3);
 

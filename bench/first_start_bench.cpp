@@ -9,32 +9,18 @@
 // process (`cpu_ratio`).
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <string>
 
-#include "frontend/FrontendMenu.h"
-#include "frontend/TextTable.h"
+#include "SampleGame.h"
 #include "game/Game.h"
 #include "loading/ModelStreamer.h"
 #include "platform/os/Files.h"
-#include "sampledata/SampleData.h"
-#include "shell/AppGlobals.h"
-#include "shell/EnginePlugins.h"
-#include "support/GameShutdown.h"
-#include "support/KitOnWindow.h"
-#include "support/TempFolder.h"
 
 namespace {
 
-double ProcessSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
+using bench::ProcessSeconds;
 
 bool ArchiveConverted()
 {
@@ -56,23 +42,9 @@ void BM_FirstStartAgainstLater(benchmark::State& state)
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("KRV3_SOUND_BACKEND", "null", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
-    test::TempFolder folder;
-    std::string error;
-    os::Window* window = nullptr;
-    if (!sample::BuildSampleFolder(folder.Path("game"), &error) || !os::SetCurrentFolder(folder.Path("game").c_str()) ||
-        !test::StartKitOnWindow("gl", os::BackendKind::Sdl, "game", 640, 448, 0, window, AttachEnginePlugins, &error)) {
-        state.SkipWithError(error.empty() ? "the sample folder or the OpenGL device could not be set up" : error.c_str());
-        test::StopKitOnWindow(window);
-        return;
-    }
-    gAppGlobals.screenWidth = 640;
-    gAppGlobals.screenHeight = 448;
-    CFrontendMenu::Reset();
-    CGame::InitialiseBeforeEngine();
-    if (!CGame::InitialiseRenderSide() || !CGame::InitialiseCore()) {
-        state.SkipWithError("the game did not start");
-        test::StopGame();
-        test::StopKitOnWindow(window);
+    bench::SampleGame game("gl", os::BackendKind::Sdl);
+    if (!game.Ready()) {
+        state.SkipWithError(game.Error().c_str());
         return;
     }
     // A first load before the timed ones: what it reads is in the system's cache for both sides.
@@ -103,10 +75,6 @@ void BM_FirstStartAgainstLater(benchmark::State& state)
         }
         firstFirst = !firstFirst;
     }
-    CGame::ShutdownRenderSide();
-    CGame::ShutdownCore();
-    CTextTable::Unload();
-    test::StopKitOnWindow(window);
     const double n = double(state.iterations());
     if (seconds[1] > 0 && cpu[1] > 0) {
         state.counters["first_ms"] = seconds[0] * 1e3 / n;

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "SampleGame.h"
 #include "core/FileAccess.h"
 #include "frontend/FrontendMenu.h"
 #include "frontend/TextTable.h"
@@ -147,48 +148,24 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-// Processor time of the whole process (every thread) so far.
-double ProcessSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
+using bench::ProcessSeconds;
 
 void BM_SampleLevelLoadAgainstPlainRead(benchmark::State& state)
 {
-    test::TempFolder folder;
-    std::string error;
-    os::Window* window = nullptr;
-    if (!sample::BuildSampleFolder(folder.Path("game"), &error) || !os::SetCurrentFolder(folder.Path("game").c_str()) ||
-        !test::StartKitOnWindow("null", os::BackendKind::Null, "game", 640, 448, 0, window, AttachEnginePlugins, &error)) {
-        state.SkipWithError(error.empty() ? "the sample folder could not be set up" : error.c_str());
-        test::StopKitOnWindow(window);
-        return;
-    }
-    // As in the other benchmarks on the null device: the loading screens' draws are counted, not
-    // recorded vertex by vertex for tests to look at (records no one clears would pile up over
-    // the iterations).
-    kit::SetNullDeviceKeepsRecords(false);
-    gAppGlobals.screenWidth = 640;
-    gAppGlobals.screenHeight = 448;
-    CFrontendMenu::Reset();
-    CGame::InitialiseBeforeEngine();
-    if (!CGame::InitialiseRenderSide() || !CGame::InitialiseCore()) {
-        state.SkipWithError("the game did not start");
-        test::StopGame();
-        test::StopKitOnWindow(window);
+    bench::SampleGame game("null", os::BackendKind::Null);
+    if (!game.Ready()) {
+        state.SkipWithError(game.Error().c_str());
         return;
     }
     const std::vector<std::string> files = FilesTheLoadReads();
     // A load before the timed ones names the archive entries the load streams in (the same on
     // every load: the camera and the start-up models do not change). What it wrote into the folder
     // (the texture archive a first load makes) goes again, so the timed loads start as before.
-    const std::vector<std::string> before = FolderFiles(folder.Path("game"));
+    const std::vector<std::string> before = FolderFiles(game.Folder());
     CGame::LoadLevel("DATA\\KRV3.DAT");
     const std::vector<ArchiveEntries> archives = StreamedEntries();
     CGame::Shutdown();
-    for (const std::string& path : FolderFiles(folder.Path("game")))
+    for (const std::string& path : FolderFiles(game.Folder()))
         if (!std::binary_search(before.begin(), before.end(), path))
             std::filesystem::remove(path);
     int64_t streamedSectors = 0;
@@ -238,10 +215,6 @@ void BM_SampleLevelLoadAgainstPlainRead(benchmark::State& state)
         loadCpu += cpuLoad;
         plainFirst = !plainFirst;
     }
-    CGame::ShutdownRenderSide();
-    CGame::ShutdownCore();
-    CTextTable::Unload();
-    test::StopKitOnWindow(window);
     if (plainSeconds > 0 && loadSeconds > 0) {
         state.counters["plain_ms"] = plainSeconds * 1e3 / double(state.iterations());
         state.counters["load_ms"] = loadSeconds * 1e3 / double(state.iterations());
