@@ -3,19 +3,11 @@
 #include <cstring>
 #include <iterator>
 
-#include "camera/Camera.h"
 #include "core/BoundedBytes.h"
 #include "core/FileAccess.h"
 #include "core/Pad.h"
 #include "core/SystemFacts.h"
-#include "frontend/Font.h"
-#include "frontend/FrontendMenu.h"
-#include "frontend/Messages.h"
-#include "frontend/TextTable.h"
 #include "platform/os/Input.h"
-#include "peds/PlayerPed.h"
-#include "peds/PlayerState.h"
-#include "vehicles/Vehicle.h"
 
 bool CInputBindings::joystickPresent = false;
 CJoystickState CInputBindings::joystickOld;
@@ -189,16 +181,26 @@ CPadState& SourceOf(int kind)
     return pad.KeyboardSource;
 }
 
+CInputBindingsLinks gLinks;
+
+bool IsMenuVisible()
+{
+    return gLinks.isMenuVisible && gLinks.isMenuVisible();
+}
+
+bool IsClassicControls()
+{
+    return gLinks.isClassicControls && gLinks.isClassicControls();
+}
+
 bool IsDriving()
 {
-    const CPed* ped = GetPlayerPed();
-    return GetPlayerVehicle() != nullptr && ped != nullptr && ped->m_nPedState == PED_DRIVING;
+    return gLinks.isPlayerDriving && gLinks.isPlayerDriving();
 }
 
 bool IsAimingView()
 {
-    const int16_t mode = TheCamera.GetActiveView().mode;
-    return mode == 7 || mode == 8 || mode == 16 || mode == 34;
+    return gLinks.isAimingView && gLinks.isAimingView();
 }
 
 // Writes an action's value, or, for one of an opposite pair, zero when the partner's value is
@@ -213,8 +215,8 @@ void WriteAction(int action, int kind, CPadState& source)
     LatchGroup testLatch = info.latch;
     LatchGroup setLatch = info.latch;
     if (action == VEHICLE_TURRETUP || action == VEHICLE_TURRETDOWN) {
-        const CVehicle* vehicle = GetPlayerVehicle();
-        if (vehicle != nullptr && vehicle->modelIndex == kLeftStickTurretModel) {
+        const int32_t vehicleModel = gLinks.getPlayerVehicleModel ? gLinks.getPlayerVehicleModel() : -1;
+        if (vehicleModel == kLeftStickTurretModel) {
             // This vehicle's turret tilts with the forward/back stick, so the pair shares the
             // forward/back latch.
             field = &CPadState::LeftStickY;
@@ -243,7 +245,7 @@ void WriteAction(int action, int kind, CPadState& source)
 
 void ApplyRows(int32_t input, int kind, CPadState& source, Situation situation)
 {
-    const bool classic = CFrontendMenu::GetControlMethod() == 1;
+    const bool classic = IsClassicControls();
     for (int action = 0; action < MAX_CONTROLLER_ACTIONS; ++action) {
         const ActionInfo& info = kActions[action];
         if (info.situation != situation || (info.classicOnly && !classic)) {
@@ -253,75 +255,6 @@ void ApplyRows(int32_t input, int kind, CPadState& source, Situation situation)
             WriteAction(action, kind, source);
         }
     }
-}
-
-// ---- texts ------------------------------------------------------------------------------------
-
-constexpr int kTextLength = 64;
-
-void CopyText(char16_t* out, int capacity, const char16_t* text)
-{
-    int length = 0;
-    for (; text != nullptr && text[length] != 0 && length < capacity - 1; ++length) {
-        out[length] = text[length];
-    }
-    out[length] = 0;
-}
-
-// The text of a key from the text table, with the number put in when the text has a marker.
-const char16_t* KeyTableText(char16_t* out, const char* key, int number)
-{
-    CMessages::InsertNumbers(CTextTable::Get(key), number, -1, -1, -1, -1, -1, out);
-    return out;
-}
-
-// Text keys of the special keys 1013..1055 (null: the numeric digits, handled by number).
-constexpr const char* kSpecialKeyTexts[] = {
-    "FEC_IRT", "FEC_DLL", "FEC_HME", "FEC_END", "FEC_PGU", "FEC_PGD", "FEC_UPA", "FEC_DWA", "FEC_LFA",
-    "FEC_RFA", "FEC_FWS", "FEC_STR", "FEC_PLS", "FEC_MIN", "FEC_DOT", nullptr,   nullptr,   nullptr,
-    nullptr,   nullptr,   "FEC_NLK", nullptr,   nullptr,   nullptr,   nullptr,   nullptr,   "FEC_ETR",
-    "FEC_SLK", "FEC_PSB", "FEC_BSP", "FEC_TAB", "FEC_CLK", "FEC_RTN", "FEC_LSF", "FEC_RSF", "FEC_SFT",
-    "FEC_LCT", "FEC_RCT", "FEC_LAL", "FEC_RAL", "FEC_LWD", "FEC_RWD", "FEC_WRC",
-};
-static_assert(std::size(kSpecialKeyTexts) == KEY_NONE - KEY_INSERT, "one text per special key 1013..1055");
-
-constexpr const char* kMouseButtonTexts[] = {
-    "FEC_MSL", "FEC_MSM", "FEC_MSR", "FEC_MWF", "FEC_MWB", "FEC_MXO", "FEC_MXT",
-};
-
-// The numeric-pad digit of a code, -1 for other keys.
-int NumericPadDigit(int32_t code)
-{
-    if (code >= KEY_NUM_1 && code <= KEY_NUM_5) {
-        return code - KEY_NUM_1 + 1;
-    }
-    if (code >= KEY_NUM_6 && code <= KEY_NUM_9) {
-        return code - KEY_NUM_6 + 6;
-    }
-    return code == KEY_NUM_0 ? 0 : -1;
-}
-
-const char16_t* KeyCodeText(char16_t* out, int32_t code)
-{
-    if (code >= 0 && code <= 255) {
-        if (code == ' ') {
-            return KeyTableText(out, "FEC_SPC", -1);
-        }
-        out[0] = CFont::RemapCharacter(uint16_t(code)) == 0 ? u'#' : char16_t(code);
-        out[1] = 0;
-        return out;
-    }
-    if (code >= KEY_F1 && code <= KEY_F12) {
-        return KeyTableText(out, "FEC_FNC", code - KEY_F1 + 1);
-    }
-    const int digit = NumericPadDigit(code);
-    if (digit >= 0) {
-        return KeyTableText(out, "FEC_NMN", digit);
-    }
-    if (code >= KEY_INSERT && code < KEY_NONE) {
-        return KeyTableText(out, kSpecialKeyTexts[code - KEY_INSERT], -1);
-    }
-    return nullptr;  // Escape, no key, or not a key
 }
 
 }  // namespace
@@ -653,7 +586,7 @@ void CInputBindings::ClearConflicts(int action, int32_t input, int kind)
     if (!ValidAction(action) || !ValidKind(kind) || input == NoneOf(kind)) {
         return;
     }
-    const bool classic = CFrontendMenu::GetControlMethod() == 1;
+    const bool classic = IsClassicControls();
     const GroupSets& group = kGroupSets[GetActionGroup(action)];
     for (int s = 0; s < group.count; ++s) {
         const ActionList list = SetActions(group.sets[s], classic);
@@ -677,109 +610,9 @@ int CInputBindings::GetActionGroup(int action)
     return ValidAction(action) ? kGroups[action] : 6;
 }
 
-// ---- texts ------------------------------------------------------------------------------------
-
-const char16_t* CInputBindings::GetKeyText(int action, int kind)
+void CInputBindings::SetLinks(const CInputBindingsLinks& links)
 {
-    static char16_t text[kTextLength];
-    if (!ValidAction(action) || !IsKeyboardKind(kind)) {
-        return nullptr;
-    }
-    return KeyCodeText(text, bindings[action][kind].input);
-}
-
-const char16_t* CInputBindings::GetMouseButtonText(int action)
-{
-    static char16_t text[kTextLength];
-    const int32_t button = GetMouseBinding(action);
-    if (button < MOUSE_LEFT || button > MOUSE_EXTRA2) {
-        return nullptr;
-    }
-    return KeyTableText(text, kMouseButtonTexts[button - MOUSE_LEFT], -1);
-}
-
-const char16_t* CInputBindings::GetJoystickButtonText(int action)
-{
-    static char16_t text[kTextLength];
-    const int32_t button = GetBinding(action, BINDING_JOYSTICK);
-    if (button < 1 || button > NUM_JOYSTICK_BUTTONS) {
-        return nullptr;
-    }
-    return KeyTableText(text, "FEC_JBO", button);
-}
-
-const char16_t* CInputBindings::GetBindingTextByOrder(int action, int n)
-{
-    if (!ValidAction(action) || n < 1) {
-        return nullptr;
-    }
-    for (int kind = 0; kind < NUM_BINDING_KINDS; ++kind) {
-        if (bindings[action][kind].order != n) {
-            continue;
-        }
-        switch (kind) {
-        case BINDING_MOUSE:
-            return GetMouseButtonText(action);
-        case BINDING_JOYSTICK:
-            return GetJoystickButtonText(action);
-        default:
-            return GetKeyText(action, kind);
-        }
-    }
-    return nullptr;
-}
-
-void CInputBindings::BuildBindingList(int action, char16_t* text, int capacity)
-{
-    if (text == nullptr || capacity < 1) {
-        return;
-    }
-    char16_t parts[NUM_BINDING_KINDS][kTextLength];
-    int count = 0;
-    for (int n = 1; n <= NUM_BINDING_KINDS; ++n) {
-        const char16_t* part = GetBindingTextByOrder(action, n);
-        if (part != nullptr) {
-            CopyText(parts[count++], kTextLength, part);
-        }
-    }
-    char16_t orWord[kTextLength];
-    CopyText(orWord, kTextLength, CTextTable::Get("FEC_ORR"));
-    int length = 0;
-    auto append = [&](const char16_t* s) {
-        for (; *s != 0 && length < capacity - 1; ++s) {
-            text[length++] = *s;
-        }
-    };
-    for (int i = 0; i < count; ++i) {
-        if (i > 0 && i == count - 1) {
-            append(u" ");
-            append(orWord);
-            append(u" ");
-        } else if (i > 0) {
-            append(u", ");
-        }
-        append(parts[i]);
-    }
-    text[length] = 0;
-}
-
-bool CInputBindings::IsComboAction(int action)
-{
-    return action == VEHICLE_LOOKBEHIND || action == PED_CYCLE_TARGET_LEFT || action == PED_CYCLE_TARGET_RIGHT;
-}
-
-const char16_t* CInputBindings::GetComboActionText(int action)
-{
-    switch (action) {
-    case VEHICLE_LOOKBEHIND:
-        return CTextTable::Get("FEC_LBC");
-    case PED_CYCLE_TARGET_LEFT:
-        return CTextTable::Get("FEC_PTL");
-    case PED_CYCLE_TARGET_RIGHT:
-        return CTextTable::Get("FEC_PTR");
-    default:
-        return nullptr;
-    }
+    gLinks = links;
 }
 
 // ---- per frame --------------------------------------------------------------------------------
@@ -800,7 +633,7 @@ void CInputBindings::ApplyKeyboard()
         const int32_t k1 = bindings[action][BINDING_KEYBOARD2].input;
         const bool down0 = IsKeyDown(k0);
         const bool down1 = IsKeyDown(k1);
-        if (!CFrontendMenu::IsVisible()) {
+        if (!IsMenuVisible()) {
             if (down0) {
                 ApplyInput(k0, BINDING_KEYBOARD);
             }
@@ -821,7 +654,7 @@ void CInputBindings::ApplyMouse()
 {
     for (int action = 0; action < MAX_CONTROLLER_ACTIONS; ++action) {
         const int32_t button = bindings[action][BINDING_MOUSE].input;
-        if (!CFrontendMenu::IsVisible() && IsMouseButtonDown(button)) {
+        if (!IsMenuVisible() && IsMouseButtonDown(button)) {
             ApplyInput(button, BINDING_MOUSE);
         }
         if (IsMouseButtonUp(button)) {
@@ -866,7 +699,7 @@ void CInputBindings::ApplyInput(int32_t input, int kind)
 
 void CInputBindings::ReleaseInput(int32_t input, int kind)
 {
-    if (CFrontendMenu::IsVisible() || !ValidKind(kind) || !IsBoundInput(input, kind)) {
+    if (IsMenuVisible() || !ValidKind(kind) || !IsBoundInput(input, kind)) {
         return;
     }
     if (bindings[NETWORK_TALK][kind].input == input) {

@@ -97,6 +97,18 @@ struct CMouseCaps
     bool wheel = false;
 };
 
+// What the bindings ask of the game above them while they write the pads' inputs. src/game
+// connects them at start-up; unset, the menu is hidden, the standard controls are chosen, the
+// player is on foot with no vehicle and the camera does not aim.
+struct CInputBindingsLinks
+{
+    bool (*isMenuVisible)() = nullptr;             // no input is applied while the menu shows
+    bool (*isClassicControls)() = nullptr;         // the menu's control method 1
+    bool (*isPlayerDriving)() = nullptr;           // the player drives a vehicle
+    bool (*isAimingView)() = nullptr;              // the camera's active view is an aiming one
+    int32_t (*getPlayerVehicleModel)() = nullptr;  // the model of the player's vehicle, -1 for none
+};
+
 class CInputBindings
 {
 public:
@@ -159,7 +171,9 @@ public:
     // 0 aiming, 1 on foot, 2 driving, 3 enter/exit, 4 all, 5 on-foot movement, 6 none.
     static int GetActionGroup(int action);
 
-    // ---- texts --------------------------------------------------------------------------------
+    static void SetLinks(const CInputBindingsLinks& links);
+
+    // ---- texts (frontend/InputBindingTexts.cpp) ---------------------------------------------
     // Each returns null for no text. The texts live in static buffers until the next call.
     static const char16_t* GetKeyText(int action, int kind);
     static const char16_t* GetMouseButtonText(int action);

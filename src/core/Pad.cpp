@@ -3,13 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "camera/Camera.h"
 #include "core/InputBindings.h"
-#include "frontend/FrontendMenu.h"
-#include "peds/PlayerState.h"
-#include "save/Replay.h"
-#include "script/CutsceneDirector.h"
-#include "script/MovieEditor.h"
 
 CPad CPad::pads[CPad::NUM_PADS];
 CKeyboardState CPad::keyboardNew;
@@ -21,7 +15,7 @@ CMouseState CPad::mouseTemp;
 
 namespace {
 
-CPadDeviceHooks gDeviceHooks;
+CPadLinks gLinks;
 
 // The analogue pad's queries answer edges against the value each saw last.
 int16_t gPreviousUp = 0;
@@ -34,7 +28,17 @@ int16_t gPreviousRightJustUp = 0;
 // Vibration is asked for only while the menu allows it and no cutscene or scene editor runs.
 bool MayShake()
 {
-    return CFrontendMenu::GetVibrationOn() != 0 && CCutsceneDirector::running == 0 && !CMovieEditor::active;
+    return gLinks.mayVibrate && gLinks.mayVibrate();
+}
+
+bool IsTargetLocked()
+{
+    return gLinks.isTargetLocked && gLinks.isTargetLocked();
+}
+
+CVector CameraPosition()
+{
+    return gLinks.getCameraPosition ? gLinks.getCameraPosition() : CVector();
 }
 
 // Half the difference of two opposite buttons, rounded toward zero: a pressed button gives 127.
@@ -68,7 +72,7 @@ int32_t LookAround(int16_t value, bool lookingBehind, int innerDeadZone)
     if (std::abs(x) > 85 && !lookingBehind) {
         return int32_t(float(x > 0 ? x - 85 : x + 85) * 3.96875f);
     }
-    if (TheCamera.GetActiveView().IsTargetLocked() && std::abs(x) > innerDeadZone) {
+    if (IsTargetLocked() && std::abs(x) > innerDeadZone) {
         return int32_t(float(x > 0 ? x - innerDeadZone : x + innerDeadZone) * 1.984375f);
     }
     return 0;
@@ -86,9 +90,14 @@ CPad* CPad::ForIndex(int n)
     return n >= 0 && n < NUM_PADS ? &pads[n] : nullptr;
 }
 
-void CPad::SetDeviceHooks(const CPadDeviceHooks& hooks)
+void CPad::SetLinks(const CPadLinks& links)
 {
-    gDeviceHooks = hooks;
+    gLinks = links;
+}
+
+const CPadLinks& CPad::GetLinks()
+{
+    return gLinks;
 }
 
 // ---- per frame --------------------------------------------------------------------------------
@@ -96,14 +105,14 @@ void CPad::SetDeviceHooks(const CPadDeviceHooks& hooks)
 void CPad::UpdatePads()
 {
     UpdateMouse();
-    if (gDeviceHooks.pollJoystick != nullptr) {
-        gDeviceHooks.pollJoystick(0);
+    if (gLinks.pollJoystick != nullptr) {
+        gLinks.pollJoystick(0);
     }
     CInputBindings::ClearLatches();
     CInputBindings::ApplyKeyboard();
     CInputBindings::ApplyMouse();
     // A replay playing back owns pad 0's state.
-    if (CReplay::Mode != CReplay::MODE_PLAYBACK) {
+    if (!gLinks.isReplayPlaying || !gLinks.isReplayPlaying()) {
         pads[0].UpdatePad();
     }
     pads[1].NewState.Clear();
@@ -126,11 +135,11 @@ void CPad::UpdatePad()
 
 void CPad::UpdateMouse()
 {
-    if (gDeviceHooks.readMouse == nullptr) {
+    if (gLinks.readMouse == nullptr) {
         return;
     }
     CMouseDeviceState device;
-    if (!gDeviceHooks.readMouse(device)) {
+    if (!gLinks.readMouse(device)) {
         return;
     }
     auto down = [&](int n) { return uint8_t((device.buttons[n] & 0x80) != 0 ? 1 : 0); };
@@ -143,7 +152,7 @@ void CPad::UpdateMouse()
     mouseTemp.WheelDown = device.z < 0 ? 1 : 0;
     mouseTemp.X = float(device.x);
     mouseTemp.Y = float(device.y);
-    if (CFrontendMenu::GetInvertMouse() != 0 && !CFrontendMenu::IsVisible()) {
+    if (gLinks.isMouseInverted && gLinks.isMouseInverted()) {
         mouseTemp.Y = -mouseTemp.Y;
     }
     mouseOld = mouseNew;
@@ -221,7 +230,7 @@ void CPad::ResetAll()
     keyboardOld.Clear();
     keyboardTemp.Clear();
     ClearMouseHistory();
-    gDeviceHooks = CPadDeviceHooks();
+    gLinks = CPadLinks();
     gPreviousUp = gPreviousDown = gPreviousLeft = gPreviousRight = 0;
     gPreviousLeftJustUp = gPreviousRightJustUp = 0;
 }
@@ -256,7 +265,7 @@ void CPad::StartShakeIfNear(int16_t durationMs, uint8_t frequency, float x, floa
     if (!MayShake()) {
         return;
     }
-    const CVector offset = TheCamera.GetPosition() - CVector(x, y, z);
+    const CVector offset = CameraPosition() - CVector(x, y, z);
     if (offset.Magnitude() < 70.0f) {
         StartShake(durationMs, frequency);
     }
@@ -264,10 +273,10 @@ void CPad::StartShakeIfNear(int16_t durationMs, uint8_t frequency, float x, floa
 
 void CPad::StartShakeByDistance(float x, float y)
 {
-    if (!MayShake() || GetPlayerTrain() != nullptr) {
+    if (!MayShake() || (gLinks.isPlayerInTrain && gLinks.isPlayerInTrain())) {
         return;
     }
-    const CVector& camera = TheCamera.GetPosition();
+    const CVector camera = CameraPosition();
     const float dx = camera.x - x;
     const float dy = camera.y - y;
     const float distance = std::sqrt(dx * dx + dy * dy);

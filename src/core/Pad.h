@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/PadState.h"
+#include "core/Vector.h"
 
 // The system mouse as the platform layer reads it: the movement since the last read and one
 // byte per button (left, right, middle, extra 1, extra 2, three unused), bit 7 set while down.
@@ -19,9 +20,12 @@ struct CMouseDeviceState
     uint8_t buttons[8] = {};
 };
 
-// What the platform layer does for the pads once per frame. The shell installs them at start-up;
-// while one is null the pads read that device as absent (its source states stay at rest).
-struct CPadDeviceHooks
+// What the pads ask of the rooms above them: the platform layer's devices, once per frame, and
+// the settings and state of the game they read. src/game connects them at start-up; while one is
+// null the pads read that device as absent (its source states stay at rest) and the answer as no:
+// the mouse not inverted, no vibration allowed, no target locked, no replay playing, the camera
+// at the origin and the player in no train.
+struct CPadLinks
 {
     // Reads the system mouse while the program is active, creating the device first when there
     // is none. False when the program is inactive, there is no device or the read failed.
@@ -29,6 +33,18 @@ struct CPadDeviceHooks
     // Polls joystick `index`: writes the sticks of pad 0's JoystickSource and hands the button
     // presses and releases to the input bindings.
     void (*pollJoystick)(int index) = nullptr;
+    // The menu's invert-mouse setting, while the menu is not shown.
+    bool (*isMouseInverted)() = nullptr;
+    // Vibration is on in the menu and no cutscene or scene editor runs.
+    bool (*mayVibrate)() = nullptr;
+    // The camera's active view is locked on a target (the free look's inner dead zone).
+    bool (*isTargetLocked)() = nullptr;
+    // A replay plays back: it owns pad 0's state.
+    bool (*isReplayPlaying)() = nullptr;
+    // Where the camera stands, for the shakes of things near it.
+    CVector (*getCameraPosition)() = nullptr;
+    // The player rides a train (no shake by distance then).
+    bool (*isPlayerInTrain)() = nullptr;
 };
 
 class CPad
@@ -80,7 +96,8 @@ public:
     static CMouseState mouseOld;
     static CMouseState mouseTemp;
 
-    static void SetDeviceHooks(const CPadDeviceHooks& hooks);
+    static void SetLinks(const CPadLinks& links);
+    static const CPadLinks& GetLinks();
 
     // ---- per frame ----------------------------------------------------------------------------
     // Once per game frame (and in the front-end and movie loops): mouse, joystick, bindings,

@@ -1,6 +1,7 @@
 // CPools: the nine fixed pools that hold every entity and every world list node, created at each
 // level load; the handle conversions for peds, vehicles and objects; and the three pool blocks of
-// a saved game (mission vehicles, mission objects, the player's ped).
+// a saved game (mission vehicles, mission objects, the player's ped), which save/PoolBlocks.cpp
+// writes and reads.
 //
 // The pooled classes are only declared here: a file that takes, walks or frees records of a pool
 // includes the headers of the classes that pool keeps.
@@ -84,7 +85,7 @@ public:
     // free, outside the pool, or when the pool has no other slot to move the object to.
     static void MakeObjectSlotFree(int32_t slot);
 
-    // ---- save blocks --------------------------------------------------------------------------
+    // ---- save blocks (save/PoolBlocks.cpp) ----------------------------------------------------
     // Each writer fills `buffer` (room for `capacity` bytes) and sets `length`; it writes nothing
     // and answers false when the block would not fit. Each reader answers false, having created
     // nothing, when the block's counts, entry kinds, handles or model ids do not fit it.

@@ -12,6 +12,7 @@
 #include "core/Debug.h"
 #include "core/FileAccess.h"
 #include "core/GameLevel.h"
+#include "core/InputBindings.h"
 #include "core/Pad.h"
 #include "core/Pools.h"
 #include "core/Timer.h"
@@ -103,6 +104,7 @@
 #include "vehicles/Traffic.h"
 #include "vehicles/TrafficLights.h"
 #include "vehicles/Train.h"
+#include "vehicles/Vehicle.h"
 #include "world/CollisionTests.h"
 #include "world/CullZoneSet.h"
 #include "world/EntityWatchPool.h"
@@ -350,6 +352,55 @@ bool IsCutsceneRunning()
     return CCutsceneDirector::running != 0;
 }
 
+bool IsMenuVisible()
+{
+    return CFrontendMenu::IsVisible();
+}
+
+bool IsClassicControls()
+{
+    return CFrontendMenu::GetControlMethod() == 1;
+}
+
+bool IsPlayerDriving()
+{
+    const CPed* ped = GetPlayerPed();
+    return GetPlayerVehicle() != nullptr && ped != nullptr && ped->m_nPedState == PED_DRIVING;
+}
+
+// The camera modes in which the player aims (the on-foot bindings give way to the aiming ones).
+bool IsAimingView()
+{
+    const int16_t mode = TheCamera.GetActiveView().mode;
+    return mode == 7 || mode == 8 || mode == 16 || mode == 34;
+}
+
+int32_t PlayerVehicleModel()
+{
+    const CVehicle* vehicle = GetPlayerVehicle();
+    return vehicle ? vehicle->modelIndex : -1;
+}
+
+bool IsMouseInverted()
+{
+    return CFrontendMenu::GetInvertMouse() != 0 && !CFrontendMenu::IsVisible();
+}
+
+bool MayPadsVibrate()
+{
+    return CFrontendMenu::GetVibrationOn() != 0 && CCutsceneDirector::running == 0 && !CMovieEditor::active;
+}
+
+bool IsReplayPlaying()
+{
+    return CReplay::Mode == CReplay::MODE_PLAYBACK;
+}
+
+bool IsPlayerInTrain()
+{
+    return GetPlayerTrain() != nullptr;
+}
+
 void StopPadZeroShake()
 {
     CPad::StopPadZeroShake();
@@ -390,7 +441,7 @@ int32_t ScreenHeight()
     return gAppGlobals.screenHeight;
 }
 
-// The peds ask the camera where it stands and looks.
+// The peds and the pads ask the camera where it stands and looks.
 CVector CameraPosition()
 {
     return TheCamera.GetPosition();
@@ -432,11 +483,27 @@ void CGame::ConnectLinks()
     clock.isFastClockOn = FastClockOn;
     CClock::SetLinks(clock);
 
-    // The pads read the system mouse and the joysticks through the window layer.
-    CPadDeviceHooks pads;
+    // The pads read the system mouse and the joysticks through the window layer, and the menu's
+    // settings, the cutscenes, the scene editor, the camera, the replay and the player's train.
+    CPadLinks pads;
     pads.readMouse = ReadMouseForPads;
     pads.pollJoystick = PollJoystick;
-    CPad::SetDeviceHooks(pads);
+    pads.isMouseInverted = IsMouseInverted;
+    pads.mayVibrate = MayPadsVibrate;
+    pads.isTargetLocked = CameraTargetLocked;
+    pads.isReplayPlaying = IsReplayPlaying;
+    pads.getCameraPosition = CameraPosition;
+    pads.isPlayerInTrain = IsPlayerInTrain;
+    CPad::SetLinks(pads);
+    // The input bindings write the pads' inputs by the menu, the player's situation and the
+    // camera's view.
+    CInputBindingsLinks bindings;
+    bindings.isMenuVisible = IsMenuVisible;
+    bindings.isClassicControls = IsClassicControls;
+    bindings.isPlayerDriving = IsPlayerDriving;
+    bindings.isAimingView = IsAimingView;
+    bindings.getPlayerVehicleModel = PlayerVehicleModel;
+    CInputBindings::SetLinks(bindings);
 
     // The model streamer hands read bytes to the level loader's model readers and tells the
     // player of a disc error through the HUD.
@@ -519,7 +586,8 @@ void CGame::DisconnectLinks()
 {
     CTimer::SetLinks(CTimerLinks{});
     CClock::SetLinks(CClockLinks{});
-    CPad::SetDeviceHooks(CPadDeviceHooks{});
+    CPad::SetLinks(CPadLinks{});
+    CInputBindings::SetLinks(CInputBindingsLinks{});
     CModelStreamer::SetLinks(CModelStreamerLinks{});
     CLoadingScreen::SetLinks(CLoadingScreenLinks{});
     CCollisionTests::SetLinks(CCollisionTestsLinks{});

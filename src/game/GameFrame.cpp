@@ -144,7 +144,7 @@ CRGBA Colour(int r, int g, int b, int a)
 void RenderScene()
 {
     CClouds::Render();
-    CClouds::RenderHorizon();
+    CClouds::RenderHorizon(CFrontendMenu::GetFlatSky() != 0);
     CWorldRenderer::DrawRoads();
     CCoronas::RenderReflections();
     kit::RenderStateSet(kit::RenderState::FogEnable, 1);
@@ -396,7 +396,7 @@ void RunGameFrame(bool draw)
     CGameAudio::RunFrame();
     if (gShell.leaveLoop || CFrontendMenu::IsSavedGamePending())
         return;
-    CSceneLights::SetFromTimeCycle();
+    CSceneLights::SetFromTimeCycle(CFrontendMenu::GetBrightness());
     if (!draw)
         return;
 
@@ -469,7 +469,7 @@ bool BeginSkyRenderFrame(int r1, int g1, int b1, int r2, int g2, int b2, int a)
 {
     if (!BeginCameraFrame())
         return false;
-    CClouds::RenderBackground(r1, g1, b1, r2, g2, b2, a);
+    CClouds::RenderBackground(r1, g1, b1, r2, g2, b2, a, CFrontendMenu::GetFlatSky() != 0);
     return true;
 }
 

@@ -9,7 +9,6 @@
 #include "core/Random.h"
 #include "core/Rect.h"
 #include "core/Timer.h"
-#include "frontend/FrontendMenu.h"
 #include "gameplay/Weapon.h"
 #include "loading/TexDictionaryStore.h"
 #include "platform/kit/RenderState.h"
@@ -335,12 +334,12 @@ void CClouds::Update()
     offset = static_cast<uint16_t>(offset + static_cast<int>((wind * CTimer::timeStep + 0.3f) * 60.0f));
 }
 
-bool CClouds::IsSkyHidden()
+bool CClouds::IsSkyHidden(bool flatSky)
 {
-    return TheCamera.matrix.GetForward().z < -0.9f || CFrontendMenu::GetFlatSky();
+    return TheCamera.matrix.GetForward().z < -0.9f || flatSky;
 }
 
-void CClouds::RenderBackground(int r1, int g1, int b1, int r2, int g2, int b2, int a)
+void CClouds::RenderBackground(int r1, int g1, int b1, int r2, int g2, int b2, int a, bool flatSky)
 {
     const CVector& right = TheCamera.matrix.GetRight();
     const float r = std::min(1.0f, std::sqrt(right.x * right.x + right.y * right.y));
@@ -350,9 +349,9 @@ void CClouds::RenderBackground(int r1, int g1, int b1, int r2, int g2, int b2, i
 
     const float width = static_cast<float>(GetScreenWidth());
     const float height = static_cast<float>(GetScreenHeight());
-    if (IsSkyHidden()) {
+    if (IsSkyHidden(flatSky)) {
         uint8_t level = kHiddenSkyGrey;
-        if (CFrontendMenu::GetFlatSky())
+        if (flatSky)
             level = (CTimer::frameCounter & 1) ? 0 : 255;
         CScreenSprite::DrawUntexturedRect(CRect(0.0f, 0.0f, width, height), CRGBA(level, level, level, 255));
         return;
@@ -400,9 +399,9 @@ void CClouds::Render()
     RenderRainbow();
 }
 
-void CClouds::RenderHorizon()
+void CClouds::RenderHorizon(bool flatSky)
 {
-    if (IsSkyHidden())
+    if (IsSkyHidden(flatSky))
         return;
     const float height = static_cast<float>(GetScreenHeight());
     const float width = static_cast<float>(GetScreenWidth());

@@ -43,15 +43,16 @@ public:
     static void Update();
     // The sky background: the gradient from the top colour half a screen above the horizon down to
     // the bottom colour at it, the horizon line and the top colour above the gradient; a flat grey
-    // screen while the sky is hidden (white and black on alternate frames with the flat sky). The
-    // frame's begin calls it with the time cycle's sky colours.
-    static void RenderBackground(int r1, int g1, int b1, int r2, int g2, int b2, int a);
+    // screen while the sky is hidden (white and black on alternate frames with the flat sky, the
+    // menu's setting, which the frame hands in). The frame's begin calls it with the time cycle's
+    // sky colours.
+    static void RenderBackground(int r1, int g1, int b1, int r2, int g2, int b2, int a, bool flatSky);
     // The moon, the stars, the low clouds, the big clouds, their sunlit edges and the rainbow;
     // first step of the scene pass.
     static void Render();
-    // The band along the horizon; second step of the scene pass.
-    static void RenderHorizon();
+    // The band along the horizon, none while the sky is hidden; second step of the scene pass.
+    static void RenderHorizon(bool flatSky);
     // True while the camera looks steeply down (its forward axis below -0.9 in z) or the flat
     // sky is set.
-    static bool IsSkyHidden();
+    static bool IsSkyHidden(bool flatSky);
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/Vector.h"
-#include "frontend/FrontendMenu.h"
 #include "platform/kit/Frame.h"
 #include "platform/kit/World.h"
 #include "render/Coronas.h"
@@ -116,7 +115,7 @@ void CSceneLights::Destroy(kit::World* world)
 
 // ---- per drawn frame ----------------------------------------------------------------------------
 
-void CSceneLights::SetFromTimeCycle()
+void CSceneLights::SetFromTimeCycle(int32_t brightness)
 {
     const float glare = CCoronas::sunGlare;
     if (sAmbient) {
@@ -142,7 +141,6 @@ void CSceneLights::SetFromTimeCycle()
         orientation.at = {-sun.x, -sun.y, -sun.z};
         kit::FrameTransform(sDirectional->frame, orientation, kit::Combine::Replace);
     }
-    const int32_t brightness = CFrontendMenu::GetBrightness();
     if (brightness > kNormalBrightness) {
         const float e = static_cast<float>(brightness) / 256.0f - 1.0f;
         sceneAmbient = Raised(sceneAmbient, 1.0f + 1.8f * e);

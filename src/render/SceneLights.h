@@ -41,8 +41,9 @@ public:
     // ---- per drawn frame ----------------------------------------------------------------------
     // The scene colours from the time cycle (white ambient during a lightning flash that is not
     // under cover), the sun's direction on the directional light, and a display brightness above
-    // 256 raising the scene colours; the lights take the colours before that raise.
-    static void SetFromTimeCycle();
+    // 256 (the menu's, which the frame hands in) raising the scene colours; the lights take the
+    // colours before that raise.
+    static void SetFromTimeCycle(int32_t brightness);
 
     // ---- switching and tinting ----------------------------------------------------------------
     // The directional light stops (or starts again) lighting what is drawn.

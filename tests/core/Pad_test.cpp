@@ -151,9 +151,9 @@ bool ReadTestMouse(CMouseDeviceState& state)
 
 TEST_F(PadWorld, MouseIsReadThroughThePlatformHook)
 {
-    CPadDeviceHooks hooks;
+    CPadLinks hooks = CPad::GetLinks();  // the game's, with the test's mouse
     hooks.readMouse = ReadTestMouse;
-    CPad::SetDeviceHooks(hooks);
+    CPad::SetLinks(hooks);
     gMouseReads = true;
     gMouse = CMouseDeviceState();
     gMouse.x = 7;

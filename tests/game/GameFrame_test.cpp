@@ -83,9 +83,9 @@ protected:
         CTimerLinks timer;
         timer.getInputRecordingMode = NoteTimer;
         CTimer::SetLinks(timer);
-        CPadDeviceHooks pads;
+        CPadLinks pads;
         pads.pollJoystick = NotePads;
-        CPad::SetDeviceHooks(pads);
+        CPad::SetLinks(pads);
         CClockLinks clock;
         clock.isFastClockOn = NoteClock;
         CClock::SetLinks(clock);
@@ -239,6 +239,28 @@ TEST_F(GameFrameTest, ScopeBarsFrameTheSightOfTheScopedWeapons)
             EXPECT_EQ(draw.states[kit::RenderState::ZTestEnable], 0u);
         }
     }
+}
+
+// The menu's flat sky reaches the sky background the frame begins with: one rectangle over the
+// whole screen, white and black on alternate frames.
+TEST_F(GameFrameTest, TheMenusFlatSkyFillsTheScreenWhiteAndBlackInTurn)
+{
+    CFrontendMenu::SetFlatSky(1);
+    std::set<uint32_t> colours;
+    for (int frame = 0; frame < 2; ++frame) {
+        kit::ClearNullDeviceDraws();
+        RunGameFrame(true);
+        ASSERT_FALSE(Draws().empty());
+        const Box sky = BoxOf(Draws()[0]);
+        EXPECT_FLOAT_EQ(sky.left, 0.0f);
+        EXPECT_FLOAT_EQ(sky.top, 0.0f);
+        EXPECT_FLOAT_EQ(sky.right, 640.0f);
+        EXPECT_FLOAT_EQ(sky.bottom, 448.0f);
+        const uint8_t level = (CTimer::frameCounter & 1) ? 0 : 255;
+        EXPECT_EQ(Draws()[0].colours[0], kit::PackColour(level, level, level, 255));
+        colours.insert(Draws()[0].colours[0]);
+    }
+    EXPECT_EQ(colours.size(), 2u);
 }
 
 TEST_F(GameFrameTest, BrightnessBelowNormalDarkensTheScreen)

@@ -13,7 +13,6 @@
 #include "camera/Camera.h"
 #include "core/Clock.h"
 #include "core/Timer.h"
-#include "frontend/FrontendMenu.h"
 #include "gameplay/Weapon.h"
 #include "platform/kit/Raster.h"
 #include "platform/kit/RenderState.h"
@@ -64,10 +63,11 @@ protected:
         CClouds::Render();
     }
 
-    static void Background(const CRGBA& top, const CRGBA& bottom)
+    // The sky background, with the menu's flat sky as the frame hands it in.
+    static void Background(const CRGBA& top, const CRGBA& bottom, bool flatSky = false)
     {
         kit::ClearNullDeviceDraws();
-        CClouds::RenderBackground(top.r, top.g, top.b, bottom.r, bottom.g, bottom.b, 255);
+        CClouds::RenderBackground(top.r, top.g, top.b, bottom.r, bottom.g, bottom.b, 255, flatSky);
     }
 
     static uint32_t Grey(int level) { return kit::PackColour(uint8_t(level), uint8_t(level), uint8_t(level), 255); }
@@ -155,7 +155,7 @@ TEST_F(CloudsTest, TheBackgroundsGradientIsClippedToTheScreenAboveTheHorizon)
 TEST_F(CloudsTest, LookingStraightDownFillsTheScreenGreyAndSkipsTheHorizonBand)
 {
     Aim(CVector(0.0f, 0.3f, -0.95f));
-    EXPECT_TRUE(CClouds::IsSkyHidden());
+    EXPECT_TRUE(CClouds::IsSkyHidden(false));
     Background(CRGBA(20, 40, 200, 255), CRGBA(200, 180, 100, 255));
     ASSERT_EQ(Draws().size(), 1u);
     EXPECT_NEAR(Top(Draws()[0]), 0.0f, 1.0f);
@@ -163,20 +163,19 @@ TEST_F(CloudsTest, LookingStraightDownFillsTheScreenGreyAndSkipsTheHorizonBand)
     for (const kit::Im2DVertex& v : Draws()[0].screenVertices)
         EXPECT_EQ(v.colour, Grey(50));
     kit::ClearNullDeviceDraws();
-    CClouds::RenderHorizon();
+    CClouds::RenderHorizon(false);
     EXPECT_TRUE(Draws().empty());
 
     Aim(CVector(0.0f, 0.5f, -0.85f));
-    EXPECT_FALSE(CClouds::IsSkyHidden());
+    EXPECT_FALSE(CClouds::IsSkyHidden(false));
 }
 
 TEST_F(CloudsTest, TheFlatSkyIsWhiteAndBlackOnAlternateFrames)
 {
-    CFrontendMenu::SetFlatSky(1);
-    EXPECT_TRUE(CClouds::IsSkyHidden());
+    EXPECT_TRUE(CClouds::IsSkyHidden(true));
     for (uint32_t frame : {4u, 5u}) {
         CTimer::frameCounter = frame;
-        Background(CRGBA(20, 40, 200, 255), CRGBA(200, 180, 100, 255));
+        Background(CRGBA(20, 40, 200, 255), CRGBA(200, 180, 100, 255), true);
         ASSERT_EQ(Draws().size(), 1u);
         EXPECT_EQ(Draws()[0].screenVertices[0].colour, Grey(frame % 2 ? 0 : 255));
     }
@@ -196,7 +195,7 @@ TEST_F(CloudsTest, TheHorizonBandBlendsBelowTheLineAndReachesFurtherTheMoreTheVi
         Background(CRGBA(20, 40, 200, 255), CRGBA(200, 180, 100, 255));
         const float y0 = CClouds::horizonScreenY;
         kit::ClearNullDeviceDraws();
-        CClouds::RenderHorizon();
+        CClouds::RenderHorizon(false);
         ASSERT_EQ(Draws().size(), 2u);
         const kit::NullDrawRecord& band = Draws()[0];
         EXPECT_NEAR(Top(band), y0, 0.5f);
@@ -214,7 +213,7 @@ TEST_F(CloudsTest, TheHorizonBandBlendsBelowTheLineAndReachesFurtherTheMoreTheVi
     Aim(CVector(0.0f, -1.0f, 0.0f));
     Background(CRGBA(20, 40, 200, 255), CRGBA(200, 180, 100, 255));
     kit::ClearNullDeviceDraws();
-    CClouds::RenderHorizon();
+    CClouds::RenderHorizon(false);
     ASSERT_EQ(Draws().size(), 2u);
     EXPECT_NEAR(Bottom(Draws()[1]), H, 0.5f);
 }
@@ -542,7 +541,7 @@ TEST_F(CloudsBackend, TheBackgroundShowsTheTopColourAboveTheGradientAndTheHorizo
     ASSERT_GT(y0 - kHeight / 2, 40);
     ASSERT_LT(y0 + 4, kHeight);
     SetDefaultRenderStates();  // as every frame leaves them
-    CClouds::RenderBackground(30, 60, 200, 210, 180, 90, 255);
+    CClouds::RenderBackground(30, 60, 200, 210, 180, 90, 255, false);
     Capture();
     const auto near = [](const kit::Rgba& p, int r, int g, int b) {
         return std::abs(p.red - r) <= 3 && std::abs(p.green - g) <= 3 && std::abs(p.blue - b) <= 3;

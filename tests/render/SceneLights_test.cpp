@@ -12,7 +12,6 @@
 #include "core/Clock.h"
 #include "core/FileAccess.h"
 #include "core/Timer.h"
-#include "frontend/FrontendMenu.h"
 #include "platform/kit/Atomic.h"
 #include "platform/kit/Camera.h"
 #include "platform/kit/Frame.h"
@@ -132,7 +131,7 @@ TEST_F(SceneLightsTest, SixLightsJoinTheWorldAndLeaveItWithTheirFrames)
     CSceneLights::Create(nullptr);
     EXPECT_EQ(CSceneLights::GetAmbientLight(), nullptr);
     EXPECT_EQ(CSceneLights::GetExtraLight(0), nullptr);
-    CSceneLights::SetFromTimeCycle();
+    CSceneLights::SetFromTimeCycle(256);
     CSceneLights::SetFlatGrey(0.5f);
     CSceneLights::AddExtraDirectional(0, 0, 1, 1, 1, 1);
     EXPECT_EQ(CSceneLights::GetExtraLightCount(), 0);
@@ -143,7 +142,7 @@ TEST_F(SceneLightsTest, TheTimeCycleColoursDimmedByTheSunGlareLightTheScene)
     test::TimeCycleScope timeCycle(FlatTable(102, 153));  // 0.4 and 0.6
     test::TimeCycleScope::At(12);
     CCoronas::sunGlare = 0.5f;
-    CSceneLights::SetFromTimeCycle();
+    CSceneLights::SetFromTimeCycle(256);
     CCoronas::sunGlare = 1.0f;
     ExpectColour(CSceneLights::sceneAmbient, 0.2f, 0.2f, 0.2f);
     ExpectColour(CSceneLights::brightAmbient, 0.26f, 0.26f, 0.26f);
@@ -168,7 +167,7 @@ TEST_F(SceneLightsTest, TheTimeCycleColoursDimmedByTheSunGlareLightTheScene)
     // The bright ambient is held at 1.
     timeCycle.Load(FlatTable(204, 255));
     test::TimeCycleScope::At(12);
-    CSceneLights::SetFromTimeCycle();
+    CSceneLights::SetFromTimeCycle(256);
     ExpectColour(CSceneLights::brightAmbient, 1.0f, 1.0f, 1.0f);
     ExpectColour(CSceneLights::sceneAmbient, 0.8f, 0.8f, 0.8f);
 }
@@ -179,7 +178,7 @@ TEST_F(SceneLightsTest, ALightningFlashLightsTheAmbientWhiteUnlessTheCameraIsCov
     test::TimeCycleScope::At(1);
     CCullZoneSet::Init();
     CWeather::lightningFlash = 1;
-    CSceneLights::SetFromTimeCycle();
+    CSceneLights::SetFromTimeCycle(256);
     ExpectColour(CSceneLights::GetAmbientLight(), 1.0f, 1.0f, 1.0f);
     ExpectColour(CSceneLights::brightAmbient, 1.0f, 1.0f, 1.0f);
     ExpectColour(CSceneLights::sceneDirectional, 0.2f, 0.2f, 0.2f);
@@ -192,7 +191,7 @@ TEST_F(SceneLightsTest, ALightningFlashLightsTheAmbientWhiteUnlessTheCameraIsCov
     CTimer::frameCounter = 2;
     CCullZoneSet::Update();
     ASSERT_TRUE(CCullZoneSet::RainBlockedAtCamera());
-    CSceneLights::SetFromTimeCycle();
+    CSceneLights::SetFromTimeCycle(256);
     ExpectColour(CSceneLights::GetAmbientLight(), 0.2f, 0.2f, 0.2f);
 
     CWeather::lightningFlash = 0;
@@ -220,8 +219,7 @@ TEST_F(SceneLightsTest, ABrightnessAbove256RaisesTheSceneColoursButNotTheLights)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.brightness);
-        CFrontendMenu::SetBrightness(c.brightness);
-        CSceneLights::SetFromTimeCycle();
+        CSceneLights::SetFromTimeCycle(c.brightness);
         ExpectColour(CSceneLights::sceneAmbient, c.ambient, c.ambient, c.ambient);
         ExpectColour(CSceneLights::brightAmbient, c.bright, c.bright, c.bright);
         ExpectColour(CSceneLights::sceneDirectional, c.directional, c.directional, c.directional);
@@ -231,14 +229,13 @@ TEST_F(SceneLightsTest, ABrightnessAbove256RaisesTheSceneColoursButNotTheLights)
         CSceneLights::SetAmbientScene();
         ExpectColour(CSceneLights::GetAmbientLight(), c.ambient, c.ambient, c.ambient);
     }
-    CFrontendMenu::SetBrightness(256);
 }
 
 TEST_F(SceneLightsTest, EachDrawingPathSwitchesAndTintsTheTwoLights)
 {
     test::TimeCycleScope timeCycle(FlatTable(51, 102));  // scene ambient 0.2, directional 0.4
     test::TimeCycleScope::At(12);
-    CSceneLights::SetFromTimeCycle();
+    CSceneLights::SetFromTimeCycle(256);
     kit::Light* ambient = CSceneLights::GetAmbientLight();
     kit::Light* sun = CSceneLights::GetDirectionalLight();
 
@@ -439,10 +436,10 @@ TEST_F(SceneLightsBackend, AWhiteBoxIsBrighterAtNoonThanAtMidnightAndGreyUnderTh
     test::TimeCycleScope timeCycle(file);
 
     test::TimeCycleScope::At(12);
-    CSceneLights::SetFromTimeCycle();
+    CSceneLights::SetFromTimeCycle(256);
     const kit::Rgba noon = DrawBox();
     test::TimeCycleScope::At(0);
-    CSceneLights::SetFromTimeCycle();
+    CSceneLights::SetFromTimeCycle(256);
     const kit::Rgba midnight = DrawBox();
     CSceneLights::SetFlatGrey(0.5f);
     const kit::Rgba grey = DrawBox();

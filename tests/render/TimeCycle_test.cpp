@@ -473,7 +473,8 @@ TEST_F(TimeCycleSkyBackend, TheSkyGradientShowsTheTablesSkyColoursOfTheHour)
         test::TimeCycleScope::At(sky.hour);
         SetDefaultRenderStates();
         CClouds::RenderBackground(CTimeCycle::skyTopRed, CTimeCycle::skyTopGreen, CTimeCycle::skyTopBlue,
-                                  CTimeCycle::skyBottomRed, CTimeCycle::skyBottomGreen, CTimeCycle::skyBottomBlue, 255);
+                                  CTimeCycle::skyBottomRed, CTimeCycle::skyBottomGreen, CTimeCycle::skyBottomBlue, 255,
+                                  false);
         Capture();
 
         // The level camera sees the horizon across the middle of the screen: the gradient runs from

@@ -18,6 +18,7 @@
 #include "core/Random.h"
 #include "core/Timer.h"
 #include "frontend/FrontendMenu.h"
+#include "game/Game.h"
 #include "gameplay/Stats.h"
 #include "loading/AtomicModelInfo.h"
 #include "loading/DataFileLoader.h"
@@ -87,6 +88,7 @@ protected:
     void SetUp() override
     {
         test::ResetPadsAndWhatTheyRead();
+        CGame::ConnectLinks();  // the thunder's shake reaches the pads through the game's links
         CTimer::Initialise();
         CClock::Initialise(1000);
         CCullZoneSet::Init();
@@ -104,6 +106,7 @@ protected:
         CCullZoneSet::Init();
         CClock::Initialise(1000);
         CTimer::Initialise();
+        CGame::DisconnectLinks();
         test::ResetPadsAndWhatTheyRead();
     }
 

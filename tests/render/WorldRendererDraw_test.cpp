@@ -429,7 +429,7 @@ TEST_F(WorldRendererDraw, TheLightingHooksOfEachKindOfEntity)
             line[size_t(3 + c)] = 200.0f - 20.0f * float(c);
         }
     });
-    CSceneLights::SetFromTimeCycle();
+    CSceneLights::SetFromTimeCycle(256);
     const CSceneColour scene = CSceneLights::sceneAmbient;
     const CSceneColour bright = CSceneLights::brightAmbient;
     const CSceneColour sun = CSceneLights::sceneDirectional;

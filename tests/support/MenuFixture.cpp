@@ -9,6 +9,7 @@
 #include "frontend/Font.h"
 #include "frontend/FrontendMenu.h"
 #include "frontend/TextTable.h"
+#include "game/Game.h"
 #include "loading/TexDictionaryStore.h"
 #include "platform/kit/Kit.h"
 #include "platform/kit/null/NullDevice.h"
@@ -22,6 +23,7 @@ namespace test {
 void MenuFixture::StartMenu(const char* device, os::BackendKind backend, int width, int height)
 {
     ResetPadsAndWhatTheyRead();
+    CGame::ConnectLinks();  // the pads and their bindings read the menu through the game's links
     mAudio = std::make_unique<ScopedAudio>();  // its folder is the game folder from here on
     CFileAccess::Initialise();
     CFileAccess::SetUserFilesFolder(mUser.Path().c_str());
@@ -55,6 +57,7 @@ void MenuFixture::TearDown()
     mAudio.reset();
     CFileAccess::SetUserFilesFolder(nullptr);
     CTimer::Initialise();
+    CGame::DisconnectLinks();
     ResetPadsAndWhatTheyRead();
 }
 

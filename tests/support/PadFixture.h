@@ -9,6 +9,7 @@
 #include "core/InputBindings.h"
 #include "core/Pad.h"
 #include "frontend/FrontendMenu.h"
+#include "game/Game.h"
 #include "peds/Ped.h"
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
@@ -32,11 +33,20 @@ inline void ResetPadsAndWhatTheyRead()
     gPlayers[0].Clear();
 }
 
+// The pads among the game: what they read of the rest of the game comes through the game's links.
 class PadWorld : public ::testing::Test
 {
 protected:
-    void SetUp() override { ResetPadsAndWhatTheyRead(); }
-    void TearDown() override { ResetPadsAndWhatTheyRead(); }
+    void SetUp() override
+    {
+        ResetPadsAndWhatTheyRead();
+        CGame::ConnectLinks();
+    }
+    void TearDown() override
+    {
+        CGame::DisconnectLinks();
+        ResetPadsAndWhatTheyRead();
+    }
 
     // The keyboard handler's side: a key goes down or comes up between frames.
     static void Press(int32_t code) { CPad::keyboardTemp.Set(code, 255); }
