@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessTime.h"
 #include "core/FileAccess.h"
 #include "core/Timer.h"
 #include "core/Vector.h"
@@ -30,15 +31,6 @@ struct Camera;
 }
 
 namespace bench {
-
-// The thread's processor time in seconds: the machine is shared, and time spent waiting for it is
-// no part of the work's cost.
-inline double ThreadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 template <class Work> double Seconds(Work&& work)
 {

@@ -49,17 +49,21 @@ private:
 
 // Runs the benchmark's iterations, each timing work() once with the extra buildings out of the
 // world and once with them in, and returns the time with them over the time without; `seconds`
-// gets the time without them.
+// gets the time without them. The time is the wall clock's, or that of the clock given (seconds).
 template <class Work>
-double TimeWithAndWithout(benchmark::State& state, ExtraBuildings& extra, Work&& work, double& seconds)
+double TimeWithAndWithout(benchmark::State& state, ExtraBuildings& extra, Work&& work, double& seconds,
+                          double (*clock)() = nullptr)
 {
-    using Clock = std::chrono::steady_clock;
+    const auto now = [clock] {
+        return clock ? clock()
+                     : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
     const auto time = [&](bool in) {
         extra.SetInWorld(in);
         work();  // untimed: what the change of the lists left out of the caches comes back first
-        const auto start = Clock::now();
+        const double start = now();
         work();
-        const double taken = std::chrono::duration<double>(Clock::now() - start).count();
+        const double taken = now() - start;
         extra.SetInWorld(false);
         return taken;
     };

@@ -1,15 +1,19 @@
 // The scene drawing of the sample city as its buildings multiply: the city loaded from the game's
 // own sample folder on the null render device, its camera where the mission script fixes it,
-// and copies of every building stacked where the building stands (as many copies of each as
-// the building pool holds, up to 99), taken out of the world and put back in turn.
+// and copies of buildings stacked where each stands, taken out of the world and put back in turn:
+// of every building of the city (`/0`: as many copies of each as the building pool holds, 6 for
+// the sample city's 821), or of the buildings the first frame listed as visible alone (`/1`: as
+// many as the pool holds up to 99 each, enough to fill the visible list of 2,000 many times over
+// and to stack many floors under each lamp post's shadow).
 //
 // BM_CitySceneWithCopies times game frames with drawing (the render lists, the preparation of the
 // listed entities, the scene's passes and the effects, among them the static shadows of the lamp
 // posts) without the copies and with them, the order swapped every iteration; the counters give
 // the copies' factor (`buildings_factor`), the visible entities of each side (`visible_1x`,
 // `visible_nx`, at most the visible list's 2,000), the frame's time on each side (`frame_1x_us`,
-// `frame_nx_us`) and `per_visible_ratio`: the time per visible entity with the copies over the
-// time per visible entity without them (goal: 1.5 at most).
+// `frame_nx_us`, the thread's processor time: the machine is shared) and `per_visible_ratio`: the
+// time per visible entity with the copies over the time per visible entity without them (goal:
+// 1.5 at most).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -62,10 +66,19 @@ void BM_CitySceneWithCopies(benchmark::State& state)
         // Every building of the city, copied where it stands, as often as the pool allows.
         auto* pool = CPools::GetBuildingPool();
         std::vector<CBuilding*> originals;
-        for (int32_t i = 0; i < pool->GetSize(); ++i)
-            if (!pool->IsFreeSlot(i))
-                originals.push_back(pool->GetSlot(i));
-        const int room = pool->GetSize() - int(originals.size()) - 16;
+        const bool visibleOnly = state.range(0) != 0;
+        const CEntity* const* listed = CWorldRenderer::visibleEntities;
+        const CEntity* const* listedEnd = listed + CWorldRenderer::visibleCount;
+        int32_t used = 0;
+        for (int32_t i = 0; i < pool->GetSize(); ++i) {
+            if (pool->IsFreeSlot(i))
+                continue;
+            ++used;
+            CBuilding* building = pool->GetSlot(i);
+            if (!visibleOnly || std::find(listed, listedEnd, building) != listedEnd)
+                originals.push_back(building);
+        }
+        const int room = pool->GetSize() - used - 16;
         const int copies = std::clamp(room / std::max<int>(1, int(originals.size())), 0, kMaxCopies);
         bench::ExtraBuildings extra;
         for (int c = 0; c < copies; ++c) {
@@ -91,7 +104,7 @@ void BM_CitySceneWithCopies(benchmark::State& state)
         extra.SetInWorld(false);
         sample(false);
         double withoutSeconds = 0.0;
-        const double ratio = bench::TimeWithAndWithout(state, extra, Frames, withoutSeconds);
+        const double ratio = bench::TimeWithAndWithout(state, extra, Frames, withoutSeconds, bench::ThreadSeconds);
         const double frames = double(state.iterations()) * kFramesATiming;
         state.counters["buildings"] = double(originals.size());
         state.counters["buildings_factor"] = double(copies + 1);
@@ -105,6 +118,6 @@ void BM_CitySceneWithCopies(benchmark::State& state)
     }
     test::StopGame();
 }
-BENCHMARK(BM_CitySceneWithCopies)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10)->Repetitions(3);
+BENCHMARK(BM_CitySceneWithCopies)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10)->Repetitions(3);
 
 }  // namespace
