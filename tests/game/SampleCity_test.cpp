@@ -36,6 +36,8 @@
 #include "platform/kit/Frame.h"
 #include "platform/kit/Texture.h"
 #include "platform/os/Os.h"
+#include "render/Coronas.h"
+#include "render/EffectId.h"
 #include "render/Particle.h"
 #include "render/ParticleEmitter.h"
 #include "render/ParticleMgr.h"
@@ -710,6 +712,36 @@ TEST_F(SampleCityTest, ThePedClipsBindEveryGroupToTheCopsSkeletonAndCarryThePeds
         EXPECT_GT(swing, 0.3f) << walk.group;
         kit::ClumpDestroy(clump);
     }
+}
+
+// The street lamps' lights say they shine at night: at noon a lamp post near the camera shows no
+// corona, at midnight it does.
+TEST_F(SampleCityTest, TheStreetLampsLightAtNightOnly)
+{
+    CBuilding* lamp = nullptr;
+    auto* buildings = CPools::GetBuildingPool();
+    for (int32_t slot = 0; slot < buildings->GetSize() && !lamp; ++slot) {
+        CBuilding* building = buildings->GetSlot(slot);
+        if (building && building->modelIndex == sample::kLampPostId)
+            lamp = building;
+    }
+    ASSERT_NE(lamp, nullptr);
+    TheCamera.matrix.position = lamp->matrix.position + CVector(0.0f, -10.0f, 2.0f);
+    const auto lampCorona = [lamp] {
+        for (const CRegisteredCorona& corona : CCoronas::coronas)
+            if (corona.id == EffectIdOf(lamp, 0) && corona.targetIntensity > 0 && corona.red > 0)
+                return true;
+        return false;
+    };
+    for (const auto& [hour, lit] : {std::pair{12, false}, {15, false}, {0, true}, {21, true}}) {
+        SCOPED_TRACE(hour);
+        CCoronas::Init();
+        CClock::SetGameClock(static_cast<uint8_t>(hour), 0);
+        lamp->ProcessLightEffects();
+        EXPECT_EQ(lampCorona(), lit);
+    }
+    CCoronas::Init();
+    CClock::Initialise(1000);
 }
 
 TEST_F(SampleCityTest, TheShadowsFindEveryTextureTheyRead)

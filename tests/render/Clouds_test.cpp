@@ -8,20 +8,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "camera/Camera.h"
 #include "core/Clock.h"
+#include "core/FileAccess.h"
 #include "core/Timer.h"
 #include "gameplay/Weapon.h"
+#include "loading/TexDictionaryStore.h"
 #include "platform/kit/Raster.h"
 #include "platform/kit/RenderState.h"
+#include "platform/kit/Texture.h"
+#include "platform/os/Files.h"
 #include "render/Billboards.h"
 #include "render/Clouds.h"
 #include "render/Coronas.h"
 #include "render/SkyFixture.h"
 #include "render/TimeCycle.h"
 #include "render/Weather.h"
+#include "sampledata/SampleTextures.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -552,6 +559,58 @@ TEST_F(CloudsBackend, TheBackgroundShowsTheTopColourAboveTheGradientAndTheHorizo
     EXPECT_TRUE(near(Pixel(kWidth / 2, y0 - 2), 210, 180, 90)) << "the bottom colour just above the line";
     const kit::Rgba ground = Pixel(kWidth / 2, y0 + 20);
     EXPECT_EQ(ground.red + ground.green + ground.blue, 0);
+}
+
+// The sample city's low clouds, which are drawn added to the sky (so their texture's colour, not
+// its alpha, shapes them), fade to nothing at their rims: down the screen's middle column, through
+// the middle of the cloud ahead, the brightness rises and falls in small steps, with no edge.
+TEST_F(CloudsBackend, TheSampleCitysLowCloudsHaveSoftRims)
+{
+    test::TempFolder folder;
+    folder.MakeFolder("MODELS");
+    const std::vector<uint8_t> sprites = sample::SampleParticleDictionary();
+    folder.WriteFile("MODELS/PARTICLE.TXD", std::string(sprites.begin(), sprites.end()));
+    ASSERT_TRUE(os::SetCurrentFolder(folder.Path().c_str()));
+    CFileAccess::Initialise();
+    CTexDictionaryStore::Init();
+    ASSERT_TRUE(CTexDictionaryStore::LoadFromFile(CTexDictionaryStore::AddSlot("particle"), "MODELS\\PARTICLE.TXD"));
+    CClouds::Init();
+    ASSERT_NE(CClouds::cloudTextures[0], nullptr);
+    // Only the low layer: the big clouds' texture let go, and their sunlit edges with them.
+    kit::TextureDestroy(CClouds::cloudTextures[4]);
+    CClouds::cloudTextures[4] = nullptr;
+
+    CClock::SetGameClock(12, 0);
+    CWeather::cloudCoverage = 0.0f;
+    CWeather::fogAmount = 0.0f;
+    CTimeCycle::lowCloudsRed = CTimeCycle::lowCloudsGreen = CTimeCycle::lowCloudsBlue = 250;
+    // Low cloud 6 stands 800 ahead along y, 94 up: the camera looks straight at it.
+    CCameraView& view = TheCamera.GetActiveView();
+    view.front = CVector(0.0f, 800.0f, 94.0f);
+    view.front.Normalise();
+    view.ResetUpVector();
+    TheCamera.Process();
+    kit::CameraUpdateViewMatrix(TheCamera.renderCamera);
+    TheCamera.viewMatrix.UpdateFromRwMatrix();
+    SetDefaultRenderStates();
+    CBillboards::PrepareBuffer();
+    CClouds::Render();
+    Capture();
+
+    std::vector<int> column;
+    for (int y = 0; y < kHeight; ++y) {
+        const kit::Rgba p = Pixel(kWidth / 2, y);
+        column.push_back(std::max({p.red, p.green, p.blue}));
+    }
+    const int peak = *std::max_element(column.begin(), column.end());
+    ASSERT_GT(peak, 60) << "the cloud is seen";
+    EXPECT_EQ(column.front(), 0) << "the sky above it is clear";
+    EXPECT_EQ(column.back(), 0);
+    int steepest = 0;
+    for (size_t y = 1; y < column.size(); ++y)
+        steepest = std::max(steepest, std::abs(column[y] - column[y - 1]));
+    EXPECT_LE(steepest * 5, peak) << "a step of " << steepest << " where the cloud is " << peak << " at its brightest";
+    CTexDictionaryStore::Shutdown();
 }
 
 }  // namespace

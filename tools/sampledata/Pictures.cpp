@@ -335,7 +335,7 @@ Picture SpritePicture(int shape, Colour colour, int size)
             const int dx = x - half, dy = y - half;
             const int d = Root(dx * dx + dy * dy) * 256 / half;  // 0 at the middle, 256 at the edge
             int alpha = 0;
-            switch (shape % 6) {
+            switch (shape % 7) {
             case 0:  // soft spot
                 alpha = 255 - d;
                 break;
@@ -351,12 +351,21 @@ Picture SpritePicture(int shape, Colour colour, int size)
             case 4:  // streak: a horizontal bar that fades to its ends
                 alpha = std::abs(dy) * 4 < size ? 255 - std::abs(dx) * 256 / half : 0;
                 break;
-            default:  // dark blot for shadows
+            case 5:  // dark blot for shadows
                 alpha = (255 - d) * 3 / 4;
                 break;
+            default: {  // cloud puff: a smooth fall to nothing at the rim, in its colour too
+                const int t = std::max(0, 256 - d);
+                alpha = t * t * (768 - 2 * t) / (256 * 256);
+                break;
             }
-            if (alpha > 0)
-                picture.Set(x, y, Colour{colour.r, colour.g, colour.b, Clamp255(alpha)});
+            }
+            if (alpha <= 0)
+                continue;
+            // A puff's colour fades with its alpha, so that drawn added to the sky, which
+            // takes no alpha, it has no rim either.
+            const auto faded = [&](uint8_t c) { return shape % 7 == 6 ? Clamp255(c * alpha / 255) : c; };
+            picture.Set(x, y, Colour{faded(colour.r), faded(colour.g), faded(colour.b), Clamp255(alpha)});
         }
     return picture;
 }

@@ -75,7 +75,8 @@ Picture ClothPicture(Colour cloth, Colour skin);    // a ped's clothes with face
 Picture ClockFacePicture();
 // A loading screen: a sky over the city's skyline, its colours varied by the number.
 Picture SplashPicture(int number, int size);
-// A round sprite of the effects: soft spot, ring, star and so on, by `shape`.
+// A round sprite of the effects by `shape`: 0 soft spot, 1 ring, 2 star, 3 hard disc, 4 streak,
+// 5 dark blot, 6 cloud puff (its colour fading with its alpha).
 Picture SpritePicture(int shape, Colour colour, int size);
 
 }  // namespace sample

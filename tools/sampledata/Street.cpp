@@ -141,10 +141,11 @@ void WriteStreet(SampleFolder& folder)
     objects += "end\n";
     objects += "end\n";
     objects += "hier\n" + std::to_string(kClockId) + " cityclock generic\nend\n";
-    // The lamps' lights; a wisp of steam off the kiosk and the stall; peds drawn to the phone booth.
+    // The lamps' lights, lit at night only (flash mode 1); a wisp of steam off the kiosk and the
+    // stall; peds drawn to the phone booth.
     objects += "2dfx\n";
     objects += std::to_string(kLampPostId) +
-               " 1.8 0 5.8 255 236 190 200 0 \"coronastar\" \"lamp_shad_64\" 60 8 1.4 5 80 0 1 0 0\n";
+               " 1.8 0 5.8 255 236 190 200 0 \"coronastar\" \"lamp_shad_64\" 60 8 1.4 5 80 1 1 0 0\n";
     objects += std::to_string(kKioskId) + " 0.8 0 2.7 220 220 220 255 1 4 0 0 1 0.4\n";
     // The stall's kiosk stands 1.5 off its middle: the stall steams from there.
     objects += std::to_string(kMarketStallId) + " 2.3 0 2.7 220 220 220 255 1 4 0 0 1 0.4\n";

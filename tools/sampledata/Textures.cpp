@@ -27,7 +27,8 @@ struct Sprite
 
 // The effect sprites the built code reads from the "particle" dictionary: the coronas' and the
 // shadows' textures (which the lights of the object types name too), the point lights' haze, the
-// sky's clouds and the litter's leaves and newspapers.
+// sky's clouds (soft puffs: the low layer is drawn added to the sky) and the litter's leaves and
+// newspapers.
 constexpr Sprite kSprites[] = {
     {"coronastar", 2, {255, 255, 255, 255}},    {"corona", 0, {255, 255, 255, 255}},
     {"coronamoon", 3, {255, 255, 240, 255}},    {"coronareflect", 0, {255, 255, 255, 255}},
@@ -41,8 +42,8 @@ constexpr Sprite kSprites[] = {
     {"outline3_64", 1, {255, 255, 255, 255}},   {"bloodpool_64", 5, {120, 0, 0, 255}},
     {"reflection01", 0, {255, 255, 255, 255}},  {"goal", 1, {255, 255, 255, 255}},
     {"walk_dont", 3, {255, 60, 40, 255}},       {"wincrack_32", 2, {220, 230, 240, 255}},
-    {"cloud1", 0, {240, 240, 245, 255}},        {"cloud2", 0, {225, 228, 235, 255}},
-    {"cloud3", 0, {210, 215, 225, 255}},        {"cloudhilit", 1, {255, 255, 255, 255}},
+    {"cloud1", 6, {240, 240, 245, 255}},        {"cloud2", 6, {225, 228, 235, 255}},
+    {"cloud3", 6, {210, 215, 225, 255}},        {"cloudhilit", 1, {255, 255, 255, 255}},
     {"gameleaf02_64", 3, {170, 120, 40, 255}},  {"newspaper01_64", 5, {235, 235, 225, 255}},
     {"newspaper02_64", 5, {225, 220, 200, 255}},
 };
@@ -94,7 +95,9 @@ Picture WaterPicture()
     return water;
 }
 
-void WriteParticles(SampleFolder& folder)
+}  // namespace
+
+std::vector<uint8_t> SampleParticleDictionary()
 {
     DictionaryBuilder sprites;
     for (const Sprite& sprite : kSprites)
@@ -114,7 +117,14 @@ void WriteParticles(SampleFolder& folder)
                     true);
     }
     sprites.Add("water_old", WaterPicture());
-    folder.Write("MODELS/PARTICLE.TXD", AsText(sprites.Bytes()));
+    return sprites.Bytes();
+}
+
+namespace {
+
+void WriteParticles(SampleFolder& folder)
+{
+    folder.Write("MODELS/PARTICLE.TXD", AsText(SampleParticleDictionary()));
 }
 
 void WriteSplash(SampleFolder& folder, const std::string& name, int number)
