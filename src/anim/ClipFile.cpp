@@ -43,16 +43,18 @@ bool TagIs(const char tag[4], const char* expected)
 }
 
 // The chunks of one clip file, read from an open file at its present position. The rest of the
-// file is read in one go (its many small chunks would otherwise be as many reads); a file that
-// gives fewer bytes than its size ends where its bytes end.
+// file (at most `limit` bytes of it) is read in one go (its many small chunks would otherwise be
+// as many reads); a file that gives fewer bytes than its size ends where its bytes end.
 class ChunkSource
 {
 public:
-    explicit ChunkSource(os::File* file)
+    ChunkSource(os::File* file, uint32_t limit)
     {
         const int64_t size = CFileAccess::GetFileSize(file);
         const int64_t at = os::TellFile(file);
-        const uint64_t rest = size >= 0 && at >= 0 && size >= at ? uint64_t(size - at) : 0;
+        uint64_t rest = size >= 0 && at >= 0 && size >= at ? uint64_t(size - at) : 0;
+        if (rest > limit)
+            rest = limit;
         if (rest == 0 || rest > UINT32_MAX)
             return;
         mBytes.reset(new (std::nothrow) uint8_t[size_t(rest)]);
@@ -301,11 +303,11 @@ void LoadClipFile(const char* path)
     CFileAccess::CloseFile(file);
 }
 
-void ReadClipFile(os::File* file, bool packed)
+void ReadClipFile(os::File* file, bool packed, uint32_t limit)
 {
     if (!file)
         return;
-    ChunkSource source(file);
+    ChunkSource source(file, limit);
     char tag[4];
     uint32_t size = 0;
     if (!source.Header(tag, size))

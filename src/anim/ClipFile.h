@@ -3,6 +3,8 @@
 // and keys. Each pack read becomes a bank of CClipStore.
 #pragma once
 
+#include <cstdint>
+
 namespace os {
 struct File;
 }
@@ -14,4 +16,5 @@ void LoadClipFile(const char* path);
 // clips). Packs that would pass the store's two banks or 250 clips are refused; a file that ends
 // early or holds a count or size that cannot be keeps the clips read before the fault and frees
 // the one it was reading. Each fault is traced.
-void ReadClipFile(os::File* file, bool packed);
+// At most `limit` bytes are read (the end of an archive entry).
+void ReadClipFile(os::File* file, bool packed, uint32_t limit = UINT32_MAX);

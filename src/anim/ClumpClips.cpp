@@ -45,6 +45,15 @@ const CClipInstance* BoundTemplate(int32_t group, int32_t id)
 
 // ---- playing clips on a clump -------------------------------------------------------------------
 
+bool LinkClipFirst(kit::Clump* clump, CClipInstance* instance)
+{
+    CClumpClipData* data = GetClumpClipData(clump);
+    if (!data || !instance)
+        return false;
+    LinkFirst(data, instance);
+    return true;
+}
+
 CClipInstance* StartClipSyncedWith(kit::Clump* clump, CClipInstance* syncWith, int32_t group, int32_t id)
 {
     CClumpClipData* data = GetClumpClipData(clump);

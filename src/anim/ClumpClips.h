@@ -48,6 +48,9 @@ void SetClipsBlendDelta(kit::Clump* clump, uint32_t flags, float delta);
 // Deletes every instance sharing any of the flags (every instance when 0).
 void DeleteClipsWithFlags(kit::Clump* clump, uint32_t flags);
 void DeleteAllClips(kit::Clump* clump);
+// Links the instance first in the clump's list, as it is; false (not linked) when the clump has
+// no clip data.
+bool LinkClipFirst(kit::Clump* clump, CClipInstance* instance);
 // The handler runs once when the clip finishes.
 void SetClipEndHandler(CClipInstance* instance, ClipCallback callback, void* data);
 // The handler runs when the instance is deleted by blending out.

@@ -19,6 +19,7 @@ class CDormantObject;
 class CDummy;
 class CEntryInfoNode;
 class CObject;
+class CObjectPoolRoom;
 class CPed;
 class CPlayerPed;
 class CPolicePed;
@@ -48,7 +49,7 @@ public:
     using CVehiclePool = CPool<CVehicle, CCar, CBoat, CTrain>;
     using CBuildingPool = CPool<CBuilding>;
     using CTreadablePool = CPool<CTreadable>;
-    using CObjectPool = CPool<CObject>;
+    using CObjectPool = CPool<CObject, CObjectPoolRoom>;
     using CDummyPool = CPool<CDummy, CDormantObject>;
     using CAudioScriptObjectPool = CPool<CAudioScriptObject>;
 

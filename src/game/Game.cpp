@@ -881,6 +881,8 @@ bool CGame::Shutdown()
     CWeapon::ShutdownWeapons();
     CPed::Shutdown();
     MBlurClose();
+    // The cutscene's actors and clips go while the world and the camera they live in are there.
+    CCutsceneDirector::DeleteLoadedCutscene();
     TheCamera.Shutdown();
     RemovePlayerPed();
     CWorldRenderer::Shutdown();

@@ -11,6 +11,13 @@ void CWantedLevel::Initialise()
     level = 0;
     for (CPolicePed*& pursuer : pursuers)
         pursuer = nullptr;
+    ClearCrimeQueue();
+}
+
+void CWantedLevel::ClearCrimeQueue()
+{
+    for (CCrimeBeingQd& crime : crimeQueue)
+        crime = CCrimeBeingQd();
 }
 
 bool CWantedLevel::NeedsLevel4Units() const

@@ -40,6 +40,8 @@ public:
 
     // Copies one entry to the end. False (nothing added) when the directory is full.
     bool AddEntry(const CDirectoryEntry& entry);
+    // No entries (the capacity stays).
+    void Clear() { count = 0; }
     // Appends every complete 32-byte entry of the file (opened "rb" through the game's file
     // access) until a read comes back short or the directory is full. False when the file cannot
     // be opened, which adds nothing.

@@ -20,6 +20,10 @@ public:
     float m_fMaxStamina = 150.0f;   // grows with sprint training, up to 1000
     // Objects that the script registered as lock-on targets (object pool handles, -1 none).
     int32_t m_aTargetObjects[kTargetObjects] = {-1, -1, -1, -1};
+    // The aiming angles: the walk stick's direction against the ped's facing, and the vertical
+    // aim (radians).
+    float m_fStrafeAngle = 0.0f;
+    float m_fAimPitch = 0.0f;
 
     CPlayerPed();
 

@@ -18,6 +18,7 @@
 #include "world/Entity.h"
 
 uint8_t CTheScripts::sceneFlag = 0;
+uint8_t CTheScripts::holdFlag = 0;
 uint8_t CTheScripts::scriptSpace[kScriptSpaceSize];
 CScriptThread CTheScripts::scriptThreads[kNumThreads];
 CScriptThread* CTheScripts::idleThreads = nullptr;
@@ -146,6 +147,7 @@ void CTheScripts::ResetTables()
 
     failMissionCountdown = 0;
     playerControlCountdown = 0;
+    holdFlag = 0;
     areaDebug = 0;
     firstTimePlayerControl = 1;
     numDebugLines = 0;

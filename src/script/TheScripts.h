@@ -62,6 +62,9 @@ public:
     // The scene flag: while set, particle emitter objects stay active at any distance. No
     // command sets it yet.
     static uint8_t sceneFlag;
+    // The hold flag: while set, the cutscene director also takes pad 0's Start as a skip. No
+    // command sets it yet.
+    static uint8_t holdFlag;
 
     // ---- capacities ---------------------------------------------------------------------------
     static constexpr int32_t kMainPartSize = 131072;

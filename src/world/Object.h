@@ -108,3 +108,11 @@ public:
     // The same for the temporary objects nearer to the point than the radius.
     static void PurgeTemporariesNear(const CVector& point, float radius);
 };
+
+// The room a slot of the Objects pool keeps: an object and one pointer more, what the largest
+// class kept in the pool adds to it (the cutscene's head actor, which checks that it fits). Never
+// made.
+class CObjectPoolRoom : public CObject
+{
+    [[maybe_unused]] void* mRoom = nullptr;
+};

@@ -142,6 +142,7 @@ TEST_F(SampleCityTest, TheLevelListsReadEveryFileInTheirOrderWithoutTrouble)
         "Loading texture dictionary file MODELS\\GENERIC.TXD",
         "Loading object types from DATA\\MAPS\\STREET.IDE...",
         "Loading object types from DATA\\DEFAULT.IDE...",
+        "Loading object types from DATA\\CUTSCENE.IDE...",
         "Loading object types from DATA\\MAPS\\BRIDGE.IDE...",
         "Loading model file MODELS\\GENERIC\\KIOSK.DFF",
         "Loading model file MODELS\\GENERIC\\WHEELS.DFF",
@@ -348,9 +349,9 @@ TEST_F(SampleCityTest, EveryArchiveEntryStreamsIn)
             ids.push_back(id);
     const sample::CityPlan& city = City();
     // The buildings with their far models and lit windows, the road pieces, the furniture, the
-    // people, the cars and the bridge's three pieces.
+    // people, the cars, the bridge's three pieces and the cutscene's talking head.
     const size_t expected = city.buildings.size() * 2 + 2 * sample::kTimedPairs + 6 + 2 + sample::StreetProps().size() +
-                            sample::TreeNames().size() + 4 + 3 + 3;
+                            sample::TreeNames().size() + 4 + 3 + 3 + 1;
     EXPECT_EQ(ids.size(), expected);
     for (int32_t id : ids)
         CModelStreamer::QueueModelLoad(id, 0x01);
@@ -381,7 +382,7 @@ TEST_F(SampleCityTest, EveryArchiveEntryStreamsIn)
             EXPECT_EQ(kit::ClumpCountAtomics(ped->clump), nearAtomics + 2);
         }
     }
-    for (int32_t id : {sample::kSaloonId, sample::kTaxiId, sample::kPoliceCarId})
+    for (int32_t id : {sample::kSaloonId, sample::kTaxiId, sample::kPoliceCarId, sample::kCutsceneHeadId})
         EXPECT_NE(static_cast<const CHierarchyModelInfo*>(CModelInfoStore::GetModelInfo(id))->clump, nullptr) << id;
     for (const sample::Block& block : city.blocks) {
         if (block.buildingCount == 0)

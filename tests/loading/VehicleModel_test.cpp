@@ -74,13 +74,7 @@ public:
 
     int Frame(const std::string& name, int parent, float x = 0, float y = 0, float z = 0)
     {
-        test::FixtureFrame frame;
-        frame.name = name;
-        frame.parent = parent;
-        frame.position[0] = x;
-        frame.position[1] = y;
-        frame.position[2] = z;
-        mClump.frames.push_back(frame);
+        mClump.frames.push_back(test::NamedFrame(name, parent, x, y, z));
         return int(mClump.frames.size()) - 1;
     }
 

@@ -30,6 +30,7 @@
 #include "support/GameFixture.h"
 #include "support/KitStreamWriter.h"
 #include "support/RenderWorld.h"
+#include "support/ScreenCamera.h"
 #include "support/ShownFrame.h"
 #include "support/TimeCycleWriter.h"
 #include "world/Building.h"
@@ -60,21 +61,9 @@ constexpr Building kBuildings[] = {
     {"box_hidden", 50.0f, 100.0f, {230, 220, 30}, true},
 };
 
-// A box from `low` to `high` of one prelit colour, six sides of two triangles each.
 test::FixtureMesh PrelitBox(const CVector& low, const CVector& high, const std::array<uint8_t, 3>& colour)
 {
-    test::FixtureMesh mesh;
-    for (int i = 0; i < 8; i++)
-        mesh.positions.push_back({i & 1 ? high.x : low.x, i & 2 ? high.y : low.y, i & 4 ? high.z : low.z});
-    mesh.prelit.assign(8, {colour[0], colour[1], colour[2], 255});
-    constexpr uint16_t kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
-                                       {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-    for (const auto& face : kFaces) {
-        mesh.triangles.push_back({face[0], face[1], face[2], 0});
-        mesh.triangles.push_back({face[0], face[2], face[3], 0});
-    }
-    mesh.materials.push_back({});
-    return mesh;
+    return test::PrelitBoxMesh({low.x, low.y, low.z}, {high.x, high.y, high.z}, colour);
 }
 
 // A flat piece of road: a quad at the height of the ground.
@@ -116,17 +105,7 @@ protected:
             return;
         kit::KeepShownFrames(true);
         // A day of one light: the sky one colour, far clip 2000, fog only from 1000 on.
-        test::TimeCycleFile table;
-        for (auto& weather : table.lines) {
-            for (test::TimeCycleLine& line : weather) {
-                for (int c = 0; c < 3; c++) {
-                    line[size_t(6 + c)] = kSky[size_t(c)];  // sky top
-                    line[size_t(9 + c)] = kSky[size_t(c)];  // sky bottom
-                }
-                line[24] = 2000.0f;
-                line[25] = 1000.0f;
-            }
-        }
+        const test::TimeCycleFile table = test::PlainSkyTimeCycle(kSky);
         mFolder.MakeFolder("game/DATA");
         mFolder.WriteFile("game/DATA/TIMECYC.DAT", test::WriteTimeCycle(table));
         ASSERT_TRUE(CGame::InitialiseCore());
@@ -171,14 +150,10 @@ protected:
         return entity;
     }
 
-    // Where the world point shows on the screen: the render camera's view matrix gives x / z and
-    // y / z across the frame.
+    // Where the world point shows on the screen.
     static void Project(const CVector& point, int& x, int& y)
     {
-        const kit::Matrix* view = kit::CameraGetViewMatrix(CGame::renderCamera);
-        const kit::V3d p = kit::TransformPoint(*view, {point.x, point.y, point.z});
-        x = static_cast<int>(p.x / p.z * 640.0f);
-        y = static_cast<int>(p.y / p.z * 448.0f);
+        test::ProjectToFrame(CGame::renderCamera, point, 640, 448, x, y);
     }
 
     // The colour at the pixel is the one given, give or take a little of the device's rounding.

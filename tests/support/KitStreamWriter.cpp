@@ -45,6 +45,17 @@ void ChunkBytes::String(const std::string& text)
 
 // ---- clumps -----------------------------------------------------------------------------------
 
+FixtureFrame NamedFrame(const std::string& name, int parent, float x, float y, float z)
+{
+    FixtureFrame frame;
+    frame.name = name;
+    frame.parent = parent;
+    frame.position[0] = x;
+    frame.position[1] = y;
+    frame.position[2] = z;
+    return frame;
+}
+
 namespace {
 
 constexpr uint32_t kStruct = 1, kExtension = 3, kTexture = 6, kMaterial = 7, kMaterialList = 8;
@@ -113,7 +124,7 @@ void WriteMaterial(ChunkBytes& out, const FixtureGeometry& geometry, int index)
     out.End(material);
 }
 
-void WriteSkin(ChunkBytes& out, const FixtureGeometry& geometry)
+void WriteSkin(ChunkBytes& out, const FixtureGeometry& geometry, int vertices)
 {
     const size_t chunk = out.Begin(kSkinId);
     out.U8(uint8_t(geometry.skinBones));
@@ -122,10 +133,10 @@ void WriteSkin(ChunkBytes& out, const FixtureGeometry& geometry)
     out.U8(0);
     for (int bone = 0; bone < geometry.skinBones; ++bone)
         out.U8(uint8_t(bone));
-    for (int vertex = 0; vertex < geometry.vertices; ++vertex)
+    for (int vertex = 0; vertex < vertices; ++vertex)
         for (int i = 0; i < 4; ++i)
             out.U8(i == 0 ? uint8_t(vertex % geometry.skinBones) : 0);
-    for (int vertex = 0; vertex < geometry.vertices; ++vertex)
+    for (int vertex = 0; vertex < vertices; ++vertex)
         for (int i = 0; i < 4; ++i)
             out.F32(i == 0 ? 1.0f : 0.0f);
     for (int bone = 0; bone < geometry.skinBones; ++bone)
@@ -286,6 +297,8 @@ void WriteMeshGeometry(ChunkBytes& out, const FixtureGeometry& geometry)
         }
         out.End(split);
     }
+    if (geometry.skinBones > 0)
+        WriteSkin(out, geometry, int(mesh.positions.size()));
     out.End(extension);
     out.End(chunk);
 }
@@ -368,7 +381,7 @@ void WriteGeometry(ChunkBytes& out, const FixtureGeometry& geometry)
     if (geometry.meshSplit)
         WriteMeshSplit(out, geometry);
     if (geometry.skinBones > 0)
-        WriteSkin(out, geometry);
+        WriteSkin(out, geometry, geometry.vertices);
     out.End(extension);
     out.End(chunk);
 }
@@ -528,6 +541,52 @@ FixtureClump MakeSkinnedFixtureClump()
     clump.geometries = {geometry};
     clump.atomics = {FixtureAtomic{0, 0, 0x05, false}};
     return clump;
+}
+
+FixtureMesh PrelitBoxMesh(const std::array<float, 3>& low, const std::array<float, 3>& high,
+                          const std::array<uint8_t, 3>& colour)
+{
+    FixtureMesh mesh;
+    for (int i = 0; i < 8; i++)
+        mesh.positions.push_back({i & 1 ? high[0] : low[0], i & 2 ? high[1] : low[1], i & 4 ? high[2] : low[2]});
+    mesh.prelit.assign(8, {colour[0], colour[1], colour[2], 255});
+    constexpr uint16_t kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                       {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    for (const auto& face : kFaces) {
+        mesh.triangles.push_back({face[0], face[1], face[2], 0});
+        mesh.triangles.push_back({face[0], face[2], face[3], 0});
+    }
+    mesh.materials.push_back({});
+    return mesh;
+}
+
+// ---- hierarchical animations ------------------------------------------------------------------
+
+std::vector<uint8_t> WriteHierarchyAnimation(const FixtureHierarchyAnimation& animation, uint32_t version)
+{
+    ChunkBytes out(version);
+    const size_t chunk = out.Begin(27);
+    out.I32(animation.version);
+    out.I32(animation.trackCount.value_or(int32_t(animation.tracks.size())));
+    out.F32(animation.duration);
+    for (const std::vector<FixtureHierarchyKey>& track : animation.tracks) {
+        out.I32(animation.keyCount.value_or(int32_t(track.size())));
+        for (const FixtureHierarchyKey& key : track) {
+            out.F32(key.time);
+            for (float value : key.rotation)
+                out.F32(value);
+            for (float value : key.translation)
+                out.F32(value);
+        }
+    }
+    out.End(chunk);
+    return out.Data();
+}
+
+std::array<float, 4> TurnAboutZ(float degrees)
+{
+    const double half = double(degrees) * 3.14159265358979323846 / 360.0;
+    return {0.0f, 0.0f, float(std::sin(half)), float(std::cos(half))};
 }
 
 // ---- texture dictionaries ---------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ struct FixtureFrame
     int hierarchyBones = 0;  // > 0 on a skeleton's root: bones with ids 0 .. n-1
 };
 
+// A frame of a hand-built clump: named, below `parent` (-1 for the root), at (x, y, z).
+FixtureFrame NamedFrame(const std::string& name, int parent, float x = 0.0f, float y = 0.0f, float z = 0.0f);
+
 // Geometry given vertex by vertex, for models that are meant to be looked at.
 struct FixtureMesh
 {
@@ -82,6 +86,11 @@ struct FixtureMesh
     std::vector<Material> materials;  // at least one when there are triangles
 };
 
+// A box from `low` to `high` of one prelit colour: six sides of two triangles each, no normals
+// (drawn unlit, in the colour as it is).
+FixtureMesh PrelitBoxMesh(const std::array<float, 3>& low, const std::array<float, 3>& high,
+                          const std::array<uint8_t, 3>& colour);
+
 struct FixtureGeometry
 {
     int vertices = 3;
@@ -91,7 +100,7 @@ struct FixtureGeometry
     bool textured = false;
     int materials = 1;
     std::string texture;  // the materials' texture, when not empty
-    int skinBones = 0;    // > 0 writes a skin: vertex v is moved by bone v % skinBones
+    int skinBones = 0;    // > 0 writes a skin: vertex v is moved by bone v % skinBones (also of a mesh)
     bool meshSplit = true;
     // When it has positions, the geometry is this mesh and the made-up fields above (vertex and
     // triangle counts, prelit, normals, textured, materials, texture) are not used.
@@ -151,6 +160,30 @@ std::vector<uint8_t> WriteClump(const FixtureClump& clump);
 std::vector<uint8_t> WriteGeometryList(const std::vector<FixtureGeometry>& geometries,
                                        uint32_t version = kFixtureVersion);
 void WriteGeometry(ChunkBytes& out, const FixtureGeometry& geometry);
+
+// One key of a bone's track in a hierarchical animation.
+struct FixtureHierarchyKey
+{
+    float time = 0.0f;
+    std::array<float, 4> rotation{0.0f, 0.0f, 0.0f, 1.0f};  // quaternion x, y, z, w
+    std::array<float, 3> translation{};
+};
+
+struct FixtureHierarchyAnimation
+{
+    float duration = 0.0f;
+    std::vector<std::vector<FixtureHierarchyKey>> tracks;  // one a bone
+    int32_t version = 0x100;
+    std::optional<int32_t> trackCount;  // written in place of the real count
+    std::optional<int32_t> keyCount;    // written in place of every track's real count
+};
+
+// A hierarchical animation chunk (27): version, track count, duration, then each track's key
+// count and keys (time, rotation, translation).
+std::vector<uint8_t> WriteHierarchyAnimation(const FixtureHierarchyAnimation& animation,
+                                             uint32_t version = kFixtureVersion);
+// A turn of `degrees` about the z axis, as a key's rotation.
+std::array<float, 4> TurnAboutZ(float degrees);
 
 struct FixtureTexture
 {

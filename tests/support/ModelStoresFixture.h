@@ -4,10 +4,14 @@
 #pragma once
 
 #include "loading/CdStream.h"
+#include "loading/DataFileLoader.h"
+#include "loading/HierarchyModelInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "loading/ModelStreamer.h"
 #include "loading/TexDictionaryStore.h"
+#include "platform/kit/Stream.h"
 #include "platform/kit/Texture.h"
+#include "support/KitStreamWriter.h"
 #include "world/CollisionTests.h"
 
 namespace test {
@@ -23,6 +27,21 @@ inline void StopModelStores()
 {
     CModelInfoStore::Shutdown();
     CTexDictionaryStore::Shutdown();
+}
+
+// A hierarchy model of the id and name whose clump is read, as the streamer reads one, from the
+// clump written of the description; null when the store or the reader refuses it.
+inline CHierarchyModelInfo* LoadClumpModel(int32_t id, const char* name, const FixtureClump& clump)
+{
+    CHierarchyModelInfo* model = CModelInfoStore::AddHierarchyModel(id);
+    if (!model)
+        return nullptr;
+    model->SetName(name);
+    const std::vector<uint8_t> bytes = WriteClump(clump);
+    kit::Stream* stream = kit::Stream::OpenMemoryRead(bytes.data(), bytes.size());
+    const bool read = CDataFileLoader::LoadStreamedClumpModel(*stream, id);
+    kit::Stream::Close(stream);
+    return read && model->GetRenderObject() ? model : nullptr;
 }
 
 // Takes every streamed id out of memory, stops the streamer and the disc reader, and puts the

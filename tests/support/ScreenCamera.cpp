@@ -37,6 +37,14 @@ void AimGameCameraAlongY(kit::Camera* camera, float fieldOfView)
     TheCamera.Process();
 }
 
+void ProjectToFrame(const kit::Camera* camera, const CVector& point, int width, int height, int& x, int& y)
+{
+    const kit::Matrix* view = kit::CameraGetViewMatrix(const_cast<kit::Camera*>(camera));
+    const kit::V3d p = kit::TransformPoint(*view, {point.x, point.y, point.z});
+    x = static_cast<int>(p.x / p.z * static_cast<float>(width));
+    y = static_cast<int>(p.y / p.z * static_cast<float>(height));
+}
+
 bool StartNullScreenAlongY(int width, int height, os::Window*& window, kit::Camera*& camera)
 {
     if (!StartKitOnWindow("null", os::BackendKind::Null, "bench", width, height, 0x100000, window))

@@ -23,6 +23,22 @@ TimeCycleFile DistinctTimeCycle()
     return file;
 }
 
+TimeCycleFile PlainSkyTimeCycle(const std::array<uint8_t, 3>& sky)
+{
+    TimeCycleFile file;
+    for (auto& weather : file.lines) {
+        for (TimeCycleLine& line : weather) {
+            for (int c = 0; c < 3; c++) {
+                line[size_t(6 + c)] = sky[size_t(c)];  // sky top
+                line[size_t(9 + c)] = sky[size_t(c)];  // sky bottom
+            }
+            line[24] = 2000.0f;
+            line[25] = 1000.0f;
+        }
+    }
+    return file;
+}
+
 std::string WriteTimeCycle(const TimeCycleFile& file, LineEnd end)
 {
     const char* const lineEnd = end == LineEnd::CrLf ? "\r\n" : "\n";

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -36,6 +37,10 @@ bool IsTimeCycleFloatColumn(int column);
 // columns of its line: column c (1..40) of hour h and weather w holds (h * 4 + w + c * 100) mod
 // 256, a colour the game takes (whole numbers), or that number / 8 in the columns with a point.
 TimeCycleFile DistinctTimeCycle();
+
+// A day of one light in every weather: the sky one colour (top and bottom), far clip 2000, fog
+// only from 1000 on, every other value 0.
+TimeCycleFile PlainSkyTimeCycle(const std::array<uint8_t, 3>& sky);
 
 // The file's text, ending each line as asked; starts with a comment line.
 std::string WriteTimeCycle(const TimeCycleFile& file, LineEnd end = LineEnd::CrLf);

@@ -27,6 +27,7 @@
 #include "support/ClipFileWriter.h"
 #include "support/ColFileWriter.h"
 #include "support/CullZoneFileWriter.h"
+#include "support/CutsceneArchiveWriter.h"
 #include "support/CutscenePathWriter.h"
 #include "support/KitStreamWriter.h"
 #include "support/LanguageFileWriter.h"
@@ -91,6 +92,7 @@ public:
     }
 
     bool Failed() const { return mFailed; }
+    void Fail() { mFailed = true; }
     int Count() const { return mCount; }
 
 private:
@@ -343,7 +345,21 @@ void ClipSeeds(Corpus& corpus, const fs::path& sample)
     corpus.Add("clip_file_fuzz", "sample-PED.IFP", bytes);
 }
 
-void CutsceneSeeds(Corpus& corpus)
+// The cutscene archive fuzz target's input: the directory's length, the directory, the archive.
+std::string ArchiveInput(const std::string& directory, const std::string& image)
+{
+    const uint32_t size = uint32_t(directory.size());
+    std::string bytes = {char(size & 0xFF), char(size >> 8 & 0xFF), char(size >> 16 & 0xFF), char(size >> 24)};
+    return bytes + directory + image;
+}
+
+std::string ReadSample(const fs::path& sample, const std::string& relative)
+{
+    std::ifstream in(os::ResolvePath((sample / relative).string()), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void CutsceneSeeds(Corpus& corpus, const fs::path& sample)
 {
     // A flight with every kind of segment: keys 50 ms apart, two at one time, a roll, a first key
     // after 0 and control points off the line.
@@ -355,6 +371,37 @@ void CutsceneSeeds(Corpus& corpus)
     flight.position.insert(flight.position.begin() + 1, {2.5f, {4.0f, -8.0f, 3.0f}, {2.0f, -10.0f, 3.0f}, {6.0f, -6.0f, 3.5f}});
     corpus.Add("cutscene_path_fuzz", "flight", test::WriteCutscenePathText(flight));
     corpus.Add("cutscene_path_fuzz", "unterminated", test::WriteCutscenePathText(flight, false));
+    test::FixtureHierarchyAnimation nod;
+    nod.duration = 1.5f;
+    nod.tracks = {{{0.0f, test::TurnAboutZ(0.0f), {0.0f, 0.0f, 0.1f}}, {0.75f, test::TurnAboutZ(20.0f), {0.0f, 0.02f, 0.1f}},
+                   {1.5f, test::TurnAboutZ(0.0f), {0.0f, 0.0f, 0.1f}}},
+                  {},
+                  {{0.5f, {0.3f, 0.0f, 0.0f, 0.95f}, {0.0f, 0.0f, 0.0f}}}};
+    corpus.Add("kit_hierarchy_animation_fuzz", "nod", test::WriteHierarchyAnimation(nod));
+
+    // A cutscene of the clips the target's models are named for, its path and a head.
+    test::ClipKeyFixture from, to;
+    from.translation[1] = 1.0f;
+    to.translation[1] = 3.0f;
+    to.time = 1.0f;
+    test::CutsceneFixture cutscene;
+    cutscene.name = "FUZZ";
+    cutscene.clips = {test::ClipFixture{"guard", {test::ClipTrackFixture{"Smid", "KRT0", {from, to}, {}, {}}}, {}},
+                      test::ClipFixture{"crate", {test::ClipTrackFixture{"Smid", "KR00", {from, to}, {}, {}}}, {}}};
+    cutscene.paths = flight;
+    nod.tracks.resize(1);
+    cutscene.heads = {{"FACE", nod}};
+    test::ArchiveWriter archive;
+    test::AddCutscene(archive, cutscene);
+    corpus.Add("cutscene_archive_fuzz", "guard-and-crate", ArchiveInput(archive.DirectoryBytes(), archive.ImageBytes()));
+    const std::string sampleDirectory = ReadSample(sample, test::kCutsceneDirectory);
+    const std::string sampleImage = ReadSample(sample, test::kCutsceneImage);
+    if (sampleDirectory.empty() || sampleImage.empty()) {
+        std::fprintf(stderr, "no sample cutscene archive\n");
+        corpus.Fail();
+    } else {
+        corpus.Add("cutscene_archive_fuzz", "sample-CUTS", ArchiveInput(sampleDirectory, sampleImage));
+    }
     corpus.Add("cutscene_path_fuzz", "still",
                test::WriteCutscenePathText(test::StillCutscenePaths({1.0f, 2.0f, 3.0f}, {4.0f, 5.0f, 6.0f}, 70.0f, 2.0f)));
 }
@@ -466,7 +513,7 @@ int main(int argc, char** argv)
     DataFileSeeds(corpus, sample);
     FrontendAndAudioSeeds(corpus, sample, scratch);
     ClipSeeds(corpus, sample);
-    CutsceneSeeds(corpus);
+    CutsceneSeeds(corpus, sample);
     SaveBlockSeeds(corpus);
     SaveSlotSeeds(corpus);
     if (corpus.Failed())

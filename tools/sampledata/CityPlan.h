@@ -40,6 +40,7 @@ constexpr int kFirstTreeId = 230;   // three kinds of tree
 constexpr int kKioskId = 240;       // read from a loose model file; the market stall's one part
 constexpr int kMarketStallId = 241; // the composite made of the kiosk
 constexpr int kClockId = 245;       // a hierarchy model read from a loose clump file
+constexpr int kCutsceneHeadId = 247;  // the player's talking face in the cutscene
 constexpr int kBridgeLiftId = 250;  // the lifting bridge's road section, counterweight and walkway
 constexpr int kBridgeWeightId = 251;
 constexpr int kBridgeSubLiftId = 252;

@@ -23,17 +23,6 @@ std::string Number(float value)
     return number;
 }
 
-test::FixtureFrame NamedFrame(const std::string& name, int parent, float x, float y, float z)
-{
-    test::FixtureFrame frame;
-    frame.name = name;
-    frame.parent = parent;
-    frame.position[0] = x;
-    frame.position[1] = y;
-    frame.position[2] = z;
-    return frame;
-}
-
 test::FixtureClump AtomicModelClump(const std::string& name, const std::vector<test::FixtureGeometry>& levels)
 {
     test::FixtureClump clump;

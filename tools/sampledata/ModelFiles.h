@@ -22,6 +22,6 @@ test::FixtureClump AtomicModelClump(const std::string& name, const std::vector<t
 std::string AtomicModelBytes(const std::string& name, const std::vector<test::FixtureGeometry>& levels);
 
 // A frame of a hand-built clump.
-test::FixtureFrame NamedFrame(const std::string& name, int parent, float x, float y, float z);
+using test::NamedFrame;
 
 }  // namespace sample

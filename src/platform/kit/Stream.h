@@ -40,6 +40,7 @@ enum : uint32_t
     CHUNK_NATIVE_TEXTURE = 21,
     CHUNK_TEX_DICTIONARY = 22,
     CHUNK_GEOMETRY_LIST = 26,
+    CHUNK_HIERARCHY_ANIMATION = 27,  // a hierarchy's key frames (Hierarchy.h)
 };
 
 // Library versions that stored objects may carry, and the one written by default.
