@@ -126,8 +126,8 @@ public:
     // loading splash (CLoadingScreen): a bar `done` of `total` of the way along and the text of
     // `textKey` in a dark box.
     static void ShowConversionProgress(int32_t done, int32_t total, const char* textKey);
-    // The conversion screen until Escape goes down or the program quits; then the bare loading
-    // screen, and the program is told to quit.
+    // The conversion screen until Escape goes down or the program quits, at most a frame each
+    // 1/30 s; then the bare loading screen, and the program is told to quit.
     static void ShowConversionError(int32_t done, int32_t total, const char* textKey);
     // The links in use; and the level loader's model loaders alone (no brief), which src/game
     // hands on and tests that stream models use.

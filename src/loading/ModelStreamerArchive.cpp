@@ -156,10 +156,16 @@ void CModelStreamer::ShowConversionProgress(int32_t done, int32_t total, const c
 void CModelStreamer::ShowConversionError(int32_t done, int32_t total, const char* textKey)
 {
     while (!CLoadingScreen::IsQuitting()) {
+        const uint32_t start = os::GetMillisecondTime();
         ShowConversionProgress(done, total, textKey);
         CPad::UpdatePads();
         if (CInputBindings::IsKeyJustDown(KEY_ESC))
             break;
+        // The screen waits for the player: at most a frame each 1/30 s, the processor given back
+        // between them (a message ends the wait at once).
+        const uint32_t spent = os::GetMillisecondTime() - start;
+        if (spent < kProgressFrameMs)
+            os::WaitMessage(static_cast<int>(kProgressFrameMs - spent));
     }
     CLoadingScreen::Show(nullptr, nullptr, nullptr);
     CLoadingScreen::Quit();

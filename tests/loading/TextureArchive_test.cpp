@@ -30,6 +30,7 @@
 #include "platform/kit/Texture.h"
 #include "platform/kit/null/NullDevice.h"
 #include "platform/os/Files.h"
+#include "platform/os/Os.h"
 #include "shell/AppGlobals.h"
 #include "shell/EnginePlugins.h"
 #include "support/ArchiveWriter.h"
@@ -597,6 +598,7 @@ TEST_F(RebuildTest, AFailedWriteShowsTheErrorUntilEscapeAndLeavesTheOldFiles)
         CPad::keyboardTemp.Clear();
         test::TraceCapture traces;
 
+        const uint32_t startTime = os::GetMillisecondTime();
         bool rebuilt = true;
         if (c.fullDisc) {
             FileSizeLimit limit(4200);
@@ -607,6 +609,9 @@ TEST_F(RebuildTest, AFailedWriteShowsTheErrorUntilEscapeAndLeavesTheOldFiles)
         EXPECT_FALSE(rebuilt);
         EXPECT_TRUE(traces.HasTrace(c.trace));
         EXPECT_EQ(gFrames, escapeFrame) << "the screen stays until Escape goes down, and no longer";
+        // The error screen waits for the player at 30 frames a second: a wait of 1/30 s after each
+        // of its frames before the one Escape ended (on the null clock a wait lasts its time-out).
+        EXPECT_GE(os::GetMillisecondTime() - startTime, 2u * 33u);
         EXPECT_EQ(gAppGlobals.quit, 1);
 
         // The error screen's last frame, its bar at the slot the rebuild stopped at, then the
