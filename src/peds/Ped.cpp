@@ -36,8 +36,20 @@ constexpr float kPedElasticity = 0.05f;
 constexpr int32_t kAudioEntityPed = 0;
 constexpr int32_t kBlipKindPed = 2;
 
-// The models whose bones gave a frame id beyond the body parts, each traced once.
+// The models whose bones gave a frame id beyond the body parts, each traced once; so are the models
+// whose ped type or personality lies outside its table.
 std::bitset<CModelInfoStore::kNumModels> gTracedBoneIdModels;
+std::bitset<CModelInfoStore::kNumModels> gTracedPedTypeModels;
+std::bitset<CModelInfoStore::kNumModels> gTracedPersonalityModels;
+
+// True the first time for a model id of the set.
+bool FirstTimeFor(std::bitset<CModelInfoStore::kNumModels>& traced, int32_t model)
+{
+    if (model < 0 || model >= CModelInfoStore::kNumModels || traced.test(size_t(model)))
+        return false;
+    traced.set(size_t(model));
+    return true;
+}
 
 // The bit of a door in a vehicle's doors-in-use bytes: door 11 gives 4, 12 gives 8, 15 gives 1,
 // 16 gives 2, any other door none.
@@ -167,6 +179,8 @@ void CPed::Shutdown()
 {
     CPedType::Shutdown();
     gTracedBoneIdModels.reset();
+    gTracedPedTypeModels.reset();
+    gTracedPersonalityModels.reset();
 }
 
 void CPed::SetLinks(const CPedLinks& links)
@@ -198,19 +212,21 @@ void CPed::AssignModel(int32_t model)
             else
                 strayId = true;
         }
-        if (strayId && model >= 0 && model < CModelInfoStore::kNumModels && !gTracedBoneIdModels.test(model)) {
-            gTracedBoneIdModels.set(model);
+        if (strayId && FirstTimeFor(gTracedBoneIdModels, model))
             TraceMessage("Ped model %d has a bone beyond the body parts\n", model);
-        }
     }
 
     const CModelInfo* info = GetModelInfo();
     if (!info || info->kind != MODEL_KIND_PED)
         return;  // no ped information: the defaults stay
     const auto* pedInfo = static_cast<const CPedModelInfo*>(info);
+    // A ped of the model's type reads the record of zeros: no flag bit, no threats.
+    const bool typeOutside = pedInfo->pedType < 0 || pedInfo->pedType >= CPedType::kNumPedTypes;
+    if (typeOutside && FirstTimeFor(gTracedPedTypeModels, model))
+        TraceMessage("Ped model %d has ped type %d, which has no record; its peds read one of zeros", model,
+                     pedInfo->pedType);
     SetPedStats(pedInfo->statistics);
-    if (m_pStats)
-        m_fTurnRate = m_pStats->headingChangeRate;
+    m_fTurnRate = m_pStats->headingChangeRate;
     m_nClipGroup = pedInfo->clipGroup;
     if (clump) {
         StartClip(clump, m_nClipGroup, CLIP_IDLE_STANCE);
@@ -221,8 +237,9 @@ void CPed::AssignModel(int32_t model)
 
 void CPed::SetPedStats(int32_t index)
 {
-    if (CPedStats* stats = CPedStats::GetPedStats(index))
-        m_pStats = stats;
+    m_pStats = CPedStats::GetPedStats(index);
+    if ((index < 0 || index >= CPedStats::kNumPedStats) && FirstTimeFor(gTracedPersonalityModels, modelIndex))
+        TraceMessage("Ped model %d has personality %d, which has no record; it takes the defaults", modelIndex, index);
 }
 
 // ---- placing and clearing ------------------------------------------------------------------------

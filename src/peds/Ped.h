@@ -16,6 +16,7 @@
 #include "core/Vector2D.h"
 #include "gameplay/Weapon.h"
 #include "peds/PedAimJoints.h"
+#include "peds/PedType.h"
 #include "world/PhysicalEntity.h"
 
 class CClipInstance;
@@ -29,26 +30,6 @@ struct CPathNode;
 namespace kit {
 struct Clump;
 }
-
-// ePedType (the four players come first).
-enum : int32_t
-{
-    PEDTYPE_PLAYER1 = 0,
-    PEDTYPE_PLAYER2 = 1,
-    PEDTYPE_PLAYER3 = 2,
-    PEDTYPE_PLAYER4 = 3,
-    PEDTYPE_CIVMALE = 4,
-    PEDTYPE_CIVFEMALE = 5,
-    PEDTYPE_COP = 6,
-    PEDTYPE_GANG1 = 7,
-    PEDTYPE_GANG9 = 15,
-    PEDTYPE_EMERGENCY = 16,
-    PEDTYPE_FIREMAN = 17,
-    PEDTYPE_CRIMINAL = 18,
-    PEDTYPE_PROSTITUTE = 20,
-    PEDTYPE_SPECIAL = 21,
-    PEDTYPE_COUNT = 23,
-};
 
 // ePedState. A ped is in control in the states up to 34 and on foot in those up to 40.
 enum ePedState : int32_t
@@ -440,7 +421,8 @@ public:
     // ---- the record ---------------------------------------------------------------------------
     // The ped's clump, or null while its render object is none or no clump.
     kit::Clump* GetClump() const;
-    // m_pStats = personality record `index`; an index outside the table leaves it as it was.
+    // m_pStats = personality record `index`; for an index outside 0..34 the record of defaults,
+    // which is traced once for the ped's model.
     void SetPedStats(int32_t index);
     // Drops the current behaviour; only in control or dead.
     void ClearAll();

@@ -39,8 +39,12 @@ namespace {
 using test::StagedTrace;
 
 const std::vector<StagedTrace> kTimerTraces = {{"Initialising CTimer...", 0}, {"CTimer ready", 0}};
-// The test's game folder has no surface table either.
-const std::vector<StagedTrace> kSurfaceTraces = {{"Failed to load DATA\\SURFACE.DAT; every surface adhesion is 0\n", 0}};
+// The test's game folder has no surface table either, and no personality file: the personalities
+// keep their defaults.
+const std::vector<StagedTrace> kSurfaceTraces = {{"Failed to load DATA\\SURFACE.DAT; every surface adhesion is 0\n", 0},
+                                                 {"Initialising CPedStats...", 0},
+                                                 {"Loading pedstats data...", 0},
+                                                 {"CPedStats ready", 0}};
 
 // The time cycle of the core set-up and of each re-initialise; the test's game folder has no
 // "TIMECYC.DAT".
@@ -77,6 +81,8 @@ const std::vector<StagedTrace> kLevelLoadTraces = {
     {"Failed to load ANIM\\PED.IFP; it cannot be opened", 7},
     {"Clip bank ped is not loaded; the clip groups of its clips are left unbound", 7},
     {"Initialising CPed...\n", 7},
+    {"Initialising CPedType...", 7},
+    {"CPedType ready", 7},
     {"CPed ready\n", 7},
     {"Failed to load data\\main.scm\n", 12},
     {"Initialising CClock...", 13},
@@ -89,10 +95,18 @@ const std::vector<StagedTrace> kLevelLoadTraces = {
 };
 constexpr int kLevelLoadStages = 17;
 
-// The particles' shutdown and the pool report that end a game; every pool is empty again by then.
+// The ped types' shutdown (also part of the restart's), the particles' and the pool report that end
+// a game; every pool is empty again by then.
+std::vector<StagedTrace> PedTypeShutdown(int progress)
+{
+    return {{"Shutting down CPedType...", progress}, {"CPedType shut down", progress}};
+}
+
 std::vector<StagedTrace> PoolReport(int progress)
 {
-    std::vector<StagedTrace> report = {{"Shutting down CParticle...", progress}, {"CParticle shut down", progress}};
+    std::vector<StagedTrace> report = PedTypeShutdown(progress);
+    report.push_back({"Shutting down CParticle...", progress});
+    report.push_back({"CParticle shut down", progress});
     for (const char* pool : {"PtrNodes", "EntryInfoNodes", "Peds", "Vehicles", "Buildings", "Treadables", "Objects",
                              "Dummys", "AudioScriptObjects"})
         report.push_back({std::string(pool) + " left 0\n", progress});
@@ -288,7 +302,8 @@ TEST_F(GameStartTest, RestartShutdownThenShutdownAndASecondLevelLoadRepeatTheOrd
 
     CGame::ShutdownForRestart();
     // The world's restart reset reports the pools cleared of peds and vehicles.
-    const std::vector<StagedTrace> restart = {{"pools have beem cleared \n", kLevelLoadStages}};
+    const std::vector<StagedTrace> restart = Joined(
+        {{{"pools have beem cleared \n", kLevelLoadStages}}, PedTypeShutdown(kLevelLoadStages)});
     EXPECT_EQ(TakeTraces(), restart);
     EXPECT_NE(CPools::GetPedPool(), nullptr);  // the level stays loaded for the saved game
     EXPECT_EQ(CCollisionTests::collisionLevel, 1);
@@ -350,13 +365,16 @@ TEST_F(GameStartTest, AFailedSavedGameLoadLeavesANewGameOnLevelOne)
                                             {"CClock ready", bar},
                                             {"Loading model file models/generic/arrow.dff", bar},
                                             {"Loading model file models/generic/zonecylb.dff", bar}};
-    const std::vector<StagedTrace> restart = {{"pools have beem cleared \n", bar}};
+    const std::vector<StagedTrace> restart = Joined({{{"pools have beem cleared \n", bar}}, PedTypeShutdown(bar)});
     const std::vector<StagedTrace> particles = {{"Initialising CParticleMgr...", bar},
                                                 {"Initialising CParticle...", bar}};
     const std::vector<StagedTrace> noCullZones = {{"Failed to load DATA\\cullzone.dat\n", bar}};
     const std::vector<StagedTrace> timeCycle = TimeCycleTraces(bar);
     const std::vector<StagedTrace> noScript = {{"Failed to load data\\main.scm\n", bar}};
-    const std::vector<StagedTrace> peds = {{"Initialising CPed...\n", bar}, {"CPed ready\n", bar}};
+    const std::vector<StagedTrace> peds = {{"Initialising CPed...\n", bar},
+                                           {"Initialising CPedType...", bar},
+                                           {"CPedType ready", bar},
+                                           {"CPed ready\n", bar}};
     const std::vector<StagedTrace> scene = {{"Start load scene\n", bar}, {"End load scene\n", bar}};
     // The re-initialised camera opens the blur again.
     const std::vector<StagedTrace> blur = {{"Available video memory 251658240\n", bar},

@@ -45,10 +45,15 @@
 #include "render/TimeCycle.h"
 #include "render/WaterLevels.h"
 #include "render/Weather.h"
+#include "peds/Ped.h"
+#include "peds/PedStats.h"
+#include "peds/PedType.h"
 #include "sampledata/CityPlan.h"
+#include "sampledata/PedTypes.h"
 #include "sampledata/SampleData.h"
 #include "shell/EnginePlugins.h"
 #include "support/GameFixture.h"
+#include "support/TraceCapture.h"
 #include "world/Building.h"
 #include "world/ColModel.h"
 #include "world/CollisionPrimitives.h"
@@ -607,6 +612,70 @@ TEST_F(SampleCityTest, TheSurfaceTableGivesEveryPairOfGroupsItsGrip)
     EXPECT_FLOAT_EQ(grip(2, 2), 1.0f);
     EXPECT_EQ(grip(4, 0), 0.0f);
     EXPECT_GT(grip(2, 2), grip(3, 3));  // asphalt grips better than gravel
+}
+
+TEST_F(SampleCityTest, ThePedModelsFindTheirTypesAndPersonalities)
+{
+    const struct
+    {
+        int32_t id;
+        int32_t type;
+        const char* personality;
+    } peds[] = {{sample::kPlayerPedId, 0, "PLAYER"},
+                {sample::kCopPedId, 6, "COP"},
+                {sample::kCivilianMaleId, 4, "TOWNMALE"},
+                {sample::kCivilianFemaleId, 5, "TOWNFEMALE"}};
+    const test::PedStatsFile& stats = sample::SamplePedStats();
+    for (const auto& ped : peds) {
+        const CModelInfo* model = CModelInfoStore::GetModelInfo(ped.id);
+        ASSERT_TRUE(model && model->kind == MODEL_KIND_PED) << ped.personality;
+        const auto& pedModel = static_cast<const CPedModelInfo&>(*model);
+        EXPECT_EQ(pedModel.pedType, ped.type) << ped.personality;
+        ASSERT_GE(pedModel.statistics, 0) << ped.personality;
+        ASSERT_LT(pedModel.statistics, CPedStats::kNumPedStats) << ped.personality;
+        const CPedStats& record = *CPedStats::GetPedStats(pedModel.statistics);
+        const test::PedStatsEntry& line = stats.records[size_t(pedModel.statistics)];
+        EXPECT_STREQ(record.name, ped.personality);
+        EXPECT_EQ(line.name, ped.personality);
+        EXPECT_FLOAT_EQ(record.headingChangeRate, line.headingChangeRate) << ped.personality;
+        EXPECT_EQ(int(record.fear), line.fear) << ped.personality;
+        EXPECT_EQ(int(record.temper), line.temper) << ped.personality;
+        EXPECT_FLOAT_EQ(record.defendStrength, line.defendStrength) << ped.personality;
+        EXPECT_EQ(int(record.behaviourBits), line.behaviourBits) << ped.personality;
+    }
+    for (size_t i = 0; i < stats.records.size(); i++)
+        EXPECT_EQ(CPedStats::FindByName(stats.records[i].name.c_str()), int32_t(i)) << stats.records[i].name;
+
+    // The level load read the ped type file: each type has the masks of its lists.
+    const auto flagsOf = [](const std::vector<std::string>& names) {
+        uint32_t mask = 0;
+        for (const std::string& name : names)
+            mask |= CPedType::FindPedFlag(name.c_str());
+        return mask;
+    };
+    std::vector<bool> read(CPedType::kNumPedTypes);
+    for (const test::PedTypeEntry& entry : sample::SamplePedTypes().types) {
+        const int32_t type = CPedType::FindPedType(entry.name.c_str());
+        ASSERT_LT(type, CPedType::kNumPedTypes) << entry.name;
+        read[size_t(type)] = true;
+        const CPedType& record = CPedType::GetPedType(type);
+        EXPECT_EQ(record.flag, CPedType::FindPedFlag(entry.name.c_str())) << entry.name;
+        EXPECT_EQ(record.threatMask, flagsOf(*entry.threats)) << entry.name;
+        EXPECT_EQ(record.avoidMask, flagsOf(*entry.avoids)) << entry.name;
+        EXPECT_FLOAT_EQ(record.scaledNumbers[2], entry.numbers[2] * 0.02f) << entry.name;
+        EXPECT_FLOAT_EQ(record.numbers[1], entry.numbers[4]) << entry.name;
+    }
+    // Every type the file can name has its line, and none of its lines names something else.
+    for (int32_t type = 0; type < CPedType::kNumPedTypes; type++)
+        EXPECT_EQ(read[size_t(type)], type != 19 && type != 22) << type;
+    test::TraceCapture traces;
+    CPedType::LoadPedData();
+    EXPECT_EQ(traces.Errors(), std::vector<std::string>{});
+    // A policeman made now takes his type's threats.
+    CPed* cop = new CPed(PEDTYPE_COP);
+    EXPECT_EQ(cop->m_nThreatMask, flagsOf(*sample::SamplePedTypes().types[6].threats));
+    EXPECT_NE(cop->m_nThreatMask & CPedType::FindPedFlag("CRIMINAL"), 0u);
+    delete cop;
 }
 
 TEST_F(SampleCityTest, EveryStreetPropHasObjectDataAndBecomesAnObjectOfIt)

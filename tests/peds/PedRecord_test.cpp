@@ -202,7 +202,7 @@ TEST_F(PedRecordTest, ANewPedIsIdleUnarmedHealthyAndCountedOnceWithItsOwnSound)
 
 TEST_F(PedRecordTest, EachPedTypeCountsOnItsOwnCounterAndCopiesItsTypesThreats)
 {
-    CPedType::GetPedType(PEDTYPE_COP)->threatMask = 0x40100;
+    CPedType::GetPedTypeToChange(PEDTYPE_COP)->threatMask = 0x40100;
     struct Case
     {
         int32_t pedType;
@@ -235,9 +235,8 @@ TEST_F(PedRecordTest, SettingUpThePedCodeTracesItsStartAndItsEnd)
 {
     test::TraceCapture capture;
     CPed::Initialise();
-    ASSERT_EQ(capture.Traces().size(), 2u);
-    EXPECT_EQ(capture.Traces()[0], "Initialising CPed...\n");
-    EXPECT_EQ(capture.Traces()[1], "CPed ready\n");
+    EXPECT_EQ(capture.Traces(), (std::vector<std::string>{"Initialising CPed...\n", "Initialising CPedType...",
+                                                          "CPedType ready", "CPed ready\n"}));
 }
 
 // ---- the model -------------------------------------------------------------------------------------
@@ -281,20 +280,33 @@ TEST_F(PedRecordTest, TheModelGivesTheBodyPartsThePersonalityAndTheClipGroup)
     delete ped;
 }
 
-TEST_F(PedRecordTest, AModelWithoutPedInformationOrAPersonalityOutsideTheTableKeepsTheDefaults)
+TEST_F(PedRecordTest, APersonalityOrPedTypeOutsideItsTableGivesTheDefaultsOrZerosTracedOnceAModel)
 {
     constexpr int32_t kModel = 807;
-    LoadPedModel(kModel, CPedStats::kNoPedStats);  // no record of that index
-    CPed* ped = new CPed(PEDTYPE_CIVMALE);
+    CPedModelInfo* model = LoadPedModel(kModel, CPedStats::kNoPedStats);  // no record of that index
+    model->pedType = CPedType::kUnknownPedType;
+
+    test::TraceCapture capture;
+    CPed* ped = new CPed(model->pedType);
     ped->AssignModel(kModel);
-    EXPECT_EQ(ped->m_pStats, nullptr);
+    const CPedStats* defaults = CPedStats::GetPedStats(CPedStats::kNoPedStats);
+    EXPECT_EQ(ped->m_pStats, defaults);
     EXPECT_EQ(ped->m_fTurnRate, 15.0f);
+    EXPECT_EQ(ped->m_pStats->fear, 50);
+    EXPECT_EQ(ped->m_nThreatMask, 0u);
     ped->SetPedStats(-1);
-    EXPECT_EQ(ped->m_pStats, nullptr);
+    EXPECT_EQ(ped->m_pStats, defaults);
     ped->SetPedStats(34);
     EXPECT_EQ(ped->m_pStats, CPedStats::GetPedStats(34));
     ped->SetPedStats(35);
-    EXPECT_EQ(ped->m_pStats, CPedStats::GetPedStats(34));
+    EXPECT_EQ(ped->m_pStats, defaults);
+    CPed* second = new CPed(model->pedType);
+    second->AssignModel(kModel);
+    EXPECT_EQ(second->m_pStats, defaults);
+    EXPECT_EQ(capture.Traces(),
+              (std::vector<std::string>{"Ped model 807 has ped type 23, which has no record; its peds read one of zeros",
+                                        "Ped model 807 has personality 35, which has no record; it takes the defaults"}));
+    delete second;
 
     // A model that is no ped's, and no model record at all: the ped keeps its defaults.
     CModelInfoStore::AddAtomicModel(809)->SetName("lamp");

@@ -4,12 +4,9 @@
 
 #include <string>
 
-#include "core/FileAccess.h"
-#include "platform/os/Files.h"
-#include "platform/os/Os.h"
 #include "render/Weather.h"
+#include "support/DataFolderFixture.h"
 #include "support/SurfaceTableWriter.h"
-#include "support/TempFolder.h"
 #include "support/TraceCapture.h"
 #include "world/CollisionPrimitives.h"
 #include "world/SurfaceAdhesion.h"
@@ -19,22 +16,14 @@ namespace {
 // A surface type of each group 0..4.
 constexpr uint8_t kSurfaceOfGroup[] = {17, 4, 0, 2, 19};
 
-class SurfaceAdhesionTest : public ::testing::Test
+class SurfaceAdhesionTest : public test::DataFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(os::StartupWith(os::BackendKind::Null));
-        mFolder.MakeFolder("DATA");
-        ASSERT_TRUE(os::SetCurrentFolder(mFolder.Path().c_str()));
-        CFileAccess::Initialise();
-    }
-
     void TearDown() override
     {
         // Back to the empty table of a game that read no file.
         CSurfaceAdhesion::Load("DATA\\NOTHERE.DAT");
-        os::Shutdown();
+        DataFolderTest::TearDown();
     }
 
     void LoadText(const std::string& text)
@@ -60,8 +49,6 @@ protected:
                 file.values[i][j] = static_cast<float>(10 * i + j + 1);
         return file;
     }
-
-    test::TempFolder mFolder;
 };
 
 TEST_F(SurfaceAdhesionTest, EachRowFillsItsPartOfTheTriangleAndItsMirror)

@@ -17,6 +17,7 @@
 #include "core/Pools.h"
 #include "frontend/FrontendMenu.h"
 #include "loading/ModelStreamer.h"
+#include "peds/PedType.h"
 #include "platform/os/Files.h"
 #include "render/ParticleEmitter.h"
 #include "sampledata/SampleData.h"
@@ -34,6 +35,8 @@
 #include "support/MpegFixture.h"
 #include "support/ObjectDataWriter.h"
 #include "support/ParticleConfigWriter.h"
+#include "support/PedStatsFileWriter.h"
+#include "support/PedTypeFileWriter.h"
 #include "support/SaveFileWriter.h"
 #include "support/SceneFileWriter.h"
 #include "support/ScriptAssembler.h"
@@ -268,6 +271,30 @@ void DataFileSeeds(Corpus& corpus, const fs::path& sample)
     surfaces.commentBeforeEachRow = "; the next row";
     corpus.Add("surface_table_fuzz", "commented", test::WriteSurfaceTable(surfaces));
 
+    corpus.AddSample("ped_types_fuzz", sample, "DATA/PED.DAT");
+    test::PedTypeFile pedTypes;
+    pedTypes.listSeparator = ",";
+    pedTypes.types = {
+        {"", {}, std::vector<std::string>{"GUN"}, std::nullopt},
+        {"CIVMALE", {1.0f, 2.0f, 3.0f}, std::vector<std::string>{"PLAYER1", "COP_CAR", "GANG2"},
+         std::vector<std::string>{}},
+        {"NOSUCH", {1.0f, 2.0f, 3.0f, 4.0f, 5.0f}, std::vector<std::string>{"FIREMAN"}, std::nullopt},
+        {"COP", {1.0f, 2.0f, 3.0f, 4.0f, 5.0f}, std::vector<std::string>{"DEADPEDS", "EXPLOSION"},
+         std::vector<std::string>{"FAST_CAR", "PROSTITUTE"}},
+    };
+    corpus.Add("ped_types_fuzz", "lists", test::WritePedTypeFile(pedTypes, test::LineEnd::Lf));
+
+    corpus.AddSample("ped_stats_fuzz", sample, "DATA/PEDSTATS.DAT");
+    test::PedStatsFile pedStats;
+    pedStats.separator = ", ";
+    pedStats.records.resize(3);
+    pedStats.records[0].name = "COP";
+    pedStats.records[1].name = "A_NAME_LONGER_THAN_ITS_FIELD";
+    pedStats.records[1].behaviourBits = 0xF4;
+    pedStats.records[2].name = "SHORT";
+    pedStats.records[2].valuesWritten = 4;
+    corpus.Add("ped_stats_fuzz", "three-lines", test::WritePedStatsFile(pedStats));
+
     corpus.AddSample("particle_config_fuzz", sample, "DATA/PARTICLE.CFG", 4096);
     test::ParticleConfigWriter particles;
     particles.Comment(" two types and the end");
@@ -481,6 +508,27 @@ void SaveBlockSeeds(Corpus& corpus)
     add(6, "model-flags", block, length);
 }
 
+// The ped types' block as the game writes it: the defaults, then the sample city's types with
+// masks changed as in play.
+void PedTypeBlockSeeds(Corpus& corpus, const fs::path& sample)
+{
+    std::vector<uint8_t> block(CPedType::kSaveBlockSize);
+    uint32_t length = 0;
+    CPedType::Shutdown();
+    if (CPedType::Save(block.data(), uint32_t(block.size()), length))
+        corpus.Add("ped_type_block_fuzz", "defaults", block);
+    os::SetCurrentFolder(sample.string().c_str());
+    CFileAccess::Initialise();
+    CPedType::Initialise();
+    for (int32_t type = 4; type <= 20; type++)
+        CPedType::GetPedTypeToChange(type)->threatMask = 0xFFFFF;
+    if (CPedType::Save(block.data(), uint32_t(block.size()), length))
+        corpus.Add("ped_type_block_fuzz", "sample-changed", block);
+    CPedType::Shutdown();
+    os::SetCurrentFolder(sample.parent_path().string().c_str());
+    CFileAccess::Initialise();
+}
+
 void SaveSlotSeeds(Corpus& corpus)
 {
     test::SaveFileFields fields;
@@ -515,6 +563,7 @@ int main(int argc, char** argv)
     ClipSeeds(corpus, sample);
     CutsceneSeeds(corpus, sample);
     SaveBlockSeeds(corpus);
+    PedTypeBlockSeeds(corpus, sample);
     SaveSlotSeeds(corpus);
     if (corpus.Failed())
         return 1;
