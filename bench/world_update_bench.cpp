@@ -14,24 +14,18 @@
 #include <vector>
 
 #include "CountingAllocator.h"
-#include "core/FileAccess.h"
+#include "PhysicsRun.h"
 #include "core/Timer.h"
 #include "loading/AtomicModelInfo.h"
 #include "loading/HierarchyModelInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "peds/Ped.h"
-#include "platform/os/Files.h"
-#include "platform/os/Os.h"
-#include "support/SurfaceTableWriter.h"
-#include "support/TempFolder.h"
-#include "support/WorldScope.h"
 #include "vehicles/Car.h"
 #include "world/Building.h"
 #include "world/ColModel.h"
 #include "world/CollisionPrimitives.h"
 #include "world/CollisionTests.h"
 #include "world/Object.h"
-#include "world/SurfaceAdhesion.h"
 #include "world/World.h"
 
 namespace {
@@ -154,26 +148,10 @@ int32_t MovingListLength()
 
 void BM_WorldUpdateFiftyMoving(benchmark::State& state)
 {
-    if (!os::StartupWith(os::BackendKind::Null)) {
-        state.SkipWithError("the os layer did not start");
+    bench::PhysicsRun run(state);
+    if (!run.Started())
         return;
-    }
     {
-        test::TempFolder folder;
-        test::WorldScope world;
-        if (!world.Started()) {
-            state.SkipWithError("the kit did not start");
-            return;
-        }
-        CTimer::Initialise();
-        test::SurfaceTableFile table;
-        for (auto& row : table.values)
-            row.fill(0.5f);
-        folder.MakeFolder("DATA");
-        folder.WriteFile("DATA/SURFACE.DAT", test::WriteSurfaceTable(table));
-        os::SetCurrentFolder(folder.Path().c_str());
-        CFileAccess::Initialise();
-        CSurfaceAdhesion::Load("DATA\\SURFACE.DAT");
         DeclareModels();
         auto* city = new CBuilding();
         city->AssignModelOnly(kCityModel);
@@ -217,10 +195,7 @@ void BM_WorldUpdateFiftyMoving(benchmark::State& state)
             if (entity->flags.hadCollision)
                 touching += 1.0;
         state.counters["touching_in_the_last_update"] = touching;
-        CFileAccess::Initialise();
     }
-    CTimer::Initialise();
-    os::Shutdown();
 }
 BENCHMARK(BM_WorldUpdateFiftyMoving)->Unit(benchmark::kMicrosecond)->Iterations(500)->Repetitions(5);
 

@@ -436,6 +436,15 @@ public:
     }
     void ClearPedFlag(ePedFlag flag) { SetPedFlag(flag, false); }
 
+    // A watched pointer field of the ped takes the entity: the field becomes null when the entity
+    // is deleted (the watch is registered when the entity is not null).
+    template <class T> void Watch(T*& field, T* entity)
+    {
+        field = entity;
+        if (entity)
+            entity->WatchPointer(reinterpret_cast<CEntity**>(&field));
+    }
+
     // ---- state predicates ---------------------------------------------------------------------
     // True for the four player ped types.
     bool IsPlayer() const { return m_nPedType >= PEDTYPE_PLAYER1 && m_nPedType <= PEDTYPE_PLAYER4; }
@@ -660,14 +669,6 @@ private:
     void StepDrivingClips();
     void StepHandsUp();
     void LeaveBloodTrail();
-    // A watched pointer field takes the entity (the watch registered when it is not null).
-    template <class T> void Watch(T*& field, T* entity)
-    {
-        field = entity;
-        if (entity)
-            entity->WatchPointer(reinterpret_cast<CEntity**>(&field));
-    }
-
     static CPedLinks sLinks;
 };
 

@@ -18,42 +18,6 @@ using test::ClipPackFixture;
 using test::Key;
 using test::Track;
 
-// Every clip name of the group table once (names differing only in case are one clip).
-std::vector<std::string> TableClipNames()
-{
-    std::vector<std::string> names;
-    for (const CClipGroupRow& row : kClipGroupTable) {
-        for (int32_t j = 0; j < row.clipCount; j++) {
-            bool known = false;
-            for (const std::string& name : names)
-                known = known || strcasecmp(name.c_str(), row.clips[j].clipName) == 0;
-            if (!known)
-                names.push_back(row.clips[j].clipName);
-        }
-    }
-    return names;
-}
-
-// A clip moving the ped's mid bone and head, and a bone the ped does not have.
-ClipFixture PedClip(const std::string& name)
-{
-    return ClipFixture{name,
-                       {Track("Smid", "KRT0", {Key(0.0f), Key(0.5f, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.4f, 0.0f})}),
-                        Track("SHEAD", "KR00", {Key(0.0f), Key(0.5f, {0.0f, 0.0f, 0.2f, 0.98f})}),
-                        Track("Stail", "KR00", {Key(0.0f), Key(0.5f)})},
-                       {}};
-}
-
-ClipPackFixture PedPack(const std::string& leaveOut = "")
-{
-    ClipPackFixture pack{"ped", {}, {}};
-    for (const std::string& name : TableClipNames()) {
-        if (name != leaveOut)
-            pack.clips.push_back(PedClip(name));
-    }
-    return pack;
-}
-
 class ClipGroups : public test::ClipTest
 {
 protected:
@@ -82,7 +46,7 @@ protected:
 TEST_F(ClipGroups, EveryTableClipIsBoundToTheSkeletonOfModel1WithItsIdAndFlags)
 {
     LoadPed(1, "cop");
-    Place(test::WriteClipPackFile(PedPack()), "PED.IFP");
+    Place(test::WriteClipPackFile(test::MakePedClipPack()), "PED.IFP");
     test::TraceCapture capture;
     CClipStore::LoadClipGroups();
     EXPECT_TRUE(capture.Traces().empty()) << capture.Traces()[0];
@@ -122,7 +86,7 @@ TEST_F(ClipGroups, TemplatesOutsideTheGroupsAreNone)
     EXPECT_EQ(CClipStore::GetGroupTemplate(0, 0), nullptr);  // not built yet
     EXPECT_EQ(CClipStore::CreateInstance(0, 0), nullptr);
     LoadPed(1, "cop");
-    Place(test::WriteClipPackFile(PedPack()), "PED.IFP");
+    Place(test::WriteClipPackFile(test::MakePedClipPack()), "PED.IFP");
     CClipStore::LoadClipGroups();
     const struct
     {
@@ -158,7 +122,7 @@ TEST_F(ClipGroups, WhatCannotBeBoundIsLeftUnboundAndTraced)
 {
     {
         LoadPed(1, "cop");
-        Place(test::WriteClipPackFile(PedPack("walk_player")), "PED.IFP");
+        Place(test::WriteClipPackFile(test::MakePedClipPack("walk_player")), "PED.IFP");
         test::TraceCapture capture;
         CClipStore::LoadClipGroups();
         EXPECT_TRUE(Traced(capture, "Clip walk_player is not in bank ped"));
@@ -176,7 +140,7 @@ TEST_F(ClipGroups, WhatCannotBeBoundIsLeftUnboundAndTraced)
         CModelInfoStore::Init();
         CModelInfoStore::AddPedModel(1)->SetName("cop");
         CClipStore::Init();
-        Place(test::WriteClipPackFile(PedPack()), "PED.IFP");
+        Place(test::WriteClipPackFile(test::MakePedClipPack()), "PED.IFP");
         test::TraceCapture capture;
         CClipStore::LoadClipGroups();
         EXPECT_EQ(capture.Traces(), std::vector<std::string>{"Model 1 has no clump in memory; the clip groups on its skeleton are left unbound"});
@@ -203,7 +167,8 @@ TEST_F(ClipGroups, CutsceneClipsAreBoundToTheModelsOfTheirNames)
     LoadPed(3, "CSPLAYER");
     LoadPed(4, "cs_cop1");
     CModelInfoStore::AddPedModel(5)->SetName("csnobody");  // no clump: never matched
-    Read(test::WriteClipPackFile(ClipPackFixture{"cuts", {PedClip("csplayer"), PedClip("CS_COP2"), PedClip("csnobody")}, {}}));
+    Read(test::WriteClipPackFile(ClipPackFixture{
+        "cuts", {test::MakePedClip("csplayer"), test::MakePedClip("CS_COP2"), test::MakePedClip("csnobody")}, {}}));
     CClipGroup cutscene;
     test::TraceCapture capture;
     testing::internal::CaptureStdout();

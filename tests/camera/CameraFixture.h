@@ -97,8 +97,9 @@ protected:
 
     kit::Camera* kitCamera = nullptr;
     kit::Frame* kitFrame = nullptr;
-    CPlayerPed player;
+    // The car outlives the player, who may sit in it when the test ends.
     CVehicle car{VEHICLE_CREATION_MISSION};
+    CPlayerPed player;
 };
 
 inline void ExpectNear(const CVector& actual, const CVector& expected, float tolerance = 1e-4f)

@@ -532,8 +532,8 @@ TEST_F(WeatherTest, NoDropsUnderCoverOrInLightRainAndARoofLookingAsideWipesThem)
     ASSERT_EQ(CountOfType(CWeather::kScreenRainDrops), 20);
 
     // In a roofed car, looking out of a side window: the drops go and no new ones come.
+    CVehicle car(VEHICLE_CREATION_MISSION);  // outlives the player seated in it
     CPlayerPed player;
-    CVehicle car(VEHICLE_CREATION_MISSION);
     player.m_bInVehicle = 1;
     player.m_pVehicle = &car;
     gPlayers[0].ped = &player;

@@ -123,8 +123,9 @@ protected:
         if (!mWorld.Started())
             return;
         kit::CameraEndUpdate(mWorld.Camera());
-        for (CEntity* entity : mLoose)
-            delete entity;
+        // Last made first: a ped goes before the vehicle it sits in.
+        for (auto it = mLoose.rbegin(); it != mLoose.rend(); ++it)
+            delete *it;
         delete gPlayers[0].ped;
         gPlayers[0].Clear();
         CPointLights::numLights = 0;

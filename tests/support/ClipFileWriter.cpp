@@ -1,7 +1,9 @@
 #include "support/ClipFileWriter.h"
 
 #include <algorithm>
+#include <strings.h>
 
+#include "anim/ClipGroupTable.h"
 #include "core/BoundedBytes.h"
 
 namespace test {
@@ -141,6 +143,64 @@ std::vector<uint8_t> WriteClipListFile(const std::vector<ClipPackFixture>& packs
     for (const ClipPackFixture& pack : packs)
         WritePack(chunks, pack);
     return bytes;
+}
+
+namespace {
+
+// Every clip name of the group table once (names differing only in case are one clip).
+std::vector<std::string> TableClipNames()
+{
+    std::vector<std::string> names;
+    for (const CClipGroupRow& row : kClipGroupTable) {
+        for (int32_t j = 0; j < row.clipCount; j++) {
+            bool known = false;
+            for (const std::string& name : names)
+                known = known || strcasecmp(name.c_str(), row.clips[j].clipName) == 0;
+            if (!known)
+                names.push_back(row.clips[j].clipName);
+        }
+    }
+    return names;
+}
+
+ClipKeyFixture PedKey(float time, float turn = 0.0f, float lift = 0.0f)
+{
+    ClipKeyFixture key;
+    key.rotation[2] = turn;
+    key.rotation[3] = turn == 0.0f ? 1.0f : 0.98f;
+    key.translation[1] = lift;
+    key.time = time;
+    return key;
+}
+
+ClipTrackFixture PedTrack(const std::string& bone, const std::string& tag, std::vector<ClipKeyFixture> keys)
+{
+    ClipTrackFixture track;
+    track.bone = bone;
+    track.keyTag = tag;
+    track.keys = std::move(keys);
+    return track;
+}
+
+}  // namespace
+
+ClipFixture MakePedClip(const std::string& name)
+{
+    return ClipFixture{name,
+                       {PedTrack("Smid", "KRT0", {PedKey(0.0f), PedKey(0.5f, 0.0f, 0.4f)}),
+                        PedTrack("SHEAD", "KR00", {PedKey(0.0f), PedKey(0.5f, 0.2f)}),
+                        PedTrack("Stail", "KR00", {PedKey(0.0f), PedKey(0.5f)})},
+                       {}};
+}
+
+ClipPackFixture MakePedClipPack(const std::string& leaveOut)
+{
+    ClipPackFixture pack{"ped", {}, {}};
+    for (const std::string& name : TableClipNames()) {
+        if (name != leaveOut)
+            pack.clips.push_back(MakePedClip(name));
+    }
+    return pack;
 }
 
 }  // namespace test

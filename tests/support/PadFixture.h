@@ -78,8 +78,9 @@ protected:
         gPlayers[0].ped = &player;
     }
 
-    CPlayerPed player;
+    // The vehicle outlives the player, who may sit in it when the test ends.
     CVehicle vehicle{VEHICLE_CREATION_MISSION};
+    CPlayerPed player;
 };
 
 }  // namespace test

@@ -257,7 +257,7 @@ TEST_F(WorldAreasTest, AMovingObstacleStopsThePoliceCarsAndHuntersCloseToIt)
     CPlayerPed* player = Moving(new CPlayerPed(), kThing, CVector(30, 30, 0));
     gPlayers[FocusPlayerIndex].ped = player;
     CCar* playerCar = Moving(new CCar(kThing, VEHICLE_CREATION_MISSION), kThing, CVector(2, -6, 0));
-    player->m_pVehicle = playerCar;
+    player->Watch(player->m_pVehicle, static_cast<CVehicle*>(playerCar));
     player->m_bInVehicle = 1;
 
     const auto policeCar = [&](const CVector& at, int8_t mission, const CVector& speed) {
