@@ -40,6 +40,7 @@
 #include "gameplay/Restart.h"
 #include "gameplay/RoadBlocks.h"
 #include "gameplay/Stats.h"
+#include "gameplay/WantedLevel.h"
 #include "gameplay/WaterCannons.h"
 #include "gameplay/Weapon.h"
 #include "gameplay/WeaponEffects.h"
@@ -580,6 +581,11 @@ void CGame::ConnectLinks()
     peds.getCameraHeading = CameraHeading;
     peds.isCameraTargetLocked = CameraTargetLocked;
     CPed::SetLinks(peds);
+
+    // A crime the wanted record counts goes to the police radio.
+    CWantedLevelLinks wanted;
+    wanted.reportCrime = &CGameAudio::ReportCrime;
+    CWantedLevel::SetLinks(wanted);
 }
 
 void CGame::DisconnectLinks()
@@ -593,6 +599,7 @@ void CGame::DisconnectLinks()
     CCollisionTests::SetLinks(CCollisionTestsLinks{});
     CFrontendMenu::SetLinks(CFrontendMenuLinks{});
     CPed::SetLinks(CPedLinks{});
+    CWantedLevel::SetLinks(CWantedLevelLinks{});
 }
 
 bool CGame::InitialiseCore()
@@ -744,6 +751,7 @@ bool CGame::LoadLevel(const char* levelFile)
     CPed::Initialise();
     CPedRoutes::Initialise();
     CEventList::Initialise();
+    CWantedLevel::ResetCaps();
 
     LoadingStage("Find big buildings");
     CWorldRenderer::Init();
@@ -831,6 +839,7 @@ void CGame::ReinitialiseAfterLoad()
     CModelStreamer::FlushModelRequests();
     CPed::Initialise();
     CEventList::Initialise();
+    CWantedLevel::ResetCaps();
     CWeapon::InitialiseWeapons();
     CPopulation::Initialise();
     gPlayers[0].Clear();
@@ -880,6 +889,8 @@ bool CGame::Shutdown()
     CPayPhones::Shutdown();
     CWeapon::ShutdownWeapons();
     CPed::Shutdown();
+    CEventList::Shutdown();
+    CKillFrenzy::Shutdown();
     MBlurClose();
     // The cutscene's actors and clips go while the world and the camera they live in are there.
     CCutsceneDirector::DeleteLoadedCutscene();

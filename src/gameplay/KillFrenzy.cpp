@@ -1,8 +1,18 @@
 #include "gameplay/KillFrenzy.h"
 
-// Nothing of it is built yet, so it keeps no state and each call does nothing.
+int16_t CKillFrenzy::state = CKillFrenzy::kNone;
+
+// Only the state is kept so far: nothing starts a frenzy yet, so the update and the drawing have
+// nothing to do.
 void CKillFrenzy::Init()
-{}
+{
+    state = kNone;
+}
+
+void CKillFrenzy::Shutdown()
+{
+    state = kNone;
+}
 
 void CKillFrenzy::Update()
 {}

@@ -1,13 +1,26 @@
 // CKillFrenzy: the kill frenzies.
 #pragma once
 
+#include <cstdint>
+
 class CKillFrenzy
 {
 public:
+    // state: what became of the last frenzy.
+    static constexpr int16_t kNone = 0;
+    static constexpr int16_t kRunning = 1;
+    static constexpr int16_t kPassed = 2;
+    static constexpr int16_t kFailed = 3;
+
+    static int16_t state;
+
     // No frenzy running; level load and re-initialise.
     static void Init();
+    // As before Init: no frenzy.
+    static void Shutdown();
     // Per-frame update.
     static void Update();
     // Draws the kill count and timer; 2D pass.
     static void Draw();
+    static bool IsRunning() { return state == kRunning; }
 };

@@ -589,7 +589,7 @@ void CModelStreamer::StreamVehicleModels()
 
     // Without a player nobody is wanted.
     const CPlayerPed* player = GetPlayerPed();
-    CWantedLevel nobodyWanted;
+    static const CWantedLevel nobodyWanted;
     const CWantedLevel& wanted = player ? player->m_Wanted : nobodyWanted;
     StreamPoliceUnits(kLevel4Units, wanted.NeedsLevel4Units());
     StreamPoliceUnits(kLevel5Units, wanted.NeedsLevel5Units());

@@ -30,4 +30,8 @@ public:
     // Raises the temper of the ped's personality record, or with `high` lets it fall back once
     // it is high; the player's own temper comes with its control, so nothing changes yet.
     void StepPersonalityByte(bool high);
+
+    // The wanted level set, or only raised, on the ped's wanted record.
+    void SetWantedLevel(int32_t level) { m_Wanted.SetWantedLevel(level); }
+    void SetWantedLevelNoDrop(int32_t level) { m_Wanted.SetWantedLevelNoDrop(level); }
 };

@@ -31,16 +31,15 @@ void CPolicePed::ClearPursuit()
         wanted.pursuers[i] = nullptr;
         if (wanted.pursuitCount > 0)
             wanted.pursuitCount--;
-        // The last officer still listed behind the freed place moves into it.
+        // The last officer still listed behind the freed place moves into it (and stays where it
+        // is, for the wanted record's own check to pack, when its new place cannot be watched).
         int32_t last = -1;
         for (int32_t j = i + 1; j < listed; j++) {
             if (wanted.pursuers[j])
                 last = j;
         }
-        if (last >= 0) {
-            wanted.pursuers[i] = wanted.pursuers[last];
+        if (last >= 0 && wanted.SetPursuer(i, wanted.pursuers[last]))
             wanted.pursuers[last] = nullptr;
-        }
         break;
     }
     m_nObjective = OBJ_NONE;

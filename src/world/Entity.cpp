@@ -406,13 +406,13 @@ void CEntity::MakeLodBuilding()
 
 // ---- watched references ----------------------------------------------------------------------------
 
-void CEntity::WatchPointer(CEntity** variable)
+bool CEntity::WatchPointer(CEntity** variable)
 {
     if (type == ENTITY_TYPE_BUILDING)
-        return;
+        return false;
     for (CEntityWatchNode* node = watchers; node; node = node->next) {
         if (node->variable == variable)
-            return;
+            return true;
     }
     CEntityWatchNode* node = CEntityWatchPool::TakeNode();
     if (!node) {
@@ -421,11 +421,12 @@ void CEntity::WatchPointer(CEntity** variable)
     }
     if (!node) {
         TraceMessage("No watch node left: a pointer to model %d is not watched\n", modelIndex);
-        return;
+        return false;
     }
     node->variable = variable;
     node->next = watchers;
     watchers = node;
+    return true;
 }
 
 void CEntity::NullWatchers()

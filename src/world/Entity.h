@@ -166,8 +166,8 @@ public:
     // Registers the address of a pointer variable that points at this entity, so that it is set
     // to none when the entity is destroyed; once per variable. Buildings are never watched. When
     // the watch pool is full its stale nodes are taken back first; when it is still full the
-    // variable is traced and not watched.
-    void WatchPointer(CEntity** variable);
+    // variable is traced and not watched. True when the variable is watched.
+    bool WatchPointer(CEntity** variable);
     // Sets every registered variable that still points at this entity to none and gives all the
     // entity's watch nodes back.
     void NullWatchers();

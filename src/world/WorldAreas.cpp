@@ -40,9 +40,6 @@ namespace {
 
 constexpr int32_t kExplosionDamage = 18;  // the damage kind of an explosion
 constexpr int32_t kHydrantEmitter = 5;    // the particle emitter kind of a burst hydrant
-constexpr int32_t kEventShotPed = 11;     // a ped hurt by another
-constexpr int32_t kEventShotCop = 12;     // a police ped hurt by another
-constexpr int32_t kEventEntityPed = 1;
 constexpr uint32_t kEventLifetime = 10000;
 constexpr int32_t kFallClipBase = 25;  // the first of the four fall clips, by side
 constexpr uint32_t kBlastFallTime = 2000;
@@ -135,7 +132,7 @@ void BlastPed(CPed& ped, const CVector& impulse, float share, CEntity* culprit)
         ped.StartFall(kBlastFallTime, kFallClipBase + side, false);
     if (culprit && culprit->type == ENTITY_TYPE_PED) {
         CPed* attacker = static_cast<CPed*>(culprit);
-        CEventList::RegisterEvent(ped.m_nPedType == PEDTYPE_COP ? kEventShotCop : kEventShotPed, kEventEntityPed, &ped,
+        CEventList::RegisterEvent(ped.m_nPedType == PEDTYPE_COP ? EVENT_SHOOT_COP : EVENT_SHOOT_PED, EVENT_ENTITY_PED, &ped,
                                   attacker, kEventLifetime);
         ped.WarnFriends(culprit);
     }

@@ -25,6 +25,7 @@
 #include "render/SpecialEffects.h"
 #include "support/KitFixture.h"
 #include "support/KitStreamWriter.h"
+#include "world/EntityWatchPool.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ protected:
     void SetUp() override
     {
         CPools::Initialise();
+        CEntityWatchPool::Init();
         CTimer::timeInMilliseconds = 50000;
     }
     void TearDown() override
@@ -41,6 +43,7 @@ protected:
         gPlayers[FocusPlayerIndex].ped = nullptr;
         for (CPed* ped : mPeds)
             delete ped;
+        CEntityWatchPool::Init();
         CPools::Shutdown();
     }
     template <class T> T* Make(T* ped)
@@ -170,7 +173,7 @@ TEST_F(PedTest, AnOfficerLeavingThePursuitKeepsTheListPacked)
     wanted.maxCops = 3;
     wanted.pursuitCount = 4;  // one more than the level allows: the list is walked to the larger
     for (int i = 0; i < 4; i++)
-        wanted.pursuers[i] = cops[i];
+        ASSERT_TRUE(wanted.SetPursuer(i, cops[i]));
 
     // Without a player nobody leaves.
     cops[1]->ClearPursuit();
