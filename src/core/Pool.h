@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -156,6 +157,29 @@ public:
         return Slot(index);
     }
     bool IsFreeSlot(int32_t index) const { return (flags[index] & kFree) != 0; }
+    // The first used slot from `index` on, or GetSize() when there is none; for walks over the
+    // used records that cost little more where the pool is emptier. Eight free slots in a row are
+    // passed with one test.
+    int32_t NextUsedSlot(int32_t index) const
+    {
+        constexpr uint64_t kAllFree = 0x8080808080808080ull;
+        if (index < 0)
+            index = 0;
+        while (index < size) {
+            if (size - index >= 8) {
+                uint64_t eight;
+                std::memcpy(&eight, flags + index, sizeof(eight));
+                if ((eight & kAllFree) == kAllFree) {
+                    index += 8;
+                    continue;
+                }
+            }
+            if ((flags[index] & kFree) == 0)
+                return index;
+            index++;
+        }
+        return size;
+    }
 
     // ---- counts -------------------------------------------------------------------------------
     int32_t GetSize() const { return size; }

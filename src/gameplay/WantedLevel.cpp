@@ -304,18 +304,18 @@ int32_t CWantedLevel::CountPoliceNear(float x, float y, float z, float radius)
     const float limit = radius * radius;
     int32_t count = 0;
     if (const CPools::CPedPool* peds = CPools::GetPedPool()) {
-        for (int32_t i = 0; i < peds->GetSize(); i++) {
+        for (int32_t i = peds->NextUsedSlot(0); i < peds->GetSize(); i = peds->NextUsedSlot(i + 1)) {
             const CPed* ped = peds->GetSlot(i);
-            if (ped && ped->modelIndex >= kFirstPoliceModel && ped->modelIndex <= kLastPoliceModel &&
+            if (ped->modelIndex >= kFirstPoliceModel && ped->modelIndex <= kLastPoliceModel &&
                 (ped->matrix.position - point).MagnitudeSqr() < limit)
                 count++;
         }
     }
     if (const CPools::CVehiclePool* vehicles = CPools::GetVehiclePool()) {
         const CVehicle* playerVehicle = GetPlayerVehicle();
-        for (int32_t i = 0; i < vehicles->GetSize(); i++) {
+        for (int32_t i = vehicles->NextUsedSlot(0); i < vehicles->GetSize(); i = vehicles->NextUsedSlot(i + 1)) {
             const CVehicle* vehicle = vehicles->GetSlot(i);
-            if (vehicle && vehicle != playerVehicle && vehicle->status != kStatusAbandoned &&
+            if (vehicle != playerVehicle && vehicle->status != kStatusAbandoned &&
                 vehicle->status != kStatusWrecked && IsPoliceVehicle(*vehicle) &&
                 (vehicle->matrix.position - point).MagnitudeSqr() < limit)
                 count++;

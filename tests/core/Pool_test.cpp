@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/Pool.h"
@@ -167,4 +168,38 @@ TEST(Pool, SlotsAreLaidOutAtTheRecordSize)
     EXPECT_GE(SmallPool::kSlotSize, 100u);
     EXPECT_EQ(pool.GetIndex(two), 2);
     EXPECT_EQ(pool.GetHandle(two), 2u << 8 | 1u);
+}
+
+TEST(Pool, AWalkOverTheUsedSlotsPassesFreeRunsOfAnyLengthAndTheTail)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t size;
+        std::vector<int> used;
+    } cases[] = {
+        {"none", 21, {}},
+        {"every slot", 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"the first and the last", 21, {0, 20}},
+        {"after a free run of eight", 21, {8, 9, 17}},
+        {"in the tail after the last eight", 19, {18}},
+        {"single free slots between", 12, {1, 3, 5, 11}},
+        {"a pool smaller than eight", 5, {4}},
+    };
+    for (const Case& c : cases) {
+        CPool<Record> pool(c.size);
+        std::vector<Record*> records;
+        while (Record* r = pool.New())
+            records.push_back(r);
+        for (Record* r : records) {
+            if (std::find(c.used.begin(), c.used.end(), pool.GetIndex(r)) == c.used.end())
+                pool.Delete(r);
+        }
+        std::vector<int> walked;
+        for (int32_t i = pool.NextUsedSlot(0); i < pool.GetSize(); i = pool.NextUsedSlot(i + 1))
+            walked.push_back(i);
+        EXPECT_EQ(walked, c.used) << c.what;
+        EXPECT_EQ(pool.NextUsedSlot(c.size), c.size) << c.what;
+        EXPECT_EQ(pool.NextUsedSlot(-3), c.used.empty() ? c.size : c.used.front()) << c.what;
+    }
 }
