@@ -1,11 +1,12 @@
 // The blocks of a saved game that are read so far, each given the input as the save file would
 // hand it over: the clock, the zones ("ZNS"), the three pool blocks (mission vehicles, mission
-// objects, the player's ped), the particle objects and the streamed models' flags. The first byte
-// picks the block, the rest is the block.
+// objects, the player's ped), the particle objects, the streamed models' flags and the statistics.
+// The first byte picks the block, the rest is the block.
 #include "FuzzFolder.h"
 #include "FuzzWorld.h"
 #include "core/Clock.h"
 #include "core/Pools.h"
+#include "gameplay/Stats.h"
 #include "loading/ModelStreamer.h"
 #include "render/ParticleEmitter.h"
 #include "world/ZoneSet.h"
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::LoaderWorld world(fuzz::Stores::World);
     const uint8_t* block = data + 1;
     const uint32_t length = static_cast<uint32_t>(size - 1);
-    switch (data[0] % 7) {
+    switch (data[0] % 8) {
     case 0: CClock::Load(block, length); break;
     case 1: CZoneSet::Load(block, length); break;
     case 2: CPools::LoadVehiclePool(block, length); break;
@@ -29,7 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CParticleEmitter::LoadAll(block, length);
         CParticleEmitter::ResetAll();
         break;
-    default: CModelStreamer::LoadModelFlags(block, length); break;
+    case 6: CModelStreamer::LoadModelFlags(block, length); break;
+    default:
+        CStats::Init();
+        if (CStats::LoadStats(block, length))
+            CStats::GetCriminalRating();
+        CStats::Shutdown();
+        break;
     }
     return 0;
 }

@@ -464,9 +464,46 @@ float CameraHeading()
     return std::atan2(-forward.x, forward.y);
 }
 
+// The weapons also ask whether the active view looks aside and along which axes, kick its aim
+// and shake it.
+bool IsCameraLookingLeft()
+{
+    return TheCamera.GetActiveView().lookingLeft;
+}
+
+bool IsCameraLookingRight()
+{
+    return TheCamera.GetActiveView().lookingRight;
+}
+
+void GetCameraAxes(CVector& source, CVector& front, CVector& up)
+{
+    const CCameraView& view = TheCamera.GetActiveView();
+    source = view.source;
+    front = view.front;
+    up = view.up;
+}
+
 bool CameraTargetLocked()
 {
     return TheCamera.GetActiveView().IsTargetLocked();
+}
+
+void FindCrosshairAimLine(float range, const CVector& point, CVector& start, CVector& end)
+{
+    TheCamera.FindCrosshairAimLine(range, point.x, point.y, point.z, start, end);
+}
+
+void KickCameraAim(float alpha, float beta)
+{
+    CCameraView& view = TheCamera.GetActiveView();
+    view.alpha += alpha;
+    view.beta += beta;
+}
+
+void StartCameraShake(float strength)
+{
+    TheCamera.StartShake(strength);
 }
 
 }  // namespace
@@ -586,6 +623,23 @@ void CGame::ConnectLinks()
     CWantedLevelLinks wanted;
     wanted.reportCrime = &CGameAudio::ReportCrime;
     CWantedLevel::SetLinks(wanted);
+
+    // The weapons aim and shoot through the camera's active view and are heard through the audio;
+    // the statistics name the criminal rating through the text table.
+    CWeaponLinks weapons;
+    weapons.getCameraMode = ActiveCameraMode;
+    weapons.isCameraLookingLeft = IsCameraLookingLeft;
+    weapons.isCameraLookingRight = IsCameraLookingRight;
+    weapons.getCameraAxes = GetCameraAxes;
+    weapons.isCameraTargetLocked = CameraTargetLocked;
+    weapons.findCrosshairAimLine = FindCrosshairAimLine;
+    weapons.kickCameraAim = KickCameraAim;
+    weapons.startCameraShake = StartCameraShake;
+    weapons.queueAudioEvent = &CGameAudio::QueueEvent;
+    CWeapon::SetLinks(weapons);
+    CStatsLinks stats;
+    stats.getText = &CTextTable::Get;
+    CStats::SetLinks(stats);
 }
 
 void CGame::DisconnectLinks()
@@ -600,6 +654,8 @@ void CGame::DisconnectLinks()
     CFrontendMenu::SetLinks(CFrontendMenuLinks{});
     CPed::SetLinks(CPedLinks{});
     CWantedLevel::SetLinks(CWantedLevelLinks{});
+    CWeapon::SetLinks(CWeaponLinks{});
+    CStats::SetLinks(CStatsLinks{});
 }
 
 bool CGame::InitialiseCore()

@@ -1,20 +1,139 @@
-// CWeapon: one weapon slot of a ped: a weapon type with its ammunition and firing state.
+// CWeapon: one weapon slot of a ped (a weapon type with its rounds and a small state machine), its
+// fire routines, and the start-up, shut-down and per-frame entry points of the whole weapons group
+// (the weapon table, the area-effect shots, the explosions, the projectiles and the bullets).
 #pragma once
 
 #include <cstdint>
 
+#include "core/Vector.h"
+
+class CCar;
 class CEntity;
+class CVehicle;
+struct CCollisionPoint;
+
+// What the weapons ask of the camera and the audio, which stand above them. The game sets them at
+// start-up; unset, the camera is the on-foot following view at the origin looking along +y, never
+// locked on and never looking aside, shakes nothing, and no sound is queued.
+struct CWeaponLinks
+{
+    // The active camera view: its mode (CameraMode), whether it looks left or right this frame,
+    // and its source, unit front and up.
+    int16_t (*getCameraMode)() = [] { return int16_t(4); };
+    bool (*isCameraLookingLeft)() = [] { return false; };
+    bool (*isCameraLookingRight)() = [] { return false; };
+    void (*getCameraAxes)(CVector& source, CVector& front, CVector& up) = [](CVector& source, CVector& front,
+                                                                             CVector& up) {
+        source = CVector();
+        front = CVector(0.0f, 1.0f, 0.0f);
+        up = CVector(0.0f, 0.0f, 1.0f);
+    };
+    // The player's aim is locked on a target by the camera.
+    bool (*isCameraTargetLocked)() = [] { return false; };
+    // The line through the crosshair from the point of it nearest to `point`, `range` long.
+    void (*findCrosshairAimLine)(float range, const CVector& point, CVector& start, CVector& end) =
+        [](float range, const CVector& point, CVector& start, CVector& end) {
+            start = point;
+            end = point + CVector(0.0f, range, 0.0f);
+        };
+    // Adds to the active view's vertical and horizontal aim angles (radians): a weapon's kick.
+    void (*kickCameraAim)(float alpha, float beta) = [](float, float) {};
+    void (*startCameraShake)(float strength) = [](float) {};
+    // A sound event (0..165) with its parameter on an audio entity; negative handles are none.
+    void (*queueAudioEvent)(int32_t handle, int32_t event, float parameter) = [](int32_t, int32_t, float) {};
+};
+
+// eWeaponState: where a slot stands.
+enum eWeaponState : int32_t
+{
+    WEAPONSTATE_READY = 0,
+    WEAPONSTATE_FIRING = 1,
+    WEAPONSTATE_RELOADING = 2,
+    WEAPONSTATE_OUT_OF_AMMO = 3,
+    WEAPONSTATE_MELEE_MADECONTACT = 4,  // set by the melee swing when it hits; the next update makes it ready
+};
 
 class CWeapon
 {
 public:
-    // Sets up the weapon info, shot, explosion, projectile and bullet tables; level load and
-    // re-initialise.
+    static constexpr int32_t kMaxAmmo = 99999;
+    // A total this large is unlimited for a ped that is not a player: its shots keep the total.
+    static constexpr int32_t kUnlimitedAmmo = 25000;
+    static constexpr uint32_t kFiringTime = 1000;  // ms a shot keeps the slot firing
+    static constexpr uint32_t kDriveByInterval = 70;  // ms between two shots of the player's drive-by
+
+    // The slot, its fields in order.
+    int32_t type = 0;       // eWeaponType
+    int32_t state = WEAPONSTATE_READY;  // eWeaponState
+    int32_t ammoInClip = 0;
+    int32_t ammoTotal = 0;  // the clip's rounds included; never above 99999
+    uint32_t timer = 0;     // game ms at which the current firing or reloading state ends
+    uint8_t forwardFirePoint = 0;  // the fire point moves 0.15 forward along the shooter's heading
+
+    // ---- the weapons group ----------------------------------------------------------------------
+    // The weapon table, the shots, the explosions, the projectiles and the bullets, in this order;
+    // level load and re-initialise. A new game starts with the moon at its usual size.
     static void InitialiseWeapons();
-    // Shuts the same tables down; game shutdown.
+    // The five shut down in the same order; game shutdown.
     static void ShutdownWeapons();
-    // Runs bullets, explosions, projectiles and shots; per frame.
+    // The shots, the explosions, the projectiles and the bullets, in this order; per frame.
     static void UpdateWeapons();
+    static void SetLinks(const CWeaponLinks& links);
+    static const CWeaponLinks& GetLinks() { return sLinks; }
+
+    // ---- the slot -------------------------------------------------------------------------------
+    // The weapon with `ammo` rounds (below 0 counts as 0, above 99999 as 99999), ready with a full
+    // clip. A type outside 0..13 is refused (traced) and the slot stays as it was.
+    void Initialise(int32_t weaponType, int32_t ammo);
+    // A full clip from the total (which counts the clip); nothing with no rounds left.
+    void Reload();
+    // One shot from the shooter (an entity; a ped's slot its ped) at the fire point, or at the
+    // shooter's point (0, 0, 0.6) when none is given. True when the shot happened, and then the
+    // rounds, the timer and the statistics are counted. False, with nothing changed, while
+    // reloading or out of rounds, with an empty clip, or when the routine fired nothing.
+    bool Fire(CEntity* shooter, const CVector* firePoint);
+    // A drive-by shot out of the vehicle's side with the same state and round rules.
+    bool FireDriveBy(CVehicle* vehicle, bool leftSide);
+    // The state's step for this frame; `audioEntity` is the owner's audio entity, negative for
+    // none (the reload sounds need one).
+    void Update(int32_t audioEntity);
+
+    // ---- questions ------------------------------------------------------------------------------
+    // Unarmed and the baseball bat.
+    bool IsTypeMelee() const;
+    // The shotgun, the AK47, the M16, the sniper rifle and the flame thrower.
+    bool IsTwoHanded() const;
+    // Melee weapons always; any other while rounds are left.
+    bool HasAmmo() const;
+    // The player with the Uzi in its current slot while the camera looks left or right.
+    static bool IsPlayerDoingDriveBy(const CEntity* ped);
+    // The player driver's drive-by: its Uzi's step, the side clips, the shots and the windows;
+    // from the automobile's control while the player drives it.
+    static void UpdatePlayerDriveBy(CCar* automobile);
+
+    // ---- the fire routines ----------------------------------------------------------------------
+    bool FireMelee(CEntity* shooter, const CVector& firePoint);
+    bool FireInstantHit(CEntity* shooter, const CVector& firePoint);
+    bool FireShotgun(CEntity* shooter, const CVector& firePoint);
+    bool FireFromCar(CVehicle* vehicle, bool leftSide);
+    // A rocket, Molotov or grenade launched or thrown with the power; false when the player's
+    // rocket is fired outside the weapon views, or the projectile table or the object pool
+    // refused it.
+    bool FireProjectile(CEntity* shooter, const CVector& firePoint, float power);
+    // The flame thrower's puff and its flames.
+    bool FireAreaEffect(CEntity* shooter, const CVector& firePoint);
+    // A sniper bullet along the view; false outside the weapon views or when the bullet table
+    // refused it.
+    bool FireSniper(CEntity* shooter);
+    // The M16's or the cannon's line through the first-person view; false outside those views.
+    bool FireM16FirstPerson(CEntity* shooter);
+
+    // ---- the line of a shot ---------------------------------------------------------------------
+    // The world's line test of a shot over every entity kind, see-through surfaces skipped.
+    static bool CastFireLine(const CVector& start, const CVector& end, CCollisionPoint& point, CEntity*& entity);
+    // What a shot's line did where it ended.
+    void DoBulletImpact(CEntity* shooter, CEntity* hitEntity, const CVector& start, const CVector& end,
+                        const CCollisionPoint& point, float headingX, float headingY);
     // An explosive prop that was hit goes off; none is explosive yet, so nothing goes off.
     static void BlowUpExplosiveObject(CEntity* entity);
 
@@ -22,10 +141,6 @@ public:
     // sky draws the moon at 4 times its size factors instead of 10 while it is set.
     static uint8_t moonSizeFlag;
 
-    int32_t type = 0;   // eWeaponType
-    int32_t state = 0;  // eWeaponState: 0 ready, 1 firing, 2 reloading, 3 out of ammunition, 4 melee hit
-    int32_t ammoInClip = 0;
-    int32_t ammoTotal = 0;  // the clip's rounds included
-    uint32_t timer = 0;     // game ms at which the current firing or reloading state ends
-    uint8_t forwardFirePoint = 0;
+private:
+    static CWeaponLinks sLinks;
 };

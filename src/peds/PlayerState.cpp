@@ -18,6 +18,8 @@ void CPlayerState::Process()
 void CPlayerState::Clear()
 {
     ped = nullptr;
+    money = 0;
+    fastReload = 0;
     gameState = PLAYERSTATE_PLAYING;
 }
 

@@ -28,6 +28,8 @@ public:
     static constexpr int kSkinNameSize = 32;  // the name's field, its terminator included
 
     CPlayerPed* ped = nullptr;  // the player's ped; null before it is created
+    int32_t money = 0;           // every charge takes it down to 0 at the least
+    uint8_t fastReload = 0;      // non-zero: the player's weapons reload in a quarter of the time
     char skinName[kSkinNameSize] = "";
     kit::Texture* skinTexture = nullptr;  // the loaded skin picture, or null for the built-in look
     uint8_t gameState = PLAYERSTATE_PLAYING;  // ePlayerGameState

@@ -13,6 +13,10 @@ public:
     // How far along its suspension line each wheel touches: 0 at the top, 1.0 fully out (no
     // contact).
     float m_afSuspensionRatio[kWheels] = {1.0f, 1.0f, 1.0f, 1.0f};
+    // How far the front windows are open for the driver's drive-by, 0 closed .. 1 open; a side
+    // the driver does not look to closes again.
+    float m_fWindowOpenLeft = 0.0f;
+    float m_fWindowOpenRight = 0.0f;
 
     CCar(int32_t modelIndex, uint8_t creationType);
 

@@ -9,3 +9,8 @@ void CHelicopter::UpdateHelis()
 
 void CHelicopter::RegisterAllLights()
 {}
+
+bool CHelicopter::TestLineAgainstHelis(const CVector&, const CVector&, CVector&)
+{
+    return false;
+}

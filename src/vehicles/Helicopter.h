@@ -1,6 +1,8 @@
 // CHelicopter: the helicopters of the police and the scripts.
 #pragma once
 
+class CVector;
+
 class CHelicopter
 {
 public:
@@ -10,4 +12,7 @@ public:
     static void UpdateHelis();
     // Registers every helicopter's search light and its light on the ground; per drawn frame.
     static void RegisterAllLights();
+    // True when the segment passes through a flying helicopter, the point where it meets it in
+    // `point`; no helicopter flies yet, so never.
+    static bool TestLineAgainstHelis(const CVector& start, const CVector& end, CVector& point);
 };

@@ -82,3 +82,6 @@ bool CVehicle::IsRemovable() const
 
 void CVehicle::ForgetPed(CEntity*)
 {}
+
+void CVehicle::OpenDoor(int32_t, int32_t, float)
+{}

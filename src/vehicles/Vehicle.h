@@ -86,6 +86,9 @@ public:
 
     // False for door locks 2, 4 and 5, and for 3 when the ped is a player.
     bool CanPedEnter(const CPed* ped) const;
+    // Opens the door (a damage-state door) of the component to the ratio 0..1; a vehicle without
+    // doors that move does nothing.
+    virtual void OpenDoor(int32_t component, int32_t door, float ratio);
     // The up axis points down (its z is below -0.9).
     bool IsUpsideDown() const { return matrix.GetUp().z < -0.9f; }
     // False for an open-top model (handling model flag 0x2000) without a roof fitted: no vehicle

@@ -18,6 +18,8 @@
 #include "game/Game.h"
 #include "game/GameFrame.h"
 #include "gameplay/Cheats.h"
+#include "gameplay/Stats.h"
+#include "gameplay/Weapon.h"
 #include "loading/TexDictionaryStore.h"
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
@@ -84,6 +86,18 @@ const std::vector<StagedTrace> kLevelLoadTraces = {
     {"Initialising CPedType...", 7},
     {"CPedType ready", 7},
     {"CPed ready\n", 7},
+    {"Initialising CWeaponInfo...\n", 9},
+    {"Loading weapon data...\n", 9},
+    {"Failed to load WEAPON.DAT\n", 9},
+    {"CWeaponInfo ready\n", 9},
+    {"Initialising CShotInfo...\n", 9},
+    {"CShotInfo ready\n", 9},
+    {"Initialising CExplosion...\n", 9},
+    {"CExplosion ready\n", 9},
+    {"Initialising CProjectileInfo...\n", 9},
+    {"CProjectileInfo ready\n", 9},
+    {"Initialising CBulletInfo...\n", 9},
+    {"CBulletInfo ready\n", 9},
     {"Failed to load data\\main.scm\n", 12},
     {"Initialising CClock...", 13},
     {"CClock ready", 13},
@@ -95,16 +109,23 @@ const std::vector<StagedTrace> kLevelLoadTraces = {
 };
 constexpr int kLevelLoadStages = 17;
 
-// The ped types' shutdown (also part of the restart's), the particles' and the pool report that end
-// a game; every pool is empty again by then.
+// The ped types' shutdown (also part of the restart's).
 std::vector<StagedTrace> PedTypeShutdown(int progress)
 {
     return {{"Shutting down CPedType...", progress}, {"CPedType shut down", progress}};
 }
 
+// The weapons', the ped types' and the particles' shutdown and the pool report that end a game;
+// every pool is empty again by then.
 std::vector<StagedTrace> PoolReport(int progress)
 {
-    std::vector<StagedTrace> report = PedTypeShutdown(progress);
+    std::vector<StagedTrace> report;
+    for (const char* weapons : {"CWeaponInfo", "CShotInfo", "CExplosion", "CProjectileInfo", "CBulletInfo"}) {
+        report.push_back({std::string("Shutting down ") + weapons + "...\n", progress});
+        report.push_back({std::string(weapons) + " shut down\n", progress});
+    }
+    for (const StagedTrace& trace : PedTypeShutdown(progress))
+        report.push_back(trace);
     report.push_back({"Shutting down CParticle...", progress});
     report.push_back({"CParticle shut down", progress});
     for (const char* pool : {"PtrNodes", "EntryInfoNodes", "Peds", "Vehicles", "Buildings", "Treadables", "Objects",
@@ -204,6 +225,43 @@ TEST_F(GameStartTest, TheLinksConnectTheTimerAndTheClockToTheirOwners)
     CClock::Update();
     EXPECT_EQ(CClock::gameMinutes, 9);
     CGame::ShutdownCore();
+}
+
+// The game's links tie the weapons to the camera's active view, whose aim they kick, and the
+// criminal rating to the text table; the core shutdown unties them.
+TEST_F(GameStartTest, TheLinksTieTheWeaponsToTheActiveViewAndTheRatingToTheTextTable)
+{
+    mFolder.MakeFolder("game/TEXT");
+    mFolder.WriteFile("game/TEXT/ENGLISH.LNG", test::WriteLanguageFile({{"RATNG1", u"Harmless"}}));
+    CFrontendMenu::SetLanguage(0);
+    CGame::ConnectLinks();
+    ASSERT_TRUE(CGame::InitialiseCore());
+    CStats::Init();
+    EXPECT_EQ(std::u16string(CStats::GetCriminalRatingText()), u"Harmless");
+
+    CCameraView& view = TheCamera.GetActiveView();
+    view.mode = 34;
+    view.lookingRight = true;
+    view.source = CVector(1.0f, 2.0f, 3.0f);
+    view.front = CVector(0.0f, 1.0f, 0.0f);
+    view.alpha = 0.5f;
+    const CWeaponLinks& weapons = CWeapon::GetLinks();
+    EXPECT_EQ(weapons.getCameraMode(), 34);
+    EXPECT_FALSE(weapons.isCameraLookingLeft());
+    EXPECT_TRUE(weapons.isCameraLookingRight());
+    CVector source, front, up;
+    weapons.getCameraAxes(source, front, up);
+    EXPECT_EQ(source.y, 2.0f);
+    EXPECT_EQ(front.y, 1.0f);
+    weapons.kickCameraAim(0.25f, -0.125f);
+    EXPECT_EQ(view.alpha, 0.75f);
+    EXPECT_EQ(view.beta, -0.125f);
+
+    CGame::ShutdownCore();
+    EXPECT_EQ(std::u16string(CStats::GetCriminalRatingText()), u"");
+    EXPECT_EQ(CWeapon::GetLinks().getCameraMode(), 4);
+    CStats::Shutdown();
+    TheCamera.Init();
 }
 
 // What the core set-up read, and what the time cycle counted since, goes with the core shutdown:
@@ -375,17 +433,26 @@ TEST_F(GameStartTest, AFailedSavedGameLoadLeavesANewGameOnLevelOne)
                                            {"Initialising CPedType...", bar},
                                            {"CPedType ready", bar},
                                            {"CPed ready\n", bar}};
+    std::vector<StagedTrace> weapons = {{"Initialising CWeaponInfo...\n", bar},
+                                        {"Loading weapon data...\n", bar},
+                                        {"Failed to load WEAPON.DAT\n", bar},
+                                        {"CWeaponInfo ready\n", bar}};
+    for (const char* table : {"CShotInfo", "CExplosion", "CProjectileInfo", "CBulletInfo"}) {
+        weapons.push_back({std::string("Initialising ") + table + "...\n", bar});
+        weapons.push_back({std::string(table) + " ready\n", bar});
+    }
     const std::vector<StagedTrace> scene = {{"Start load scene\n", bar}, {"End load scene\n", bar}};
     // The re-initialised camera opens the blur again.
     const std::vector<StagedTrace> blur = {{"Available video memory 251658240\n", bar},
                                            {"Available video memory 251658240\n", bar}};
     // The load's own timer start, the scene around the saved camera, the re-initialise for the
-    // save (whose camera opens the blur, which finds no time cycle file, sets up the peds and finds no script, empties
-    // the particle pool and finds no cull zone file), the restart shutdown after the failure, the timer started afresh
-    // and the re-initialise for the new game.
-    EXPECT_EQ(TakeTraces(),
-              Joined({timer,   scene, blur, timeCycle, peds, noScript, timer, clock, particles, noCullZones,
-                      restart, timer, blur, timeCycle, peds, noScript, timer, clock, particles, noCullZones}));
+    // save (whose camera opens the blur, which finds no time cycle file, sets up the peds, finds no
+    // weapon table and no script, empties the particle pool and finds no cull zone file), the
+    // restart shutdown after the failure, the timer started afresh and the re-initialise for the
+    // new game.
+    EXPECT_EQ(TakeTraces(), Joined({timer, scene, blur, timeCycle, peds, weapons, noScript, timer, clock, particles,
+                                    noCullZones, restart, timer, blur, timeCycle, peds, weapons, noScript, timer,
+                                    clock, particles, noCullZones}));
     EXPECT_FALSE(CFrontendMenu::IsLoadRequested());
     EXPECT_FALSE(CFrontendMenu::IsSavedGamePending());
     EXPECT_EQ(CGameLevel::GetCurrentLevel(), 1);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "core/Pools.h"
 #include "frontend/FrontendMenu.h"
 #include "frontend/TextTable.h"
+#include "gameplay/ProjectileInfo.h"
+#include "gameplay/WeaponInfo.h"
 #include "game/Game.h"
 #include "game/GameFrame.h"
 #include "loading/2dEffect.h"
@@ -147,6 +150,7 @@ TEST_F(SampleCityTest, TheLevelListsReadEveryFileInTheirOrderWithoutTrouble)
         "Loading texture dictionary file MODELS\\GENERIC.TXD",
         "Loading object types from DATA\\MAPS\\STREET.IDE...",
         "Loading object types from DATA\\DEFAULT.IDE...",
+        "Loading object types from DATA\\WEAPONS.IDE...",
         "Loading object types from DATA\\CUTSCENE.IDE...",
         "Loading object types from DATA\\MAPS\\BRIDGE.IDE...",
         "Loading model file MODELS\\GENERIC\\KIOSK.DFF",
@@ -161,6 +165,7 @@ TEST_F(SampleCityTest, TheLevelListsReadEveryFileInTheirOrderWithoutTrouble)
         "Creating objects from DATA\\MAPS\\CITY\\CITY.IPL...",
         "Creating objects from DATA\\MAPS\\CITY\\STREET.IPL...",
         "Creating objects from DATA\\MAPS\\BRIDGE.IPL...",
+        "Loading weapon data...\n",
         "Loading model file models/generic/arrow.dff",
         "Loading model file models/generic/zonecylb.dff",
     };
@@ -354,9 +359,10 @@ TEST_F(SampleCityTest, EveryArchiveEntryStreamsIn)
             ids.push_back(id);
     const sample::CityPlan& city = City();
     // The buildings with their far models and lit windows, the road pieces, the furniture, the
-    // people, the cars, the bridge's three pieces and the cutscene's talking head.
+    // people, the cars, the bridge's three pieces, the cutscene's talking head and the weapons'
+    // thirteen boxes.
     const size_t expected = city.buildings.size() * 2 + 2 * sample::kTimedPairs + 6 + 2 + sample::StreetProps().size() +
-                            sample::TreeNames().size() + 4 + 3 + 3 + 1;
+                            sample::TreeNames().size() + 4 + 3 + 3 + 1 + 13;
     EXPECT_EQ(ids.size(), expected);
     for (int32_t id : ids)
         CModelStreamer::QueueModelLoad(id, 0x01);
@@ -812,6 +818,58 @@ TEST_F(SampleCityTest, TheStreetLampsLightAtNightOnly)
     }
     CCoronas::Init();
     CClock::Initialise(1000);
+}
+
+// The weapon table arrives with the city's values: each attack clip is the standard ped clip of
+// its name, the held weapons are the city's boxes and the thrown ones the projectiles' models.
+TEST_F(SampleCityTest, TheWeaponTableNamesTheCitysClipsAndModels)
+{
+    const struct
+    {
+        int32_t type;
+        int32_t fireType;
+        const char* clip;
+        const char* secondClip;  // null: none
+        int32_t model;
+    } weapons[] = {
+        {WEAPONTYPE_UNARMED, WEAPON_FIRE_MELEE, "punchR", nullptr, -1},
+        {WEAPONTYPE_BASEBALLBAT, WEAPON_FIRE_MELEE, "WEAPON_bat_h", "WEAPON_bat_v", 260},
+        {WEAPONTYPE_COLT45, WEAPON_FIRE_INSTANT_HIT, "WEAPON_hgun_body", nullptr, 261},
+        {WEAPONTYPE_SHOTGUN, WEAPON_FIRE_INSTANT_HIT, "WEAPON_pump", nullptr, 263},
+        {WEAPONTYPE_SNIPERRIFLE, WEAPON_FIRE_INSTANT_HIT, "WEAPON_sniper", nullptr, 266},
+        {WEAPONTYPE_ROCKETLAUNCHER, WEAPON_FIRE_PROJECTILE, "WEAPON_AK_body", nullptr, 267},
+        {WEAPONTYPE_FLAMETHROWER, WEAPON_FIRE_AREA_EFFECT, "WEAPON_AK_body", nullptr, 268},
+        {WEAPONTYPE_MOLOTOV, WEAPON_FIRE_PROJECTILE, "WEAPON_throw", "WEAPON_throwu", CProjectile::kMolotovModel},
+        {WEAPONTYPE_GRENADE, WEAPON_FIRE_PROJECTILE, "WEAPON_throw", "WEAPON_throwu", CProjectile::kGrenadeModel},
+        {WEAPONTYPE_DETONATOR, WEAPON_FIRE_INSTANT_HIT, "bomber", nullptr, 269},
+    };
+    const auto idOf = [](const char* name) {
+        const CClipGroupRow& row = kClipGroupTable[0];
+        for (int32_t id = 0; id < row.clipCount; id++)
+            if (strcasecmp(row.clips[id].clipName, name) == 0)
+                return id;
+        return -1;
+    };
+    for (const auto& weapon : weapons) {
+        SCOPED_TRACE(weapon.type);
+        const CWeaponInfo* info = CWeaponInfo::GetWeaponInfo(weapon.type);
+        EXPECT_EQ(info->fireType, weapon.fireType);
+        EXPECT_EQ(info->clipId, idOf(weapon.clip));
+        EXPECT_EQ(info->secondClipId, weapon.secondClip ? idOf(weapon.secondClip) : CWeaponInfo::kNoSecondClip);
+        EXPECT_EQ(info->modelId, weapon.model);
+        EXPECT_GT(info->clipTimes[0], 0.0f);
+        if (weapon.model >= 0) {
+            const CModelInfo* model = CModelInfoStore::GetModelInfo(weapon.model);
+            ASSERT_NE(model, nullptr);
+            EXPECT_TRUE(CModelStreamer::HasImagePosition(weapon.model));
+        }
+    }
+    const CWeaponInfo* flames = CWeaponInfo::GetWeaponInfo(WEAPONTYPE_FLAMETHROWER);
+    EXPECT_GT(flames->speed, 0.0f);
+    EXPECT_GT(flames->lifeSpan, 0.0f);
+    EXPECT_EQ(flames->flags & (CWeaponInfo::kFlagShotSlowsDown | CWeaponInfo::kFlagShotGrows),
+              CWeaponInfo::kFlagShotSlowsDown | CWeaponInfo::kFlagShotGrows);
+    EXPECT_TRUE(CModelStreamer::HasImagePosition(CProjectile::kRocketModel));
 }
 
 TEST_F(SampleCityTest, TheShadowsFindEveryTextureTheyRead)

@@ -1,19 +1,8 @@
 #include "support/ObjectDataWriter.h"
 
-#include <cstdio>
+#include "support/TextFile.h"
 
 namespace test {
-
-namespace {
-
-std::string Number(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-    return text;
-}
-
-}  // namespace
 
 void ObjectDataWriter::Comment(const std::string& text)
 {
@@ -25,7 +14,7 @@ void ObjectDataWriter::Object(const ObjectDataColumns& c, const std::string& sep
     std::string line = c.name;
     for (const float value : {c.mass, c.turnMass, c.airResistance, c.elasticity, c.percentSubmerged, c.uprootLimit,
                               c.damageMultiplier})
-        line += separator + Number(value);
+        line += separator + NumberText(value);
     for (const int value : {c.damageEffect, c.collisionKind, c.queryFlag})
         line += separator + std::to_string(value);
     mLines.push_back(line);
@@ -43,10 +32,7 @@ void ObjectDataWriter::End()
 
 std::string ObjectDataWriter::Text(bool crlf) const
 {
-    std::string text;
-    for (const std::string& line : mLines)
-        text += line + (crlf ? "\r\n" : "\n");
-    return text;
+    return TextLines(mLines, crlf ? LineEnd::CrLf : LineEnd::Lf);
 }
 
 }  // namespace test

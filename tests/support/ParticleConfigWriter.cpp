@@ -1,6 +1,6 @@
 #include "support/ParticleConfigWriter.h"
 
-#include <cstdio>
+#include "support/TextFile.h"
 
 namespace test {
 
@@ -13,9 +13,7 @@ std::string Number(int value)
 
 std::string Number(float value)
 {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.6g", static_cast<double>(value));
-    return text;
+    return NumberText(value);
 }
 
 }  // namespace
@@ -102,10 +100,7 @@ void ParticleConfigWriter::End()
 
 std::string ParticleConfigWriter::Text(bool crlf) const
 {
-    std::string text;
-    for (const std::string& line : mLines)
-        text += line + (crlf ? "\r\n" : "\n");
-    return text;
+    return TextLines(mLines, crlf ? LineEnd::CrLf : LineEnd::Lf);
 }
 
 }  // namespace test

@@ -16,6 +16,7 @@
 #include "core/InputBindings.h"
 #include "core/Pools.h"
 #include "frontend/FrontendMenu.h"
+#include "gameplay/Stats.h"
 #include "loading/ModelStreamer.h"
 #include "peds/PedType.h"
 #include "platform/os/Files.h"
@@ -48,6 +49,7 @@
 #include "support/TimeCycleWriter.h"
 #include "support/VideoCapsWriter.h"
 #include "support/WaterLevelsWriter.h"
+#include "support/WeaponDataWriter.h"
 #include "world/ZoneSet.h"
 
 namespace {
@@ -310,6 +312,19 @@ void DataFileSeeds(Corpus& corpus, const fs::path& sample)
     particles.Raw("ignored after the end");
     corpus.Add("particle_config_fuzz", "two-types", particles.Text(true));
 
+    corpus.AddSample("weapon_data_fuzz", sample, "DATA/WEAPON.DAT");
+    test::WeaponDataWriter weapons;
+    weapons.Comment(" an indented comment, a weapon, a short line, the end and a line after it", "  ");
+    test::WeaponDataColumns uzi;
+    uzi.name = "Uzi";
+    uzi.secondClip = "WEAPON_AK_body";
+    uzi.clipFrames[0] = 30.0f;
+    weapons.Weapon(uzi);
+    weapons.Raw("Shotgun INSTANT_HIT 20");
+    weapons.End();
+    weapons.Weapon(test::WeaponDataColumns());
+    corpus.Add("weapon_data_fuzz", "commented", weapons.Text(true));
+
     corpus.AddSample("object_data_fuzz", sample, "DATA/OBJECT.DAT", 4096);
     test::ObjectDataWriter objects;
     objects.Comment(" name mass turn air elasticity afloat uproot damage effect kind query");
@@ -476,7 +491,8 @@ void FrontendAndAudioSeeds(Corpus& corpus, const fs::path& sample, const test::T
 
 void SaveBlockSeeds(Corpus& corpus)
 {
-    // The first byte picks the block: 0 clock, 1 zones, 2 vehicles, 3 objects, 4 the player's ped.
+    // The first byte picks the block: 0 clock, 1 zones, 2 vehicles, 3 objects, 4 the player's ped,
+    // 5 the particle objects, 6 the streamed models' flags, 7 the statistics.
     const auto add = [&corpus](uint8_t which, const char* name, const std::vector<uint8_t>& block, uint32_t length) {
         std::string bytes(1, static_cast<char>(which));
         bytes.append(reinterpret_cast<const char*>(block.data()), length);
@@ -506,6 +522,16 @@ void SaveBlockSeeds(Corpus& corpus)
     CParticleEmitter::Init();
     CModelStreamer::SaveModelFlags(block.data(), length);
     add(6, "model-flags", block, length);
+    CStats::Init();
+    CStats::pedsKilledByPlayer = 12;
+    CStats::bulletsFired = 300;
+    CStats::bulletsHit = 120;
+    CStats::distanceOnFoot = 4500.5f;
+    CStats::RegisterFastestTime(2, 61000);
+    CStats::pendingKills = 3;
+    if (CStats::SaveStats(block.data(), uint32_t(block.size()), length))
+        add(7, "statistics", block, length);
+    CStats::Shutdown();
 }
 
 // The ped types' block as the game writes it: the defaults, then the sample city's types with
