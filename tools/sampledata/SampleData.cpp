@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 #include <tuple>
 
@@ -120,7 +121,8 @@ bool BuildSampleFolder(const std::string& root, std::string* failure)
 {
     std::vector<FamilyEntry> families = Families();
     std::sort(families.begin(), families.end(), [](const FamilyEntry& a, const FamilyEntry& b) {
-        return std::tie(a.step, a.name) < std::tie(b.step, b.name);
+        // The names compared as text, not as the places of their strings.
+        return std::make_tuple(a.step, std::string_view(a.name)) < std::make_tuple(b.step, std::string_view(b.name));
     });
     SampleFolder folder(root);
     std::error_code error;
