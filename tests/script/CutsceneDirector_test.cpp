@@ -37,6 +37,7 @@
 #include "platform/os/Files.h"
 #include "platform/os/Os.h"
 #include "render/KitHelpers.h"
+#include "render/Shadows.h"
 #include "script/CutsceneActor.h"
 #include "script/CutsceneDirector.h"
 #include "script/TheScripts.h"
@@ -748,6 +749,30 @@ TEST_F(CutsceneDirectorTest, TheClipsAndTheHeadAnimationAreReadWithinTheirEntrie
     const kit::Hierarchy* skeleton = kit::AtomicGetSkinHierarchy(GetFirstAtomic(ClumpOf(head)));
     ASSERT_NE(skeleton->animation, nullptr);
     EXPECT_EQ(skeleton->animation->tracks[0].size(), 102u);
+}
+
+TEST_F(CutsceneDirectorTest, ActorsOfPedModelsStoreAPedShadow)
+{
+    CShadows::Init();
+    ASSERT_NE(test::LoadClumpModel(89, "lastped", GuardClump("lastped"), true), nullptr);
+    TheCamera.CalculateViewFrustum();
+    WriteArchive({Cutscene()});
+    CCutsceneDirector::LoadCutscene(kCutscene);
+    struct Case
+    {
+        int32_t model;
+        int shadows;
+    };
+    for (const Case& c : {Case{89, 1}, Case{kGuard, 0}, Case{kCrate, 0}}) {
+        SCOPED_TRACE(c.model);
+        CCutsceneActor* actor = CCutsceneDirector::CreateActor(c.model);
+        ASSERT_NE(actor, nullptr);
+        actor->matrix.SetTranslate(0.0f, 5.0f, 0.0f);  // in front of the camera, near it
+        const uint16_t before = CShadows::frameShadowCount;
+        actor->PrepareDraw();
+        EXPECT_EQ(CShadows::frameShadowCount - before, c.shadows);
+    }
+    CShadows::Shutdown();
 }
 
 TEST_F(CutsceneDirectorTest, TheSpecialModelsTakeTheirBoundsFromTheirClumps)

@@ -29,11 +29,13 @@ inline void StopModelStores()
     CTexDictionaryStore::Shutdown();
 }
 
-// A hierarchy model of the id and name whose clump is read, as the streamer reads one, from the
-// clump written of the description; null when the store or the reader refuses it.
-inline CHierarchyModelInfo* LoadClumpModel(int32_t id, const char* name, const FixtureClump& clump)
+// A hierarchy model (a ped model with `ped`) of the id and name whose clump is read, as the
+// streamer reads one, from the clump written of the description; null when the store or the
+// reader refuses it.
+inline CHierarchyModelInfo* LoadClumpModel(int32_t id, const char* name, const FixtureClump& clump, bool ped = false)
 {
-    CHierarchyModelInfo* model = CModelInfoStore::AddHierarchyModel(id);
+    CHierarchyModelInfo* model = ped ? static_cast<CHierarchyModelInfo*>(CModelInfoStore::AddPedModel(id))
+                                     : CModelInfoStore::AddHierarchyModel(id);
     if (!model)
         return nullptr;
     model->SetName(name);
