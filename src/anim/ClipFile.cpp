@@ -15,7 +15,6 @@
 #include "core/BoundedBytes.h"
 #include "core/Debug.h"
 #include "core/FileAccess.h"
-#include "platform/os/Files.h"
 
 namespace {
 
@@ -51,7 +50,7 @@ public:
     ChunkSource(os::File* file, uint32_t limit)
     {
         const int64_t size = CFileAccess::GetFileSize(file);
-        const int64_t at = os::TellFile(file);
+        const int64_t at = CFileAccess::Tell(file);
         uint64_t rest = size >= 0 && at >= 0 && size >= at ? uint64_t(size - at) : 0;
         if (rest > limit)
             rest = limit;

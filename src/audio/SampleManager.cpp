@@ -14,7 +14,6 @@
 #include "core/Debug.h"
 #include "core/FileAccess.h"
 #include "core/Timer.h"
-#include "platform/os/Files.h"
 #include "platform/os/Os.h"
 #include "platform/sound/Sound.h"
 
@@ -153,7 +152,7 @@ bool EndsWithIgnoringCase(const std::string& text, const char* ending)
 void Report(os::File* report, const std::string& text)
 {
     if (report)
-        os::WriteFile(report, text.data(), text.size());
+        CFileAccess::Write(report, text.data(), static_cast<uint32_t>(text.size()));
 }
 
 void DebugLastError()
@@ -303,7 +302,7 @@ bool CSampleManager::LoadBankDirectory()
         rawFile = nullptr;
         return false;
     }
-    const int64_t rawSize = os::GetFileSize(rawFile);
+    const int64_t rawSize = CFileAccess::GetFileSize(rawFile);
     rawFileSize = rawSize > 0 && rawSize <= int64_t(UINT32_MAX) ? uint32_t(rawSize) : 0;
 
     std::vector<uint8_t> bytes(size_t(kSfxSampleCount) * kRecordSize);
@@ -901,14 +900,14 @@ bool CSampleManager::IsTrackPlaying(uint8_t slot)
 void CSampleManager::FindUserMP3s()
 {
     FreeUserMP3s();
-    const std::string current = os::GetCurrentFolder();
+    const std::string current = CFileAccess::GetProcessFolder();
     if (current.empty())
         return;
     mp3Folder = current + "\\MP3\\";
     DebugOutput("Finding MP3s...\n");
     std::vector<std::string> names;
-    os::ListFolder((current + "/MP3").c_str(), names);
-    os::File* report = os::OpenFile("MP3\\MP3Report.txt", "w");
+    CFileAccess::ListFolder((current + "/MP3").c_str(), names);
+    os::File* report = CFileAccess::OpenFile("MP3\\MP3Report.txt", "w");
     Report(report, "MP3 Report File\n\n");
     UserMP3Entry** tail = &mp3List;
     for (const std::string& name : names) {
@@ -922,9 +921,9 @@ void CSampleManager::FindUserMP3s()
             continue;
         }
         std::string target;
-        const bool shortcut = os::IsSymbolicLink(path.c_str());
+        const bool shortcut = CFileAccess::IsSymbolicLink(path.c_str());
         if (shortcut) {
-            if (!os::ResolveLink(path.c_str(), target)) {
+            if (!CFileAccess::ResolveLink(path.c_str(), target)) {
                 Report(report, " - couldn't resolve shortcut\n");
                 continue;
             }
@@ -961,7 +960,7 @@ void CSampleManager::FindUserMP3s()
     char total[64];
     std::snprintf(total, sizeof total, "\nTOTAL SUPPORTED MP3s: %d\n", mp3Count);
     Report(report, total);
-    os::CloseFile(report);
+    CFileAccess::CloseFile(report);
 }
 
 void CSampleManager::FreeUserMP3s()

@@ -139,20 +139,14 @@ void CBoundedWriter::U8(uint8_t value)
 
 void CBoundedWriter::U16(uint16_t value)
 {
-    if (uint8_t* p = Take(2)) {
-        p[0] = static_cast<uint8_t>(value);
-        p[1] = static_cast<uint8_t>(value >> 8);
-    }
+    if (uint8_t* p = Take(2))
+        StoreLittleEndianU16(p, value);
 }
 
 void CBoundedWriter::U32(uint32_t value)
 {
-    if (uint8_t* p = Take(4)) {
-        p[0] = static_cast<uint8_t>(value);
-        p[1] = static_cast<uint8_t>(value >> 8);
-        p[2] = static_cast<uint8_t>(value >> 16);
-        p[3] = static_cast<uint8_t>(value >> 24);
-    }
+    if (uint8_t* p = Take(4))
+        StoreLittleEndianU32(p, value);
 }
 
 void CBoundedWriter::U64(uint64_t value)

@@ -14,6 +14,33 @@
 
 class CVector;
 
+// ---- little-endian values at a place the caller has bounded ---------------------------------------
+// The byte order of every layout the readers and writers below keep, for the few callers that check
+// their own bounds before each value (the script's operands and cells in its space).
+inline uint16_t LoadLittleEndianU16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+inline uint32_t LoadLittleEndianU32(const uint8_t* p)
+{
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+inline void StoreLittleEndianU16(uint8_t* p, uint16_t value)
+{
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
+}
+
+inline void StoreLittleEndianU32(uint8_t* p, uint32_t value)
+{
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
+    p[2] = static_cast<uint8_t>(value >> 16);
+    p[3] = static_cast<uint8_t>(value >> 24);
+}
+
 class CBoundedReader
 {
 public:
@@ -51,13 +78,13 @@ public:
     uint16_t U16()
     {
         const uint8_t* p = Take(2);
-        return p ? static_cast<uint16_t>(p[0] | p[1] << 8) : 0;
+        return p ? LoadLittleEndianU16(p) : 0;
     }
     int16_t I16() { return static_cast<int16_t>(U16()); }
     uint32_t U32()
     {
         const uint8_t* p = Take(4);
-        return p ? p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24 : 0;
+        return p ? LoadLittleEndianU32(p) : 0;
     }
     int32_t I32() { return static_cast<int32_t>(U32()); }
     uint64_t U64();

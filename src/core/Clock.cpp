@@ -40,6 +40,20 @@ void CClock::Initialise(uint32_t msPerMinute)
     TraceMessage("CClock ready");
 }
 
+void CClock::Shutdown()
+{
+    msPerGameMinute = 1000;
+    gameHours = 12;
+    gameMinutes = 0;
+    gameSeconds = 0;
+    lastMinuteTime = 0;
+    daysPassed = 0;
+    sStoredHours = 0;
+    sStoredMinutes = 0;
+    sStoredSeconds = 0;
+    sClockStored = 0;
+}
+
 void CClock::Update()
 {
     const uint32_t now = CTimer::timeInMilliseconds;

@@ -29,6 +29,9 @@ public:
     // ---- lifetime -----------------------------------------------------------------------------
     // 12:00, seconds 0, nothing stored; the current minute begins now.
     static void Initialise(uint32_t msPerMinute);
+    // The clock as the program starts with it: 12:00 of the first day, 1000 ms a game minute,
+    // nothing stored.
+    static void Shutdown();
     static void Update();
 
     // ---- setting and asking -------------------------------------------------------------------

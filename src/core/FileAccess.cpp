@@ -33,6 +33,12 @@ void CFileAccess::Initialise()
     sCurrentDir = sRootDir;
 }
 
+void CFileAccess::Shutdown()
+{
+    sRootDir = ".\\";
+    sCurrentDir = ".\\";
+}
+
 void CFileAccess::SetDir(const char* path)
 {
     sCurrentDir = sRootDir;
@@ -146,4 +152,49 @@ bool CFileAccess::GetFileError(os::File* file)
 int64_t CFileAccess::GetFileSize(os::File* file)
 {
     return file ? os::GetFileSize(file) : -1;
+}
+
+int64_t CFileAccess::Tell(os::File* file)
+{
+    return file ? os::TellFile(file) : -1;
+}
+
+std::string CFileAccess::GetProcessFolder()
+{
+    return os::GetCurrentFolder();
+}
+
+bool CFileAccess::FolderExists(const char* path)
+{
+    return os::FolderExists(path);
+}
+
+bool CFileAccess::CreateFolder(const char* path)
+{
+    return os::CreateFolder(path);
+}
+
+bool CFileAccess::ListFolder(const char* path, std::vector<std::string>& names)
+{
+    return os::ListFolder(path, names);
+}
+
+bool CFileAccess::RenameFile(const char* from, const char* to)
+{
+    return os::RenameFile(from, to);
+}
+
+bool CFileAccess::RemoveFile(const char* path)
+{
+    return os::RemoveFile(path);
+}
+
+bool CFileAccess::IsSymbolicLink(const char* path)
+{
+    return os::IsSymbolicLink(path);
+}
+
+bool CFileAccess::ResolveLink(const char* path, std::string& target)
+{
+    return os::ResolveLink(path, target);
 }

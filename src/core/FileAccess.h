@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace os {
 struct File;
@@ -18,6 +19,9 @@ public:
     // ---- folders ------------------------------------------------------------------------------
     // The root becomes the process's current folder followed by "\".
     static void Initialise();
+    // The root and the current folder as the program starts with them, ".\" (the user files
+    // folder, which the platform layer sets, and the process's current folder stay).
+    static void Shutdown();
     // Current folder := root + path, with a "\" added when path does not end in one; an empty
     // path is the root itself. The process's current folder follows.
     static void SetDir(const char* path);
@@ -31,6 +35,21 @@ public:
     static void SetUserFilesFolder(const char* folder);
     static const std::string& GetRootDir() { return sRootDir; }
     static const std::string& GetCurrentDir() { return sCurrentDir; }
+    // The process's current folder as the system spells it; empty when it cannot be read.
+    static std::string GetProcessFolder();
+
+    // ---- folders and names --------------------------------------------------------------------
+    // Each as the os file layer does it, with the same path rules as the open operations.
+    static bool FolderExists(const char* path);
+    static bool CreateFolder(const char* path);
+    // The names in the folder (no "." or ".."); false when it cannot be read.
+    static bool ListFolder(const char* path, std::vector<std::string>& names);
+    // Replaces `to` when it exists; false when the file stays where it was.
+    static bool RenameFile(const char* from, const char* to);
+    static bool RemoveFile(const char* path);
+    // Whether the path names a link of the system, and the path the link leads to.
+    static bool IsSymbolicLink(const char* path);
+    static bool ResolveLink(const char* path, std::string& target);
 
     // ---- whole files --------------------------------------------------------------------------
     // Reads the file into buffer in blocks of 16384 bytes and stores a NUL after the data.
@@ -56,6 +75,8 @@ public:
     static bool GetFileError(os::File* file);
     // The file's length in bytes; -1 for a null file or when it cannot be told.
     static int64_t GetFileSize(os::File* file);
+    // The position in the file; -1 for a null file or when it cannot be told.
+    static int64_t Tell(os::File* file);
 
 private:
     static std::string sRootDir;

@@ -4,5 +4,8 @@
 void CCredits::Init()
 {}
 
+void CCredits::Shutdown()
+{}
+
 void CCredits::Render()
 {}

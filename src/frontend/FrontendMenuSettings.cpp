@@ -42,7 +42,6 @@
 #include "core/FileAccess.h"
 #include "core/InputBindings.h"
 #include "frontend/TextTable.h"
-#include "platform/os/Files.h"
 
 namespace {
 
@@ -120,9 +119,9 @@ bool CFrontendMenu::SaveSettings()
     const bool closed = file != nullptr && CFileAccess::CloseFile(file) == 0;
     bool saved = false;
     if (written && closed)
-        saved = os::RenameFile(kSettingsTempFile, kSettingsFile);
+        saved = CFileAccess::RenameFile(kSettingsTempFile, kSettingsFile);
     if (!saved && file != nullptr)
-        os::RemoveFile(kSettingsTempFile);
+        CFileAccess::RemoveFile(kSettingsTempFile);
     CFileAccess::SetDir("");
     return saved;
 }
@@ -243,7 +242,7 @@ void CFrontendMenu::LoadSettings()
     // The saved skin must still be there, under exactly its name.
     bool found = false;
     std::vector<std::string> names;
-    if (os::ListFolder("skins", names)) {
+    if (CFileAccess::ListFolder("skins", names)) {
         const std::string wanted = std::string(m.mSkinName) + ".bmp";
         for (const std::string& name : names) {
             if (name == wanted) {

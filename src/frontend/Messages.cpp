@@ -324,6 +324,11 @@ void CMessages::Init()
         record = CPreviousBrief();
 }
 
+void CMessages::Shutdown()
+{
+    Init();
+}
+
 void CMessages::ClearAll()
 {
     for (MessageEntry(&queue)[kNumBigMessages] : bigMessages) {

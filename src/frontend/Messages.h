@@ -77,6 +77,8 @@ public:
     // ---- whole queues and frames ----------------------------------------------------------------------
     // Every queue and the previous briefs empty; game start and re-initialisation.
     static void Init();
+    // The messages as the program starts with them: Init's, every queue and the previous briefs empty.
+    static void Shutdown();
     // Every brief and big message gone; when the player is restored after death or arrest.
     static void ClearAll();
     // Everything that may point into the text table gone, the HUD's copies and the pager's too;

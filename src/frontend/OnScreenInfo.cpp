@@ -8,6 +8,11 @@ void COnScreenInfo::Init()
     CPager::Init();
 }
 
+void COnScreenInfo::Shutdown()
+{
+    CPager::Shutdown();
+}
+
 void COnScreenInfo::Process()
 {
     CPager::Process();

@@ -38,6 +38,11 @@ void CPager::Init()
     windowWidth = kWindowCapacity;
 }
 
+void CPager::Shutdown()
+{
+    Init();
+}
+
 void CPager::ClearAll()
 {
     for (PagerEntry& entry : entries)

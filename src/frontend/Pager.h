@@ -27,6 +27,8 @@ public:
 
     // Every entry free, the window 8 wide; game start and re-initialisation.
     static void Init();
+    // The pager as the program starts with it: Init's, no message and the full window.
+    static void Shutdown();
     static void ClearAll();
     // Behind every waiting message of the same or a higher priority, in front of the first of a
     // lower one (the last waiting message then drops out); dropped when the 8 entries hold

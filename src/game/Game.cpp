@@ -65,7 +65,6 @@
 #include "platform/kit/Camera.h"
 #include "platform/kit/Kit.h"
 #include "platform/kit/World.h"
-#include "platform/os/Files.h"
 #include "platform/os/Os.h"
 #include "render/BreakableGlass.h"
 #include "render/Clouds.h"

@@ -390,7 +390,7 @@ void RunGameFrame(bool draw)
     CTimer::Update();
     CScreenSprite::ResetBatches();
     CFont::BeginFrame();
-    CPointLights::numLights = 0;
+    CPointLights::ClearLights();
 
     CGame::Process();
     CGameAudio::RunFrame();

@@ -4,5 +4,8 @@
 void CCranes::InitCranes()
 {}
 
+void CCranes::ShutdownCranes()
+{}
+
 void CCranes::Update()
 {}

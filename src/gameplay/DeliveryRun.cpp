@@ -4,6 +4,9 @@
 void CDeliveryRun::Init()
 {}
 
+void CDeliveryRun::Shutdown()
+{}
+
 void CDeliveryRun::Update()
 {}
 

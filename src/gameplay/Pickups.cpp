@@ -4,6 +4,9 @@
 void CPickups::Init()
 {}
 
+void CPickups::Shutdown()
+{}
+
 void CPickups::Update()
 {}
 

@@ -8,6 +8,8 @@ class CPickups
 public:
     // Clears every pickup record; level load and re-initialise.
     static void Init();
+    // Nothing to undo: no pickups are kept yet.
+    static void Shutdown();
     // Per-frame update.
     static void Update();
     // Draws the pickup texts; 2D pass.

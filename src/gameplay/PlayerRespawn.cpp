@@ -4,5 +4,8 @@
 void CPlayerRespawn::InitAtStartOfGame()
 {}
 
+void CPlayerRespawn::Shutdown()
+{}
+
 void CPlayerRespawn::Update()
 {}

@@ -4,5 +4,8 @@
 void CRoadBlocks::Init()
 {}
 
+void CRoadBlocks::Shutdown()
+{}
+
 void CRoadBlocks::Update()
 {}

@@ -304,3 +304,4 @@ bool CStats::LoadStats(const uint8_t* buffer, uint32_t length)
     ForEachStatistic(CReadStatistic{in});
     return !in.Failed();
 }
+

@@ -136,6 +136,7 @@ void CWantedLevel::SetLinks(const CWantedLevelLinks& links)
 
 // ---- the record ---------------------------------------------------------------------------------------
 
+
 void CWantedLevel::Initialise()
 {
     chaos = 0;

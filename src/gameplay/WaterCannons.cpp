@@ -4,6 +4,9 @@
 void CWaterCannons::Init()
 {}
 
+void CWaterCannons::Shutdown()
+{}
+
 void CWaterCannons::Update()
 {}
 

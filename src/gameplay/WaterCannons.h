@@ -6,6 +6,8 @@ class CWaterCannons
 public:
     // Clears the jets; level load and re-initialise.
     static void Init();
+    // Nothing to undo: no water cannons are kept yet.
+    static void Shutdown();
     // Per-frame update.
     static void Update();
     // Draws it; effects pass.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/Debug.h"
+#include "core/FileAccess.h"
 #include "core/InputBindings.h"
 #include "core/Pad.h"
 #include "core/PadState.h"
@@ -15,7 +16,6 @@
 #include "loading/VideoCaps.h"
 #include "platform/kit/Stream.h"
 #include "platform/kit/Texture.h"
-#include "platform/os/Files.h"
 #include "platform/os/Os.h"
 
 namespace {
@@ -73,18 +73,18 @@ bool WriteDictionaryEntry(kit::Stream& archive, const kit::TexDictionary* dictio
 // directory that is not its own (without an archive the next level load rebuilds it).
 bool PutFilesInPlace()
 {
-    if (!os::RenameFile(kArchiveTemp, CModelStreamer::kRebuiltArchive))
+    if (!CFileAccess::RenameFile(kArchiveTemp, CModelStreamer::kRebuiltArchive))
         return false;
-    if (os::RenameFile(kDirectoryTemp, CModelStreamer::kRebuiltDirectory))
+    if (CFileAccess::RenameFile(kDirectoryTemp, CModelStreamer::kRebuiltDirectory))
         return true;
-    os::RemoveFile(CModelStreamer::kRebuiltArchive);
+    CFileAccess::RemoveFile(CModelStreamer::kRebuiltArchive);
     return false;
 }
 
 void RemoveTempFiles()
 {
-    os::RemoveFile(kArchiveTemp);
-    os::RemoveFile(kDirectoryTemp);
+    CFileAccess::RemoveFile(kArchiveTemp);
+    CFileAccess::RemoveFile(kDirectoryTemp);
 }
 
 }  // namespace

@@ -33,6 +33,12 @@ uint8_t CVehicleModelInfo::chosenComponent1 = kNoComponent;
 uint8_t CVehicleModelInfo::chosenComponent2 = kNoComponent;
 int8_t CVehicleModelInfo::forcedComponent1 = kNoForcedComponent;
 int8_t CVehicleModelInfo::forcedComponent2 = kNoForcedComponent;
+
+void CVehicleModelInfo::ClearForcedComponents()
+{
+    forcedComponent1 = kNoForcedComponent;
+    forcedComponent2 = kNoForcedComponent;
+}
 kit::Frame* CVehicleModelInfo::sEnvironmentMapFrame = nullptr;
 kit::Texture* CVehicleModelInfo::sReflectionTexture = nullptr;
 kit::Texture* CVehicleModelInfo::sWhiteTexture = nullptr;

@@ -85,6 +85,8 @@ public:
     static uint8_t chosenComponent2;
     static int8_t forcedComponent1;
     static int8_t forcedComponent2;
+    // Neither extra forced, as the program starts (a script forces them for the next vehicle).
+    static void ClearForcedComponents();
 
     CVehicleModelInfo() : CHierarchyModelInfo(MODEL_KIND_VEHICLE) {}
 

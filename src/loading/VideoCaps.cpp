@@ -4,7 +4,6 @@
 #include "core/Debug.h"
 #include "core/FileAccess.h"
 #include "platform/kit/Raster.h"
-#include "platform/os/Files.h"
 
 const uint32_t CVideoCaps::kAskedFormats[kNumFormats] = {
     kit::RASTER_FORMAT_8888,
@@ -65,10 +64,10 @@ bool CVideoCaps::Write()
     os::File* file = CFileAccess::OpenFileForWriting(kTempFileName);
     const bool written = file && CFileAccess::Write(file, bytes, sizeof bytes) == sizeof bytes;
     const bool closed = file && CFileAccess::CloseFile(file) == 0;
-    const bool replaced = written && closed && os::RenameFile(kTempFileName, kFileName);
+    const bool replaced = written && closed && CFileAccess::RenameFile(kTempFileName, kFileName);
     if (!replaced) {
         if (file)
-            os::RemoveFile(kTempFileName);
+            CFileAccess::RemoveFile(kTempFileName);
         TraceMessage("%s cannot be written\n", kFileName);
     }
     return replaced;

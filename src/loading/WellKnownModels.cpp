@@ -199,6 +199,11 @@ void CWellKnownModels::Init()
     ids = NoIds();
 }
 
+void CWellKnownModels::Shutdown()
+{
+    Init();
+}
+
 void CWellKnownModels::MatchName(const char* name, int32_t id)
 {
     const std::array<int16_t, WKM_COUNT>& order = ModelsByName();

@@ -175,6 +175,8 @@ public:
 
     // Every id to -1 (at level load, before the level lists are read).
     static void Init();
+    // No model id known, as the program starts (Init's state).
+    static void Shutdown();
     // Gives `id` to the well-known model whose name equals `name` exactly (letter case counts).
     static void MatchName(const char* name, int32_t id);
     // Nothing is left to do once the level is loaded.

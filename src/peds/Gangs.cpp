@@ -15,6 +15,12 @@ void CGangs::Initialise()
         gangs[gang].vehicleModel = kDefaultVehicleModels[gang];
 }
 
+void CGangs::Shutdown()
+{
+    for (CGangInfo& gang : gangs)
+        gang = CGangInfo();
+}
+
 int32_t CGangs::GetVehicleModel(int32_t gang)
 {
     return gang >= 0 && gang < kNumGangs ? gangs[gang].vehicleModel : -1;

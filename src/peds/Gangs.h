@@ -20,6 +20,8 @@ public:
     // Gives every gang its default vehicle model (the last two none); level load and
     // re-initialise.
     static void Initialise();
+    // Every gang back to the record the program starts with.
+    static void Shutdown();
     // The gang's vehicle model; -1 for a gang outside 0..8.
     static int32_t GetVehicleModel(int32_t gang);
 };

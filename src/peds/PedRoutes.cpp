@@ -3,3 +3,6 @@
 // Nothing of it is built yet, so it keeps no state and each call does nothing.
 void CPedRoutes::Initialise()
 {}
+
+void CPedRoutes::Shutdown()
+{}

@@ -6,4 +6,6 @@ class CPedRoutes
 public:
     // Marks every route free; level load.
     static void Initialise();
+    // Nothing to undo: no routes are read yet.
+    static void Shutdown();
 };

@@ -59,6 +59,17 @@ void CPopulation::Initialise()
     pedGroups = EmptyPedGroups();
 }
 
+void CPopulation::Shutdown()
+{
+    pedGroups = EmptyPedGroups();
+    civMaleCount = 0;
+    civFemaleCount = 0;
+    copCount = 0;
+    gangCounts.fill(0);
+    emergencyCount = 0;
+    type22Count = 0;
+}
+
 void CPopulation::Update()
 {}
 

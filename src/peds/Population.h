@@ -29,6 +29,8 @@ public:
 
     // Resets the population manager and reads its ped groups; level load and re-initialise.
     static void Initialise();
+    // The groups without models and every ped count at 0, as the program starts.
+    static void Shutdown();
     // The per-frame population work.
     static void Update();
     // Chooses how the population changes over from one city level to another; once per collision

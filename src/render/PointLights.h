@@ -50,6 +50,9 @@ public:
     static CPointLight lights[kMaxLights];
     static int16_t numLights;  // lights registered this frame; the game frame empties the list
 
+    // Forgets this frame's lights: every frame starts so, and the program.
+    static void ClearLights() { numLights = 0; }
+
     // Registers a light for this frame: nothing 22 units or more from the camera or with 32
     // stored; from 16.5 units on its colour fades to nothing at 22.
     static void Add(uint8_t type, float x, float y, float z, float directionX, float directionY, float directionZ,

@@ -38,6 +38,12 @@ void CRopes::Init()
         rope.used = 0;
 }
 
+void CRopes::Shutdown()
+{
+    for (CRope& rope : ropes)
+        rope = CRope();
+}
+
 void CRopes::RegisterRope(uintptr_t id, float directionX, float directionY, float directionZ, float anchorX,
                           float anchorY, float anchorZ, float length)
 {

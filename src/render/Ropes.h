@@ -29,6 +29,8 @@ public:
 
     // Frees every rope; level load and re-initialise.
     static void Init();
+    // Every rope record as the program starts.
+    static void Shutdown();
     // Steps the owner's rope toward the anchor and direction, or lays out a new straight one of
     // the length along the direction (a ninth rope is not made).
     static void RegisterRope(uintptr_t id, float directionX, float directionY, float directionZ, float anchorX,

@@ -21,7 +21,6 @@
 #include "platform/kit/Material.h"
 #include "platform/kit/RenderState.h"
 #include "platform/kit/Texture.h"
-#include "platform/os/Files.h"
 #include "render/Im3DBuffer.h"
 #include "render/KitHelpers.h"
 #include "render/Particle.h"

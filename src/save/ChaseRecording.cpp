@@ -8,6 +8,11 @@ void CChaseRecording::Init()
     state = 0;
 }
 
+void CChaseRecording::Shutdown()
+{
+    Init();
+}
+
 void CChaseRecording::RecordUpdate()
 {}
 

@@ -10,6 +10,8 @@ public:
 
     // Clears the chase-car slots and the state; level load.
     static void Init();
+    // Idle, as the program starts (Init's state).
+    static void Shutdown();
     // Per-frame step while a chase is being recorded.
     static void RecordUpdate();
     // Per frame, from the world update: the playback of the recorded chase cars, and their logic.

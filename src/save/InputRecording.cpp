@@ -8,5 +8,10 @@ void CInputRecording::Init()
     Mode = 0;
 }
 
+void CInputRecording::Shutdown()
+{
+    Init();
+}
+
 void CInputRecording::Update()
 {}

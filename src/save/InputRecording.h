@@ -10,6 +10,8 @@ public:
 
     // Chooses playback, recording or neither; level load.
     static void Init();
+    // Off, as the program starts (Init's state).
+    static void Shutdown();
     // Per-frame update; writes or reads the frame's pad input.
     static void Update();
 };

@@ -8,6 +8,11 @@ void CReplay::Init()
     Mode = MODE_RECORD;
 }
 
+void CReplay::Shutdown()
+{
+    Init();
+}
+
 void CReplay::FinishPlayback()
 {}
 

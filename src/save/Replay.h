@@ -15,6 +15,8 @@ public:
 
     // Clears the buffers and starts recording; level load.
     static void Init();
+    // Recording, as the program starts (Init's state).
+    static void Shutdown();
     // Ends a playback and restores the game state; shutdown and restart shutdown.
     static void FinishPlayback();
     // Unless a replay plays back, frees the buffers; restart shutdown.

@@ -8,7 +8,6 @@
 #include "frontend/Messages.h"
 #include "frontend/TextTable.h"
 #include "loading/ModelStreamer.h"
-#include "platform/os/Files.h"
 
 bool gSavedGameJustLoaded = false;
 int32_t SaveResult = 0;
@@ -144,7 +143,7 @@ bool DeleteSaveSlot(int32_t slot)
     bool deleted = true;
     if (os::File* file = CFileAccess::OpenFile(path, "rb")) {
         CFileAccess::CloseFile(file);
-        deleted = os::RemoveFile(path);
+        deleted = CFileAccess::RemoveFile(path);
     }
     gSlots[slot].date[0] = 0;
     return deleted;

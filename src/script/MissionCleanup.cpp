@@ -31,6 +31,11 @@ void CMissionCleanupList::Init()
     count = 0;
 }
 
+void CMissionCleanupList::Shutdown()
+{
+    Init();
+}
+
 void CMissionCleanupList::AddToCleanupList(int32_t handle, uint8_t kind)
 {
     for (CMissionCleanupEntry& entry : entries) {
@@ -59,6 +64,11 @@ void CFlippedCarWatch::Init()
 {
     for (CFlippedCar& entry : entries)
         entry = CFlippedCar();
+}
+
+void CFlippedCarWatch::Shutdown()
+{
+    Init();
 }
 
 void CFlippedCarWatch::Add(int32_t handle)
@@ -121,6 +131,11 @@ void CStuckCarWatch::Init()
 {
     for (CStuckCar& entry : entries)
         entry = CStuckCar();
+}
+
+void CStuckCarWatch::Shutdown()
+{
+    Init();
 }
 
 void CStuckCarWatch::Add(int32_t handle, float distance, int32_t interval)

@@ -30,6 +30,8 @@ public:
 
     // Every entry free.
     static void Init();
+    // Every entry free, as the program starts (Init's state).
+    static void Shutdown();
     // Into the first free entry; nothing when none is free.
     static void AddToCleanupList(int32_t handle, uint8_t kind);
     // Every entry of that handle and kind freed.
@@ -51,6 +53,10 @@ public:
     static CFlippedCar entries[kNumEntries];
 
     static void Init();
+
+    // Every entry free, as the program starts (Init's state).
+
+    static void Shutdown();
     // Into the first free entry with no time flipped; a full watch ignores it.
     static void Add(int32_t handle);
     static void Remove(int32_t handle);
@@ -83,6 +89,10 @@ public:
     static CStuckCar entries[kNumEntries];
 
     static void Init();
+
+    // Every entry free, as the program starts (Init's state).
+
+    static void Shutdown();
     // For an existing vehicle, into the first free record from its position now; a full watch
     // ignores it.
     static void Add(int32_t handle, float distance, int32_t interval);

@@ -8,6 +8,11 @@ void CMovieEditor::Init()
     active = false;
 }
 
+void CMovieEditor::Shutdown()
+{
+    Init();
+}
+
 void CMovieEditor::Process()
 {}
 

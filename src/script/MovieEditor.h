@@ -8,6 +8,8 @@ public:
 
     // Clears the editor's records; level load.
     static void Init();
+    // Not active, as the program starts (Init's state).
+    static void Shutdown();
     // Per-frame editor work while the editor is enabled.
     static void Process();
     // The editor's overlay, drawn instead of the HUD while it is active.

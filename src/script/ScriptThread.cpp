@@ -22,7 +22,9 @@
 #include "script/MissionCleanup.h"
 #include "script/TheScripts.h"
 
-// Cells are kept in the machine's order, which is the script file's little-endian order.
+// The operands and the globals' cells are read and written in the script file's little-endian
+// order; the locals are the machine's ints and are reached as cells too, so the machine's order
+// must be the same.
 static_assert(std::endian::native == std::endian::little);
 
 namespace {
@@ -40,18 +42,15 @@ enum : uint8_t
     OPERAND_FLOAT16 = 6,  // a 16-bit number of sixteenths
 };
 
+// Each caller has checked that the bytes lie in the script space.
 int16_t ReadInt16(const uint8_t* at)
 {
-    int16_t value;
-    std::memcpy(&value, at, sizeof(value));
-    return value;
+    return static_cast<int16_t>(LoadLittleEndianU16(at));
 }
 
 int32_t ReadInt32(const uint8_t* at)
 {
-    int32_t value;
-    std::memcpy(&value, at, sizeof(value));
-    return value;
+    return static_cast<int32_t>(LoadLittleEndianU32(at));
 }
 
 // A global's cell, when its 4 bytes lie in the space.
@@ -71,19 +70,17 @@ int32_t CScriptThread::ReadCell(const uint8_t* cell)
 
 float CScriptThread::ReadFloatCell(const uint8_t* cell)
 {
-    float value;
-    std::memcpy(&value, cell, sizeof(value));
-    return value;
+    return std::bit_cast<float>(LoadLittleEndianU32(cell));
 }
 
 void CScriptThread::WriteCell(uint8_t* cell, int32_t value)
 {
-    std::memcpy(cell, &value, sizeof(value));
+    StoreLittleEndianU32(cell, static_cast<uint32_t>(value));
 }
 
 void CScriptThread::WriteFloatCell(uint8_t* cell, float value)
 {
-    std::memcpy(cell, &value, sizeof(value));
+    StoreLittleEndianU32(cell, std::bit_cast<uint32_t>(value));
 }
 
 // ---- the record and its lists -----------------------------------------------------------------------

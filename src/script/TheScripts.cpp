@@ -176,6 +176,7 @@ void CTheScripts::Shutdown()
     ResetTables();
     threadsRun = 0;
     commandsExecuted = 0;
+    sceneFlag = 0;
 }
 
 void CTheScripts::StartMainScript()

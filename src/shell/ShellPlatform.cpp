@@ -14,7 +14,6 @@
 #include "frontend/TextTable.h"
 #include "gameplay/Cheats.h"
 #include "platform/kit/VideoModes.h"
-#include "platform/os/Files.h"
 #include "platform/os/Input.h"
 #include "platform/os/Os.h"
 #include "save/SaveGame.h"
@@ -152,8 +151,8 @@ const char* GetUserFilesFolder()
         std::string documents;
         if (os::GetDocumentsFolder(documents)) {
             gUserFilesFolder = documents + "/KRV3 User Files";
-            if (!os::FolderExists(gUserFilesFolder.c_str()))
-                os::CreateFolder(gUserFilesFolder.c_str());
+            if (!CFileAccess::FolderExists(gUserFilesFolder.c_str()))
+                CFileAccess::CreateFolder(gUserFilesFolder.c_str());
         } else {
             // No documents folder: the folder "data" of the game folder.
             gUserFilesFolder = CFileAccess::GetRootDir() + "data";

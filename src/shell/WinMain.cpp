@@ -15,7 +15,6 @@
 #include "game/Game.h"
 #include "gameplay/Cheats.h"
 #include "platform/kit/Kit.h"
-#include "platform/os/Files.h"
 #include "platform/os/Input.h"
 #include "platform/os/Movie.h"
 #include "platform/os/Os.h"

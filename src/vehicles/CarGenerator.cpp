@@ -4,5 +4,8 @@
 void CCarGenerator::InitAll()
 {}
 
+void CCarGenerator::ShutdownAll()
+{}
+
 void CCarGenerator::ProcessAll()
 {}

@@ -11,6 +11,12 @@ void CHandlingTable::Init()
     }
 }
 
+void CHandlingTable::Shutdown()
+{
+    for (CHandlingEntry& entry : sEntries)
+        entry = CHandlingEntry();
+}
+
 CHandlingEntry* CHandlingTable::GetEntry(int32_t index)
 {
     return index >= 0 && index < kNumHandlingEntries ? &sEntries[index] : nullptr;

@@ -17,6 +17,8 @@ public:
 
     // Reads the handling table; core set-up. No file is read yet: every record is cleared.
     static void Init();
+    // Every record back to the one the program starts with.
+    static void Shutdown();
     // The record of a handling index; null outside 0..56.
     static CHandlingEntry* GetEntry(int32_t index);
 

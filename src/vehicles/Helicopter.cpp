@@ -4,6 +4,9 @@
 void CHelicopter::InitHelis()
 {}
 
+void CHelicopter::ShutdownHelis()
+{}
+
 void CHelicopter::UpdateHelis()
 {}
 

@@ -8,6 +8,8 @@ class CHelicopter
 public:
     // Clears the helicopter slots; level load and re-initialise.
     static void InitHelis();
+    // Nothing to undo: no helicopters are kept yet.
+    static void ShutdownHelis();
     // Spawns and updates the helicopters; per frame.
     static void UpdateHelis();
     // Registers every helicopter's search light and its light on the ground; per drawn frame.

@@ -72,6 +72,24 @@ void CPathGraph::Init()
         node.routeDistance = 32766;
 }
 
+void CPathGraph::Shutdown()
+{
+    for (CTreadable*& object : sPathObjects)
+        object = nullptr;
+    sNumPathObjects = 0;
+    for (CPathNode& node : sNodes)
+        node = CPathNode();
+    sNumNodes = 0;
+    sNumCarNodes = 0;
+    sNumPedNodes = 0;
+    for (CRoadLink& link : sRoadLinks)
+        link = CRoadLink();
+    sNumRoadLinks = 0;
+    gModelCount = 0;
+    CPathTable().swap(gCarEntries);
+    CPathTable().swap(gPedEntries);
+}
+
 int32_t CPathGraph::FindNearestNode(float x, float y, float z, int32_t graphType, float limit, bool skipSwitchedOff,
                                     bool skipStartOff)
 {

@@ -78,6 +78,8 @@ public:
 
     // Clears the graph and its path objects; level load and map reload.
     static void Init();
+    // No path objects, nodes, road links or model path tables, as the program starts.
+    static void Shutdown();
     // Appends a placed road piece whose model carries path entries to the path objects; a full
     // table is traced and refuses it.
     static void RegisterPathObject(CTreadable* object);

@@ -15,6 +15,14 @@ void CTraffic::Init()
         cursor = 0;
 }
 
+void CTraffic::Shutdown()
+{
+    for (auto& models : classModels)
+        for (int16_t& model : models)
+            model = 0;
+    Init();
+}
+
 // No traffic is made yet: only the picks start again from the front of each class list.
 void CTraffic::ReInit()
 {

@@ -18,6 +18,8 @@ public:
 
     // Resets random traffic and empties the class lists; level load.
     static void Init();
+    // No model in any class, every count and cursor at 0, as the program starts.
+    static void Shutdown();
     // Resets random traffic; re-initialise.
     static void ReInit();
     // Takes the vehicle out of the slots traffic keeps vehicles in, before it is deleted; traffic

@@ -10,7 +10,6 @@
 #include "core/Pools.h"
 #include "core/Timer.h"
 #include "peds/PlayerState.h"
-#include "platform/os/Files.h"
 #include "world/Building.h"
 #include "world/Treadable.h"
 
@@ -196,6 +195,17 @@ void CCullZoneSet::Init()
     sHideablesApplied = false;
     std::fill(std::begin(sBuildingPartners), std::end(sBuildingPartners), int16_t(-1));
     std::fill(std::begin(sRoadPartners), std::end(sRoadPartners), int16_t(-1));
+}
+
+void CCullZoneSet::Shutdown()
+{
+    for (CCullZone& zone : sCullZones)
+        zone = CCullZone();
+    for (CAttributeZone& zone : sAttributeZones)
+        zone = CAttributeZone();
+    std::fill(std::begin(sIndices), std::end(sIndices), uint16_t(0));
+    // No zones counted, no partners and nothing found at the camera or the player.
+    Init();
 }
 
 void CCullZoneSet::Load()

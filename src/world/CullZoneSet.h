@@ -82,6 +82,8 @@ public:
     // No zones, no current zone, no flags, the hideable buildings counted as hidden, both slot
     // maps -1; level start and restart.
     static void Init();
+    // No zones, indices or partners and nothing found at the camera or the player, as the program starts.
+    static void Shutdown();
     // Reads "DATA\cullzone.dat" from the game folder, replacing the tables; the current zone's
     // marks go before and come back from the new tables. Counts are cut to the tables, a zone
     // whose entries run past the index array is left empty. A file that cannot be opened or is

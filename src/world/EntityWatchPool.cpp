@@ -38,6 +38,13 @@ void CEntityWatchPool::Init()
     sFreeList = &sNodes[0];
 }
 
+void CEntityWatchPool::Shutdown()
+{
+    for (CEntityWatchNode& node : sNodes)
+        node = CEntityWatchNode();
+    sFreeList = nullptr;
+}
+
 void CEntityWatchPool::NullPlayerWatchers()
 {
     if (CVehicle* vehicle = GetPlayerVehicle())

@@ -27,6 +27,8 @@ public:
 
     // Chains every node into the free list in array order, each with no variable; level start.
     static void Init();
+    // Every node unlinked and no free list, as the program starts: nothing can be watched until Init.
+    static void Shutdown();
     // CEntity::NullWatchers on the player's vehicle and then on the player's ped (those there
     // are), so that nothing keeps following them; the player is put back after death or arrest.
     static void NullPlayerWatchers();

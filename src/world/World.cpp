@@ -129,6 +129,9 @@ void CWorld::Shutdown()
         }
     }
     sMovingList.Flush();
+    // A query's leftovers go with the world they asked about.
+    sIgnoredEntity = nullptr;
+    sIncludeDeadPeds = false;
 }
 
 void CWorld::ResetForRestart()

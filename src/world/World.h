@@ -66,7 +66,8 @@ public:
     // start and after Shutdown.
     static void Init();
     // Removes and deletes every entity in the lists, traces and flushes any list still not empty
-    // and flushes the moving list; game shutdown.
+    // and flushes the moving list, and forgets the last query's ignored entity and dead-ped
+    // choice; game shutdown.
     static void Shutdown();
     // Ends the cutscene and the projectiles, purges temporary and script objects, turns placed
     // objects back to dummies, and removes and deletes every ped, plane and vehicle; restart.

@@ -254,6 +254,25 @@ void CZoneSet::Init()
     sLastFoundIndex = -1;
 }
 
+void CZoneSet::Shutdown()
+{
+    for (CZone& zone : sZones)
+        zone = CZone();
+    sZoneCount = 0;
+    for (CZone& zone : sMapZones)
+        zone = CZone();
+    sMapZoneCount = 0;
+    for (CZoneDensity& density : sDensities)
+        density = CZoneDensity();
+    sDensityCount = 0;
+    for (int16_t& entry : sRadioZones)
+        entry = 0;
+    sRadioZoneCount = 0;
+    sCurrentZone = nullptr;
+    sCurrentLevel = 0;
+    sLastFoundIndex = -1;
+}
+
 void CZoneSet::Update()
 {
     CVector player;

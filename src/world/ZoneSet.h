@@ -64,6 +64,8 @@ public:
     // level 0; every density record at its defaults (one in use); no radio zones; the current
     // zone is zone 0 and the current level 0. Level start, and before a saved game is read.
     static void Init();
+    // No zones, densities or radio zones and no current zone, as the program starts.
+    static void Shutdown();
     // The zone and the level at the player; per frame.
     static void Update();
 

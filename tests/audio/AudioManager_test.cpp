@@ -77,7 +77,7 @@ protected:
     {
         for (int32_t type = 0; type < kAudioEntityTypeCount; ++type)
             gAudioManager.SetProcessor(type, mProcessors[type]);
-        CTimer::userPause = 0;
+        CTimer::EndUserPause();
         mAudio.reset();
         TheCamera.Init();
         gPlanned.clear();

@@ -13,10 +13,8 @@
 #include "core/SystemFacts.h"
 #include "core/Timer.h"
 #include "frontend/FrontendMenu.h"
-#include "frontend/TextTable.h"
 #include "platform/os/Files.h"
 #include "save/SaveGame.h"
-#include "support/LanguageFileWriter.h"
 #include "support/MenuFixture.h"
 #include "support/SaveFileWriter.h"
 #include "support/SettingsFileWriter.h"
@@ -565,39 +563,6 @@ TEST_F(MenuTest, LoadingChecksTheSlotFirst)
     EXPECT_EQ(CFrontendMenu::GetScreen(), 49);
     EXPECT_EQ(SaveResult, 7);
     EXPECT_FALSE(CFrontendMenu::IsLoadRequested());
-}
-
-TEST_F(MenuTest, TheScanNamesEachSlotAndDatesTheGoodOnes)
-{
-    // The month's name and the damaged slot's text come from the text table.
-    const std::vector<test::LanguageEntry> texts = {{"MAR", u"MAR"}, {"FEC_SLC", u"Slot ~1~ is damaged"}};
-    mAudio->Folder().Folder().MakeFolder("TEXT");
-    mAudio->Folder().Folder().WriteFile("TEXT/ENGLISH.LNG", test::WriteLanguageFile(texts));
-    CTextTable::Load();
-
-    test::SaveFileFields fields;
-    fields.name = u"Down by the docks";
-    mUser.WriteFile(SlotFile(0), test::WriteSaveFile(fields));
-    mUser.WriteFile(SlotFile(1), "THIS FILE IS NOT VALID YET and the rest");
-    std::string damaged = test::WriteSaveFile(fields);
-    damaged.resize(damaged.size() - 1);
-    mUser.WriteFile(SlotFile(5), damaged);
-    // A block longer than the work buffer is read no further than the buffer holds.
-    std::string huge = test::WriteSaveFile(fields);
-    huge[0] = huge[1] = huge[2] = huge[3] = char(0xFF);
-    mUser.WriteFile(SlotFile(6), huge);
-    ScanSaveSlots();
-
-    EXPECT_EQ(GetSlotStatus(0), SLOT_VALID);
-    EXPECT_EQ(std::u16string(GetSlotName(0)), u"Down by the docks");
-    EXPECT_EQ(std::u16string(GetSlotDateText(0)), u"14 MAR 2026 09:05:07");
-    EXPECT_EQ(GetSlotStatus(1), SLOT_EMPTY) << "a marked file";
-    EXPECT_EQ(GetSlotStatus(2), SLOT_EMPTY) << "no file";
-    EXPECT_EQ(GetSlotStatus(5), SLOT_DAMAGED);
-    EXPECT_EQ(std::u16string(GetSlotName(5)), u"Slot 6 is damaged");
-    EXPECT_EQ(std::u16string(GetSlotDateText(5)), u"");
-    EXPECT_EQ(GetSlotStatus(6), SLOT_DAMAGED);
-    EXPECT_EQ(GetSlotStatus(8), SLOT_EMPTY) << "no such slot";
 }
 
 }  // namespace

@@ -23,7 +23,6 @@ class MessagesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mTime = CTimer::timeInMilliseconds;
         CTimer::timeInMilliseconds = 1000;
         CMessages::Init();
         COnScreenInfo::Init();
@@ -34,10 +33,9 @@ protected:
     void TearDown() override
     {
         CMessages::ResetAfterTextReload();
-        CInputBindings::ClearAll();
-        CInputBindings::SetDefaultKeyboard();
-        TheCamera.letterboxOn = 0;
-        CTimer::timeInMilliseconds = mTime;
+        CInputBindings::Reset();
+        TheCamera.Init();
+        CTimer::Initialise();
     }
 
     static void At(uint32_t time) { CTimer::timeInMilliseconds = time; }
@@ -76,7 +74,6 @@ protected:
         return texts;
     }
 
-    uint32_t mTime = 0;
 };
 
 // ---- markers --------------------------------------------------------------------------------------------

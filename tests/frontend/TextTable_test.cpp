@@ -42,14 +42,13 @@ protected:
         mFolder.MakeFolder("TEXT");
         ASSERT_TRUE(os::SetCurrentFolder(mFolder.Path().c_str()));
         CFileAccess::Initialise();
-        mLanguage = CFrontendMenu::GetLanguage();
         CFrontendMenu::SetLanguage(0);
     }
 
     void TearDown() override
     {
         CTextTable::Unload();
-        CFrontendMenu::SetLanguage(mLanguage);
+        CFrontendMenu::Reset();
     }
 
     void WriteTable(const std::string& bytes, const char* name = "ENGLISH.LNG") const
@@ -77,7 +76,6 @@ protected:
     static std::u16string Text(const char* key) { return CTextTable::Get(key); }
 
     test::TempFolder mFolder;
-    int32_t mLanguage = 0;
 };
 
 TEST_F(TextTableTest, KeysAreFoundWhateverTheOrderOfTheChunksAndOtherChunksBetween)

@@ -51,7 +51,7 @@ protected:
     }
     void TearDown() override
     {
-        gPlayers[FocusPlayerIndex].ped = nullptr;
+        gPlayers[FocusPlayerIndex].Clear();
         for (CPed* ped : mPeds)
             delete ped;
         for (CVehicle* vehicle : mVehicles)

@@ -20,6 +20,7 @@
 #include "loading/VehicleModelInfo.h"
 #include "platform/kit/Stream.h"
 #include "platform/os/Files.h"
+#include "shell/ShellPlatform.h"
 #include "support/ArchiveWriter.h"
 #include "support/KitStreamWriter.h"
 #include "support/ModelStoresFixture.h"
@@ -66,7 +67,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(mWorld.Started());
-        mSavedFigures = gMemoryFigures;
         mTemp.MakeFolder("models");
         ASSERT_TRUE(os::SetCurrentFolder(mTemp.Path().c_str()));
         CFileAccess::Initialise();
@@ -84,7 +84,7 @@ protected:
     void TearDown() override
     {
         test::StopModelStreaming();
-        gMemoryFigures = mSavedFigures;
+        ResetSystemProbe();  // the memory figures a test gave the streamer, as the program starts
     }
 
     // An atomic model with an archive entry of one sector.
@@ -169,7 +169,6 @@ protected:
     test::TempFolder mTemp;
     test::TraceCapture mTraces;
     test::ArchiveWriter mArchive;
-    MemoryFigures mSavedFigures;
     int32_t mAtomics = 0;
     int32_t mVehicles = 0;
 };

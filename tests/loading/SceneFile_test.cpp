@@ -77,8 +77,8 @@ protected:
     }
     void TearDown() override
     {
-        CWellKnownModels::Init();
-        CPathGraph::Init();
+        CWellKnownModels::Shutdown();
+        CPathGraph::Shutdown();
         CPathGraph::AllocateModelPathTables(CDataFileLoader::kNumPathModels);
     }
 

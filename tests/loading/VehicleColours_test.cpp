@@ -35,7 +35,7 @@ protected:
     void TearDown() override
     {
         CVehicleModelInfo::DeleteVehicleColours();
-        CWeather::Init();
+        CWeather::Shutdown();
         test::DataFileTest::TearDown();
     }
 

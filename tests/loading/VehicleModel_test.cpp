@@ -169,10 +169,9 @@ protected:
         kit::TexDictionaryDestroy(mModelTextures);
         test::StopModelStores();
         CVehicleModelInfo::ShutdownVehicleTextures();
-        CVehicleModelInfo::forcedComponent1 = CVehicleModelInfo::kNoForcedComponent;
-        CVehicleModelInfo::forcedComponent2 = CVehicleModelInfo::kNoForcedComponent;
-        CHandlingTable::Init();
-        CWeather::Init();
+        CVehicleModelInfo::ClearForcedComponents();
+        CHandlingTable::Shutdown();
+        CWeather::Shutdown();
         KitTest::TearDown();
     }
 

@@ -40,7 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        gPlayers[FocusPlayerIndex].ped = nullptr;
+        gPlayers[FocusPlayerIndex].Clear();
         for (CPed* ped : mPeds)
             delete ped;
         CEntityWatchPool::Init();

@@ -46,7 +46,7 @@ protected:
     {
         if (mStarted) {
             CBreakableGlass::Shutdown();
-            CWellKnownModels::Init();
+            CWellKnownModels::Shutdown();
         }
         EffectsWorldFixture::TearDown();
     }

@@ -45,10 +45,9 @@ protected:
             delete entity;
         if (mWorldStarted)
             StopWorldStores();
-        CPointLights::numLights = 0;
+        CPointLights::ClearLights();
         CTimeCycle::Shutdown();
-        CWeather::Init();
-        CWeather::fogAmount = 0.0f;
+        CWeather::Shutdown();
         ParticleFixture::TearDown();
     }
 

@@ -44,7 +44,6 @@ protected:
     {
         if (mStarted)
             CLitter::Shutdown();
-        CWeather::wind = 0.0f;
         EffectsWorldFixture::TearDown();
     }
 

@@ -62,7 +62,7 @@ protected:
 
     void TearDown() override
     {
-        CTheScripts::sceneFlag = 0;
+        CTheScripts::Shutdown();
         ParticleFixture::TearDown();
     }
 

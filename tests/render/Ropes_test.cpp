@@ -21,7 +21,7 @@ protected:
 
     void TearDown() override
     {
-        CRopes::Init();
+        CRopes::Shutdown();
         ScreenFixture::TearDown();
     }
 

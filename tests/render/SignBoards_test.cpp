@@ -41,15 +41,11 @@ protected:
     {
         if (mStarted) {
             CSignBoards::Shutdown();
-            CSignBoards::Init();
-            CStats::Init();
+            CStats::Shutdown();
             CTimer::Initialise();
-            CClock::gameHours = 0;
-            CClock::gameMinutes = 0;
-            CClock::gameSeconds = 0;
-            CWeather::fogAmount = 0.0f;
-            CWeather::wetRoads = 0.0f;
-            CFrontendMenu::SetLanguage(0);
+            CClock::Shutdown();
+            CWeather::Shutdown();
+            CFrontendMenu::Reset();
         }
         ScreenFixture::TearDown();
     }

@@ -48,7 +48,7 @@ protected:
             CTexDictionaryStore::Shutdown();
             CTimer::Initialise();
         }
-        CReplay::Mode = CReplay::MODE_RECORD;
+        CReplay::Shutdown();
         ScreenFixture::TearDown();
     }
 

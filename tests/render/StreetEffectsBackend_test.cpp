@@ -49,7 +49,7 @@ protected:
             CSignBoards::Shutdown();
             CSignBoards::Init();
             CBreakableGlass::Init();
-            CWellKnownModels::Init();
+            CWellKnownModels::Shutdown();
         }
         EffectsWorldFixture::TearDown();
     }

@@ -50,7 +50,7 @@ protected:
     void TearDown() override
     {
         CCutsceneDirector::Init();
-        CCullZoneSet::Init();
+        CCullZoneSet::Shutdown();
         TheCamera.Init();
     }
 

@@ -83,7 +83,7 @@ protected:
     void TearDown() override
     {
         CWaterLevels::Shutdown();
-        CWeather::Init();
+        CWeather::Shutdown();
         CTimer::Initialise();
         KitTest::TearDown();
     }
@@ -304,7 +304,7 @@ protected:
     void TearDown() override
     {
         CWaterLevels::Shutdown();
-        CWeather::Init();
+        CWeather::Shutdown();
         CTimer::Initialise();
         CParticle::ResetPool();
         ScreenFixture::TearDown();

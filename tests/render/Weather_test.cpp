@@ -100,11 +100,11 @@ protected:
 
     void TearDown() override
     {
-        CWeather::Init();
-        CStats::Init();
+        CWeather::Shutdown();
+        CStats::Shutdown();
         CParticle::Shutdown();
-        CCullZoneSet::Init();
-        CClock::Initialise(1000);
+        CCullZoneSet::Shutdown();
+        CClock::Shutdown();
         CTimer::Initialise();
         CGame::DisconnectLinks();
         test::ResetPadsAndWhatTheyRead();
@@ -670,7 +670,7 @@ protected:
     }
     void TearDown() override
     {
-        CWeather::Init();
+        CWeather::Shutdown();
         CTimer::Initialise();
         ScreenFixture::TearDown();
     }

@@ -109,7 +109,7 @@ protected:
         mWorld.LookAlongY(kEye, 1000.0f);
         CWorldRenderer::cameraPosition = TheCamera.GetPosition();
         CTimer::Initialise();
-        CPointLights::numLights = 0;
+        CPointLights::ClearLights();
         CShadows::Init();
         CCoronas::Init();
         CSpecialEffects::Init();
@@ -128,13 +128,13 @@ protected:
             delete *it;
         delete gPlayers[0].ped;
         gPlayers[0].Clear();
-        CPointLights::numLights = 0;
-        CWeather::Init();
+        CPointLights::ClearLights();
+        CWeather::Shutdown();
         CTimer::Initialise();
-        CShadows::Init();
-        CCoronas::Init();
-        CSpecialEffects::Init();
-        CBreakableGlass::Init();
+        CShadows::Shutdown();
+        CCoronas::Shutdown();
+        CSpecialEffects::Shutdown();
+        CBreakableGlass::Shutdown();
     }
 
     // Entities the test made outside the world, deleted at its end.

@@ -87,7 +87,7 @@ protected:
         kit::CameraEndUpdate(mWorld.Camera());
         delete gPlayers[0].ped;
         gPlayers[0].Clear();
-        CClock::Initialise(1000);
+        CClock::Shutdown();
     }
 
     // The red channels (model ids) of what the see-through list draws, far to near.

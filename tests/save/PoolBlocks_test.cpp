@@ -40,8 +40,7 @@ protected:
         CWorld::Shutdown();  // what the block readers added to the world goes before its pools
         if (CPools::GetPedPool())
             CPools::Shutdown();
-        CWantedLevel::maximumWantedLevel = 6;
-        CWantedLevel::maximumChaos = 6400;
+        CWantedLevel::ResetCaps();
         gPlayers[FocusPlayerIndex].Clear();
     }
 

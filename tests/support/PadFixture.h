@@ -27,8 +27,8 @@ inline void ResetPadsAndWhatTheyRead()
     CInputBindings::Reset();
     CFrontendMenu::Reset();
     CCutsceneDirector::Shutdown();
-    CMovieEditor::Init();
-    CReplay::Init();
+    CMovieEditor::Shutdown();
+    CReplay::Shutdown();
     TheCamera.Init();
     gPlayers[0].Clear();
 }

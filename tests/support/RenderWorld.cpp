@@ -59,7 +59,7 @@ RenderWorld::~RenderWorld()
         for (int32_t id = 0; id < CModelStreamer::kNumRecords; id++)
             CModelStreamer::UnloadModel(id);
         CModelStreamer::Shutdown();
-        CWellKnownModels::Init();
+        CWellKnownModels::Shutdown();
         TheCamera.SetRenderCamera(nullptr);
         StopWorldStores();
         CSceneLights::Destroy(mWorld);

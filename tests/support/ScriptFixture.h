@@ -27,8 +27,6 @@ class ScriptFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mOldTime = CTimer::timeInMilliseconds;
-        mOldStep = CTimer::timeStep;
         mOldRandom = GetRandomState();
         CTimer::timeInMilliseconds = 1000;
         CTimer::timeStep = 1.0f;
@@ -42,10 +40,9 @@ protected:
     void TearDown() override
     {
         CTheScripts::Shutdown();
-        CMessages::Init();
+        CMessages::Shutdown();
         ResetPadsAndWhatTheyRead();
-        CTimer::timeInMilliseconds = mOldTime;
-        CTimer::timeStep = mOldStep;
+        CTimer::Initialise();
         SeedRandomNumber(mOldRandom);
     }
 
@@ -106,8 +103,6 @@ protected:
 
     TempFolder mFolder;
     AssembledScript mScript;
-    uint32_t mOldTime = 0;
-    float mOldStep = 1.0f;
     uint32_t mOldRandom = 1;
 };
 

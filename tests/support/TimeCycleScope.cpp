@@ -25,8 +25,8 @@ TimeCycleScope::TimeCycleScope(const TimeCycleFile& file) : TimeCycleScope()
 TimeCycleScope::~TimeCycleScope()
 {
     CTimeCycle::Shutdown();
-    CClock::Initialise(1000);
-    CWeather::Init();
+    CClock::Shutdown();
+    CWeather::Shutdown();
 }
 
 void TimeCycleScope::Load(const TimeCycleFile& file, LineEnd end) const

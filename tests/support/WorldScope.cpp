@@ -33,6 +33,9 @@ void StartWorldStores()
 void StopWorldStores()
 {
     CWorld::Shutdown();
+    CZoneSet::Shutdown();
+    CCullZoneSet::Shutdown();
+    CEntityWatchPool::Shutdown();
     CModelInfoStore::Shutdown();
     // A level list read in the world shows the loading screen, whose splash keeps a slot of the store.
     ReleaseSplashTexture();

@@ -39,7 +39,6 @@ protected:
         temp.MakeFolder("DATA");
         ASSERT_TRUE(os::SetCurrentFolder(temp.Path().c_str()));
         CFileAccess::Initialise();
-        savedFrame = CTimer::frameCounter;
         for (CBuilding*& building : buildings)
             building = new CBuilding();
         for (CTreadable*& road : roads)
@@ -47,9 +46,9 @@ protected:
     }
     void TearDown() override
     {
-        CTimer::frameCounter = savedFrame;
+        CTimer::Initialise();
         gPlayers[0].Clear();
-        CCullZoneSet::Init();  // no zones and no flags at the camera or the player are left behind
+        CCullZoneSet::Shutdown();  // no zones and no flags at the camera or the player are left behind
         for (CBuilding* building : buildings)
             delete building;
         for (CTreadable* road : roads)
@@ -139,7 +138,6 @@ protected:
 
     test::WorldScope world;
     test::TempFolder temp;
-    uint32_t savedFrame = 0;
     CBuilding* buildings[6] = {};
     CTreadable* roads[4] = {};
 };

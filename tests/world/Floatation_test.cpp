@@ -58,7 +58,7 @@ protected:
     void TearDown() override
     {
         CWaterLevels::Shutdown();
-        CWeather::Init();
+        CWeather::Shutdown();
         CTimer::Initialise();
         test::StopModelStores();
         KitTest::TearDown();

@@ -140,9 +140,8 @@ protected:
         CLoadingScreen::SetLinks(CLoadingScreenLinks{});
         CCollisionTests::Shutdown();
         CTimer::Initialise();
-        CCutsceneDirector::loaded = 0;
-        CCutsceneDirector::running = 0;
-        CZoneSet::Init();
+        CCutsceneDirector::Shutdown();
+        CZoneSet::Shutdown();
     }
 
     static void Declare(int32_t id, int32_t level)

@@ -46,9 +46,9 @@ protected:
 
     void TearDown() override
     {
-        CPathGraph::Init();
-        CStats::Init();
-        CWellKnownModels::Init();
+        CPathGraph::Shutdown();
+        CStats::Shutdown();
+        CWellKnownModels::Shutdown();
         CTimer::Initialise();
         CLiftBridge::Shutdown();
     }

@@ -67,7 +67,7 @@ protected:
 
     void TearDown() override
     {
-        CWellKnownModels::Init();
+        CWellKnownModels::Shutdown();
         EffectsWorldFixture::TearDown();
     }
 

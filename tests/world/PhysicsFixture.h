@@ -112,7 +112,7 @@ protected:
     {
         ScriptedContacts::Get() = ScriptedContacts();
         CCollisionTests::Shutdown();
-        CWellKnownModels::Init();
+        CWellKnownModels::Shutdown();
         CWorld::Init();
         CTimer::Initialise();
         os::Shutdown();

@@ -56,9 +56,9 @@ protected:
 
     void TearDown() override
     {
-        CParticleEmitter::ResetAll();
+        CParticleEmitter::Shutdown();
         CWaterLevels::Shutdown();
-        gPlayers[FocusPlayerIndex].ped = nullptr;
+        gPlayers[FocusPlayerIndex].Clear();
         PhysicsWorld::TearDown();
     }
 

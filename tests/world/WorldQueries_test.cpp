@@ -124,12 +124,7 @@ protected:
         ped->SetColModel(&CCollisionTests::pedModel, false);
     }
 
-    void TearDown() override
-    {
-        CWorld::sIgnoredEntity = nullptr;
-        CWorld::sIncludeDeadPeds = false;
-        CWellKnownModels::Init();
-    }
+    void TearDown() override { CWellKnownModels::Shutdown(); }
 
     // An entity of the model at the point, standing still, in the world.
     template <class T> T* Place(T* entity, int32_t model, const CVector& at)

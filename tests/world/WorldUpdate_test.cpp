@@ -141,8 +141,8 @@ protected:
     void TearDown() override
     {
         CCutsceneDirector::Shutdown();
-        CPathGraph::Init();
-        CReplay::Init();
+        CPathGraph::Shutdown();
+        CReplay::Shutdown();
         Behaviours().clear();
         Log().clear();
         PhysicsWorld::TearDown();

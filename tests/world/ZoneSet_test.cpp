@@ -28,7 +28,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(world.Started()); }
     void TearDown() override
     {
-        CClock::Initialise(1000);
+        CClock::Shutdown();
         gPlayers[0].Clear();
     }
 
