@@ -91,6 +91,7 @@
 #include "save/InputRecording.h"
 #include "save/Replay.h"
 #include "save/SaveGame.h"
+#include "script/CutsceneActor.h"
 #include "script/CutsceneDirector.h"
 #include "script/MovieEditor.h"
 #include "script/TheScripts.h"
@@ -396,6 +397,22 @@ bool IsReplayPlaying()
     return CReplay::Mode == CReplay::MODE_PLAYBACK;
 }
 
+int32_t CutsceneActorSlots()
+{
+    return CCutsceneDirector::kMaxActors;
+}
+
+CPhysicalEntity* CutsceneActor(int32_t slot)
+{
+    return slot >= 0 && slot < CCutsceneDirector::kMaxActors ? CCutsceneDirector::actors[slot] : nullptr;
+}
+
+void DropLoadedCutscene()
+{
+    if (CCutsceneDirector::loaded)
+        CCutsceneDirector::DeleteLoadedCutscene();
+}
+
 bool IsPlayerInTrain()
 {
     return GetPlayerTrain() != nullptr;
@@ -585,6 +602,20 @@ void CGame::ConnectLinks()
     level.updateTimer = &CTimer::Update;
     CCollisionTests::SetLinks(level);
 
+    // The world moves the cutscene's actors, steps the chase recording, leaves a replay's places
+    // alone, expires the messages in its update and tells the audio of its entities.
+    CWorldLinks world;
+    world.getCutsceneActorSlots = CutsceneActorSlots;
+    world.getCutsceneActor = CutsceneActor;
+    world.dropLoadedCutscene = DropLoadedCutscene;
+    world.driveRecordedCars = &CChaseRecording::DriveRecordedCars;
+    world.updateChasePlayback = &CChaseRecording::PlaybackUpdate;
+    world.isReplayPlaying = IsReplayPlaying;
+    world.processMessages = &CMessages::Process;
+    world.setAudioEntityActive = &CGameAudio::SetEntityActive;
+    world.reportCollision = &CGameAudio::ReportCollision;
+    CWorld::SetLinks(world);
+
     // The front-end menu asks the window layer for the cursor, the video modes, the quit request
     // and the joystick's buttons, and the game for the map reload; the loading screens draw in
     // the game frame's frames, on the screen the shell keeps.
@@ -650,6 +681,7 @@ void CGame::DisconnectLinks()
     CModelStreamer::SetLinks(CModelStreamerLinks{});
     CLoadingScreen::SetLinks(CLoadingScreenLinks{});
     CCollisionTests::SetLinks(CCollisionTestsLinks{});
+    CWorld::SetLinks(CWorldLinks{});
     CFrontendMenu::SetLinks(CFrontendMenuLinks{});
     CPed::SetLinks(CPedLinks{});
     CWantedLevel::SetLinks(CWantedLevelLinks{});

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/GameAudio.h"
 #include "core/Timer.h"
 #include "loading/ModelInfo.h"
 #include "peds/Ped.h"
@@ -24,6 +23,14 @@
 #include "world/World.h"
 
 namespace {
+
+// The audio hears of the impact through the world's links.
+void ReportCollision(CEntity* a, CEntity* b, uint8_t surfaceA, uint8_t surfaceB, float impulse, float speedSquared)
+{
+    const CWorldLinks& links = CWorld::GetLinks();
+    if (links.reportCollision)
+        links.reportCollision(a, b, surfaceA, surfaceB, impulse, speedSquared);
+}
 
 // The point arrays of the two sector scans; a scan never starts another.
 CCollisionPoint gSectorPoints[CPhysicalEntity::kCollisionPointCapacity];
@@ -354,7 +361,7 @@ bool CollideStatic(CPhysicalEntity* a, CEntity* b, CCollisionPoint* points)
             continue;
         hits++;
         NoteImpulse(a, impulse, b, point.normal, point.pieceA);
-        CGameAudio::ReportCollision(a, b, point.surfaceA, point.surfaceB, impulse,
+        ReportCollision(a, b, point.surfaceA, point.surfaceB, impulse,
                                     LargerSquare(a->moveSpeed, a->turnSpeed));
         if (!frictionDone && a->ApplyStaticFriction(StaticAdhesion(a, point, n, impulse), point))
             a->flags.frictionApplied = true;
@@ -389,7 +396,7 @@ void ResolveEntityPoints(CPhysicalEntity* a, CPhysicalEntity* b, CCollisionPoint
         maxB = std::max(maxB, impulseB);
         NoteImpulse(a, impulseA, b, point.normal, point.pieceA);
         NoteImpulse(b, impulseB, a, point.normal, point.pieceB);
-        CGameAudio::ReportCollision(a, b, point.surfaceA, point.surfaceB, impulseA,
+        ReportCollision(a, b, point.surfaceA, point.surfaceB, impulseA,
                                     std::max((b->moveSpeed - a->moveSpeed).MagnitudeSqr(),
                                              (b->turnSpeed - a->turnSpeed).MagnitudeSqr()));
         if (friction &&

@@ -2,13 +2,11 @@
 
 #include <initializer_list>
 
-#include "audio/GameAudio.h"
 #include "core/Debug.h"
 #include "core/Pools.h"
 #include "gameplay/ProjectileInfo.h"
 #include "peds/Population.h"
 #include "render/ParticleEmitter.h"
-#include "script/CutsceneDirector.h"
 #include "vehicles/Vehicle.h"
 #include "world/Entity.h"
 #include "world/Object.h"
@@ -26,6 +24,14 @@ bool CWorld::sSeparationPhase = false;
 bool CWorld::sCutsceneMode = false;
 
 namespace {
+
+CWorldLinks gLinks;
+
+void SetAudioEntityActive(int32_t handle, bool active)
+{
+    if (gLinks.setAudioEntityActive)
+        gLinks.setAudioEntityActive(handle, active);
+}
 
 constexpr int32_t kNumSectors = CWorld::kSectorColumns * CWorld::kSectorRows;
 
@@ -95,6 +101,16 @@ void CWorld::Init()
     CEntity::ClearMissingColModelTraces();
 }
 
+void CWorld::SetLinks(const CWorldLinks& links)
+{
+    gLinks = links;
+}
+
+const CWorldLinks& CWorld::GetLinks()
+{
+    return gLinks;
+}
+
 void CWorld::Shutdown()
 {
     static constexpr int32_t kDeletedLists[] = {SECTOR_LIST_BUILDINGS, SECTOR_LIST_VEHICLES, SECTOR_LIST_PEDS,
@@ -139,8 +155,8 @@ void CWorld::ResetForRestart()
     // Without the pools no level is loaded, and there is nothing to reset.
     if (!CPools::GetPedPool())
         return;
-    if (CCutsceneDirector::loaded)
-        CCutsceneDirector::DeleteLoadedCutscene();
+    if (gLinks.dropLoadedCutscene)
+        gLinks.dropLoadedCutscene();
     CProjectileInfo::RemoveAllProjectiles();
     CObject::PurgeTemporaries();
     CObject::PurgeScriptObjects();
@@ -199,7 +215,7 @@ void CWorld::AddEffectsForMap()
 void CWorld::AddEntity(CEntity* entity)
 {
     if (entity->type == ENTITY_TYPE_VEHICLE || entity->type == ENTITY_TYPE_PED)
-        CGameAudio::SetEntityActive(static_cast<CPhysicalEntity*>(entity)->audioEntity, true);
+        SetAudioEntityActive(static_cast<CPhysicalEntity*>(entity)->audioEntity, true);
     if (entity->flags.isBigBuilding) {
         CPtrNodeList* list = GetBigBuildingList(entity->level);
         if (!list)
@@ -217,7 +233,7 @@ void CWorld::AddEntity(CEntity* entity)
 void CWorld::RemoveEntity(CEntity* entity)
 {
     if (entity->type == ENTITY_TYPE_VEHICLE || entity->type == ENTITY_TYPE_PED)
-        CGameAudio::SetEntityActive(static_cast<CPhysicalEntity*>(entity)->audioEntity, false);
+        SetAudioEntityActive(static_cast<CPhysicalEntity*>(entity)->audioEntity, false);
     if (entity->flags.isBigBuilding) {
         if (CPtrNodeList* list = GetBigBuildingList(entity->level))
             list->RemoveItem(entity);

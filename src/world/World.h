@@ -15,6 +15,7 @@
 class CEntity;
 class CMatrix;
 class CPed;
+class CPhysicalEntity;
 class CVector;
 struct CCollisionBox;
 struct CCollisionPoint;
@@ -34,6 +35,32 @@ enum eSectorList : int32_t
     SECTOR_LIST_DUMMIES,
     SECTOR_LIST_DUMMIES_OVERLAP,
     SECTOR_LIST_COUNT
+};
+
+// What the world asks of the rooms above it: the cutscene whose actors it moves in cutscene mode
+// (and drops at a restart), the chase recording's and the replay's steps, the messages' expiry in
+// the update's order, and the audio entities of the vehicles and peds it holds and their
+// collisions. src/game connects them at start-up; unset, no cutscene is loaded and none of its
+// actors stands, no replay plays back, and nothing else is asked.
+struct CWorldLinks
+{
+    // The actors' table: its slots, and the actor in a slot (null for an empty one).
+    int32_t (*getCutsceneActorSlots)() = nullptr;
+    CPhysicalEntity* (*getCutsceneActor)(int32_t slot) = nullptr;
+    // Deletes the cutscene when one is loaded.
+    void (*dropLoadedCutscene)() = nullptr;
+    // The chase recording drives its recorded cars and steps its playback.
+    void (*driveRecordedCars)() = nullptr;
+    void (*updateChasePlayback)() = nullptr;
+    // A replay plays back: it places everything, and nothing collides.
+    bool (*isReplayPlaying)() = nullptr;
+    // The briefs and big messages move on and expire.
+    void (*processMessages)() = nullptr;
+    // An audio entity (a handle, negative for none) is heard or not.
+    void (*setAudioEntityActive)(int32_t handle, bool active) = nullptr;
+    // Two entities met with the impulse and the larger squared speed of the two.
+    void (*reportCollision)(CEntity* entityA, CEntity* entityB, uint8_t surfaceA, uint8_t surfaceB, float impulse,
+                            float speedSquared) = nullptr;
 };
 
 class CWorldSector
@@ -69,6 +96,9 @@ public:
     // and flushes the moving list, and forgets the last query's ignored entity and dead-ped
     // choice; game shutdown.
     static void Shutdown();
+    // The calls the world makes into the rooms above (src/game sets them).
+    static void SetLinks(const CWorldLinks& links);
+    static const CWorldLinks& GetLinks();
     // Ends the cutscene and the projectiles, purges temporary and script objects, turns placed
     // objects back to dummies, and removes and deletes every ped, plane and vehicle; restart.
     static void ResetForRestart();

@@ -7,17 +7,12 @@
 #include "core/Debug.h"
 #include "core/Pools.h"
 #include "core/Timer.h"
-#include "frontend/Messages.h"
 #include "peds/Ped.h"
 #include "peds/PlayerPed.h"
 #include "peds/PolicePed.h"
 #include "peds/PlayerState.h"
 #include "peds/Population.h"
 #include "platform/kit/Clump.h"
-#include "save/ChaseRecording.h"
-#include "save/Replay.h"
-#include "script/CutsceneActor.h"
-#include "script/CutsceneDirector.h"
 #include "vehicles/Boat.h"
 #include "vehicles/Car.h"
 #include "vehicles/PathGraph.h"
@@ -143,8 +138,11 @@ void CWorld::UpdateEntities()
     if (CTimer::frameCounter % 64 == 0)
         CEntityWatchPool::DropAllStaleWatchers();
 
+    const CWorldLinks& links = GetLinks();
     if (sCutsceneMode) {
-        for (CCutsceneActor* actor : CCutsceneDirector::actors) {
+        const int32_t slots = links.getCutsceneActorSlots && links.getCutsceneActor ? links.getCutsceneActorSlots() : 0;
+        for (int32_t slot = 0; slot < slots; slot++) {
+            CPhysicalEntity* actor = links.getCutsceneActor(slot);
             if (!actor || actor->entryInfo.IsEmpty())
                 continue;
             InterpolateSkeleton(actor);
@@ -152,8 +150,10 @@ void CWorld::UpdateEntities()
             actor->StepCollisions();
             WriteThrough(actor);
         }
-        CChaseRecording::DriveRecordedCars();
-        CChaseRecording::PlaybackUpdate();
+        if (links.driveRecordedCars)
+            links.driveRecordedCars();
+        if (links.updateChasePlayback)
+            links.updateChasePlayback();
         return;
     }
 
@@ -166,7 +166,7 @@ void CWorld::UpdateEntities()
     });
     sSecondLogicPass = false;
 
-    if (CReplay::Mode == CReplay::MODE_PLAYBACK) {
+    if (links.isReplayPlaying && links.isReplayPlaying()) {
         // The replay puts everything where it was recorded; nothing collides.
         WalkMovingList([](CPhysicalEntity* entity) {
             entity->flags.collisionsResolved = true;
@@ -242,9 +242,11 @@ void CWorld::UpdateEntities()
         WriteThrough(ped);
     });
 
-    CMessages::Process();
+    if (links.processMessages)
+        links.processMessages();
     gPlayers[FocusPlayerIndex].Process();
-    CChaseRecording::PlaybackUpdate();
+    if (links.updateChasePlayback)
+        links.updateChasePlayback();
 
     switch (CTimer::frameCounter % 8) {
     case 1:

@@ -14,6 +14,7 @@
 #include "frontend/OnScreenInfo.h"
 #include "frontend/Pager.h"
 #include "frontend/TextTable.h"
+#include "game/Game.h"
 #include "world/World.h"
 
 namespace {
@@ -338,6 +339,7 @@ TEST_F(MessagesTest, TheSkipEndsTheCurrentBriefAndBigMessagesAtTheNextProcess)
 
 TEST_F(MessagesTest, TheWorldUpdateExpiresTheMessages)
 {
+    CGame::ConnectLinks();  // the world reaches the messages through them
     At(1000);
     CMessages::QueueBrief(u"brief", 100, 0);
     CMessages::QueueBigMessage(u"big", 100, 0);
@@ -345,6 +347,7 @@ TEST_F(MessagesTest, TheWorldUpdateExpiresTheMessages)
     CWorld::UpdateEntities();
     EXPECT_TRUE(Briefs().empty());
     EXPECT_TRUE(BigMessages(0).empty());
+    CGame::DisconnectLinks();
 }
 
 TEST_F(MessagesTest, ExpiryDoesNotWrapAroundTheClock)

@@ -12,6 +12,7 @@
 
 #include "core/FileAccess.h"
 #include "core/Timer.h"
+#include "game/Game.h"
 #include "loading/AtomicModelInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "loading/WellKnownModels.h"
@@ -100,6 +101,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(os::StartupWith(os::BackendKind::Null));
+        CGame::ConnectLinks();  // the world reaches the audio, the chase recording and the replay through them
         CTimer::Initialise();
         CWellKnownModels::Init();
         ScriptedContacts::Get() = ScriptedContacts();
@@ -115,6 +117,7 @@ protected:
         CWellKnownModels::Shutdown();
         CWorld::Init();
         CTimer::Initialise();
+        CGame::DisconnectLinks();
         os::Shutdown();
     }
 

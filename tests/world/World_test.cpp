@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Pools.h"
+#include "game/Game.h"
 #include "loading/AtomicModelInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "peds/PlayerPed.h"
@@ -51,9 +52,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(world.Started());
+        CGame::ConnectLinks();  // the world reaches the cutscene and the audio through them
         Declare(kWideModel, CVector(-40, -10, 0), CVector(40, 10, 5));
         Declare(kSmallModel, CVector(-1, -1, 0), CVector(1, 1, 2));
     }
+
+    void TearDown() override { CGame::DisconnectLinks(); }
 
     static void Declare(int32_t id, const CVector& min, const CVector& max)
     {
