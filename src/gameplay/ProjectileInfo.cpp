@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/Debug.h"
-#include "core/General.h"
 #include "core/Pools.h"
 #include "core/Timer.h"
 #include "gameplay/Explosion.h"
@@ -26,11 +25,10 @@ bool IsPlayerPed(const CEntity* entity)
     return entity && entity->type == ENTITY_TYPE_PED && static_cast<const CPed*>(entity)->IsPlayer();
 }
 
-// The ped's target entity; the ped record's seek entity comes with the ped record, so until then
-// no ped has one.
-CEntity* TargetOf(const CEntity*)
+// The ped's target entity (its seek entity); null for a creator that is no ped.
+CEntity* TargetOf(const CEntity* entity)
 {
-    return nullptr;
+    return entity && entity->type == ENTITY_TYPE_PED ? static_cast<const CPed*>(entity)->m_pSeekEntity : nullptr;
 }
 
 int32_t ExplosionOf(int32_t weaponType)
@@ -133,9 +131,12 @@ bool CProjectileInfo::AddProjectile(CEntity* creator, int32_t weaponType, const 
             matrix.GetPosition() = position;
             speed = 1.25f;
         } else if (target) {
+            // From one unit ahead and one up, turned to the heading. The roll about y by the angle
+            // between the target's height and the launch point's is left out: that angle is only
+            // ever 0 or pi, and pi turned the start over to a unit below the launch point, into
+            // the ground for every target lower than the muzzle.
             matrix.SetTranslate(0.0f, 1.0f, 1.0f);
-            matrix.Rotate(0.0f, AngleBetweenPointsRad(1.0f, target->matrix.GetPosition().z, 1.0f, position.z),
-                          heading);
+            matrix.Rotate(0.0f, 0.0f, heading);
             matrix.GetPosition() += position;
             speed = 0.35f * power + 0.15f;
         } else {

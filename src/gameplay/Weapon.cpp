@@ -17,6 +17,7 @@
 #include "gameplay/Stats.h"
 #include "gameplay/WeaponInfo.h"
 #include "peds/Ped.h"
+#include "peds/PlayerPed.h"
 #include "platform/kit/Clump.h"
 #include "peds/PlayerState.h"
 #include "render/Particle.h"
@@ -75,11 +76,12 @@ CVector HeadingDirection(float heading)
     return CVector(-std::sin(heading), std::cos(heading), 0.0f);
 }
 
-// The ped's target entity, at which it aims its attacks; null for a shooter that is no ped.
-// The ped record's seek entity comes with the ped record; until then no ped has a target.
-CEntity* TargetOf(CEntity*)
+// The ped's target entity, at which it aims its attacks (its seek entity); null for a shooter that
+// is no ped.
+CEntity* TargetOf(CEntity* shooter)
 {
-    return nullptr;
+    const CPed* ped = AsPed(shooter);
+    return ped ? ped->m_pSeekEntity : nullptr;
 }
 
 // The weapon views of the camera, in which the player aims rockets and sniper shots.
@@ -116,9 +118,13 @@ void ShakePadAt(const CVector& point)
     CPad::ForIndex(0)->StartShakeIfNear(240, 128, point.x, point.y, point.z);
 }
 
-// The throw power of a Molotov or a grenade.
+// The throw power of a Molotov or a grenade: the player's throw charge, or by the distance to a
+// ped's target.
 float ThrowPower(CEntity* shooter)
 {
+    CPlayerPed* player = GetPlayerPed();
+    if (player && shooter == player)
+        return player->m_fFireHeldTime * 0.0375f;
     if (CPed* ped = AsPed(shooter)) {
         if (CEntity* target = TargetOf(ped)) {
             const float distance = (target->matrix.GetPosition() - ped->matrix.GetPosition()).Magnitude();
@@ -276,6 +282,7 @@ bool CWeapon::Fire(CEntity* shooter, const CVector* firePoint)
 
     bool byPlayer = false;
     if (ped) {
+        ped->m_bRecentlyFired = true;
         byPlayer = ped->IsPlayer();
         QueueSound(ped->audioEntity, kSoundWeaponShot);
     }

@@ -375,6 +375,7 @@ public:
     uint8_t m_bRoadBlockExempt = 0;    // a road-block officer: not removed by distance
     bool announcedToReplay = false;    // the replay buffer has announced this ped
     CPed* m_pFightOpponent = nullptr;  // the ped this one fights, or null
+    bool m_bRecentlyFired = false;     // set by every shot of the ped's weapon
 
     // ---- construction and the pool ------------------------------------------------------------
     // Idle with gait still, 100 health, unarmed, counted by the population, with an audio entity;

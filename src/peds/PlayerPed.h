@@ -24,6 +24,9 @@ public:
     // aim (radians).
     float m_fStrafeAngle = 0.0f;
     float m_fAimPitch = 0.0f;
+    // How long the fire button has been held in an attack after a release, in time-step units:
+    // the throw charge of a Molotov or a grenade.
+    float m_fFireHeldTime = 0.0f;
 
     CPlayerPed();
 

@@ -745,6 +745,81 @@ TEST_F(WeaponTest, RocketsFollowTheViewAndProjectilesGoOffWhenTheirTimeRunsOut)
     ExpectNear(explosion->position, {10.0f, 0.3f, 0.6f});
 }
 
+// A ped does not fire a rocket at a target 8.0 units away or closer; the player does.
+TEST_F(WeaponTest, APedHoldsItsRocketWhileItsTargetIsEightUnitsAwayOrCloser)
+{
+    CPed* shooter = Ped({0, 0, 0});
+    CPed* target = Ped({0, 7.9f, 0});
+    shooter->m_pSeekEntity = target;
+    CWeapon rockets;
+    rockets.Initialise(WEAPONTYPE_ROCKETLAUNCHER, 3);
+    SetTime(75000);
+    EXPECT_FALSE(rockets.Fire(shooter, nullptr));
+    EXPECT_EQ(rockets.ammoTotal, 3);
+    EXPECT_EQ(rockets.state, WEAPONSTATE_READY);
+    EXPECT_EQ(LiveProjectiles(), 0);
+    EXPECT_FALSE(shooter->m_bRecentlyFired);
+
+    target->matrix.GetPosition().y = 8.0f;
+    EXPECT_FALSE(rockets.Fire(shooter, nullptr));
+    target->matrix.GetPosition().y = 8.1f;
+    ASSERT_TRUE(rockets.Fire(shooter, nullptr));
+    EXPECT_EQ(rockets.ammoTotal, 2);
+    EXPECT_TRUE(shooter->m_bRecentlyFired);
+    ASSERT_EQ(LiveProjectiles(), 1);
+    // Aimed at its target, a ped's rocket flies at 0.15 from one unit ahead of the fire point
+    // (itself one ahead of the ped) and one up, also when the target stands lower than the muzzle.
+    const CProjectile* rocket = CProjectileInfo::GetProjectileObject(0);
+    ExpectNear(rocket->moveSpeed, {0.0f, 0.15f, 0.0f});
+    ExpectNear(rocket->matrix.GetPosition(), {0.0f, 2.0f, 1.6f});
+    CProjectileInfo::RemoveAllProjectiles();
+
+    CPlayerPed* player = Player();
+    player->m_pSeekEntity = target;
+    target->matrix.GetPosition() = CVector(0.0f, 7.9f, 0.0f);
+    gCamera.mode = 7;
+    CWeapon playersRockets;
+    playersRockets.Initialise(WEAPONTYPE_ROCKETLAUNCHER, 3);
+    EXPECT_TRUE(playersRockets.Fire(player, nullptr));
+    EXPECT_EQ(playersRockets.ammoTotal, 2);
+}
+
+// The throw's power: the player's throw charge, a ped's distance to its target, or 0.3.
+TEST_F(WeaponTest, AThrowsPowerComesFromTheChargeOrTheTargetsDistance)
+{
+    CPed* thrower = Ped({0, 0, 0});
+    CPlayerPed* player = Player();
+    player->matrix.SetTranslate(0.0f, -50.0f, 0.0f);
+    CPed* target = Ped({0, 30, 0});
+    const struct
+    {
+        CPed* shooter;
+        bool withTarget;
+        float targetY;
+        float fireHeld;
+        float power;
+    } cases[] = {
+        {thrower, true, 30.0f, 0.0f, 0.4f},  {thrower, true, 5.0f, 0.0f, 0.2f},  {thrower, true, 100.0f, 0.0f, 1.0f},
+        {thrower, false, 0.0f, 0.0f, 0.3f}, {player, true, 30.0f, 16.0f, 0.6f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.power);
+        target->matrix.GetPosition().y = c.targetY;
+        c.shooter->m_pSeekEntity = c.withTarget ? target : nullptr;
+        player->m_fFireHeldTime = c.fireHeld;
+        CWeapon grenades;
+        grenades.Initialise(WEAPONTYPE_GRENADE, 2);
+        ASSERT_TRUE(grenades.Fire(c.shooter, nullptr));
+        ASSERT_EQ(LiveProjectiles(), 1);
+        const float speed = 0.22f * c.power + 0.15f;
+        EXPECT_NEAR(CProjectileInfo::GetProjectileObject(0)->moveSpeed.y, speed, 1e-5f);
+        EXPECT_NEAR(CProjectileInfo::GetProjectileObject(0)->moveSpeed.z, (0.4f * c.power + 0.4f) * speed, 1e-5f);
+        CProjectileInfo::RemoveAllProjectiles();
+    }
+    // The player's grenades count as explosives used.
+    EXPECT_EQ(CStats::explosivesUsed, 1);
+}
+
 // ---- the flame, the sniper rifle and the first-person guns ----------------------------------------------
 
 TEST_F(WeaponTest, TheFlameThrowerSendsAPuffAlongTheHeading)
