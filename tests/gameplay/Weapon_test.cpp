@@ -979,6 +979,9 @@ TEST_F(WeaponTest, ADriveByShotCountsItsRoundsLikeAnyShot)
     EXPECT_EQ(weapon.timer, 100800u);
     EXPECT_FALSE(weapon.FireDriveBy(car, false));
     EXPECT_EQ(weapon.ammoTotal, 8);
+    // Out again before the world takes the two down.
+    player->m_pVehicle = nullptr;
+    player->m_bInVehicle = 0;
 }
 
 }  // namespace
@@ -1034,9 +1037,10 @@ protected:
     }
     void TearDown() override
     {
-        delete mCar;
+        // The peds first: each leaves the seat it holds in the car.
         delete mPassenger;
         delete mDriver;
+        delete mCar;
         gPlayers[FocusPlayerIndex].Clear();
         CWeapon::ShutdownWeapons();
         CWeapon::SetLinks(CWeaponLinks{});
