@@ -965,6 +965,7 @@ void CGame::ReinitialiseAfterLoad()
 bool CGame::Shutdown()
 {
     CReplay::FinishPlayback();
+    CInputRecording::Shutdown();
     CPlane::FreeFlightPaths();
     CTrain::FreeTracks();
     CSpecialEffects::Shutdown();

@@ -38,6 +38,7 @@
 #include "support/ParticleConfigWriter.h"
 #include "support/PedStatsFileWriter.h"
 #include "support/PedTypeFileWriter.h"
+#include "support/RecordingWriter.h"
 #include "support/SaveFileWriter.h"
 #include "support/SceneFileWriter.h"
 #include "support/ScriptAssembler.h"
@@ -563,6 +564,34 @@ void SaveSlotSeeds(Corpus& corpus)
     corpus.Add("save_slots_fuzz", "three-blocks", test::WriteSaveFile(fields));
 }
 
+// Input recordings as the recorder writes them: a walk with the stick held, buttons on and off
+// (an odd number of changes, with filler), a change of pad 1, and one ended by an end mark.
+void RecordingSeeds(Corpus& corpus)
+{
+    std::vector<test::RecordedFrame> walk;
+    for (uint32_t frame = 0; frame < 24; ++frame) {
+        test::RecordedFrame record;
+        record.step = 1.65f;
+        record.time = 1000 + 33 * frame;
+        record.checksum = static_cast<uint16_t>(0x4A31 + frame);
+        if (frame == 2)
+            record.pad0 = {{1, 0x80}};
+        if (frame == 12)
+            record.pad0 = {{15, 255}, {16, 255}, {0, 0x40}};
+        if (frame == 13)
+            record.pad1 = {{6, 255}};
+        if (frame == 20)
+            record.pad0 = {{1, 0}, {15, 0}, {16, 0}, {0, 0}};
+        walk.push_back(record);
+    }
+    corpus.Add("input_recording_fuzz", "walk", test::WriteRecording(walk));
+    walk.resize(6);
+    walk.push_back(test::RecordedFrame{});
+    walk.back().endMark = true;
+    walk.push_back(walk.front());
+    corpus.Add("input_recording_fuzz", "end-mark", test::WriteRecording(walk));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -591,6 +620,7 @@ int main(int argc, char** argv)
     SaveBlockSeeds(corpus);
     PedTypeBlockSeeds(corpus, sample);
     SaveSlotSeeds(corpus);
+    RecordingSeeds(corpus);
     if (corpus.Failed())
         return 1;
     std::printf("%d seeds in %s\n", corpus.Count(), argv[1]);
