@@ -20,6 +20,7 @@
 #include "world/PhysicalEntity.h"
 
 class CClipInstance;
+class CColModel;
 class CFire;
 class CPedStats;
 class CRect;
@@ -416,6 +417,10 @@ public:
     void ClearDrawLighting(bool lit) override { ClearBodyLighting(lit); }
     // Takes the ped out of play (PedIdleFall.cpp).
     void MarkForDeletion() override;
+    // The ped's own collision response: keeps it standing 1.04 above the ground under it, notes
+    // what carries it, takes the damage of a landing, then the contacts of the two collision
+    // models, their number (PedCollision.cpp).
+    int32_t CollideWithEntity(CEntity* other, CCollisionPoint* points) override;
     // Starts or blends the clip of the gait (PedMovement.cpp).
     virtual void SetMoveAnim();
 
@@ -485,13 +490,26 @@ public:
     // The wander direction 0..7 that faces along a heading.
     static int8_t WanderDirectionForHeading(float heading);
 
-    // ---- gait, turning and walking (PedMovement.cpp) ------------------------------------------
+    // ---- gait, turning and walking (PedMovement.cpp, the walk cycle in PedWalk.cpp) ----------
+    // The gait wanted; SetMoveAnim starts its clip.
+    void SetGait(eGait gait) { m_nGait = gait; }
+    // Every clip but the partial ones (flag 0x10) stops, and plays on again.
+    void PauseAnims();
+    void ResumeAnims();
+    // The turn towards m_fWantedHeading by at most the turn rate, the clips' root movement turned
+    // into m_vecMoveOffset, and the player's strafing.
     void UpdateHeading();
+    // The matrix faces m_fHeading (in control, not while a replay plays).
     void ApplyHeading();
+    // The move speed takes the walk on the ground, a slope too steep to climb, or the carrier.
     void ApplyGroundMotion();
+    // Footsteps, bloody footprints, dust, rain splashes and spray.
     void UpdateWalkCycle();
-    // The side (0 front, 1 left, 2 back, 3 right) of the ped from which a horizontal vector comes,
-    // by the ped's heading.
+    // The player's heading plus the walk stick's direction, wrapped (the stick's direction kept in
+    // m_fStrafeAngle); 0.0 for any other ped.
+    float GetStrafeHeading(float heading);
+    // The side (0 front, 1 left, 2 back, 3 right) of the ped to which a horizontal vector points,
+    // by the ped's heading; 0 for a vector or heading that is not finite.
     int32_t GetLocalDirection(float x, float y) const;
 
     // ---- nearby peds (PedNearby.cpp) ----------------------------------------------------------
@@ -626,8 +644,9 @@ public:
     void StepFight();
 
     // ---- damage (PedDamage.cpp) ---------------------------------------------------------------
-    // Damage of the kind (18 an explosion) from the culprit: so far the health goes down by the
-    // amount, to 0 at the least; the body piece and the side are not used yet.
+    // Damage of the kind (18 an explosion, 21 a collision) from the culprit: so far the health goes
+    // down by the amount, to 0 at the least, and m_nLastHitPart keeps the kind of any amount above
+    // 0; the body piece and the side are not used yet.
     void InflictDamage(CEntity* culprit, int32_t kind, float amount, int32_t bodyPiece, int32_t direction);
 
     // ---- impacts (PedImpacts.cpp) -------------------------------------------------------------
@@ -670,6 +689,12 @@ private:
     void StepDrivingClips();
     void StepHandsUp();
     void LeaveBloodTrail();
+    // A foot of the walk cycle lands (PedWalk.cpp).
+    void Footstep(bool right);
+    // The ground part of the collision response: the stored triangle or the probe against the
+    // other; true when the probe hit it (PedCollision.cpp).
+    bool StandOn(CEntity* other, CColModel& model, bool boat);
+
     static CPedLinks sLinks;
 };
 

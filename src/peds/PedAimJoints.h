@@ -1,11 +1,19 @@
 // CPedAimJoints: the head, torso and arm turning that every ped holds for looking and aiming. It
 // turns the head, mid-body and arm frames of the ped's clump by limited angles on top of its
-// clips; the turning itself comes with the looking and aiming steps.
+// clips; the turning itself comes with the looking and aiming steps. What is built so far is the
+// joint application that the walk also uses to turn the upper legs of a strafing player.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/kit/Kit.h"
+
 class CPed;
+struct CClumpBone;
+
+namespace kit {
+struct Frame;
+}
 
 class CPedAimJoints
 {
@@ -23,4 +31,14 @@ public:
     uint32_t jointFlags = 0;
 
     explicit CPedAimJoints(CPed* ped) : owner(ped) {}
+
+    // Turns the bone's frame on top of its clip pose by the angles (turn, tilt; radians): first
+    // about the owner's left by the tilt, then about the vertical by the turn, both in the parent
+    // frame's space, its local position kept, and marks the frame updated. Nothing for a null
+    // bone or a bone without a frame.
+    void ApplyTorso(CClumpBone* bone, const float angles[2]) const;
 };
+
+// The frame's local matrix carried through the local matrix of every parent in turn, up to the
+// root (the local matrices, not the kit's cached world matrices).
+kit::Matrix GetFrameWorldMatrix(kit::Frame* frame);

@@ -1,7 +1,9 @@
-// Damage and death by kind and body part. So far only the health goes.
+// Damage and death by kind and body part. So far the health goes and the kind is kept.
 #include "peds/Ped.h"
 
-void CPed::InflictDamage(CEntity*, int32_t, float amount, int32_t, int32_t)
+void CPed::InflictDamage(CEntity*, int32_t kind, float amount, int32_t, int32_t)
 {
+    if (amount > 0.0f)
+        m_nLastHitPart = static_cast<uint8_t>(kind);
     m_fHealth = amount >= m_fHealth ? 0.0f : m_fHealth - amount;
 }

@@ -56,7 +56,7 @@ public:
     CVector centreOfMass;        // in the entity's own frame
     CEntryInfoNodeList entryInfo;       // the sector-list nodes that hold this entity
     CPtrNode* movingNode = nullptr;     // the entity's node on the world's moving list, or none
-    uint8_t spareByte = 0;
+    uint8_t lastContactSurface = 0;  // the surface type last stood on (the ped's collision response)
     uint8_t restCounter = 0;   // frames in a row below the rest threshold
     uint8_t contactCount = 0;  // valid entries of contacts, 0..6
     uint8_t separating = 0;    // 1 while a vehicle runs its separation step

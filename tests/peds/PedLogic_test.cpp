@@ -10,155 +10,48 @@
 #include <vector>
 
 #include "anim/ClipIds.h"
-#include "anim/ClipInstance.h"
-#include "anim/ClipStore.h"
-#include "anim/ClumpClips.h"
 #include "core/General.h"
 #include "core/SystemFacts.h"
 #include "gameplay/Fires.h"
-#include "loading/DataFileLoader.h"
-#include "loading/HierarchyModelInfo.h"
-#include "peds/PedStats.h"
-#include "peds/PlayerPed.h"
-#include "peds/PlayerState.h"
+#include "peds/PedWorld.h"
 #include "peds/PolicePed.h"
-#include "platform/kit/Clump.h"
 #include "render/EffectId.h"
-#include "render/Shadows.h"
-#include "support/ClipFileWriter.h"
-#include "support/KitFixture.h"
-#include "support/KitStreamWriter.h"
 #include "vehicles/PathGraph.h"
-#include "world/PhysicsFixture.h"
 
 namespace {
 
-constexpr int32_t kPedModel = 1;  // the clip groups' skeleton
-constexpr int32_t kFloorModel = 700;
 constexpr int32_t kWallModel = 701;
 constexpr int32_t kCarModel = 702;
 constexpr int32_t kHeavyCarModel = 124;
 constexpr float kPi = 3.14159265f;
 constexpr float kDegrees = kPi / 180.0f;
-constexpr uint32_t kNow = 100000;
 
 // What the links saw and what the camera they stand for shows.
-struct Links
-{
-    struct Event
-    {
-        int32_t handle, event;
-        float parameter;
-    };
-    std::vector<Event> events;
-    int16_t cameraMode = 4;
-    int32_t lookDirection = 3;
-};
-Links gLinks;
+test::PedLinksSeen& gLinks = test::PedLinksSeen::Get();
 
-CPedLinks FakeLinks()
-{
-    CPedLinks links;
-    links.queueAudioEvent = [](int32_t handle, int32_t event, float parameter) {
-        gLinks.events.push_back({handle, event, parameter});
-    };
-    links.getCameraMode = []() { return gLinks.cameraMode; };
-    links.getCameraLookDirection = []() { return gLinks.lookDirection; };
-    return links;
-}
-
-class PedLogicTest : public test::PhysicsWorld
+class PedLogicTest : public test::PedWorld
 {
 protected:
     void SetUp() override
     {
-        PhysicsWorld::SetUp();
+        PedWorld::SetUp();
         if (HasFatalFailure())
             return;
-        mFolder.MakeFolder("ANIM");
-        const std::vector<uint8_t> clips = test::WriteClipPackFile(test::MakePedClipPack());
-        mFolder.WriteFile("ANIM/PED.IFP", std::string(clips.begin(), clips.end()));
-        CClipStore::Init();
-        LoadPedModel();
-        CClipStore::LoadClipGroups();
-        CShadows::Init();
-        CPedStats::Initialise();
-        CPed::Initialise();
         CPathGraph::Init();
-        gLinks = Links();
-        CPed::SetLinks(FakeLinks());
-        CTimer::timeInMilliseconds = kNow;
-        CTimer::timeStep = 1.0f;
-        DeclareFloorModel(kFloorModel, 50.0f);
-        Keep(Add(new CBuilding(), kFloorModel, CVector()));
         DeclareBoxModel(kWallModel, CVector(-10.0f, -0.5f, 0.0f), CVector(10.0f, 0.5f, 5.0f));
         DeclareBoxModel(kCarModel, CVector(-1.0f, -2.0f, -0.5f), CVector(1.0f, 2.0f, 1.0f));
         DeclareBoxModel(kHeavyCarModel, CVector(-1.0f, -2.0f, -0.5f), CVector(1.0f, 2.0f, 1.0f));
     }
     void TearDown() override
     {
-        gPlayers[FocusPlayerIndex].ped = nullptr;
         gPlayers[FocusPlayerIndex].pedsFleeCarTime = 0;
-        for (auto it = mMade.rbegin(); it != mMade.rend(); ++it) {
-            CWorld::RemoveEntity(*it);
-            delete *it;
-        }
-        CPed::SetLinks(CPedLinks{});
+        PedWorld::TearDown();
         CPathGraph::Init();
-        CPed::Shutdown();
-        CPedStats::Shutdown();
-        CShadows::Shutdown();
-        CClipStore::Shutdown();
-        PhysicsWorld::TearDown();
     }
 
-    static void LoadPedModel()
-    {
-        test::FixtureClump clump = test::MakePedFixtureClump();
-        test::FixtureFrame hand;
-        hand.name = "SRhand";
-        hand.parent = test::kPedFrameUpperArmR;
-        clump.frames.push_back(hand);
-        CPedModelInfo* model = CModelInfoStore::AddPedModel(kPedModel);
-        model->SetName("walker");
-        model->clipGroup = 0;
-        model->statistics = 3;
-        const std::vector<uint8_t> bytes = test::WriteClump(clump);
-        test::ReadStream stream(bytes);
-        ASSERT_TRUE(CDataFileLoader::LoadStreamedClumpModel(*stream, kPedModel));
-    }
-
-    template <class T> T* Keep(T* entity)
-    {
-        mMade.push_back(entity);
-        return entity;
-    }
-    // A ped of the model at the point, facing the heading, on its feet; not in the world.
-    template <class T = CPed> T* MakePed(T* ped, const CVector& at, float heading = 0.0f)
-    {
-        Keep(ped);
-        ped->AssignModel(kPedModel);
-        ped->matrix.SetTranslate(at.x, at.y, at.z);
-        ped->m_fHeading = ped->m_fWantedHeading = heading;
-        ped->TurnToHeading(heading);
-        return ped;
-    }
-    CPed* Civilian(const CVector& at = CVector(), float heading = 0.0f)
-    {
-        return MakePed(new CPed(PEDTYPE_CIVMALE), at, heading);
-    }
-    CPlayerPed* Player(const CVector& at = CVector(), float heading = 0.0f)
-    {
-        CPlayerPed* player = MakePed(new CPlayerPed(), at, heading);
-        gPlayers[FocusPlayerIndex].ped = player;
-        return player;
-    }
     CCar* Car(const CVector& at, const CVector& speed, int32_t model = kCarModel)
     {
-        CCar* car = Keep(Place(new CCar(model, VEHICLE_CREATION_TRAFFIC), model, at));
-        car->moveSpeed = speed;
-        car->audioEntity = 77;
-        return car;
+        return PedWorld::Car(at, speed, model);
     }
     // The ped's last collision as the collision passes record it.
     static void Collided(CPed* ped, CEntity* with, const CVector& normal, float impulse = 1.0f)
@@ -176,16 +69,6 @@ protected:
         node.flags = 1;
         return &node;
     }
-    static CClipInstance* Clip(CPed* ped, int32_t id)
-    {
-        return FindClipAssociation(static_cast<kit::Clump*>(ped->renderObject), id);
-    }
-    static CClipInstance* Play(CPed* ped, int32_t id)
-    {
-        return StartClip(static_cast<kit::Clump*>(ped->renderObject), 0, id);
-    }
-
-    std::vector<CEntity*> mMade;
 };
 
 // The number of permanent shadows in use.
@@ -353,7 +236,7 @@ TEST_F(PedLogicTest, APedOnSomethingThatHasNotMovedYetWaitsForTheSecondPass)
 TEST_F(PedLogicTest, TheStuckCountGoesToFiftyWhileAWalkerHardlyMovesAndThenMakesItTurnBack)
 {
     CPed* ped = Civilian();
-    ped->m_nAppliedGait = GAIT_RUN;
+    ped->m_nGait = ped->m_nAppliedGait = GAIT_RUN;  // running, its clip started
     for (int frame = 0; frame < 60; frame++) {
         ped->movedDistance = 0.005f;
         ped->StepLogic();

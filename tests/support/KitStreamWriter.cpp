@@ -501,6 +501,8 @@ FixtureClump MakePedFixtureClump()
         {"Slowerlegl", kPedFrameUpperLegL, 0.0f, 0.05f, -0.4f},
         {"Supperlegr", kPedFrameMid, -0.1f, 0.0f, -0.2f},
         {"Slowerlegr", kPedFrameUpperLegR, 0.0f, -0.05f, -0.4f},
+        {"Sfootl", kPedFrameLowerLegL, 0.0f, 0.1f, -0.4f},
+        {"Sfootr", kPedFrameLowerLegR, 0.0f, 0.1f, -0.4f},
     };
     FixtureClump clump;
     clump.frameNameChunkId = kFrameNameChunkId;

@@ -136,8 +136,8 @@ FixtureClump MakeFixtureClump(int frameCount, int atomicCount);
 FixtureClump MakeSkinnedFixtureClump();
 // A small ped, its frames named through the frame-name plug-in: the root "ped"; "Smid" below it;
 // "Storso" and the legs below "Smid"; "Shead" and the upper arms below "Storso"; the lower legs
-// below the upper ones (frame indices as kPedFrame*). One atomic hangs on the head and one on the
-// torso, each with a geometry of its own.
+// below the upper ones and the feet ("Sfootl", "Sfootr") below those (frame indices as
+// kPedFrame*). One atomic hangs on the head and one on the torso, each with a geometry of its own.
 enum
 {
     kPedFrameRoot,
@@ -150,6 +150,8 @@ enum
     kPedFrameLowerLegL,
     kPedFrameUpperLegR,
     kPedFrameLowerLegR,
+    kPedFrameFootL,
+    kPedFrameFootR,
     kPedFrameCount,
 };
 FixtureClump MakePedFixtureClump();
