@@ -730,6 +730,7 @@ void CGame::ShutdownCore()
 {
     CGameAudio::Terminate();  // already done at exit; this undoes InitialiseCore's start of audio
     CTexDictionaryStore::Shutdown();
+    CHandlingTable::Shutdown();
     CPedStats::Shutdown();
     CdStream::Shutdown();
     CTextTable::Unload();

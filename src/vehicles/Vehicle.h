@@ -12,6 +12,7 @@
 
 class CFire;
 class CPed;
+struct CHandlingEntry;
 
 // VehicleCreationType.
 enum : uint8_t
@@ -20,6 +21,15 @@ enum : uint8_t
     VEHICLE_CREATION_MISSION = 2,
     VEHICLE_CREATION_PARKED = 3,
     VEHICLE_CREATION_SYSTEM = 4,  // owned by the helicopter, plane and train systems
+};
+
+// eWheelState: what a wheel did in its last friction step (kept by the car for each wheel).
+enum eWheelState : uint8_t
+{
+    WHEEL_STATE_NORMAL = 0,    // rolling
+    WHEEL_STATE_SPINNING = 1,  // driven and slipping at low speed
+    WHEEL_STATE_SKIDDING = 2,  // sliding
+    WHEEL_STATE_FIXED = 3,     // locked by the brake
 };
 
 // CarDoorLock.
@@ -35,7 +45,8 @@ class CVehicle : public CPhysicalEntity
 public:
     static constexpr int kPassengerSeats = 8;
 
-    CAutoDriver m_autoDriver;  // the driving state the vehicle AI steers with
+    CHandlingEntry* m_pHandling = nullptr;  // the record of the model, set by each class's constructor
+    CAutoDriver m_autoDriver;               // the driving state the vehicle AI steers with
     CPed* m_pDriver = nullptr;
     CPed* m_apPassengers[kPassengerSeats] = {};
     uint8_t m_nCreationType = 0;                // VehicleCreationType
@@ -94,6 +105,21 @@ public:
     // False for an open-top model (handling model flag 0x2000) without a roof fitted: no vehicle
     // fits its extra components yet, so an open top stays open.
     bool HasRoof() const;
+
+    // ---- wheels (VehicleWheel.cpp) ---------------------------------------------------------------
+    // One wheel's tyre step: turns its drive, brake and grip into one impulse at the contact
+    // point, applied at once to the move and turn speeds. Directions and speeds are in the world
+    // frame, the contact point relative to the vehicle's position; driveForce is the gearbox's
+    // drive acceleration (0 for a wheel not driven), brakeForce the brake pedal x deceleration x
+    // time step of the axle, adhesion this wheel's grip this frame. The wheel state is last
+    // frame's in, this frame's out. With no wheel on the ground nothing is pushed; needs
+    // m_pHandling.
+    void ProcessWheel(const CVector& wheelForward, const CVector& wheelRight, const CVector& contactSpeed,
+                      const CVector& contactPoint, int32_t wheelsOnGround, float driveForce, float brakeForce,
+                      float adhesion, eWheelState& wheelState, bool burst);
+    // The angle a wheel's drawn rotation advances by this frame.
+    float GetWheelRotationStep(eWheelState wheelState, const CVector& wheelForward, const CVector& contactSpeed,
+                               float wheelRadius) const;
 
     // ---- records from the vehicle pool --------------------------------------------------------
     // A slot of the vehicle pool, or null when the pool is full.

@@ -41,9 +41,10 @@ namespace {
 using test::StagedTrace;
 
 const std::vector<StagedTrace> kTimerTraces = {{"Initialising CTimer...", 0}, {"CTimer ready", 0}};
-// The test's game folder has no surface table either, and no personality file: the personalities
-// keep their defaults.
-const std::vector<StagedTrace> kSurfaceTraces = {{"Failed to load DATA\\SURFACE.DAT; every surface adhesion is 0\n", 0},
+// The test's game folder has no handling file, no surface table either, and no personality file:
+// the personalities keep their defaults.
+const std::vector<StagedTrace> kSurfaceTraces = {{"Failed to load HANDLING.CFG; no vehicle has handling data\n", 0},
+                                                 {"Failed to load DATA\\SURFACE.DAT; every surface adhesion is 0\n", 0},
                                                  {"Initialising CPedStats...", 0},
                                                  {"Loading pedstats data...", 0},
                                                  {"CPedStats ready", 0}};
@@ -171,8 +172,8 @@ TEST_F(GameStartTest, CoreSetUpLevelLoadAndShutdownRunInTheirOrder)
     EXPECT_EQ(GetLoadingBarProgress(), static_cast<float>(kLevelLoadStages));
     EXPECT_TRUE(CGame::Shutdown());
 
-    EXPECT_EQ(TakeTraces(),
-              Joined({kTimerTraces, kSurfaceTraces, TimeCycleTraces(0), kLevelLoadTraces, PoolReport(kLevelLoadStages)}));
+    EXPECT_EQ(TakeTraces(), Joined({kTimerTraces, kSurfaceTraces, TimeCycleTraces(0), kLevelLoadTraces,
+                                    PoolReport(kLevelLoadStages)}));
 
     EXPECT_EQ(CGameLevel::GetCurrentLevel(), 1);
     EXPECT_EQ(CCollisionTests::collisionLevel, 1);
@@ -360,8 +361,8 @@ TEST_F(GameStartTest, RestartShutdownThenShutdownAndASecondLevelLoadRepeatTheOrd
 
     CGame::ShutdownForRestart();
     // The world's restart reset reports the pools cleared of peds and vehicles.
-    const std::vector<StagedTrace> restart = Joined(
-        {{{"pools have beem cleared \n", kLevelLoadStages}}, PedTypeShutdown(kLevelLoadStages)});
+    const std::vector<StagedTrace> restart =
+        Joined({{{"pools have beem cleared \n", kLevelLoadStages}}, PedTypeShutdown(kLevelLoadStages)});
     EXPECT_EQ(TakeTraces(), restart);
     EXPECT_NE(CPools::GetPedPool(), nullptr);  // the level stays loaded for the saved game
     EXPECT_EQ(CCollisionTests::collisionLevel, 1);
@@ -450,9 +451,9 @@ TEST_F(GameStartTest, AFailedSavedGameLoadLeavesANewGameOnLevelOne)
     // weapon table and no script, empties the particle pool and finds no cull zone file), the
     // restart shutdown after the failure, the timer started afresh and the re-initialise for the
     // new game.
-    EXPECT_EQ(TakeTraces(), Joined({timer, scene, blur, timeCycle, peds, weapons, noScript, timer, clock, particles,
-                                    noCullZones, restart, timer, blur, timeCycle, peds, weapons, noScript, timer,
-                                    clock, particles, noCullZones}));
+    EXPECT_EQ(TakeTraces(),
+              Joined({timer,   scene, blur, timeCycle, peds, weapons, noScript, timer, clock, particles, noCullZones,
+                      restart, timer, blur, timeCycle, peds, weapons, noScript, timer, clock, particles, noCullZones}));
     EXPECT_FALSE(CFrontendMenu::IsLoadRequested());
     EXPECT_FALSE(CFrontendMenu::IsSavedGamePending());
     EXPECT_EQ(CGameLevel::GetCurrentLevel(), 1);

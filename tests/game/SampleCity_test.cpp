@@ -51,11 +51,14 @@
 #include "peds/Ped.h"
 #include "peds/PedStats.h"
 #include "peds/PedType.h"
+#include "vehicles/HandlingTable.h"
 #include "sampledata/CityPlan.h"
+#include "sampledata/Handling.h"
 #include "sampledata/PedTypes.h"
 #include "sampledata/SampleData.h"
 #include "shell/EnginePlugins.h"
 #include "support/GameFixture.h"
+#include "support/HandlingFileWriter.h"
 #include "support/TraceCapture.h"
 #include "world/Building.h"
 #include "world/ColModel.h"
@@ -818,6 +821,40 @@ TEST_F(SampleCityTest, TheStreetLampsLightAtNightOnly)
     }
     CCoronas::Init();
     CClock::Initialise(1000);
+}
+
+// Every vehicle model of the city names a handling identifier that the city's handling file
+// fills, and its vehicles take that record, read with the city's values.
+TEST_F(SampleCityTest, EveryVehicleModelFindsItsHandlingLine)
+{
+    for (const std::string& trace : coreTraces)
+        EXPECT_EQ(trace.find("HANDLING.CFG"), std::string::npos) << trace;
+    const std::vector<test::HandlingColumns>& lines = sample::SampleHandling();
+    int32_t vehicles = 0;
+    for (int32_t id = 0; id < CModelInfoStore::kNumModels; id++) {
+        const CModelInfo* model = CModelInfoStore::GetModelInfo(id);
+        if (!model || model->kind != MODEL_KIND_VEHICLE)
+            continue;
+        vehicles++;
+        const int32_t handling = static_cast<const CVehicleModelInfo*>(model)->handlingId;
+        ASSERT_LT(handling, CHandlingTable::kNumHandlingEntries) << "model " << id;
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const test::HandlingColumns& c) {
+            return c.identifier == CHandlingTable::kIdentifiers[handling];
+        });
+        ASSERT_NE(line, lines.end()) << "model " << id << " names " << CHandlingTable::kIdentifiers[handling];
+        const CHandlingEntry* record = CHandlingTable::GetEntryForModel(id);
+        EXPECT_EQ(record, CHandlingTable::GetEntry(handling)) << "model " << id;
+        EXPECT_FLOAT_EQ(record->m_fMass, line->mass) << line->identifier;
+        EXPECT_EQ(record->m_transmission.m_nNumberOfGears, line->numberOfGears) << line->identifier;
+        // A top speed that a car of the city drives at: 0.6 to 1.2 units a fiftieth of a second.
+        EXPECT_GT(record->m_transmission.m_fTopSpeed, 0.6f) << line->identifier;
+        EXPECT_LT(record->m_transmission.m_fTopSpeed, 1.2f) << line->identifier;
+        EXPECT_GT(record->m_fBuoyancyConstant, 0.0f) << line->identifier;
+    }
+    EXPECT_EQ(vehicles, 3);
+    const CTransmission& police = CHandlingTable::GetEntry(CHandlingTable::FindHandlingIndex("POLICE"))->m_transmission;
+    const CTransmission& taxi = CHandlingTable::GetEntry(CHandlingTable::FindHandlingIndex("TAXI"))->m_transmission;
+    EXPECT_GT(police.m_fTopSpeed, taxi.m_fTopSpeed) << "the police outrun the cabs";
 }
 
 // The weapon table arrives with the city's values: each attack clip is the standard ped clip of

@@ -31,6 +31,7 @@
 #include "support/CullZoneFileWriter.h"
 #include "support/CutsceneArchiveWriter.h"
 #include "support/CutscenePathWriter.h"
+#include "support/HandlingFileWriter.h"
 #include "support/KitStreamWriter.h"
 #include "support/LanguageFileWriter.h"
 #include "support/MpegFixture.h"
@@ -325,6 +326,36 @@ void DataFileSeeds(Corpus& corpus, const fs::path& sample)
     weapons.End();
     weapons.Weapon(test::WeaponDataColumns());
     corpus.Add("weapon_data_fuzz", "commented", weapons.Text(true));
+
+    corpus.AddSample("handling_fuzz", sample, "DATA/HANDLING.CFG");
+    test::HandlingFileWriter handling;
+    handling.Raw("BUS 5000 2.5\t10");
+    test::HandlingColumns police;
+    police.identifier = "POLICEX";
+    police.numberOfGears = 5;
+    police.driveType = "4";
+    police.modelFlags = 0x1f03;
+    handling.Vehicle(police, "\t");
+    handling.Comment(" a comment, the bandit, the end and a line after it");
+    test::HandlingColumns bandit;
+    bandit.identifier = "RCBANDIT";
+    bandit.maxVelocity = 75.0f;
+    handling.Vehicle(bandit);
+    handling.End();
+    handling.Vehicle(test::HandlingColumns());
+    corpus.Add("handling_fuzz", "three-lines", handling.Text(true));
+    test::HandlingFileWriter odd;
+    test::HandlingColumns heavy;
+    heavy.identifier = "TAXI";
+    heavy.mass = 0.0f;
+    heavy.percentSubmerged = 0;
+    heavy.numberOfGears = 9;
+    odd.Vehicle(heavy);
+    odd.Raw("");
+    odd.Raw("SALOON 1400 2 4.6");
+    odd.Raw(";the end ");
+    odd.Raw("PONY 1e30 2 5 2 0 0 0 75 0.8 0.85 0.5 4 inf 20 F");
+    corpus.Add("handling_fuzz", "odd-values", odd.Text());
 
     corpus.AddSample("object_data_fuzz", sample, "DATA/OBJECT.DAT", 4096);
     test::ObjectDataWriter objects;

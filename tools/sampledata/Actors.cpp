@@ -49,7 +49,7 @@ struct CarLook
 };
 
 constexpr CarLook kCars[] = {
-    {"saloon", kSaloonId, "SALOON", "Saloon", "poorfamily", 10, "0", false},
+    {"saloon", kSaloonId, "SENTINEL", "Saloon", "poorfamily", 10, "0", false},
     {"taxi", kTaxiId, "TAXI", "Town_Taxi", "taxi", 6, "0", false},
     {"police", kPoliceCarId, "POLICE", "Police_Car", "special", 0, "1ff0", true},
 };
