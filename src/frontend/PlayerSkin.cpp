@@ -15,3 +15,8 @@ void CPlayerSkin::EndPreview()
 
 void CPlayerSkin::DrawPreview()
 {}
+
+kit::Texture* CPlayerSkin::GetSkinTexture(const char*)
+{
+    return nullptr;
+}

@@ -522,6 +522,51 @@ void StartCameraShake(float strength)
     TheCamera.StartShake(strength);
 }
 
+// The player record shows its big messages, finds its skin, asks the scripts and the cutscene,
+// switches the replay keys and brings the camera back after remote control.
+void ShowBigMessageOfKey(const char* textKey, int32_t duration, int16_t style)
+{
+    CMessages::ShowBigMessageNow(CTextTable::Get(textKey), duration, style);
+}
+
+uint8_t ScriptSafeModeCountdown()
+{
+    return CTheScripts::playerControlCountdown;
+}
+
+void ClearScriptSafeModeCountdown()
+{
+    CTheScripts::playerControlCountdown = 0;
+}
+
+void SetReplaysEnabled(bool enabled)
+{
+    if (enabled)
+        CReplay::EnableReplays();
+    else
+        CReplay::DisableReplays();
+}
+
+void SetCameraFadeColour(uint8_t red, uint8_t green, uint8_t blue)
+{
+    TheCamera.SetFadeColour(red, green, blue);
+}
+
+void StartCameraFade(float seconds, int16_t direction)
+{
+    TheCamera.StartFade(seconds, direction);
+}
+
+void RestoreCameraToPlayerWithCut()
+{
+    TheCamera.RestoreToPlayerWithCut();
+}
+
+void ProcessCamera()
+{
+    TheCamera.Process();
+}
+
 }  // namespace
 
 void CGame::ConnectLinks()
@@ -670,6 +715,20 @@ void CGame::ConnectLinks()
     CStatsLinks stats;
     stats.getText = &CTextTable::Get;
     CStats::SetLinks(stats);
+
+    CPlayerStateLinks player;
+    player.showBigMessage = ShowBigMessageOfKey;
+    player.getSkinTexture = &CPlayerSkin::GetSkinTexture;
+    player.isCutsceneRunning = IsCutsceneRunning;
+    player.getSafeModeCountdown = ScriptSafeModeCountdown;
+    player.clearSafeModeCountdown = ClearScriptSafeModeCountdown;
+    player.setReplaysEnabled = SetReplaysEnabled;
+    player.getCameraPosition = CameraPosition;
+    player.setCameraFadeColour = SetCameraFadeColour;
+    player.startCameraFade = StartCameraFade;
+    player.restoreCameraToPlayerWithCut = RestoreCameraToPlayerWithCut;
+    player.processCamera = ProcessCamera;
+    CPlayerState::SetLinks(player);
 }
 
 void CGame::DisconnectLinks()
@@ -687,6 +746,7 @@ void CGame::DisconnectLinks()
     CWantedLevel::SetLinks(CWantedLevelLinks{});
     CWeapon::SetLinks(CWeaponLinks{});
     CStats::SetLinks(CStatsLinks{});
+    CPlayerState::SetLinks(CPlayerStateLinks{});
 }
 
 bool CGame::InitialiseCore()

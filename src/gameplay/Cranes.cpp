@@ -9,3 +9,8 @@ void CCranes::ShutdownCranes()
 
 void CCranes::Update()
 {}
+
+bool CCranes::IsCarBeingLifted(const CVehicle*)
+{
+    return false;
+}

@@ -1,6 +1,8 @@
 // CCranes: the cranes among the world's objects.
 #pragma once
 
+class CVehicle;
+
 class CCranes
 {
 public:
@@ -10,4 +12,6 @@ public:
     static void ShutdownCranes();
     // Per-frame update.
     static void Update();
+    // True while a crane holds the vehicle up; no crane lifts anything yet.
+    static bool IsCarBeingLifted(const CVehicle* vehicle);
 };

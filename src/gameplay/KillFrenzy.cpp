@@ -19,3 +19,9 @@ void CKillFrenzy::Update()
 
 void CKillFrenzy::Draw()
 {}
+
+void CKillFrenzy::End()
+{
+    if (state == kRunning)
+        state = kFailed;
+}

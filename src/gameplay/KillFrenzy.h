@@ -22,5 +22,7 @@ public:
     static void Update();
     // Draws the kill count and timer; 2D pass.
     static void Draw();
+    // A running frenzy ends as failed; otherwise nothing changes.
+    static void End();
     static bool IsRunning() { return state == kRunning; }
 };

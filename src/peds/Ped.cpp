@@ -51,9 +51,9 @@ bool FirstTimeFor(std::bitset<CModelInfoStore::kNumModels>& traced, int32_t mode
     return true;
 }
 
-// The bit of a door in a vehicle's doors-in-use bytes: door 11 gives 4, 12 gives 8, 15 gives 1,
-// 16 gives 2, any other door none.
-uint8_t DoorBit(int16_t door)
+}  // namespace
+
+uint8_t CPed::DoorBit(int16_t door)
 {
     switch (door) {
     case 11:
@@ -68,8 +68,6 @@ uint8_t DoorBit(int16_t door)
         return 0;
     }
 }
-
-}  // namespace
 
 // ---- construction and destruction ----------------------------------------------------------------
 

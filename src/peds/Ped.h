@@ -551,8 +551,15 @@ public:
     // ped, not in control, is getting into or out of a vehicle: then it wanders again once back
     // in control. Dying and dead peds are left alone.
     void GiveObjective(int32_t objective);
-    // An objective with a ped or vehicle target.
+    // An objective with a ped or vehicle target. So far the vehicle objectives 13 (leave; only
+    // for a seated ped), 14 and 15 (get in as passenger or driver); any other is not taken up.
+    // A target that is the ped itself, a dying or dead ped and a repeat are refused.
     void GiveObjectiveOnEntity(int32_t objective, CEntity* target);
+    // Drops the objective: at once in control or seated (a seated passenger is then told to get
+    // out), else once the ped is back in control (flag H3).
+    void ClearObjective();
+    // The ending objective gives way to the remembered one.
+    void RestorePreviousObjective();
     // The objective's per-frame step.
     void PursueObjective();
     // Turns the body towards m_pLookEntity.
@@ -618,14 +625,34 @@ public:
     void PlaceInVehicleSeat();
 
     // ---- getting into vehicles (PedEnterVehicle.cpp) ------------------------------------------
-    // Gives up getting in: the ped has no vehicle any more.
+    // The bit of a door code in a vehicle's doors-in-use masks: door 15 gives 1, 16 gives 2, 11
+    // gives 4, 12 gives 8, any other none (Ped.cpp).
+    static uint8_t DoorBit(int16_t door);
+    // Gives up getting in: the vehicle's door and count are given back, the ped collides again
+    // and goes idle (a dying or dead one lets its clip blend out).
     void AbortVehicleEntry();
+    // Gets into the vehicle at the door of m_nVehicleDoor: refused (gait still) while the ped is
+    // not in control or has no health, the door is in use or a clip is current; a crane's
+    // vehicle sends the ped back to what it did.
+    void EnterVehicleAtDoor(CVehicle* vehicle);
+    // Starts getting in at the door (state 52): the door is taken, the ped stops colliding. The
+    // door clips come with the vehicles' doors; until then the ped waits there.
+    void SetEnterVehicle(CVehicle* vehicle, int16_t door);
+    // Walks to the boat's seat to board it (state 25); nothing when it is walking to one already
+    // or the boat has a driver.
+    void SetSeekBoat(CVehicle* boat);
     // Opens the vehicle's door, or pulls its occupant out.
     void OpenVehicleDoorStep();
     // Is being pulled out of the vehicle.
     void StartBeingJacked();
     // Walks to a driverless boat and boards it (state 25).
     void SeekBoat();
+
+    // ---- seat and leave-vehicle steps (PedSeatSteps.cpp) ---------------------------------------
+    // The leave-vehicle step: the end of a get-out clip (`data` is the ped), also run directly.
+    // The ped stands beside its vehicle, out of its seat, collides again and takes up what it
+    // did before.
+    static void LeaveVehicleCB(CClipInstance* clip, void* data);
 
     // ---- vehicle objectives (PedSeekCar.cpp) --------------------------------------------------
     void StepSeekCar();

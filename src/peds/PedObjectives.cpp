@@ -6,11 +6,15 @@
 #include <cmath>
 
 #include "core/General.h"
+#include "core/Pad.h"
+#include "core/Timer.h"
+#include "vehicles/Vehicle.h"
 
 namespace {
 
 constexpr uint8_t kFlagD6ObjectiveFinished = 0x40;  // byte 3 (D)
 constexpr uint8_t kFlagG3WanderWhenInControl = 0x08;  // byte 6 (G)
+constexpr uint32_t kMissionPassengerWait = 14000;      // ms a mission ped waits to board the player's car
 
 bool IsWorthGoingBackTo(int32_t objective)
 {
@@ -30,6 +34,13 @@ bool IsWorthGoingBackTo(int32_t objective)
     default:
         return objective >= 23 && objective <= 34;
     }
+}
+
+// For a new objective 14 or 15 given on a vehicle: the old objectives worth going back to once
+// the ped is in (13 and 26 keep any).
+bool IsWorthGoingBackToAfterBoarding(int32_t objective)
+{
+    return IsWorthGoingBackTo(objective) || objective == 8 || objective == 12 || objective == 13;
 }
 
 }  // namespace
@@ -81,8 +92,92 @@ void CPed::GiveObjective(int32_t objective)
     }
 }
 
-void CPed::GiveObjectiveOnEntity(int32_t, CEntity*)
-{}
+void CPed::GiveObjectiveOnEntity(int32_t objective, CEntity* target)
+{
+    const bool boarding = objective == OBJ_ENTER_VEHICLE_AS_PASSENGER || objective == OBJ_ENTER_VEHICLE_AS_DRIVER;
+    if (!boarding && objective != OBJ_LEAVE_VEHICLE)
+        return;
+    if (m_nPedState == PED_DYING || m_nPedState == PED_DEAD)
+        return;
+    if (m_nPendingObjective != OBJ_NONE && m_nPendingObjective == objective)
+        return;  // already queued
+    // These objectives are about a vehicle; any other target (or none) gives nothing to go to.
+    if (target == this || target == nullptr || target->type != ENTITY_TYPE_VEHICLE)
+        return;
+    CVehicle* vehicle = static_cast<CVehicle*>(target);
+    m_nObjectiveTimer = 0;
+    if (objective == m_nObjective && (objective == OBJ_LEAVE_VEHICLE || m_pObjectiveVehicle == vehicle))
+        return;  // the same again
+    if (objective == OBJ_LEAVE_VEHICLE && m_bInVehicle == 0)
+        return;
+    m_aPedFlags[3] &= static_cast<uint8_t>(~kFlagD6ObjectiveFinished);
+    // Every one of them is temporary, so it is never queued behind a running temporary one.
+    if (objective != m_nObjective) {
+        if (!boarding || IsWorthGoingBackToAfterBoarding(m_nObjective))
+            m_nPendingObjective = m_nObjective;
+        m_nObjective = objective;
+    }
+
+    if (!boarding) {
+        Watch(m_pObjectiveVehicle, vehicle);
+        return;
+    }
+    if (m_nGait == GAIT_STILL)
+        m_nGait = GAIT_RUN;
+    if (!IsPlayer() && vehicle->m_nVehicleKind == VEHICLE_KIND_BOAT) {
+        RestorePreviousObjective();  // only the player boards boats this way
+        return;
+    }
+    Watch(m_pObjectiveVehicle, vehicle);
+    Watch(m_pSeekEntity, static_cast<CEntity*>(vehicle));
+    m_vecSeekPoint = CVector();
+    const bool waitForPlayer = vehicle->status == STATUS_PLAYER_DISABLED || CPad::ForIndex(0)->DisabledFlags != 0;
+    if (m_nObjective == OBJ_ENTER_VEHICLE_AS_PASSENGER && m_nCreator == PED_CREATOR_MISSION && waitForPlayer) {
+        if (CTimer::timeInMilliseconds > m_nObjectiveTimer)
+            m_nObjectiveTimer = CTimer::timeInMilliseconds + kMissionPassengerWait;
+    } else {
+        m_nObjectiveTimer = 0;
+    }
+}
+
+void CPed::ClearObjective()
+{
+    constexpr uint8_t kFlagF0WanderAfterLeaving = 0x01;  // byte 5 (F)
+    constexpr uint8_t kFlagH3ClearWhenInControl = 0x08;  // byte 7 (H)
+    if (!IsInControl() && m_nPedState != PED_DRIVING) {
+        m_aPedFlags[7] |= kFlagH3ClearWhenInControl;
+        return;
+    }
+    m_nObjective = OBJ_NONE;
+    if (m_nPedState != PED_DRIVING) {
+        GoIdle();
+        m_nGait = GAIT_STILL;
+        return;
+    }
+    if (m_pVehicle && m_pVehicle->m_pDriver != this) {
+        m_aPedFlags[5] |= kFlagF0WanderAfterLeaving;
+        GiveObjectiveOnEntity(OBJ_LEAVE_VEHICLE, m_pVehicle);
+    }
+}
+
+void CPed::RestorePreviousObjective()
+{
+    if (m_nObjective == OBJ_NONE)
+        return;
+    const bool aboutAVehicle = m_nObjective == OBJ_LEAVE_VEHICLE || m_nObjective == OBJ_ENTER_VEHICLE_AS_PASSENGER ||
+                               m_nObjective == OBJ_ENTER_VEHICLE_AS_DRIVER;
+    if (!aboutAVehicle)
+        m_pObjectiveEntity = nullptr;
+    if (m_nObjective == 6) {  // a timed wait ends by getting out
+        m_nObjective = OBJ_NONE;
+        if (m_pVehicle)
+            GiveObjectiveOnEntity(OBJ_LEAVE_VEHICLE, m_pVehicle);
+    } else {
+        m_nObjective = m_nPendingObjective;
+        m_nPendingObjective = OBJ_NONE;
+    }
+    m_aPedFlags[3] &= static_cast<uint8_t>(~kFlagD6ObjectiveFinished);
+}
 
 void CPed::PursueObjective()
 {}

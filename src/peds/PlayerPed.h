@@ -20,6 +20,9 @@ public:
     float m_fMaxStamina = 150.0f;   // grows with sprint training, up to 1000
     // Objects that the script registered as lock-on targets (object pool handles, -1 none).
     int32_t m_aTargetObjects[kTargetObjects] = {-1, -1, -1, -1};
+    uint8_t m_bTimeScaleActive = 0;    // 1 while the slowed-time effect runs
+    uint32_t m_nTimeScaleEndTime = 0;  // game ms at which it ends; 0 none
+    uint8_t m_bCanBeHurt = 1;          // 0: immune to damage and dying (safe mode, being arrested)
     // The aiming angles: the walk stick's direction against the ped's facing, and the vertical
     // aim (radians).
     float m_fStrafeAngle = 0.0f;
@@ -33,6 +36,8 @@ public:
     // Raises the temper of the ped's personality record, or with `high` lets it fall back once
     // it is high; the player's own temper comes with its control, so nothing changes yet.
     void StepPersonalityByte(bool high);
+    // A running slowed-time effect with an end time ends: no end time, the game's time scale 1.0.
+    void CancelTimeScaleEffect();
 
     // The wanted level set, or only raised, on the ped's wanted record.
     void SetWantedLevel(int32_t level) { m_Wanted.SetWantedLevel(level); }

@@ -448,7 +448,7 @@ void CWeather::RenderNearItems()
             streak.position = CVector(camera.x + 6.0f * forward.x - 1.8f * 4.0f,
                                       camera.y + 6.0f * forward.y - 1.8f * 4.0f, camera.z + 6.0f * forward.z + 8.0f);
             if (!CCutsceneDirector::running) {
-                const CVector speed = GetPlayerSpeed();
+                const CVector speed = *GetPlayerSpeed();
                 streak.position.x += 2.0f * 60.0f * speed.x;
                 streak.position.y += 2.0f * 60.0f * speed.y;
             } else {

@@ -34,7 +34,7 @@ constexpr float kGroundSink = 0.05f;
 
 float HorizontalDistanceFromPlayer(const CVector& position)
 {
-    const CVector centre = GetCentreOfWorldForPlayer(0);
+    const CVector centre = *GetCentreOfWorldForPlayer(0);
     const float dx = position.x - centre.x;
     const float dy = position.y - centre.y;
     return std::sqrt(dx * dx + dy * dy);

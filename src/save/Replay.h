@@ -11,7 +11,8 @@ public:
         MODE_RECORD = 0,
         MODE_PLAYBACK = 1,
     };
-    static uint8_t Mode;  // MODE_RECORD or MODE_PLAYBACK
+    static uint8_t Mode;            // MODE_RECORD or MODE_PLAYBACK
+    static uint8_t ReplaysEnabled;  // 1 after Init; lets the replay keys work (recording goes on)
 
     // Clears the buffers and starts recording; level load.
     static void Init();
@@ -25,6 +26,9 @@ public:
     static void Update();
     // Draws "REPLAY" while a replay plays back; 2D pass.
     static void Display();
+    // The player's safe mode switches the replay keys off and on again.
+    static void EnableReplays() { ReplaysEnabled = 1; }
+    static void DisableReplays() { ReplaysEnabled = 0; }
     // False while a playback holds the camera.
     static bool ShouldStandardCameraBeProcessed();
 };

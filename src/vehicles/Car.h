@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "vehicles/DamageState.h"
 #include "vehicles/Vehicle.h"
 
 class CCar : public CVehicle
@@ -10,6 +11,7 @@ class CCar : public CVehicle
 public:
     static constexpr int kWheels = 4;
 
+    CDamageState m_damageState;  // engine status so far
     // How far along its suspension line each wheel touches: 0 at the top, 1.0 fully out (no
     // contact).
     float m_afSuspensionRatio[kWheels] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -17,6 +19,7 @@ public:
     // the driver does not look to closes again.
     float m_fWindowOpenLeft = 0.0f;
     float m_fWindowOpenRight = 0.0f;
+    CEntity* m_pFireCulprit = nullptr;  // who is blamed for the car's damage and fire (watched)
 
     CCar(int32_t modelIndex, uint8_t creationType);
 

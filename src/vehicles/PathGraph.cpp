@@ -184,3 +184,8 @@ void CPathGraph::FindNextWanderNode(int32_t, float x, float y, float z, CPathNod
     if (newDirection)
         *newDirection = 0;
 }
+
+float CPathGraph::SumLaneLengthNear(float, float)
+{
+    return 0.0f;
+}

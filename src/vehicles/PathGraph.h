@@ -101,6 +101,10 @@ public:
     // when it lies within reach, else none) and direction 0.
     static void FindNextWanderNode(int32_t graphType, float x, float y, float z, CPathNode** current, CPathNode** next,
                                    uint8_t direction, uint8_t* newDirection);
+    // The lanes of the car roads near (x, y), each lane weighed by its length and the sum scaled
+    // by 0.0004 (the traffic's road density). The graph keeps no links between its nodes yet, so
+    // there is no road to count: 0.
+    static float SumLaneLengthNear(float x, float y);
 
     // Sets (off true) or clears the switched-off bit of every road-link record strictly inside
     // x1 < x < x2, y1 < y < y2.

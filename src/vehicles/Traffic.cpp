@@ -2,13 +2,19 @@
 
 #include "core/Debug.h"
 #include "core/Random.h"
+#include "peds/PlayerState.h"
 
 int16_t CTraffic::classModels[kNumClasses][kClassCapacity] = {};
 int32_t CTraffic::classCounts[kNumClasses] = {};
 int32_t CTraffic::classCursors[kNumClasses] = {};
+int32_t CTraffic::trafficCount = 0;
+int32_t CTraffic::missionCount = 0;
 
 void CTraffic::Init()
 {
+    trafficCount = 0;
+    missionCount = 0;
+    CPlayerState::cameraIsCentreOfWorld = false;
     for (int32_t& count : classCounts)
         count = 0;
     for (int32_t& cursor : classCursors)
@@ -26,6 +32,8 @@ void CTraffic::Shutdown()
 // No traffic is made yet: only the picks start again from the front of each class list.
 void CTraffic::ReInit()
 {
+    trafficCount = 0;
+    missionCount = 0;
     for (int32_t& cursor : classCursors)
         cursor = 0;
 }

@@ -15,6 +15,11 @@ public:
     static int16_t classModels[kNumClasses][kClassCapacity];
     static int32_t classCounts[kNumClasses];
     static int32_t classCursors[kNumClasses];  // where the next pick of each class list is
+    // Vehicles by creation type that limit the traffic: random traffic (1) and mission (2). The
+    // vehicles' own counting comes with the traffic; so far only a remote-controlled car handed
+    // back to the traffic moves them.
+    static int32_t trafficCount;
+    static int32_t missionCount;
 
     // Resets random traffic and empties the class lists; level load.
     static void Init();

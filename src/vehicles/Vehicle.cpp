@@ -16,15 +16,41 @@ CVehicle::CVehicle(uint8_t creationType) : m_nCreationType(creationType)
     type = ENTITY_TYPE_VEHICLE;
 }
 
+const CHandlingEntry* CVehicle::GetHandling() const
+{
+    if (m_pHandling)
+        return m_pHandling;
+    const CModelInfo* model = CModelInfoStore::GetModelInfo(modelIndex);
+    if (!model || model->kind != MODEL_KIND_VEHICLE)
+        return nullptr;
+    return CHandlingTable::GetEntry(static_cast<const CVehicleModelInfo*>(model)->handlingId);
+}
+
 bool CVehicle::HasRoof() const
 {
     constexpr uint32_t kOpenTop = 0x2000;
-    const CModelInfo* model = CModelInfoStore::GetModelInfo(modelIndex);
-    if (!model || model->kind != MODEL_KIND_VEHICLE)
-        return true;
-    const CHandlingEntry* handling =
-        CHandlingTable::GetEntry(static_cast<const CVehicleModelInfo*>(model)->handlingId);
+    const CHandlingEntry* handling = GetHandling();
     return !handling || !(handling->m_nModelFlags & kOpenTop);
+}
+
+void CVehicle::RemoveDriver()
+{
+    if (status != STATUS_WRECKED)  // a wreck stays one
+        status = STATUS_ABANDONED;
+    m_pDriver = nullptr;
+}
+
+void CVehicle::RemovePassenger(CPed* ped)
+{
+    const int32_t seats = m_nVehicleKind == VEHICLE_KIND_TRAIN ? kPassengerSeats : m_nMaxPassengers;
+    for (int32_t seat = 0; seat < seats && seat < kPassengerSeats; seat++) {
+        if (m_apPassengers[seat] == ped) {
+            m_apPassengers[seat] = nullptr;
+            if (m_nPassengerCount > 0)
+                m_nPassengerCount--;
+            return;
+        }
+    }
 }
 
 bool CVehicle::CanPedEnter(const CPed* ped) const
@@ -58,6 +84,9 @@ void* CVehicle::AllocateAtHandle(PoolHandle handle)
 }
 
 // ---- damage, fire and removal ------------------------------------------------------------------
+
+void CVehicle::BlowUp(CEntity*)
+{}
 
 void CVehicle::InflictWeaponDamage(CEntity*, int32_t, float)
 {}

@@ -32,6 +32,23 @@ enum eWheelState : uint8_t
     WHEEL_STATE_FIXED = 3,     // locked by the brake
 };
 
+// EntityStatus: the vehicle values of an entity's status.
+enum : uint8_t
+{
+    STATUS_PLAYER = 0,           // driven by the player
+    STATUS_PLAYBACK = 1,         // a chase recording plays it back
+    STATUS_SIMPLE = 2,           // traffic moved along its route without full physics
+    STATUS_PHYSICS = 3,          // driven by its AI with full physics
+    STATUS_ABANDONED = 4,        // no driver
+    STATUS_WRECKED = 5,
+    STATUS_TRAIN_MOVING = 6,     // the two train states
+    STATUS_TRAIN_NOT_MOVING = 7,
+    STATUS_HELI = 8,
+    STATUS_PLANE = 9,
+    STATUS_PLAYER_REMOTE = 10,   // a car the player drives by remote control
+    STATUS_PLAYER_DISABLED = 11, // the player's vehicle while the player does not steer it
+};
+
 // CarDoorLock.
 enum : int32_t
 {
@@ -61,6 +78,7 @@ public:
     // physics starts it at 15000 when two vehicles touch.
     int16_t m_nCollisionTimer = -1;
     uint8_t m_nPassengerCount = 0;
+    uint8_t m_nPedsGettingIn = 0;  // peds opening a door or pulling an occupant out to get in
     // Doors through which a ped is getting in, and getting out: bit 0 door 15, bit 1 door 16,
     // bit 2 door 11, bit 3 door 12.
     uint8_t m_nDoorsInUseEntering = 0;
@@ -72,6 +90,10 @@ public:
     bool m_bLawOfficerAboard = false;
     bool m_bRemovalExempt = false;  // area clearing leaves the vehicle
     bool m_bCanBeDamaged = true;    // written on every vehicle by the player state and the scripts
+    bool m_bUsePlayerColModel = false;  // collides with the player's borrowed collision model
+    bool m_bRemoteControlled = false;   // the player drives it by remote control
+    bool m_bPlayerCannotLeave = false;  // the enter/leave button does not take the player out
+    float m_fHealth = 1000.0f;          // a vehicle at 0 blows up; cars burn below 250
     CFire* m_pFire = nullptr;       // the fire burning on the vehicle, or none
     uint16_t m_nBlowUpTimer = 0;    // ms until it blows up; 0 none
     CEntity* m_pBlowUpCulprit = nullptr;
@@ -85,6 +107,9 @@ public:
     bool ApplyDrawLighting() override { return ApplyBodyLighting(); }
     void ClearDrawLighting(bool lit) override { ClearBodyLighting(lit); }
 
+    // Blows the vehicle up, blamed on the culprit; the vehicle classes that explode do it.
+    virtual void BlowUp(CEntity* culprit);
+
     // Weapon damage of the kind (18 an explosion) from the culprit; vehicles take no damage yet.
     void InflictWeaponDamage(CEntity* culprit, int32_t kind, float amount);
     // Puts the vehicle's fire out.
@@ -94,6 +119,15 @@ public:
     // Before an entity is deleted: the vehicle forgets the ped; the base keeps no ped but its
     // occupants, which their own removal takes care of.
     virtual void ForgetPed(CEntity* ped);
+
+    // The driver seat is emptied and the vehicle left without a driver (status 4; a wreck stays
+    // wrecked).
+    void RemoveDriver();
+    // The first seat that holds the ped is emptied (a train looks in all 8 seats).
+    void RemovePassenger(CPed* ped);
+    // m_pHandling, or while a vehicle class leaves it unset the handling record of the vehicle's
+    // model; null for a model without one.
+    const CHandlingEntry* GetHandling() const;
 
     // False for door locks 2, 4 and 5, and for 3 when the ped is a player.
     bool CanPedEnter(const CPed* ped) const;

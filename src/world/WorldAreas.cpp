@@ -78,8 +78,11 @@ constexpr std::initializer_list<eWellKnownModel> kGroundedModels = {
     WKM_FISHSTALL04,    WKM_BAGELSTND02,   WKM_FIRE_HYDRANT,    WKM_BOLLARDLIGHT,      WKM_PARKTABLE1};
 
 // Every used record of a pool, last slot first (or first slot first).
+// Before the pools are made (and after they are gone) there is nothing to visit.
 template <class Pool, class Visit> void ForEachInPool(Pool* pool, bool lastFirst, Visit visit)
 {
+    if (!pool)
+        return;
     const int32_t size = pool->GetSize();
     for (int32_t n = 0; n < size; n++) {
         auto* record = pool->GetSlot(lastFirst ? size - 1 - n : n);

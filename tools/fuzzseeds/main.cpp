@@ -19,6 +19,7 @@
 #include "gameplay/Stats.h"
 #include "loading/ModelStreamer.h"
 #include "peds/PedType.h"
+#include "peds/PlayerState.h"
 #include "platform/os/Files.h"
 #include "render/ParticleEmitter.h"
 #include "sampledata/SampleData.h"
@@ -587,6 +588,33 @@ void PedTypeBlockSeeds(Corpus& corpus, const fs::path& sample)
     CFileAccess::Initialise();
 }
 
+// The player record's block as the game writes it: a new game, and a game under way with money,
+// collectables, the reward bytes and a saved block.
+void PlayerStateBlockSeeds(Corpus& corpus)
+{
+    std::vector<uint8_t> block(CPlayerState::kSaveBlockSize);
+    uint32_t length = 0;
+    CPlayerState& player = gPlayers[FocusPlayerIndex];
+    player.Clear();
+    if (CPlayerState::Save(block.data(), uint32_t(block.size()), length))
+        corpus.Add("player_state_block_fuzz", "new-game", block);
+    player.money = 48250;
+    player.shownMoney = 47000;
+    player.gameState = PLAYERSTATE_BUSTED;
+    player.gameStateTime = 912000;
+    player.carDensity = 14;
+    player.roadDensity = 0.85f;
+    player.collectablesFound = 12;
+    player.collectablesTotal = 100;
+    player.fastReload = 1;
+    player.keepWeaponsAfterDeath = 1;
+    for (int i = 0; i < CPlayerState::kSavedBlockSize; i++)
+        player.savedBlock[i] = uint8_t(i * 7);
+    if (CPlayerState::Save(block.data(), uint32_t(block.size()), length))
+        corpus.Add("player_state_block_fuzz", "under-way", block);
+    player.Clear();
+}
+
 void SaveSlotSeeds(Corpus& corpus)
 {
     test::SaveFileFields fields;
@@ -650,6 +678,7 @@ int main(int argc, char** argv)
     CutsceneSeeds(corpus, sample);
     SaveBlockSeeds(corpus);
     PedTypeBlockSeeds(corpus, sample);
+    PlayerStateBlockSeeds(corpus);
     SaveSlotSeeds(corpus);
     RecordingSeeds(corpus);
     if (corpus.Failed())
