@@ -27,6 +27,17 @@ void CAudioScriptObject::operator delete(void* object)
     CPools::GetAudioScriptObjectPool()->Delete(static_cast<CAudioScriptObject*>(object));
 }
 
+int32_t CAudioScriptObject::GetHandle(const CAudioScriptObject* object)
+{
+    return static_cast<int32_t>(CPools::GetAudioScriptObjectPool()->GetHandle(object));
+}
+
+CAudioScriptObject* CAudioScriptObject::AtHandle(int32_t handle)
+{
+    auto* pool = CPools::GetAudioScriptObjectPool();
+    return pool ? pool->GetAt(static_cast<PoolHandle>(handle)) : nullptr;
+}
+
 void PlayScriptSoundAt(int32_t sound, const CVector& position)
 {
     CAudioScriptObject* object = new CAudioScriptObject;

@@ -26,6 +26,13 @@ public:
     // The slot of a saved handle (null when the slot lies outside the pool).
     static void* operator new(std::size_t size, PoolHandle handle) noexcept;
     static void operator delete(void* object);
+
+    // ---- handles ------------------------------------------------------------------------------
+    // A record's handle in the AudioScriptObjects pool: its slot << 8 | the slot's reuse counter.
+    static int32_t GetHandle(const CAudioScriptObject* object);
+    // The record of a handle while its slot is used with the handle's counter; null for a freed or
+    // reused slot, a slot outside the pool, and while the pools are not made.
+    static CAudioScriptObject* AtHandle(int32_t handle);
 };
 
 // A one-shot sound at a point: a new record with the sound (the low byte of the id) and the

@@ -201,6 +201,20 @@ void CScriptThread::Fault(const char* what)
     Terminate();
 }
 
+void CScriptThread::Refuse(const char* what) const
+{
+    TraceMessage("Script %.8s at %d: %s\n", name, mCommandOffset, what);
+}
+
+// The offset takes bits 0..17 and the thread's place the bits above, below bit 31.
+static_assert(kSpaceSize <= 1 << 18 && CTheScripts::kNumThreads <= 1 << 13);
+
+uint32_t CScriptThread::CallSiteId() const
+{
+    const auto index = static_cast<uint32_t>(this - CTheScripts::scriptThreads);
+    return 0x80000000u | index << 18 | static_cast<uint32_t>(mCommandOffset);
+}
+
 void CScriptThread::Terminate()
 {
     if (!active)
@@ -922,6 +936,10 @@ int8_t CScriptThread::ExecuteCommand()
     }
     if (result == -1 && !mFaulted)
         result = ProcessCameraCommand(command);
+    if (result == -1 && !mFaulted)
+        result = ProcessAudioCommand(command);
+    if (result == -1 && !mFaulted)
+        result = ProcessSphereAndSwapCommand(command);
     return result;
 }
 

@@ -125,6 +125,13 @@ public:
     // thread; the rest of the command does nothing.
     void Fault(const char* what);
     bool Faulted() const { return mFaulted; }
+    // Traces what was wrong with an operand of the command being executed, which does nothing
+    // more; the thread goes on.
+    void Refuse(const char* what) const;
+    // An id for what the command being executed places (a marker, a sphere) that no other thread
+    // or command shares: the thread's place in the pool and the command's offset, with bit 31 set
+    // so that it is never 0.
+    uint32_t CallSiteId() const;
     // The game time (ms) + ms; the turn is to end.
     void Wait(int32_t ms, bool skippable);
 
@@ -154,6 +161,10 @@ private:
     int8_t ProcessCommands1100To1199(int32_t command);
     // The camera, fade and screen commands, whatever their hundred; -1 for any other number.
     int8_t ProcessCameraCommand(int32_t command);
+    // The audio commands; -1 for any other number.
+    int8_t ProcessAudioCommand(int32_t command);
+    // The marker sphere, building swap and hidden entity commands; -1 for any other number.
+    int8_t ProcessSphereAndSwapCommand(int32_t command);
     // The variable, arithmetic, compare and conversion commands 4..153 and the jumps, by their table.
     int8_t ProcessVariableCommand(int32_t command);
     // START_NEW_SCRIPT and LAUNCH_MISSION.

@@ -11,6 +11,8 @@
 #include "loading/ModelInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "peds/PlayerState.h"
+#include "platform/kit/RenderState.h"
+#include "render/MotionBlur.h"
 #include "render/WorldMarkers.h"
 #include "save/Replay.h"
 #include "script/MissionCleanup.h"
@@ -63,6 +65,7 @@ bool CTheScripts::sScriptLoaded = false;
 int32_t CTheScripts::sObjectsSegment = 0;
 int32_t CTheScripts::sMissionsSegment = 0;
 CScriptThread* CTheScripts::sRunningThread = nullptr;
+CScriptAudioCalls CTheScripts::sAudioCalls;
 
 namespace {
 
@@ -177,6 +180,7 @@ void CTheScripts::Shutdown()
     threadsRun = 0;
     commandsExecuted = 0;
     sceneFlag = 0;
+    sAudioCalls = CScriptAudioCalls();
 }
 
 void CTheScripts::StartMainScript()
@@ -423,6 +427,64 @@ void CTheScripts::QueueDebugLine(float x1, float y1, float z1, float x2, float y
     debugLines[numDebugLines++] = CScriptDebugLine{x1, y1, z1, x2, y2, z2, colour1, colour2};
 }
 
+void CTheScripts::DrawDebugLines()
+{
+    kit::RenderStateSet(kit::RenderState::ZWriteEnable, 1);
+    kit::RenderStateSet(kit::RenderState::VertexAlphaEnable, 1);
+    for (uint16_t i = 0; i < numDebugLines; i++) {
+        const CScriptDebugLine& line = debugLines[i];
+        RenderLine3DColourGradient(line.x1, line.y1, line.z1, line.x2, line.y2, line.z2,
+                                   static_cast<uint32_t>(line.colour1), static_cast<uint32_t>(line.colour2));
+    }
+    numDebugLines = 0;
+    kit::RenderStateSet(kit::RenderState::VertexAlphaEnable, 0);
+}
+
+// ---- marker spheres ---------------------------------------------------------------------------------
+
+int32_t CTheScripts::AddScriptSphere(int32_t id, float x, float y, float z, float radius)
+{
+    for (int32_t index = 0; index < kNumSpheres; index++) {
+        CScriptSphere& sphere = spheres[index];
+        if (sphere.inUse)
+            continue;
+        sphere.inUse = 1;
+        sphere.id = id;
+        sphere.x = x;
+        sphere.y = y;
+        sphere.z = z;
+        sphere.radius = radius;
+        return NewSphereHandle(index);
+    }
+    return -1;
+}
+
+int32_t CTheScripts::NewSphereHandle(int32_t index)
+{
+    CScriptSphere& sphere = spheres[index];
+    sphere.generation = sphere.generation > 0xFFFD ? 1 : static_cast<uint16_t>(sphere.generation + 1);
+    return static_cast<int32_t>(static_cast<uint32_t>(index) | static_cast<uint32_t>(sphere.generation) << 16);
+}
+
+int32_t CTheScripts::SphereIndexFromHandle(int32_t handle)
+{
+    if (handle == -1)
+        return -1;
+    const int32_t index = handle & 0xFFFF;
+    if (index >= kNumSpheres)
+        return -1;
+    return static_cast<uint32_t>(handle) >> 16 == spheres[index].generation ? index : -1;
+}
+
+void CTheScripts::RemoveScriptSphere(int32_t handle)
+{
+    const int32_t index = SphereIndexFromHandle(handle);
+    if (index < 0)
+        return;
+    spheres[index].inUse = 0;
+    spheres[index].id = 0;
+}
+
 void CTheScripts::DrawScriptSpheres()
 {
     for (const CScriptSphere& sphere : spheres) {
@@ -433,9 +495,28 @@ void CTheScripts::DrawScriptSpheres()
     }
 }
 
-void CTheScripts::DrawDebugLines()
+// ---- building swaps and hidden entities -------------------------------------------------------------
+
+bool CTheScripts::RecordBuildingSwap(CBuilding* building, int32_t oldModel, int32_t newModel)
 {
-    numDebugLines = 0;
+    for (CBuildingSwap& swap : buildingSwaps) {
+        if (swap.building != building)
+            continue;
+        if (newModel == swap.oldModel)
+            swap = CBuildingSwap();
+        else
+            swap.newModel = newModel;
+        return true;
+    }
+    for (CBuildingSwap& swap : buildingSwaps) {
+        if (swap.building == nullptr) {
+            swap.building = building;
+            swap.newModel = newModel;
+            swap.oldModel = oldModel;
+            return true;
+        }
+    }
+    return false;
 }
 
 void CTheScripts::UndoBuildingModelSwaps()
@@ -447,6 +528,32 @@ void CTheScripts::UndoBuildingModelSwaps()
     }
 }
 
+bool CTheScripts::RecordHiddenEntity(CEntity* entity, bool visible)
+{
+    for (CEntity*& hidden : hiddenEntities) {
+        if (hidden != entity)
+            continue;
+        // Its watch stays with the entity, pointing at a slot that no longer holds it, until the
+        // watch pool takes stale watches back.
+        if (visible)
+            hidden = nullptr;
+        return true;
+    }
+    if (visible)
+        return true;
+    for (CEntity*& hidden : hiddenEntities) {
+        if (hidden != nullptr)
+            continue;
+        hidden = entity;
+        if (entity->type != ENTITY_TYPE_BUILDING && !entity->WatchPointer(&hidden)) {
+            hidden = nullptr;
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
 void CTheScripts::RestoreHiddenEntities()
 {
     for (CEntity*& entity : hiddenEntities) {
@@ -454,4 +561,17 @@ void CTheScripts::RestoreHiddenEntities()
             entity->flags.isVisible = true;
         entity = nullptr;
     }
+}
+
+bool CTheScripts::ResolveModel(int32_t model, int32_t& modelId)
+{
+    if (model >= 0) {
+        modelId = model;
+        return true;
+    }
+    const int64_t index = -static_cast<int64_t>(model);
+    if (index >= numUsedObjects)
+        return false;
+    modelId = usedObjects[index].modelId;
+    return true;
 }

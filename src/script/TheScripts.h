@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "script/ScriptAudioCalls.h"
 #include "script/ScriptText.h"
 #include "script/ScriptThread.h"
 
@@ -27,7 +28,9 @@ struct CScriptContact
     int32_t baseTextNumber = 0;
 };
 
-// A marker sphere the script keeps on screen; its handle is index | generation << 16.
+// A marker sphere the script keeps on screen; its handle is index | generation << 16, and a
+// record's generation moves on each time it is taken, so the handle of a removed sphere names no
+// later one.
 struct CScriptSphere
 {
     uint8_t inUse = 0;
@@ -116,6 +119,8 @@ public:
     static uint16_t numScriptRects;
     static CScriptSphere spheres[kNumSpheres];
     static CBuildingSwap buildingSwaps[kNumBuildingSwaps];
+    // Watched (CEntity::WatchPointer), so that an object or dummy deleted while hidden leaves its
+    // slot empty; buildings are never deleted while the game runs.
     static CEntity* hiddenEntities[kNumHiddenEntities];
     static CScriptDebugLine debugLines[kNumDebugLines];
     static uint16_t numDebugLines;
@@ -156,18 +161,48 @@ public:
     // ---- the families' tables -----------------------------------------------------------------
     // Both text records and every rectangle record back to their defaults, the counts 0.
     static void ClearTextsAndRects();
-    // Queues one area debug line; a full queue drops it.
+    // Queues one area debug line (colours 0xRRGGBBAA); a full queue drops it.
     static void QueueDebugLine(float x1, float y1, float z1, float x2, float y2, float z2, int32_t colour1,
                                int32_t colour2);
+    // The renderer's debug pass: every queued line drawn from one end's colour to the other's with
+    // z writes and vertex alpha on, the queue emptied, vertex alpha off again.
+    static void DrawDebugLines();
+
+    // The first sphere record not in use takes the values; its new handle, or -1 when all 16 are
+    // in use.
+    static int32_t AddScriptSphere(int32_t id, float x, float y, float z, float radius);
+    // The record's next generation (1 again after 65534) and its handle with it.
+    static int32_t NewSphereHandle(int32_t index);
+    // The record of a handle while its generation is the handle's; -1 for -1, an index of 16 or
+    // more and a stale handle.
+    static int32_t SphereIndexFromHandle(int32_t handle);
+    // The sphere of a valid handle is no longer in use; a stale handle does nothing.
+    static void RemoveScriptSphere(int32_t handle);
     // Places this frame's world markers of the spheres in use (three light-blue pulsing
     // cylinders each); run from each pass.
     static void DrawScriptSpheres();
-    // Empties the queue of debug lines: the renderer's debug pass has no line drawer for them yet.
-    static void DrawDebugLines();
-    // Gives swapped buildings their models back; restart shutdown.
+
+    // Notes that the building takes `newModel`, to be given `oldModel` back: a building with a
+    // record changes its record, which goes when the building is back at the model it had first;
+    // another takes the first free record. False, with nothing changed, when none is free.
+    static bool RecordBuildingSwap(CBuilding* building, int32_t oldModel, int32_t newModel);
+    // Gives swapped buildings their models back and frees their records; restart shutdown.
     static void UndoBuildingModelSwaps();
-    // Makes hidden entities visible again; restart shutdown.
+    // Notes an entity's visible bit about to be set: a hidden entity shown again leaves the table,
+    // one hidden takes the first free slot (watched, unless it is a building), one already there
+    // keeps its slot. False, with nothing changed, for one to hide when no slot is free or its
+    // pointer cannot be watched.
+    static bool RecordHiddenEntity(CEntity* entity, bool visible);
+    // Makes hidden entities visible again and frees their slots; restart shutdown.
     static void RestoreHiddenEntities();
+
+    // The model id of a command's model operand: 0 or more as it is, -n the model of used object n.
+    // False for a used object beyond those of the script file.
+    static bool ResolveModel(int32_t model, int32_t& modelId);
+
+    // ---- the audio the commands make ----------------------------------------------------------
+    static void SetAudioCalls(const CScriptAudioCalls& calls) { sAudioCalls = calls; }
+    static const CScriptAudioCalls& AudioCalls() { return sAudioCalls; }
 
     // ---- used by the runtime and the commands -------------------------------------------------
     // The thread whose turn it is; null between turns.
@@ -194,4 +229,5 @@ private:
     static int32_t sObjectsSegment;    // T1, the used objects' segment
     static int32_t sMissionsSegment;   // T2, the missions' segment
     static CScriptThread* sRunningThread;
+    static CScriptAudioCalls sAudioCalls;
 };

@@ -216,6 +216,10 @@ public:
     static void GatherModelNear(int32_t model, const CVector& centre, float radius, bool only2D, int16_t& count,
                                 int16_t maximum, CEntity** entities, bool buildings, bool vehicles, bool peds,
                                 bool objects, bool dummies);
+    // The same over one list (a level's big buildings, which lie in no sector): its entities of the
+    // model within the radius go after the `count` already gathered, while there is room.
+    static void GatherModelNearList(const CPtrNodeList& list, int32_t model, const CVector& centre, float radius,
+                                    bool only2D, int16_t& count, int16_t maximum, CEntity** entities);
     // Those whose bounding sphere, taken at their position, touches the sphere (a circle with
     // `only2D`).
     static void GatherTouchingSphere(const CVector& centre, float radius, bool only2D, int16_t& count,

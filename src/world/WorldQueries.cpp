@@ -449,6 +449,22 @@ void CWorld::GatherModelNear(int32_t model, const CVector& centre, float radius,
                    });
 }
 
+void CWorld::GatherModelNearList(const CPtrNodeList& list, int32_t model, const CVector& centre, float radius,
+                                 bool only2D, int16_t& count, int16_t maximum, CEntity** entities)
+{
+    if (!IsFinite(centre) || !std::isfinite(radius))
+        return;
+    const float radiusSquared = radius * radius;
+    for (CPtrNode* node = list.first; node && count < maximum; node = node->next) {
+        const CEntity& entity = *node->entity;
+        if (entity.modelIndex != model || DistanceSquared(centre, entity.matrix.GetPosition(), only2D) >= radiusSquared)
+            continue;
+        if (entities)
+            entities[count] = node->entity;
+        count++;
+    }
+}
+
 void CWorld::GatherTouchingSphere(const CVector& centre, float radius, bool only2D, int16_t& count, int16_t maximum,
                                   CEntity** entities, bool buildings, bool vehicles, bool peds, bool objects,
                                   bool dummies)
