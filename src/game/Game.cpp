@@ -32,6 +32,8 @@
 #include "gameplay/Cranes.h"
 #include "gameplay/DeliveryRun.h"
 #include "gameplay/EventList.h"
+#include "gameplay/Explosion.h"
+#include "gameplay/Fires.h"
 #include "gameplay/Garages.h"
 #include "gameplay/KillFrenzy.h"
 #include "gameplay/PayPhones.h"
@@ -567,6 +569,17 @@ void ProcessCamera()
     TheCamera.Process();
 }
 
+void ClearCameraAimModeRequest()
+{
+    TheCamera.ClearAimModeRequest();
+}
+
+// The explosions shake the camera from where they go off.
+void StartCameraShakeAtPoint(float strength, const CVector& point)
+{
+    TheCamera.StartShakeAtPoint(strength, point.x, point.y, point.z);
+}
+
 }  // namespace
 
 void CGame::ConnectLinks()
@@ -692,6 +705,7 @@ void CGame::ConnectLinks()
     peds.getCameraLookDirection = CameraLookDirection;
     peds.getCameraHeading = CameraHeading;
     peds.isCameraTargetLocked = CameraTargetLocked;
+    peds.clearCameraAimModeRequest = ClearCameraAimModeRequest;
     CPed::SetLinks(peds);
 
     // A crime the wanted record counts goes to the police radio.
@@ -712,6 +726,13 @@ void CGame::ConnectLinks()
     weapons.startCameraShake = StartCameraShake;
     weapons.queueAudioEvent = &CGameAudio::QueueEvent;
     CWeapon::SetLinks(weapons);
+    CExplosionLinks explosions;
+    explosions.createAudioEntity = CGameAudio::CreateEntity;
+    explosions.setAudioEntityActive = CGameAudio::SetEntityActive;
+    explosions.destroyAudioEntity = CGameAudio::DestroyEntity;
+    explosions.getCameraPosition = CameraPosition;
+    explosions.startCameraShakeAtPoint = StartCameraShakeAtPoint;
+    CExplosion::SetLinks(explosions);
     CStatsLinks stats;
     stats.getText = &CTextTable::Get;
     CStats::SetLinks(stats);
@@ -745,6 +766,7 @@ void CGame::DisconnectLinks()
     CPed::SetLinks(CPedLinks{});
     CWantedLevel::SetLinks(CWantedLevelLinks{});
     CWeapon::SetLinks(CWeaponLinks{});
+    CExplosion::SetLinks(CExplosionLinks{});
     CStats::SetLinks(CStatsLinks{});
     CPlayerState::SetLinks(CPlayerStateLinks{});
 }
@@ -908,6 +930,7 @@ bool CGame::LoadLevel(const char* levelFile)
     CRadar::Initialise();
     CRadar::LoadTextures();
     CWeapon::InitialiseWeapons();
+    CFires::Init();
 
     LoadingStage("Setup traffic lights");
     CTrafficLights::MarkLightNodes();
@@ -989,6 +1012,7 @@ void CGame::ReinitialiseAfterLoad()
     CEventList::Initialise();
     CWantedLevel::ResetCaps();
     CWeapon::InitialiseWeapons();
+    CFires::Init();
     CPopulation::Initialise();
     gPlayers[0].Clear();
     FocusPlayerIndex = 0;
@@ -1037,6 +1061,7 @@ bool CGame::Shutdown()
     CSignBoards::Shutdown();
     CPayPhones::Shutdown();
     CWeapon::ShutdownWeapons();
+    CFires::Shutdown();
     CPed::Shutdown();
     CEventList::Shutdown();
     CKillFrenzy::Shutdown();

@@ -186,6 +186,8 @@ struct CPedLinks
     int32_t (*getCameraLookDirection)() = nullptr;
     float (*getCameraHeading)() = nullptr;
     bool (*isCameraTargetLocked)() = nullptr;
+    // The camera drops the aiming view it was asked for.
+    void (*clearCameraAimModeRequest)() = nullptr;
 
     // The calls, each answering as above while its link is unset.
     int32_t CreateAudioEntity(int32_t type, void* owner) const
@@ -217,6 +219,11 @@ struct CPedLinks
     int32_t CameraLookDirection() const { return getCameraLookDirection ? getCameraLookDirection() : kLookAhead; }
     float CameraHeading() const { return getCameraHeading ? getCameraHeading() : 0.0f; }
     bool IsCameraTargetLocked() const { return isCameraTargetLocked && isCameraTargetLocked(); }
+    void ClearCameraAimModeRequest() const
+    {
+        if (clearCameraAimModeRequest)
+            clearCameraAimModeRequest();
+    }
 
     static constexpr int32_t kNoAudioEntity = -5;
     static constexpr int16_t kPlainCameraMode = 4;  // the on-foot following view
@@ -377,6 +384,7 @@ public:
     bool announcedToReplay = false;    // the replay buffer has announced this ped
     CPed* m_pFightOpponent = nullptr;  // the ped this one fights, or null
     bool m_bRecentlyFired = false;     // set by every shot of the ped's weapon
+    uint8_t m_bRunFromFire = 0;        // cleared when the ped catches fire
 
     // ---- construction and the pool ------------------------------------------------------------
     // Idle with gait still, 100 health, unarmed, counted by the population, with an audio entity;
@@ -673,8 +681,9 @@ public:
     // ---- damage (PedDamage.cpp) ---------------------------------------------------------------
     // Damage of the kind (18 an explosion, 21 a collision) from the culprit: so far the health goes
     // down by the amount, to 0 at the least, and m_nLastHitPart keeps the kind of any amount above
-    // 0; the body piece and the side are not used yet.
-    void InflictDamage(CEntity* culprit, int32_t kind, float amount, int32_t bodyPiece, int32_t direction);
+    // 0; the body piece and the side are not used yet. True when the ped died of it (its health
+    // went to 0).
+    bool InflictDamage(CEntity* culprit, int32_t kind, float amount, int32_t bodyPiece, int32_t direction);
 
     // ---- impacts (PedImpacts.cpp) -------------------------------------------------------------
     // The ped's reaction to being struck by a vehicle with the collision impulse. So far only a

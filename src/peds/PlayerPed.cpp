@@ -17,3 +17,9 @@ void CPlayerPed::CancelTimeScaleEffect()
     m_nTimeScaleEndTime = 0;
     CTimer::timeScale = 1.0f;
 }
+
+void CPlayerPed::LeaveAimCameraState()
+{
+    if (m_nPedState == PED_AIM_FIRST_PERSON)
+        GetLinks().ClearCameraAimModeRequest();
+}

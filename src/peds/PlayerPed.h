@@ -39,6 +39,9 @@ public:
     // A running slowed-time effect with an end time ends: no end time, the game's time scale 1.0.
     void CancelTimeScaleEffect();
 
+    // In the first-person aiming state the camera drops its aiming request.
+    void LeaveAimCameraState();
+
     // The wanted level set, or only raised, on the ped's wanted record.
     void SetWantedLevel(int32_t level) { m_Wanted.SetWantedLevel(level); }
     void SetWantedLevelNoDrop(int32_t level) { m_Wanted.SetWantedLevelNoDrop(level); }

@@ -513,7 +513,7 @@ void CPlayerState::SetSafeMode(bool on)
         CancelVehicleEntry(nullptr);
         CVector at;
         GetPos(at);
-        CFires::ExtinguishPoint(at, kSafeModeRadius);
+        CFires::ExtinguishPoint(at.x, at.y, at.z, kSafeModeRadius);
         CExplosion::RemoveAllInArea(at, kSafeModeRadius);
         CWorld::DouseVehiclesNear(at.x, at.y, at.z, kSafeModeRadius);
         CProjectileInfo::RemoveAllProjectiles();

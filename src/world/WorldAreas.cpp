@@ -230,7 +230,7 @@ void CWorld::IgnitePedsNear(float x, float y, float z, float halfSize, CEntity* 
         const CVector& p = ped.matrix.position;
         if (ped.m_nPedState != PED_DEAD && !ped.m_bInVehicle && !ped.m_pFire && !ped.flags.fireProof &&
             std::fabs(z - p.z) < kIgniteHeight && std::fabs(x - p.x) < halfSize && std::fabs(y - p.y) < halfSize)
-            CFires::StartFireOnEntity(&ped, culprit, 0.8f, true);
+            CFires::StartFireOnEntity(&ped, culprit, 0.8f, 1);
     });
 }
 
@@ -240,7 +240,7 @@ void CWorld::IgniteVehiclesNear(float x, float y, float z, float halfSize, CEnti
         const CVector& p = vehicle.matrix.position;
         if (vehicle.status != kStatusWrecked && !vehicle.m_pFire && !vehicle.flags.fireProof &&
             std::fabs(z - p.z) < kIgniteHeight && std::fabs(x - p.x) < halfSize && std::fabs(y - p.y) < halfSize)
-            CFires::StartFireOnEntity(&vehicle, culprit, 0.8f, true);
+            CFires::StartFireOnEntity(&vehicle, culprit, 0.8f, 1);
     });
 }
 
@@ -322,7 +322,7 @@ void CWorld::ClearArea(const CVector& centre, float radius, bool alsoProjectiles
     ClearPeds(InCircle<CPed>, &circle);
     ClearVehicles(InCircle<CVehicle>, &circle);
     CObject::PurgeTemporariesNear(centre, radius);
-    CFires::ExtinguishPoint(centre, radius);
+    CFires::ExtinguishPoint(centre.x, centre.y, centre.z, radius);
     DouseVehiclesNear(centre.x, centre.y, centre.z, radius);
     CExplosion::RemoveAllInArea(centre, radius);
     if (alsoProjectilesAndShadows) {

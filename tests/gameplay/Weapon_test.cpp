@@ -735,6 +735,7 @@ TEST_F(WeaponTest, RocketsFollowTheViewAndProjectilesGoOffWhenTheirTimeRunsOut)
 
     CPed* thrower = Ped({10, 0, 0});
     Wall({10, 2.5f, 0});
+    Wall({10, 0.3f, -4});  // the ground the Molotov's fire burns on
     CWeapon molotovs;
     molotovs.Initialise(WEAPONTYPE_MOLOTOV, 2);
     ASSERT_TRUE(molotovs.Fire(thrower, nullptr));
