@@ -114,7 +114,7 @@ TEST_F(PedVehicleObjectivesTest, ClearingSendsASeatedPassengerOutLeavesTheDriver
 {
     CPed* passenger = Civilian();
     passenger->m_bInVehicle = 1;
-    passenger->m_pVehicle = mCar;
+    passenger->Watch(passenger->m_pVehicle, static_cast<CVehicle*>(mCar));
     passenger->m_nPedState = PED_DRIVING;
     passenger->m_nObjective = OBJ_GUARD_SPOT;
     passenger->ClearObjective();
@@ -123,7 +123,7 @@ TEST_F(PedVehicleObjectivesTest, ClearingSendsASeatedPassengerOutLeavesTheDriver
 
     CPed* driver = Civilian();
     driver->m_bInVehicle = 1;
-    driver->m_pVehicle = mCar;
+    driver->Watch(driver->m_pVehicle, static_cast<CVehicle*>(mCar));
     driver->m_nPedState = PED_DRIVING;
     mCar->m_pDriver = driver;
     driver->m_nObjective = OBJ_GUARD_SPOT;

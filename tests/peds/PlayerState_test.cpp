@@ -144,7 +144,7 @@ protected:
     void Seat(CVehicle* vehicle)
     {
         mPlayer->m_bInVehicle = 1;
-        mPlayer->m_pVehicle = vehicle;
+        mPlayer->Watch(mPlayer->m_pVehicle, vehicle);
         mPlayer->m_nPedState = PED_DRIVING;
         vehicle->m_pDriver = mPlayer;
     }
@@ -153,7 +153,7 @@ protected:
         CPed* ped = new CPed(PEDTYPE_CIVMALE);
         mPeds.push_back(ped);
         ped->m_bInVehicle = 1;
-        ped->m_pVehicle = vehicle;
+        ped->Watch(ped->m_pVehicle, vehicle);
         ped->level = 2;
         vehicle->m_apPassengers[seat] = ped;
         vehicle->m_nPassengerCount++;
