@@ -157,6 +157,26 @@ void ScriptSeeds(Corpus& corpus)
             WAIT 0
             RETURN
         )",
+        // Spheres, swaps and hides by used objects, and sounds kept by their handles.
+        R"(
+            GLOBAL sphere sound
+            OBJECT BLOCK
+            OBJECT RUIN
+        again:
+            ADD_SPHERE 1.0 2.0 -100.0 3.0 $sphere
+            SWAP_NEAREST_BUILDING_MODEL 0.0 0.0 0.0 10.0 -1 -2
+            SET_VISIBILITY_OF_CLOSEST_OBJECT_OF_TYPE 0.0 0.0 -100.0 5.0 -2 0
+            ADD_CONTINUOUS_SOUND 1.0 2.0 3.0 12 $sound
+            ADD_ONE_OFF_SOUND 1.0 2.0 3.0 82
+            PLAY_MISSION_PASSED_TUNE 1
+            LOAD_MISSION_AUDIO "LAJ1_AB"
+            HAS_MISSION_AUDIO_LOADED
+            SET_RADIO_CHANNEL 3 -1
+            WAIT 0
+            REMOVE_SOUND $sound
+            REMOVE_SPHERE $sphere
+            GOTO again
+        )",
     };
     int index = 0;
     for (const char* source : sources) {
