@@ -264,15 +264,7 @@ kit::Texture* MakeColourTexture(const CRGBA& colour, int32_t index)
         image->pixels[i + 2] = colour.b;
         image->pixels[i + 3] = 255;
     }
-    int width = 0, height = 0, depth = 0;
-    uint32_t format = 0;
-    kit::Raster* raster = nullptr;
-    if (kit::ImageFindRasterFormat(image, kit::RASTER_TEXTURE, width, height, depth, format))
-        raster = kit::RasterCreate(width, height, depth, kit::RASTER_TEXTURE | format);
-    if (raster && !kit::RasterSetFromImage(raster, image)) {
-        kit::RasterDestroy(raster);
-        raster = nullptr;
-    }
+    kit::Raster* raster = kit::RasterCreateFromImage(image);
     kit::ImageDestroy(image);
     if (!raster)
         return nullptr;

@@ -26,6 +26,7 @@
 #include "sampledata/Script.h"
 #include "support/ArchiveWriter.h"
 #include "support/AudioFiles.h"
+#include "support/BmpWriter.h"
 #include "support/CarColoursWriter.h"
 #include "support/ClipFileWriter.h"
 #include "support/ColFileWriter.h"
@@ -506,6 +507,15 @@ void FrontendAndAudioSeeds(Corpus& corpus, const fs::path& sample, const test::T
     corpus.AddSample("text_table_fuzz", sample, "TEXT/ENGLISH.LNG");
     corpus.Add("text_table_fuzz", "three-keys",
                test::WriteLanguageFile({{"WELCOME", u"Welcome"}, {"FEC_ORR", u"or"}, {"Z", u"~1~ and ~a~"}}));
+
+    corpus.AddSample("skin_picture_fuzz", sample, "models/generic/player.bmp");
+    corpus.AddSample("skin_picture_fuzz", sample, "skins/Dockhand.bmp");
+    corpus.AddSample("skin_picture_fuzz", sample, "skins/Night_Courier.bmp");
+    test::BmpPicture topDown = test::SolidBmp(3, 2, 10, 200, 30, 32);
+    topDown.topDown = true;
+    topDown.headerSize = 124;
+    corpus.Add("skin_picture_fuzz", "top-down-32", test::WriteBmp(topDown));
+    corpus.Add("skin_picture_fuzz", "paletted-2x2", test::WriteBmp(test::SolidBmp(2, 2, 200, 10, 10, 8)));
 
     corpus.Add("sfx_bank_fuzz", "filled", test::SfxBankWriter::Filled().DirectoryBytes());
 

@@ -290,4 +290,20 @@ Raster* RasterSetFromImage(Raster* raster, const Image* image)
     return raster;
 }
 
+Raster* RasterCreateFromImage(const Image* image)
+{
+    int width = 0;
+    int height = 0;
+    int depth = 0;
+    uint32_t format = 0;
+    if (!ImageFindRasterFormat(image, RASTER_TEXTURE, width, height, depth, format))
+        return nullptr;
+    Raster* raster = RasterCreate(width, height, depth, RASTER_TEXTURE | format);
+    if (raster && !RasterSetFromImage(raster, image)) {
+        RasterDestroy(raster);
+        raster = nullptr;
+    }
+    return raster;
+}
+
 }  // namespace kit

@@ -129,5 +129,8 @@ bool ImageFindRasterFormat(const Image* image, uint32_t rasterType, int& width, 
 // Copies the image into level 0 of a texture raster of the same size (8888, 888 or an 8-bit
 // palette raster from an 8-bit image). Null when it cannot.
 Raster* RasterSetFromImage(Raster* raster, const Image* image);
+// A texture raster of ImageFindRasterFormat's format with the image copied in; null when it
+// cannot be made.
+Raster* RasterCreateFromImage(const Image* image);
 
 }  // namespace kit

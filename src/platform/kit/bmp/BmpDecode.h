@@ -1,0 +1,19 @@
+// The decoder behind ImageReadBmp: SDL's own BMP loader, over bytes whose headers were checked.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kit {
+
+struct Image;
+
+namespace bmp {
+
+// The picture of the bytes as a kit image; null (with `why` set) when the loader refuses it or
+// it comes out in a form the kit's images do not take.
+Image* Decode(const uint8_t* data, size_t size, const char** why);
+
+}  // namespace bmp
+
+}  // namespace kit
