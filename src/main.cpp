@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/Debug.h"
 #include "platform/os/Os.h"
 #include "shell/WinMain.h"
 
@@ -31,6 +32,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "krv3: the window system could not start\n");
         return 1;
     }
+    // What the game tells its debugger goes to the system's channel for it.
+    SetDebugSink(os::OutputDebugString);
     const int result = WinMain(&gInstance, nullptr, JoinArguments(argc, argv).c_str(), os::SW_SHOWDEFAULT);
     os::Shutdown();
     return result;

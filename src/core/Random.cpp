@@ -2,7 +2,7 @@
 
 namespace {
 
-uint32_t gState = 1;
+uint32_t gState = kRandomStartSeed;
 
 }  // namespace
 

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// The seed the sequence starts from as the program starts.
+constexpr uint32_t kRandomStartSeed = 1;
+
 // The next number of the sequence, 0..32767.
 int GetRandomNumber();
 void SeedRandomNumber(uint32_t seed);

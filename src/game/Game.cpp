@@ -15,6 +15,7 @@
 #include "core/InputBindings.h"
 #include "core/Pad.h"
 #include "core/Pools.h"
+#include "core/Random.h"
 #include "core/Timer.h"
 #include "frontend/Credits.h"
 #include "frontend/Font.h"
@@ -237,6 +238,8 @@ void StopDiscReaderAtExit()
 bool CGame::InitialiseBeforeEngine()
 {
     ConnectLinks();
+    // Every run of the program draws the same sequence of random numbers.
+    SeedRandomNumber(kRandomStartSeed);
     CFileAccess::Initialise();
     CdStream::StartReader(5);
     // A run can end without the terminate event (a refused system, a wrong version); the reader

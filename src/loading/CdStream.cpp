@@ -78,6 +78,7 @@ os::Semaphore gReaderStarted(0, 1);
 COwnLine<std::atomic<uint32_t>> lastReadEnd;  // written at every hand-in
 bool overlappedMode = false;                  // reads are positioned reads, the offset carried by the request
 bool threadMode = false;                      // reads go through the ring and the reader thread
+bool readsInOrder = false;                    // a read is waited for when its status is first asked
 
 bool ValidChannel(int32_t channel)
 {
@@ -298,6 +299,7 @@ bool CdStream::StartReader(int32_t count)
     // alignment, and reads of neighbouring sectors are served from memory.
     overlappedMode = true;
     threadMode = false;
+    readsInOrder = os::DiscReadsInRequestOrder();
 
     void* testBuffer = ::operator new (kImageSectorSize, std::align_val_t{kImageSectorSize});
     imageCount = 0;
@@ -345,6 +347,7 @@ void CdStream::Shutdown()
     FreeReaderState();
     threadMode = false;
     overlappedMode = false;
+    readsInOrder = false;
     lastReadEnd.value.store(0);
 }
 
@@ -491,6 +494,10 @@ int32_t CdStream::ReadStatus(int32_t channel)
     if (!threadMode)
         return kStatusOk;  // direct reads have ended by the time QueueRead returns
     CdStreamChannel& ch = channels[channel];
+    // Reads in request order: the read has ended when it is asked about, whatever the reader did
+    // meanwhile (the reader and WaitRead's take-over both go in ring order).
+    if (readsInOrder)
+        WaitRead(channel);
     const uint32_t handOff = ch.handOff.load(std::memory_order_acquire);
     if (handOff & kHandOffReading)
         return kStatusBusy;

@@ -56,7 +56,9 @@ public:
     // The position code just past the last read handed in.
     static uint32_t GetLastReadEnd();
     // Non-blocking: kStatusBusy, kStatusQueued, or how the last read ended. An error is reported
-    // once, then 0.
+    // once, then 0. When the os asks for disc reads in request order (os::DiscReadsInRequestOrder,
+    // as StartReader found it), it first waits for the channel's read to end, so that a read has
+    // always arrived by the time it is asked about.
     static int32_t ReadStatus(int32_t channel);
     // Blocks until the channel's read has ended; kStatusOk or kStatusError. A read the reader has
     // not begun and would begin next is read on the calling thread instead of being slept for,

@@ -217,23 +217,38 @@ void RestartAfterLeavingLoop()
     gShell.leaveLoop = 0;
 }
 
-int WinMain(void* instance, void*, const char* commandLine, int showCommand)
+namespace {
+
+// What the program's start keeps for its end.
+struct ProgramRun
+{
+    char** arguments = nullptr;
+    int32_t argumentCount = 0;
+    os::StickyKeys savedStickyKeys;
+    bool loopStarted = false;  // the message loop's outer pass has begun
+};
+ProgramRun gProgram;
+
+}  // namespace
+
+bool StartProgram(void* instance, const char* commandLine, int showCommand)
 {
     os::SetSystemParameter(os::SystemParameter::ForegroundLockTimeout, 0, true);
     if (DispatchAppEvent(AppEventInitialise, nullptr) != AppEventHandled)
-        return 0;
+        return false;
     if (RegisterWindowClass(instance) == 0)
-        return 0;
+        return false;
 
-    int32_t argumentCount = 0;
-    char** arguments = SplitCommandLine(commandLine, argumentCount);
-    for (int32_t i = 1; i < argumentCount; ++i)
-        DispatchAppEvent(AppEventArgumentBeforeStart, arguments[i]);
+    gProgram = ProgramRun{};
+    gProgram.arguments = SplitCommandLine(commandLine, gProgram.argumentCount);
+    for (int32_t i = 1; i < gProgram.argumentCount; ++i)
+        DispatchAppEvent(AppEventArgumentBeforeStart, gProgram.arguments[i]);
 
     os::Window* window = CreateGameWindow(instance);
     if (!window) {
-        FreeArguments(arguments);
-        return 0;
+        FreeArguments(gProgram.arguments);
+        gProgram = ProgramRun{};
+        return false;
     }
     gPlatform.window = window;
     gPlatform.instance = instance;
@@ -255,19 +270,19 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand)
         os::DestroyWindow(window);
         gPlatform.window = nullptr;
         DispatchAppEvent(AppEventTerminate, nullptr);
-        FreeArguments(arguments);
-        return 0;
+        FreeArguments(gProgram.arguments);
+        gProgram = ProgramRun{};
+        return false;
     }
-    for (int32_t i = 1; i < argumentCount; ++i)
-        DispatchAppEvent(AppEventArgumentAfterStart, arguments[i]);
+    for (int32_t i = 1; i < gProgram.argumentCount; ++i)
+        DispatchAppEvent(AppEventArgumentAfterStart, gProgram.arguments[i]);
     AppRect rect{0, 0, gAppGlobals.windowWidth, gAppGlobals.windowHeight};
     DispatchAppEvent(AppEventResize, &rect);
 
     os::SetSystemParameter(os::SystemParameter::ScreenSaverActive, 0, true);
     os::SetSystemParameter(os::SystemParameter::PowerOffActive, 0, true);
     os::SetSystemParameter(os::SystemParameter::LowPowerActive, 0, true);
-    os::StickyKeys savedStickyKeys;
-    os::GetStickyKeys(savedStickyKeys);
+    os::GetStickyKeys(gProgram.savedStickyKeys);
     os::StickyKeys stickyKeysOff;
     stickyKeysOff.flags = os::SKF_TWOKEYSOFF;
     os::SetStickyKeys(stickyKeysOff);
@@ -282,35 +297,59 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand)
     }
     CFileAccess::SetDir("");
     os::SetErrorMode(os::SEM_FAILCRITICALERRORS);
+    return true;
+}
 
-    uint64_t exitCode = 0;
-    for (;;) {
+bool RunProgramPass(uint64_t& exitCode)
+{
+    if (!gProgram.loopStarted) {
         gShell.engineReady = 1;
         SetMousePosition(gAppGlobals.windowWidth * 0.5f, gAppGlobals.windowHeight * 0.5f);
-        bool quitMessage = false;
-        while (!gAppGlobals.quit && !gShell.leaveLoop && !quitMessage)
-            quitMessage = RunMessageLoopPass(exitCode);
-        gShell.engineReady = 0;
-        CFrontendMenu::UnloadTextures();
-        if (!gShell.leaveLoop || quitMessage)
-            break;
-        RestartAfterLeavingLoop();
+        gProgram.loopStarted = true;
     }
+    bool quitMessage = false;
+    if (!gAppGlobals.quit && !gShell.leaveLoop) {
+        quitMessage = RunMessageLoopPass(exitCode);
+        if (!gAppGlobals.quit && !gShell.leaveLoop && !quitMessage)
+            return true;
+    }
+    // The loop is left: for good, or to start again on a new game or a saved one.
+    gShell.engineReady = 0;
+    CFrontendMenu::UnloadTextures();
+    gProgram.loopStarted = false;
+    if (!gShell.leaveLoop || quitMessage)
+        return false;
+    RestartAfterLeavingLoop();
+    return true;
+}
 
+int EndProgram(uint64_t exitCode)
+{
     if (gShell.startupState == 9)
         CGame::Shutdown();
     CGameAudio::Terminate();
     FreeVideoModeList();
     DispatchAppEvent(AppEventStopEngine, nullptr);
-    os::DestroyWindow(window);
+    os::DestroyWindow(gPlatform.window);
     gPlatform.window = nullptr;
     DispatchAppEvent(AppEventTerminate, nullptr);
-    FreeArguments(arguments);
+    FreeArguments(gProgram.arguments);
     os::ShowCursor(true);
-    os::SetStickyKeys(savedStickyKeys);
+    os::SetStickyKeys(gProgram.savedStickyKeys);
     os::SetSystemParameter(os::SystemParameter::PowerOffActive, 1, true);
     os::SetSystemParameter(os::SystemParameter::LowPowerActive, 1, true);
     os::SetSystemParameter(os::SystemParameter::ScreenSaverActive, 1, true);
     os::SetErrorMode(0);
+    gProgram = ProgramRun{};
     return static_cast<int>(exitCode);
+}
+
+int WinMain(void* instance, void*, const char* commandLine, int showCommand)
+{
+    if (!StartProgram(instance, commandLine, showCommand))
+        return 0;
+    uint64_t exitCode = 0;
+    while (RunProgramPass(exitCode)) {
+    }
+    return EndProgram(exitCode);
 }

@@ -6,6 +6,14 @@
 // Prepares the system, opens the window, starts the render kit and runs the message loop until
 // the program ends. 0 when the start-up fails, else the exit code of the quit message.
 int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand);
+// WinMain in its three parts, for a run that looks at the game between the loop's passes:
+// the start up to the message loop (false when the start-up failed: WinMain returns 0 then);
+// one pass of the loop, a pass that leaves it for a new game or a saved game starting it again
+// as WinMain's outer loop does (false once the program is to end); and the end after the loop,
+// which gives WinMain's result.
+bool StartProgram(void* instance, const char* commandLine, int showCommand);
+bool RunProgramPass(uint64_t& exitCode);
+int EndProgram(uint64_t exitCode);
 
 // One pass of the message loop: a waiting message is dispatched; else, while active, one step of
 // the start-up state machine runs; else the loop waits, reactivating when the render camera can

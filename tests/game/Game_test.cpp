@@ -10,6 +10,7 @@
 #include "core/GameLevel.h"
 #include "core/Pad.h"
 #include "core/Pools.h"
+#include "core/Random.h"
 #include "core/Timer.h"
 #include "frontend/FrontendMenu.h"
 #include "frontend/LoadingScreen.h"
@@ -541,6 +542,22 @@ TEST_F(GameVersionTest, VersionStampIsReadFromThePedCollisionFile)
     ASSERT_TRUE(os::SetCurrentFolder(mFolder.Path("other").c_str()));
     CFileAccess::Initialise();
     EXPECT_FALSE(CheckDataVersionStamp());  // no collision file at all
+}
+
+// Whatever drew random numbers before, every run of the program draws the same ones from its start.
+TEST_F(GameVersionTest, EveryStartDrawsTheSameRandomNumbers)
+{
+    std::vector<int> draws[2];
+    for (std::vector<int>& drawn : draws) {
+        for (int i = 0; i < 7; ++i)
+            GetRandomNumber();
+        EXPECT_TRUE(CGame::InitialiseBeforeEngine());
+        for (int i = 0; i < 3; ++i)
+            drawn.push_back(GetRandomNumber());
+        CGame::ShutdownCore();
+    }
+    EXPECT_EQ(draws[0], (std::vector<int>{41, 18467, 6334}));  // the sequence from seed 1
+    EXPECT_EQ(draws[1], draws[0]);
 }
 
 TEST_F(GameVersionTest, InitialiseBeforeEngineStopsOnAWrongVersion)

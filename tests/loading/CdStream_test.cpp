@@ -16,6 +16,7 @@
 #include "platform/os/Files.h"
 #include "platform/os/Thread.h"
 #include "support/ArchiveWriter.h"
+#include "support/EnvironmentScope.h"
 #include "support/TempFolder.h"
 #include "support/TraceCapture.h"
 
@@ -759,4 +760,50 @@ TEST_F(CdStreamTest, SeekAndReadTransfersStayWithTheReader)
         EXPECT_NE(id, std::this_thread::get_id());
         EXPECT_NE(id, nowId);
     }
+}
+
+// With the os asking for disc reads in request order, a read has ended by the time its status is
+// first asked, however slow the reader is: asking for the last of three waits for all three, in
+// the order they were handed in, and a failure is still reported once. Any other value of the
+// setting leaves the reads to the reader's pace.
+TEST_F(CdStreamTest, ReadsInRequestOrderHaveEndedWhenTheirStatusIsFirstAsked)
+{
+    std::vector<char> a(2048, 'a'), b(3 * 2048, 'b'), c(2048, 'c');
+    {
+        test::EnvironmentScope order("KRV3_DISC_READS", "in-order");
+        StartWithImages();
+        ReaderGate gate;
+        gate.Close();
+        ASSERT_TRUE(CdStream::QueueRead(0, a.data(), 1, 1));
+        ASSERT_TRUE(CdStream::QueueRead(3, b.data(), (1u << 24) | 16u, 3));
+        ASSERT_TRUE(CdStream::QueueRead(1, c.data(), 6, 1));
+        gate.WaitForReads(1);  // the reader is held inside the first read
+        std::thread opener([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            gate.Open();
+        });
+        EXPECT_EQ(CdStream::ReadStatus(1), CdStream::kStatusOk);
+        opener.join();
+        EXPECT_EQ(AsString(c), Expected(first, 6, 1));
+        EXPECT_EQ(AsString(a), Expected(first, 1, 1));
+        EXPECT_EQ(AsString(b), second.ImageBytes().substr(32768, 3 * 2048));
+        EXPECT_EQ(CdStream::ReadStatus(0), CdStream::kStatusOk);
+        EXPECT_EQ(CdStream::ReadStatus(3), CdStream::kStatusOk);
+
+        gate.FailNextReads(1);
+        ASSERT_TRUE(CdStream::QueueRead(2, a.data(), 0, 1));
+        EXPECT_EQ(CdStream::ReadStatus(2), CdStream::kStatusError);
+        EXPECT_EQ(CdStream::ReadStatus(2), CdStream::kStatusOk);
+        CdStream::Shutdown();
+    }
+
+    test::EnvironmentScope other("KRV3_DISC_READS", "yes");
+    StartWithImages();
+    ReaderGate gate;
+    gate.Close();
+    ASSERT_TRUE(CdStream::QueueRead(0, a.data(), 1, 1));
+    gate.WaitForReads(1);
+    EXPECT_EQ(CdStream::ReadStatus(0), CdStream::kStatusBusy);
+    gate.Open();
+    EXPECT_EQ(CdStream::WaitRead(0), CdStream::kStatusOk);
 }

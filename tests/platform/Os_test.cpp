@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/os/Input.h"
@@ -447,4 +448,63 @@ TEST(OsHeadlessRun, ScriptedKeysArePressedAtTheirFramesAndReleasedAfterTheNext)
     EXPECT_TRUE(seen[1].extended) << "the cursor block's keys are extended";
     EXPECT_EQ(seen[4].key, os::VK_F12);
     os::Shutdown();
+}
+
+// KRV3_CLOCK_STEP_MS: every clock is one that starts at 0 and moves only by the step for each frame
+// shown and by what each timed wait asks for, on either backend; a wait for ever still waits for a
+// message. A step that is not 1 to 1000 ms leaves the system's clock running, and says so.
+TEST(OsHeadlessRun, TheFixedClockMovesByItsStepEachFrameShownAndByEachTimedWait)
+{
+    for (const char* backend : {"null", "sdl"}) {
+        SCOPED_TRACE(backend);
+        test::EnvironmentScope settings;
+        settings.Set("SDL_VIDEODRIVER", "offscreen");
+        settings.Set("KRV3_OS_BACKEND", backend);
+        settings.Set("KRV3_CLOCK_STEP_MS", "33");
+        ASSERT_TRUE(os::Startup());
+        EXPECT_EQ(os::GetMillisecondTime(), 0u);
+        EXPECT_EQ(os::GetPerformanceCounter(), 0u);
+        EXPECT_EQ(os::GetPerformanceFrequency(), 1000000u);
+        os::NoteFrameShown();
+        os::NoteFrameShown();
+        EXPECT_EQ(os::GetMillisecondTime(), 66u);
+        os::WaitMessage(7);  // nothing waits: the time passes at once
+        EXPECT_EQ(os::GetMillisecondTime(), 73u);
+        EXPECT_EQ(os::GetPerformanceCounter(), 73000u);
+        os::PostMessage(nullptr, os::WM_USER, 0, 0);
+        os::WaitMessage(500);  // a message waits: no time passes
+        EXPECT_EQ(os::GetMillisecondTime(), 73u);
+        os::Shutdown();
+    }
+
+    for (const char* step : {"0", "1001", "33ms", "-5"}) {
+        SCOPED_TRACE(step);
+        test::EnvironmentScope settings;
+        settings.Set("KRV3_OS_BACKEND", "null");
+        settings.Set("KRV3_CLOCK_STEP_MS", step);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(os::Startup());
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("KRV3_CLOCK_STEP_MS"), std::string::npos) << said;
+        os::AdvanceNullTime(40);
+        os::NoteFrameShown();
+        EXPECT_EQ(os::GetMillisecondTime(), 40u) << "the backend's own clock";
+        os::Shutdown();
+    }
+}
+
+// KRV3_DEBUG_OUTPUT: what the program tells its debugger reaches standard error; without it the
+// text goes nowhere.
+TEST(OsHeadlessRun, TheDebuggersChannelWritesToStandardErrorOnlyWhenAskedTo)
+{
+    for (const char* setting : {"1", static_cast<const char*>(nullptr)}) {
+        test::EnvironmentScope settings;
+        settings.Set("KRV3_OS_BACKEND", "null");
+        settings.Set("KRV3_DEBUG_OUTPUT", setting);
+        ASSERT_TRUE(os::Startup());
+        testing::internal::CaptureStderr();
+        os::OutputDebugString("Playback out of sync\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), setting ? "Playback out of sync\n" : "");
+        os::Shutdown();
+    }
 }

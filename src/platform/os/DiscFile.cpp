@@ -7,9 +7,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/os/Files.h"
+#include "platform/os/Os.h"
 
 namespace os {
 
@@ -131,6 +133,12 @@ bool SeekDiscFile(DiscFile* file, uint64_t offset)
 int64_t ReadDiscFile(DiscFile* file, void* buffer, size_t count)
 {
     return ReadFully(file, buffer, count, 0, false);
+}
+
+bool DiscReadsInRequestOrder()
+{
+    const char* order = GetSetting("KRV3_DISC_READS");
+    return order && std::strcmp(order, "in-order") == 0;
 }
 
 void SetDiscReadHook(DiscReadHook hook, void* context)

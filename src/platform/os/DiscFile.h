@@ -40,6 +40,12 @@ bool SeekDiscFile(DiscFile* file, uint64_t offset);
 // Reads count bytes at the file's position and moves it on; the same results as ReadDiscFileAt.
 int64_t ReadDiscFile(DiscFile* file, void* buffer, size_t count);
 
+// True when KRV3_DISC_READS is "in-order": a reader of disc files that reads ahead on a thread of
+// its own is to have each read finished, in the order the reads were asked for, by the time its
+// caller first asks how it went, so that what has arrived at any point of a run never depends on
+// how fast the disc or the threads were. Read when asked.
+bool DiscReadsInRequestOrder();
+
 // For tests: a function called on the reading thread before every read of a disc file. It may
 // block (to hold a reader at a known point) and returns false to make that read fail. Null
 // removes it.

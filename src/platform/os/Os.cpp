@@ -14,6 +14,9 @@ namespace os {
 
 namespace {
 
+constexpr long kMaxClockStepMs = 1000;
+constexpr uint64_t kFixedClockFrequency = 1000000;  // the fixed clock counts microseconds
+
 struct RegisteredClass
 {
     std::string name;
@@ -56,6 +59,10 @@ struct State
     std::vector<ScriptedKey> scriptedKeys;  // of KRV3_KEYS, in the order given; done ones removed
     bool pressedSinceFrame[256] = {};       // went down since the last frame shown
     std::vector<HeldRelease> heldReleases;
+    // The fixed-step clock of KRV3_CLOCK_STEP_MS: 0 while the backend's own clock runs.
+    uint32_t clockStepMs = 0;
+    uint64_t clockMicroseconds = 0;  // the fixed clock's time since the start
+    bool debugOutput = false;        // KRV3_DEBUG_OUTPUT: the debugger's channel goes to standard error
 };
 
 std::unique_ptr<Backend> gBackend;
@@ -290,6 +297,19 @@ bool Startup()
     // Keys pressed at given frames: a run with no person at the keyboard (KRV3_KEYS).
     if (const char* keys = GetSetting("KRV3_KEYS"))
         gState.scriptedKeys = ReadScriptedKeys(keys);
+    // A clock that moves only by a fixed step for each frame shown and by the time each wait asks
+    // for (KRV3_CLOCK_STEP_MS), so that a run given the same input sees the same times at every
+    // point, however fast the machine ran it.
+    if (const char* step = GetSetting("KRV3_CLOCK_STEP_MS")) {
+        char* end = nullptr;
+        const long ms = std::strtol(step, &end, 10);
+        if (*end != '\0' || ms < 1 || ms > kMaxClockStepMs)
+            std::fprintf(stderr, "KRV3_CLOCK_STEP_MS: \"%s\" is not 1 to %ld ms; the system's clock runs\n", step,
+                         kMaxClockStepMs);
+        else
+            gState.clockStepMs = static_cast<uint32_t>(ms);
+    }
+    gState.debugOutput = GetSetting("KRV3_DEBUG_OUTPUT") != nullptr;
     return started;
 }
 
@@ -458,6 +478,7 @@ bool PeekMessage(Message& out, bool remove)
 void NoteFrameShown()
 {
     ++gState.framesShown;
+    gState.clockMicroseconds += uint64_t(gState.clockStepMs) * 1000;
     // A press seen since the last frame has now been down for a frame: its release may follow.
     std::fill(std::begin(gState.pressedSinceFrame), std::end(gState.pressedSinceFrame), false);
     while (!gState.heldReleases.empty())
@@ -470,6 +491,13 @@ void WaitMessage(int timeoutMs)
     ServiceMovies();
     if (!gState.queue.empty())
         return;
+    // On the fixed clock a timed wait passes at once, and takes its time off the clock.
+    if (gState.clockStepMs != 0 && timeoutMs >= 0) {
+        gState.clockMicroseconds += uint64_t(timeoutMs) * 1000;
+        Current().PumpEvents();
+        ServiceMovies();
+        return;
+    }
     Current().WaitEvents(timeoutMs);
     Current().PumpEvents();
     ServiceMovies();
@@ -700,6 +728,8 @@ uint32_t SetErrorMode(uint32_t mode)
 
 uint32_t GetMillisecondTime()
 {
+    if (gState.clockStepMs != 0)
+        return static_cast<uint32_t>(gState.clockMicroseconds / 1000);
     return Current().GetMillisecondTime();
 }
 
@@ -724,11 +754,15 @@ uint32_t CurrentTimerPeriod()
 
 uint64_t GetPerformanceCounter()
 {
+    if (gState.clockStepMs != 0)
+        return gState.clockMicroseconds;
     return Current().GetPerformanceCounter();
 }
 
 uint64_t GetPerformanceFrequency()
 {
+    if (gState.clockStepMs != 0)
+        return kFixedClockFrequency;
     return Current().GetPerformanceFrequency();
 }
 
@@ -802,6 +836,12 @@ const std::vector<MessageBoxRecord>& MessageBoxLog()
 }
 
 // ---- environment ------------------------------------------------------------------------------
+
+void OutputDebugString(const char* text)
+{
+    if (gState.debugOutput && text)
+        std::fputs(text, stderr);
+}
 
 const char* GetSetting(const char* name)
 {

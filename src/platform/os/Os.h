@@ -204,6 +204,8 @@ struct WindowClass
 // ---- lifetime ---------------------------------------------------------------------------------
 
 // Chooses the backend from KRV3_OS_BACKEND and starts it. False when the backend cannot start.
+// It also reads the settings of a run with no one at the machine: KRV3_FRAMES, KRV3_KEYS,
+// KRV3_CLOCK_STEP_MS (see the time functions) and KRV3_DEBUG_OUTPUT (OutputDebugString).
 bool Startup();
 // Chooses the backend explicitly (tests). Any running backend is shut down first, and every
 // recorded setting (key states, system parameters, error mode, cursor) returns to its default.
@@ -331,6 +333,12 @@ uint32_t SetErrorMode(uint32_t mode);
 
 // ---- time -------------------------------------------------------------------------------------
 
+// With KRV3_CLOCK_STEP_MS=n (1 to 1000) set at start-up, every clock below is one fixed clock that
+// starts at 0 and moves only by n ms for each frame shown (NoteFrameShown) and by the timeout of
+// each timed wait (WaitMessage), which then passes at once: a run given the same input reads the
+// same times at every point, however fast the machine ran it. The performance counter then
+// counts microseconds.
+//
 // Milliseconds since the stand-in started, wrapping at 2^32.
 uint32_t GetMillisecondTime();
 // Raise and lower the timer's resolution (milliseconds); nested, as many ends as begins.
@@ -428,6 +436,13 @@ struct MessageBoxRecord
 };
 // Every message box shown since the backend started, oldest first (tests read it).
 const std::vector<MessageBoxRecord>& MessageBoxLog();
+
+// ---- the debugger's channel -------------------------------------------------------------------
+
+// A text for a debugger watching the program: written to standard error as it is while
+// KRV3_DEBUG_OUTPUT was set at start-up (a run that keeps what the program tells its debugger),
+// else dropped, as with no debugger attached.
+void OutputDebugString(const char* text);
 
 // ---- environment ------------------------------------------------------------------------------
 
