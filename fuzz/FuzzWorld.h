@@ -58,7 +58,7 @@ public:
         ReleaseSplashTexture();  // a level list's loading screen keeps its splash in the store
         CdStream::Shutdown();    // and its image lines open archives
         if (mStores != Stores::Models)
-            CPathGraph::Init();
+            CPathGraph::Shutdown();
         if (mStores == Stores::World) {
             // A ped block's player ped goes before the pools, as the game's shutdown takes it.
             if (CPlayerPed* ped = gPlayers[0].ped) {

@@ -1,7 +1,10 @@
 // The blocks of a saved game that are read so far, each given the input as the save file would
 // hand it over: the clock, the zones ("ZNS"), the three pool blocks (mission vehicles, mission
-// objects, the player's ped), the particle objects, the streamed models' flags and the statistics.
-// The first byte picks the block, the rest is the block.
+// objects, the player's ped), the particle objects, the streamed models' flags, the statistics and
+// the road and footpath graph's switched-off nodes (for a graph of as many nodes as the block's
+// size allows). The first byte picks the block, the rest is the block.
+#include <algorithm>
+
 #include "FuzzFolder.h"
 #include "FuzzWorld.h"
 #include "core/Clock.h"
@@ -9,6 +12,7 @@
 #include "gameplay/Stats.h"
 #include "loading/ModelStreamer.h"
 #include "render/ParticleEmitter.h"
+#include "vehicles/PathGraph.h"
 #include "world/ZoneSet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -19,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::LoaderWorld world(fuzz::Stores::World);
     const uint8_t* block = data + 1;
     const uint32_t length = static_cast<uint32_t>(size - 1);
-    switch (data[0] % 8) {
+    switch (data[0] % 9) {
     case 0: CClock::Load(block, length); break;
     case 1: CZoneSet::Load(block, length); break;
     case 2: CPools::LoadVehiclePool(block, length); break;
@@ -31,6 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CParticleEmitter::ResetAll();
         break;
     case 6: CModelStreamer::LoadModelFlags(block, length); break;
+    case 8:
+        CPathGraph::Init();
+        CPathGraph::sNumNodes = CPathGraph::sNumCarNodes =
+            std::min<int32_t>(CPathGraph::kMaxNodes, std::max<int32_t>(0, int32_t(length / 2) - 1) * 8);
+        CPathGraph::Load(block, length);
+        CPathGraph::Shutdown();
+        break;
     default:
         CStats::Init();
         if (CStats::LoadStats(block, length))

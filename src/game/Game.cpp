@@ -583,6 +583,13 @@ void StartCameraShakeAtPoint(float strength, const CVector& point)
     TheCamera.StartShakeAtPoint(strength, point.x, point.y, point.z);
 }
 
+// The path graph asks whether a spawn point can be seen, in the view of a given matrix or the
+// camera's own.
+bool IsSphereInView(const CVector& centre, float radius, const CMatrix* view)
+{
+    return view ? TheCamera.IsSphereVisible(centre, radius, *view) : TheCamera.IsSphereVisible(centre, radius);
+}
+
 }  // namespace
 
 void CGame::ConnectLinks()
@@ -753,6 +760,11 @@ void CGame::ConnectLinks()
     player.restoreCameraToPlayerWithCut = RestoreCameraToPlayerWithCut;
     player.processCamera = ProcessCamera;
     CPlayerState::SetLinks(player);
+
+    // The footpaths' spawn points are hidden or seen as the camera sees them.
+    CPathGraphLinks paths;
+    paths.isSphereVisible = IsSphereInView;
+    CPathGraph::SetLinks(paths);
 }
 
 void CGame::DisconnectLinks()
@@ -772,6 +784,7 @@ void CGame::DisconnectLinks()
     CExplosion::SetLinks(CExplosionLinks{});
     CStats::SetLinks(CStatsLinks{});
     CPlayerState::SetLinks(CPlayerStateLinks{});
+    CPathGraph::SetLinks(CPathGraphLinks{});
 }
 
 bool CGame::InitialiseCore()
@@ -887,7 +900,7 @@ bool CGame::LoadLevel(const char* levelFile)
     CZoneSet::BuildTree();
 
     LoadingStage("Setup paths", NewSplash());
-    PreparePathData();
+    CPathGraph::PreparePathData();
     gPlayers[0].Clear();
     gPlayers[0].LoadSkin();
     CWellKnownModels::PostLoad();
@@ -1075,6 +1088,7 @@ bool CGame::Shutdown()
     RemovePlayerPed();
     CWorldRenderer::Shutdown();
     CWorld::Shutdown();
+    CPathGraph::Shutdown();
     CGameAudio::DestroyNonPermanentEntities();
     CModelInfoStore::Shutdown();
     CClipStore::Shutdown();
@@ -1174,7 +1188,7 @@ void CGame::ReloadMap()
     CDataFileLoader::LoadSceneFile("COMMER.IPL");
     CDataFileLoader::LoadSceneFile("SUBURBAN.IPL");
     CDataFileLoader::LoadSceneFile("CULL.IPL");
-    PreparePathData();
+    CPathGraph::PreparePathData();
     CTrafficLights::MarkLightNodes();
     CRoadBlocks::Init();
     CCranes::InitCranes();

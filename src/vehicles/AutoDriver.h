@@ -1,5 +1,6 @@
 // CAutoDriver: the driving state every vehicle carries, through which the vehicle AI steers it. So
-// far only what handing a vehicle back to ordinary traffic and warning it off an obstacle set.
+// far only what handing a vehicle back to ordinary traffic, warning it off an obstacle and the
+// road graph's traffic-light test use.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,11 @@ enum : int8_t
 class CAutoDriver
 {
 public:
+    // Where on the car road graph the vehicle drives: round the current node, from the previous
+    // node's link to the next node's. Node 0 stands for none until the AI sets them.
+    int32_t m_nAtNode = 0;     // current node
+    int32_t m_nAheadNode = 0;  // next node
+    int32_t m_nFromNode = 0;   // previous node
     uint32_t m_nBlockedSince = 0;   // game ms from which the car counts as blocked
     uint32_t m_nLastMovedTime = 0;  // last game ms the car counted as moving
     int8_t m_nMission = MISSION_NONE;  // CarMission

@@ -12,7 +12,9 @@ class CTreadable : public CBuilding
 public:
     static constexpr int kPathNodeCount = 12;
 
-    int16_t carPathNodes[kPathNodeCount];  // path-graph node indices, -1 = none
+    // The nodes the path graph's build made of the model's car and ped entries, in entry order;
+    // -1 = none (a list ends at the first -1).
+    int16_t carPathNodes[kPathNodeCount];
     int16_t pedPathNodes[kPathNodeCount];
 
     CTreadable();

@@ -74,6 +74,10 @@ const std::vector<StagedTrace> kLevelLoadTraces = {
     {"Initialising CParticle...", 3},
     {"CParticle ready", 3},
     {"No \"particle\" dictionary for the vehicle textures", 3},
+    {"PreparePathData\n", 4},  // no path entries: two empty graphs
+    {"GraphType:0. FloodFill groups:0\n", 4},
+    {"GraphType:1. FloodFill groups:0\n", 4},
+    {"Done with PreparePathData\n", 4},
     {"Failed to load DATA\\waterpro.dat; there is no water", 5},
     {"Done Initing waterlevels", 5},
     {"Streaming buffer size is 0 sectors", 6},

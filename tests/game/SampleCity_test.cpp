@@ -60,6 +60,7 @@
 #include "support/GameFixture.h"
 #include "support/HandlingFileWriter.h"
 #include "support/TraceCapture.h"
+#include "vehicles/PathGraph.h"
 #include "world/Building.h"
 #include "world/ColModel.h"
 #include "world/CollisionPrimitives.h"
@@ -459,6 +460,66 @@ TEST_F(SampleCityTest, TheSceneFilesPlaceEveryEntityOfThePlanInLevelOne)
         ++bigBuildings;
     EXPECT_EQ(bigBuildings, farModels);
     EXPECT_EQ(farModels, int32_t(city.buildings.size()) + 4);
+}
+
+// The road pieces' paths make one road graph along the middles of the roads (a node at each
+// junction and each straight, 50 units apart) and one footpath graph round the pavements' corners
+// and across the junctions, each a single connected part.
+TEST_F(SampleCityTest, TheRoadAndFootpathGraphsJoinEveryPieceOfTheCity)
+{
+    int32_t junctions = 0, straights = 0, slabs = 0;
+    for (const sample::Placement& placement : City().map) {
+        junctions += placement.modelId == sample::kRoadJunctionId;
+        straights += placement.modelId == sample::kRoadStraightId;
+        slabs += placement.modelId == sample::kPavementSlabId;
+    }
+    EXPECT_EQ(CPathGraph::sNumCarNodes, junctions + straights);
+    EXPECT_EQ(CPathGraph::sNumPedNodes, 4 * (junctions + slabs));
+    EXPECT_EQ(CPathGraph::sNumGroups[GRAPH_CAR], 1);
+    EXPECT_EQ(CPathGraph::sNumGroups[GRAPH_PED], 1);
+    for (const char* trace : {"GraphType:0. FloodFill groups:1\n", "GraphType:1. FloodFill groups:1\n"})
+        EXPECT_NE(std::find(loadTraces.begin(), loadTraces.end(), trace), loadTraces.end()) << trace;
+    for (const std::string& trace : loadTraces)
+        EXPECT_EQ(trace.find("ILLEGAL BLOCK"), std::string::npos) << trace;
+    // Every straight joins the junctions at both its ends; two straights meet at each inner
+    // junction from each of its sides. Nothing is a dead end.
+    int32_t carLinks = 0;
+    for (int32_t n = 0; n < CPathGraph::sNumCarNodes; n++) {
+        const CPathNode& node = CPathGraph::sNodes[n];
+        carLinks += node.linkCount;
+        EXPECT_FALSE(node.flags & CPathNode::kDeadEnd) << n;
+        for (int32_t l = node.firstLink; l < node.firstLink + node.linkCount; l++) {
+            EXPECT_EQ(CPathGraph::sLinkLengths[l], 50) << n;
+            const CRoadLink& record = CPathGraph::sRoadLinks[CPathGraph::sLinkRoadLinks[l]];
+            EXPECT_EQ(record.lanesA, 1);
+            EXPECT_EQ(record.lanesB, 1);
+        }
+    }
+    EXPECT_EQ(carLinks, 4 * straights);
+    EXPECT_EQ(CPathGraph::sNumRoadLinks, 2 * straights);
+
+    // From the south-west corner to the north-east one: 14 blocks of 100 along the roads.
+    const float corner = sample::RoadLine(0), opposite = sample::RoadLine(7);
+    const int32_t from = CPathGraph::FindNearestNode(corner, corner, 0, GRAPH_CAR, 1.0f, false, false);
+    const int32_t to = CPathGraph::FindNearestNode(opposite, opposite, 0, GRAPH_CAR, 1.0f, false, false);
+    ASSERT_GE(from, 0);
+    ASSERT_GE(to, 0);
+    CPathNode* route[8];
+    int16_t count = 0;
+    float length = 0;
+    CPathGraph::FindRoute(GRAPH_CAR, 0, 0, 0, from, 0, 0, 0, route, &count, 8, nullptr, &length, 1.0f, to);
+    EXPECT_EQ(count, 8);
+    EXPECT_EQ(length, 1400.0f);
+    // On foot from a pavement corner to the junction's corner across the road: one crossing.
+    const int32_t kerb = CPathGraph::FindNearestNode(corner + 7, corner + 7, sample::kKerbHeight, GRAPH_PED, 1.0f,
+                                                     false, false);
+    const int32_t across = CPathGraph::FindNearestNode(corner + 5, corner - 5, 0, GRAPH_PED, 1.0f, false, false);
+    ASSERT_GE(kerb, CPathGraph::sNumCarNodes);
+    ASSERT_GE(across, CPathGraph::sNumCarNodes);
+    CPathGraph::FindRoute(GRAPH_PED, 0, 0, 0, kerb, 0, 0, 0, route, &count, 8, nullptr, &length, 1.0f, across);
+    ASSERT_EQ(count, 2);
+    EXPECT_TRUE(CPathGraph::TestLinkBit0(route[0], route[1]));
+    EXPECT_EQ(route[1], &CPathGraph::sNodes[across]);
 }
 
 TEST_F(SampleCityTest, ZonesNameTheDistrictsAndCullZonesHideWhatTheTowersCover)

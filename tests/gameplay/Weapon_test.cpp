@@ -32,6 +32,7 @@
 #include "peds/PlayerState.h"
 #include "platform/os/Files.h"
 #include "support/ColFileWriter.h"
+#include "support/ColModelFixture.h"
 #include "support/PadFixture.h"
 #include "support/TempFolder.h"
 #include "support/TraceCapture.h"
@@ -96,16 +97,6 @@ CWeaponLinks FakeLinks()
 
 // ---- the world --------------------------------------------------------------------------------------
 
-CColModel* Read(const test::ColFileWriter::Model& source)
-{
-    const std::string body = test::ColFileWriter::Body(source);
-    auto* model = new CColModel();
-    EXPECT_TRUE(CDataFileLoader::ReadCollisionModel(
-        reinterpret_cast<const uint8_t*>(body.data()) + CDataFileLoader::kCollisionNameSize,
-        uint32_t(body.size() - CDataFileLoader::kCollisionNameSize), *model, source.name.c_str()));
-    return model;
-}
-
 void DeclareBox(int32_t id, const char* name, const CVector& min, const CVector& max, bool solid)
 {
     test::ColFileWriter::Model box;
@@ -118,7 +109,9 @@ void DeclareBox(int32_t id, const char* name, const CVector& min, const CVector&
         box.boxes = {{min, max, 4, 0}};
     CAtomicModelInfo* model = CModelInfoStore::AddAtomicModel(id);
     model->SetName(name);
-    model->SetColModel(Read(box), true);
+    CColModel* read = test::ReadFixtureColModel(box);
+    ASSERT_NE(read, nullptr) << name;
+    model->SetColModel(read, true);
 }
 
 // The table the tests fire with: clips, reloads and fire types chosen for the cases below.

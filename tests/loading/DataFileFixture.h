@@ -55,6 +55,7 @@ protected:
     void TearDown() override
     {
         ReleaseSplashTexture();  // a level file's splash line loads it into a slot of the store
+        CPathGraph::Shutdown();
         CModelInfoStore::Shutdown();
         CTexDictionaryStore::Shutdown();
         kit::TexDictionaryDestroy(kit::TexDictionaryGetCurrent());

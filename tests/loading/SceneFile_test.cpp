@@ -79,7 +79,6 @@ protected:
     {
         CWellKnownModels::Shutdown();
         CPathGraph::Shutdown();
-        CPathGraph::AllocateModelPathTables(CDataFileLoader::kNumPathModels);
     }
 
     static CAtomicModelInfo* Atomic(int32_t id, const char* name, float distance)

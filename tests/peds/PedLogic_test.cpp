@@ -46,7 +46,7 @@ protected:
     {
         gPlayers[FocusPlayerIndex].pedsFleeCarTime = 0;
         PedWorld::TearDown();
-        CPathGraph::Init();
+        CPathGraph::Shutdown();
     }
 
     CCar* Car(const CVector& at, const CVector& speed, int32_t model = kCarModel)

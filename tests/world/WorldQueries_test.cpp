@@ -18,6 +18,7 @@
 #include "loading/WellKnownModels.h"
 #include "peds/Ped.h"
 #include "support/ColFileWriter.h"
+#include "support/ColModelFixture.h"
 #include "support/TraceCapture.h"
 #include "support/WorldScope.h"
 #include "vehicles/Car.h"
@@ -72,22 +73,13 @@ ColFileWriter::Model FloorModel()
     return floor;
 }
 
-// A collision model read from the collision file writer's record.
-CColModel* Read(const ColFileWriter::Model& source)
-{
-    const std::string body = ColFileWriter::Body(source);
-    auto* model = new CColModel();
-    EXPECT_TRUE(CDataFileLoader::ReadCollisionModel(
-        reinterpret_cast<const uint8_t*>(body.data()) + CDataFileLoader::kCollisionNameSize,
-        uint32_t(body.size() - CDataFileLoader::kCollisionNameSize), *model, source.name.c_str()));
-    return model;
-}
-
 void DeclareAtomic(int32_t id, const ColFileWriter::Model& collision)
 {
     CAtomicModelInfo* model = CModelInfoStore::AddAtomicModel(id);
     model->SetName(collision.name.c_str());
-    model->SetColModel(Read(collision), true);
+    CColModel* read = test::ReadFixtureColModel(collision);
+    ASSERT_NE(read, nullptr) << collision.name;
+    model->SetColModel(read, true);
 }
 
 // Records the sectors a segment crosses.

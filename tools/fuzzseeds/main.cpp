@@ -22,6 +22,7 @@
 #include "peds/PlayerState.h"
 #include "platform/os/Files.h"
 #include "render/ParticleEmitter.h"
+#include "vehicles/PathGraph.h"
 #include "sampledata/SampleData.h"
 #include "sampledata/Script.h"
 #include "support/ArchiveWriter.h"
@@ -39,6 +40,7 @@
 #include "support/MpegFixture.h"
 #include "support/ObjectDataWriter.h"
 #include "support/ParticleConfigWriter.h"
+#include "support/PathDataWriter.h"
 #include "support/PedStatsFileWriter.h"
 #include "support/PedTypeFileWriter.h"
 #include "support/RecordingWriter.h"
@@ -84,12 +86,19 @@ public:
     // path is matched whatever the case of its letters, as the game finds it.
     void AddSample(std::string_view target, const fs::path& sample, const std::string& relative, size_t limit = 0)
     {
+        const std::string bytes = SampleBytes(sample, relative, limit);
+        if (!bytes.empty())
+            Add(target, "sample-" + fs::path(relative).filename().string(), bytes);
+    }
+    // The bytes AddSample takes; empty (and the corpus failed) when the file is missing.
+    std::string SampleBytes(const fs::path& sample, const std::string& relative, size_t limit = 0)
+    {
         std::ifstream in(os::ResolvePath((sample / relative).string()), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (bytes.empty()) {
             std::fprintf(stderr, "no sample file %s\n", relative.c_str());
             mFailed = true;
-            return;
+            return bytes;
         }
         if (limit != 0 && bytes.size() > limit) {
             bytes.resize(limit);
@@ -97,7 +106,7 @@ public:
             if (end != std::string::npos)
                 bytes.resize(end + 1);
         }
-        Add(target, "sample-" + fs::path(relative).filename().string(), bytes);
+        return bytes;
     }
 
     bool Failed() const { return mFailed; }
@@ -552,10 +561,44 @@ void FrontendAndAudioSeeds(Corpus& corpus, const fs::path& sample, const test::T
     corpus.Add("settings_file_fuzz", "changed", test::WriteSettingsFile(settings));
 }
 
+// The road and footpath graph's input: an object-type file, the line "#scene" and a scene file.
+void PathGraphSeeds(Corpus& corpus, const fs::path& sample)
+{
+    const std::string split = "\n#scene\n";
+    // The sample city's road pieces and the first of its placements, which are the roads.
+    const std::string types = corpus.SampleBytes(sample, "DATA/MAPS/CITY/CITY.IDE");
+    const size_t objects = types.find("\nend\n");
+    const size_t paths = types.find("path\n");
+    if (objects != std::string::npos && paths != std::string::npos)
+        corpus.Add("path_graph_fuzz", "sample-city",
+                   types.substr(0, objects + 5) + types.substr(paths) + split +
+                       corpus.SampleBytes(sample, "DATA/MAPS/CITY/CITY.IPL", 6000));
+    else
+        corpus.Fail();
+
+    // A junction with a road to the north and one turned to run east, and a pavement's footpath.
+    using Car = test::PathDataWriter::CarEntry;
+    using Ped = test::PathDataWriter::PedEntry;
+    test::PathDataWriter writer;
+    writer.CarGroup(1300, "road", {Car{2, -1, {0, 0, 0}}, Car{1, 0, {0, -10, 0}, 1, 1}, Car{1, 0, {0, 10, 0}, 1, 1}});
+    writer.CarGroup(1301, "junction", {Car{2, -1, {0, 0, 0}}, Car{1, 0, {0, 5, 0}, 2, 1}, Car{1, 0, {5, 0, 0}, 0, 2}});
+    writer.PedGroup(1302, "slab", {Ped{2, 1, {-3, 0, 0.5f}, true}, Ped{2, 2, {3, 0, 0.5f}}, Ped{2, 0, {0, 3, 0.5f}},
+                                   Ped{1, 0, {-5, 0, 0.5f}}});
+    test::SceneFileWriter scene;
+    scene.Instance(1301, "junction", CVector(0, 0, 0));
+    scene.Instance(1300, "road", CVector(0, 15, 0));
+    scene.Instance(1300, "road", CVector(15, 0, 0), CVector(0, 0, -0.70710678f), 0.70710678f);
+    scene.Instance(1302, "slab", CVector(100, 100, 0));
+    scene.Instance(1302, "slab", CVector(110, 100, 0));
+    corpus.Add("path_graph_fuzz", "small-town",
+               "objs\n1300 road roads 1 100 0\n1301 junction roads 1 100 0\n1302 slab roads 1 100 0\nend\n" +
+                   writer.Text() + split + scene.Text());
+}
+
 void SaveBlockSeeds(Corpus& corpus)
 {
     // The first byte picks the block: 0 clock, 1 zones, 2 vehicles, 3 objects, 4 the player's ped,
-    // 5 the particle objects, 6 the streamed models' flags, 7 the statistics.
+    // 5 the particle objects, 6 the streamed models' flags, 7 the statistics, 8 the path graph.
     const auto add = [&corpus](uint8_t which, const char* name, const std::vector<uint8_t>& block, uint32_t length) {
         std::string bytes(1, static_cast<char>(which));
         bytes.append(reinterpret_cast<const char*>(block.data()), length);
@@ -595,6 +638,14 @@ void SaveBlockSeeds(Corpus& corpus)
     if (CStats::SaveStats(block.data(), uint32_t(block.size()), length))
         add(7, "statistics", block, length);
     CStats::Shutdown();
+    // 8: the switched-off and start-off bits of a graph of 100 nodes.
+    CPathGraph::Init();
+    CPathGraph::sNumNodes = CPathGraph::sNumCarNodes = 100;
+    CPathGraph::SwitchNodeAndRoad(3, true);
+    CPathGraph::MarkNodeAndRoadOffAtStart(97);
+    if (CPathGraph::Save(block.data(), uint32_t(block.size()), length))
+        add(8, "path-switches", block, length);
+    CPathGraph::Shutdown();
 }
 
 // The ped types' block as the game writes it: the defaults, then the sample city's types with
@@ -703,6 +754,7 @@ int main(int argc, char** argv)
     ScriptSeeds(corpus);
     KitSeeds(corpus, sample);
     DataFileSeeds(corpus, sample);
+    PathGraphSeeds(corpus, sample);
     FrontendAndAudioSeeds(corpus, sample, scratch);
     ClipSeeds(corpus, sample);
     CutsceneSeeds(corpus, sample);

@@ -4,12 +4,14 @@
 // in the image archive.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "sampledata/CityPlan.h"
 #include "sampledata/ModelFiles.h"
 #include "sampledata/Pictures.h"
 #include "sampledata/SampleData.h"
 #include "support/ArchiveWriter.h"
+#include "support/PathDataWriter.h"
 
 namespace sample {
 
@@ -105,50 +107,38 @@ test::FixtureGeometry WindowPanelGeometry(const Building& building, const std::s
     return mesh.Geometry();
 }
 
-// ---- path groups of the road pieces (coordinates in sixteenths of a unit) ----
+// ---- path groups of the road pieces ----
 
-struct PathNode
-{
-    int type;  // 0 none, 1 external (joins a neighbour), 2 internal
-    int next;
-    float x, y, z;
-    int crossing;  // ped nodes: a road crossing
-};
-
-void AppendPathGroup(std::string& out, const char* kind, int id, const char* name, const std::vector<PathNode>& nodes)
-{
-    out += std::string(kind) + " " + std::to_string(id) + " " + name + "\n";
-    const bool car = std::string(kind) == "car";
-    for (size_t i = 0; i < 12; ++i) {
-        const PathNode node = i < nodes.size() ? nodes[i] : PathNode{0, -1, 0.0f, 0.0f, 0.0f, 0};
-        const std::string position =
-            Number(node.x * 16.0f) + " " + Number(node.y * 16.0f) + " " + Number(node.z * 16.0f);
-        if (car)
-            out += std::to_string(node.type) + " " + std::to_string(node.next) + " 0 " + position + " 0 " +
-                   (node.type ? "1 1" : "0 0") + "\n";
-        else
-            out += std::to_string(node.type) + " " + std::to_string(node.next) + " " + std::to_string(node.crossing) +
-                   " " + position + " 0\n";
-    }
-}
-
+// The car paths run along the middles of the roads, one lane each way: a node in the middle of
+// each straight joined to the nodes in the middles of the junctions at its ends. The footpaths go
+// round the corners of every block's pavement and join, at each corner, the corner of the
+// junction beside it, from which they cross the four roads of the junction.
 std::string PathSection()
 {
-    std::string out = "path\n";
+    using Car = test::PathDataWriter::CarEntry;
+    using Ped = test::PathDataWriter::PedEntry;
     const float l = kSlabHalf, w = kRoadWidth * 0.5f, p = kSlabHalf - 2.0f, h = kKerbHeight;
-    AppendPathGroup(out, "car", kRoadStraightId, "rd_straight",
-                    {{1, 2, 0, -l, 0, 0}, {1, 2, 0, l, 0, 0}, {2, -1, 0, 0, 0, 0}});
-    AppendPathGroup(out, "car", kRoadJunctionId, "rd_junction",
-                    {{1, 4, -w, 0, 0, 0}, {1, 4, w, 0, 0, 0}, {1, 4, 0, -w, 0, 0}, {1, 4, 0, w, 0, 0}, {2, -1, 0, 0, 0, 0}});
-    // Round the pavement: four corners, and where each side meets the crossings at the corners.
-    AppendPathGroup(out, "ped", kPavementSlabId, "pv_block",
-                    {{2, 1, -p, -p, h, 0}, {2, 2, p, -p, h, 0}, {2, 3, p, p, h, 0}, {2, 0, -p, p, h, 0},
-                     {1, 0, -l, -p, h, 0}, {1, 1, l, -p, h, 0}, {1, 2, l, p, h, 0}, {1, 3, -l, p, h, 0}});
-    // Crossings over the junction from one pavement corner to the next.
-    AppendPathGroup(out, "ped", kRoadJunctionId, "rd_junction",
-                    {{1, 1, -w, -3, 0, 1}, {1, -1, w, -3, 0, 1}, {1, 3, -w, 3, 0, 1}, {1, -1, w, 3, 0, 1}});
-    out += "end\n";
-    return out;
+    test::PathDataWriter paths;
+    paths.CarGroup(kRoadStraightId, "rd_straight",
+                   {Car{2, -1, {0, 0, 0}}, Car{1, 0, {0, -l, 0}, 1, 1}, Car{1, 0, {0, l, 0}, 1, 1}});
+    paths.CarGroup(kRoadJunctionId, "rd_junction",
+                   {Car{2, -1, {0, 0, 0}}, Car{1, 0, {-w, 0, 0}, 1, 1}, Car{1, 0, {w, 0, 0}, 1, 1},
+                    Car{1, 0, {0, -w, 0}, 1, 1}, Car{1, 0, {0, w, 0}, 1, 1}});
+    // Corners 0..3 counter-clockwise from the south-west, each linked to the next, then the four
+    // points at the slab's corners where the junctions' corners join them.
+    std::vector<Ped> pavement, crossings;
+    const float cornerX[] = {-1, 1, 1, -1}, cornerY[] = {-1, -1, 1, 1};
+    for (int c = 0; c < 4; ++c) {
+        pavement.push_back(Ped{2, (c + 1) % 4, {cornerX[c] * p, cornerY[c] * p, h}});
+        crossings.push_back(Ped{2, (c + 1) % 4, {cornerX[c] * w, cornerY[c] * w, 0}, true});
+    }
+    for (int c = 0; c < 4; ++c) {
+        pavement.push_back(Ped{1, c, {cornerX[c] * l, cornerY[c] * l, h}});
+        crossings.push_back(Ped{1, c, {cornerX[c] * w, cornerY[c] * w, 0}});
+    }
+    paths.PedGroup(kPavementSlabId, "pv_block", pavement);
+    paths.PedGroup(kRoadJunctionId, "rd_junction", crossings);
+    return paths.Text();
 }
 
 std::string ObjectLine(int id, const std::string& name, const std::string& dictionary, float distance, int flags)
