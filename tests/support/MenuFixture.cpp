@@ -15,6 +15,7 @@
 #include "platform/kit/null/NullDevice.h"
 #include "render/KitHelpers.h"
 #include "render/ScreenSprite.h"
+#include "shell/ShellPlatform.h"
 #include "support/KitOnWindow.h"
 #include "support/PadFixture.h"
 
@@ -53,6 +54,9 @@ void MenuFixture::TearDown()
         DestroyCamera(mCamera);
         mCamera = nullptr;
     }
+    // The menu's display screen asked the shell for the modes of this window's kit; they go
+    // with the kit, as the program's end frees them.
+    FreeVideoModeList();
     StopKitOnWindow(mWindow);
     mAudio.reset();
     CFileAccess::SetUserFilesFolder(nullptr);
