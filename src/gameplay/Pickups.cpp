@@ -24,3 +24,9 @@ void CPickups::DoMoneyEffects(CObject*)
 
 void CPickups::DoMinesEffects(CObject*)
 {}
+
+void CPickups::DropWeaponsOfDeadPed(CPed*)
+{}
+
+void CPickups::DropMoneyOfDeadPed(CPed*)
+{}

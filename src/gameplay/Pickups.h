@@ -2,6 +2,7 @@
 #pragma once
 
 class CObject;
+class CPed;
 
 class CPickups
 {
@@ -20,4 +21,8 @@ public:
     static void DoCollectableEffects(CObject* object);
     static void DoMoneyEffects(CObject* object);
     static void DoMinesEffects(CObject* object);
+    // The weapons and the money a dead ped leaves on the ground. No pickups are made yet, so a
+    // body leaves none.
+    static void DropWeaponsOfDeadPed(CPed* ped);
+    static void DropMoneyOfDeadPed(CPed* ped);
 };

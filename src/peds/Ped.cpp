@@ -176,6 +176,8 @@ void CPed::Initialise()
 void CPed::Shutdown()
 {
     CPedType::Shutdown();
+    for (CVector& offset : sDoorOffsets)
+        offset = CVector();
     gTracedBoneIdModels.reset();
     gTracedPedTypeModels.reset();
     gTracedPersonalityModels.reset();

@@ -601,22 +601,40 @@ public:
     // Idle (state 1, gait still) unless in state 1, 21 or 9; without an ambient action in
     // progress the first idle clip is due 2 to 4 s from now.
     void GoIdle();
+    // State 1: out of the way of a door someone gets out of, the armed idle clip now and then.
     void StepIdle();
+    // State 15: stands still until m_nWaitTime, then takes up what it did.
     void StepWait();
-    // Knocked down (state 36) for the time in ms, with the fall clip blended in.
+    // Knocked down (state 36) with the clip, in control (or, forced, alive); it gets up the time
+    // in ms and the clip's length later (kNoGetUpTime: when something gets it up).
     void StartFall(uint32_t time, int32_t clip, bool force);
+    // State 36: gets up once m_nGetUpTime has passed.
     void StepFall();
+    // Gets up (state 37), also its step: dies with too little health, stays down while a vehicle
+    // lies on it (and is hurt), else plays the get-up clip.
     void SetGetUp();
-    // The fall test: no ground below.
+    // The fall test: no ground within reach below the ped.
     bool HasNothingBelow();
+    // Into free fall (flag B3), out of an attack or a fight.
     void StartFalling();
+    // In the air: the falling clip on a long drop, the landing near the ground.
     void UpdateFalling();
+    // The end of a free fall, with the landing clip of a short or a long drop.
     void Land();
-    // Dies with the clip (state 48).
+    // Dies with the clip (CLIP_NONE for none), blended in at the rate and played at the speed
+    // (state 48); the player who cannot be hurt does not die.
     void SetDying(int32_t clip, float blendDelta, float speed);
-    // Dead (state 49).
+    // Dead (state 49): no collision, no weapon in the hand, the events of a death.
     void BecomeDead();
+    // Jumps (state 35) with the launch clip; nothing seated or facing into a steep slope.
     void SetJump();
+    // Clip end handlers (`data` is the ped): the death clip ended; the launch clip ended (the
+    // take-off, or a cower when something blocks it); the cower of a blocked jump ended; the
+    // player's jump landing ended.
+    static void DyingClipCB(CClipInstance* clip, void* data);
+    static void JumpLaunchCB(CClipInstance* clip, void* data);
+    static void JumpBlockedCB(CClipInstance* clip, void* data);
+    static void JumpLandEndCB(CClipInstance* clip, void* data);
 
     // ---- evasion, chatting and watching (PedEvasion.cpp) --------------------------------------
     // Steps aside from the entity (mode 0 seen, 1 warned, 2 cower): state 31.
@@ -661,12 +679,22 @@ public:
     // The ped stands beside its vehicle, out of its seat, collides again and takes up what it
     // did before.
     static void LeaveVehicleCB(CClipInstance* clip, void* data);
+    // The get-up step: the end of a get-up clip, also run directly. The ped takes up what it did.
+    static void GetUpCB(CClipInstance* clip, void* data);
+    // The end of a landing clip: back in control.
+    static void JumpLandedCB(CClipInstance* clip, void* data);
 
     // ---- vehicle objectives (PedSeekCar.cpp) --------------------------------------------------
     void StepSeekCar();
 
     // ---- door points (PedDoorPoints.cpp) ------------------------------------------------------
+    // The door offset table from the root movement of the door clips of group 0.
     static void InitDoorOffsets();
+    // Where a ped stands at the door (a car component id), in the vehicle's axes, the seat offset
+    // taken `factor` times; the same in the world; the same with factor 1.
+    static CVector GetLocalDoorOffset(const CVehicle* vehicle, int16_t door, float factor);
+    static CVector GetDoorPointForProgress(const CVehicle* vehicle, int16_t door, float factor);
+    static CVector GetDoorPosition(const CVehicle* vehicle, int16_t door);
 
     // ---- comments (PedComments.cpp) -----------------------------------------------------------
     void SpeakComment(int16_t id);
@@ -677,6 +705,8 @@ public:
     // ---- fist fights (PedFight.cpp) -----------------------------------------------------------
     static void LoadFightMoves();
     void StepFight();
+    // Out of a fight (state 17): 0 guard down, 1 walk off, 2 quick guard down.
+    void LeaveFight(int32_t kind);
 
     // ---- damage (PedDamage.cpp) ---------------------------------------------------------------
     // Damage of the kind (18 an explosion, 21 a collision) from the culprit: so far the health goes
@@ -684,6 +714,8 @@ public:
     // 0; the body piece and the side are not used yet. True when the ped died of it (its health
     // went to 0).
     bool InflictDamage(CEntity* culprit, int32_t kind, float amount, int32_t bodyPiece, int32_t direction);
+    // True when the head stands more than `height` above the ped's position (-0.3: not lying).
+    bool IsHeadHigherThan(float height) const;
 
     // ---- impacts (PedImpacts.cpp) -------------------------------------------------------------
     // The ped's reaction to being struck by a vehicle with the collision impulse. So far only a
@@ -696,6 +728,10 @@ public:
     void StepAttack();
     void HoldAimFrame();
     void UpdateDucking();
+    // Ends an attack (state 16).
+    void EndAttack();
+    // Stops aiming the weapon.
+    void ClearAimWeapon();
 
     // ---- leaving vehicles and trains (PedLeaveVehicle.cpp) ------------------------------------
     // Lines the ped up with its train's door.
@@ -727,11 +763,20 @@ private:
     void LeaveBloodTrail();
     // A foot of the walk cycle lands (PedWalk.cpp).
     void Footstep(bool right);
+    // Where a foot steps: 0.2 ahead of the foot frame and 0.1 below it; a bloody footprint there
+    // (PedWalk.cpp).
+    CVector FootPoint(bool right) const;
+    void LeaveBloodyFootprint(const CVector& foot) const;
+    // A vehicle lies on the knocked-down ped (PedIdleFall.cpp).
+    bool IsPinnedByVehicle();
     // The ground part of the collision response: the stored triangle or the probe against the
     // other; true when the probe hit it (PedCollision.cpp).
     bool StandOn(CEntity* other, CColModel& model, bool boat);
 
     static CPedLinks sLinks;
+    // The door offset table (PedDoorPoints.cpp): get-in, low get-in, van, train, jacked and
+    // quick-jacked, zero before InitDoorOffsets and after Shutdown.
+    static CVector sDoorOffsets[6];
 };
 
 // The point a fleeing ped runs from, filled by the state switch before CPed::Flee.

@@ -8,7 +8,7 @@ void CPed::HitByVehicle(CVehicle* vehicle, float)
 {
     if (m_nPedState == PED_FALL || m_nPedState == PED_DYING) {
         if (!m_pCollapseEntity || vehicle->status == 0)
-            m_pCollapseEntity = vehicle;
+            Watch(m_pCollapseEntity, static_cast<CEntity*>(vehicle));  // the get-up step reads it
     }
 }
 

@@ -1,9 +1,11 @@
-// The steps that put a ped into its seat and take it out again. So far the leave-vehicle step:
-// the flee, wander and fight-back reactions after leaving, the free spot beside a car whose exit
-// is blocked and the fall come with the steps that set their flags.
+// The steps that put a ped into its seat and take it out again, and that put it back on its feet.
+// So far the leave-vehicle step, the get-up step and the end of a landing: the flee, wander and
+// fight-back reactions after leaving, the free spot beside a car whose exit is blocked and the fall
+// come with the steps that set their flags.
 #include "peds/Ped.h"
 
 #include "anim/ClipInstance.h"
+#include "anim/ClumpClips.h"
 #include "core/Timer.h"
 #include "vehicles/Vehicle.h"
 
@@ -43,4 +45,35 @@ void CPed::LeaveVehicleCB(CClipInstance* clip, void* data)
     }
     ped->ClearPedFlag(PEDFLAG_G4);
     ped->m_nAppliedGait = GAIT_NONE;
+}
+
+void CPed::GetUpCB(CClipInstance* clip, void* data)
+{
+    CPed* ped = static_cast<CPed*>(data);
+    if (!ped)
+        return;
+    kit::Clump* clump = ped->GetClump();
+    if (ped->m_nPedState == PED_GET_UP && clump)
+        SetClipsBlendDelta(clump, CClipInstance::kPartial, -1000.0f);
+    ped->ClearPedFlag(PEDFLAG_I4);
+    if (clip)
+        clip->blendDelta = -1000.0f;
+    if (ped->m_nPedState == PED_GET_UP)
+        ped->ReturnToStoredState();
+    const bool fleeing = ped->m_nPedState == PED_FLEE_POS || ped->m_nPedState == PED_FLEE_ENTITY;
+    ped->m_nGait = fleeing ? GAIT_RUN : GAIT_STILL;
+    ped->SetMoveAnim();
+    ped->ClearPedFlag(PEDFLAG_E5);
+}
+
+void CPed::JumpLandedCB(CClipInstance* clip, void* data)
+{
+    CPed* ped = static_cast<CPed*>(data);
+    if (!ped)
+        return;
+    if (clip)
+        clip->blendDelta = -1000.0f;
+    ped->ClearPedFlag(PEDFLAG_B4);
+    if (ped->m_nPedState == PED_JUMP)
+        ped->ReturnToStoredState();
 }

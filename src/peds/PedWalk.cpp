@@ -115,10 +115,8 @@ void CPed::UpdateWalkCycle()
     }
 }
 
-void CPed::Footstep(bool right)
+CVector CPed::FootPoint(bool right) const
 {
-    sLinks.QueueAudioEvent(audioEntity, right ? kRightFootstepEvent : kLeftFootstepEvent, 1.0f);
-
     // The foot on the ground; a model without foot frames steps where the ped stands.
     const CClumpBone* bone = m_apBodyParts[right ? PED_BODY_FOOT_R : PED_BODY_FOOT_L];
     CVector foot = matrix.GetPosition();
@@ -126,15 +124,28 @@ void CPed::Footstep(bool right)
         const kit::V3d at = GetFrameWorldMatrix(bone->frame).pos;
         foot = CVector(at.x, at.y, at.z);
     }
-    const CVector& forward = matrix.GetForward();
-    foot += forward * 0.2f;
+    foot += matrix.GetForward() * 0.2f;
     foot.z -= 0.1f;
+    return foot;
+}
 
+void CPed::LeaveBloodyFootprint(const CVector& foot) const
+{
+    const CVector& forward = matrix.GetForward();
+    const CVector& side = matrix.GetRight();
+    CShadows::AddPermanentShadow(SHADOWTYPE_DARK, CShadows::bloodPoolTexture, foot, forward.x * kFootprintLength,
+                                 forward.y * kFootprintLength, side.x * kFootprintWidth, side.y * kFootprintWidth, 255,
+                                 255, 0, 0, 4.0f, kFootprintLife);
+}
+
+void CPed::Footstep(bool right)
+{
+    sLinks.QueueAudioEvent(audioEntity, right ? kRightFootstepEvent : kLeftFootstepEvent, 1.0f);
+
+    const CVector foot = FootPoint(right);
+    const CVector& forward = matrix.GetForward();
     if (TestPedFlag(PEDFLAG_E6)) {
-        const CVector& side = matrix.GetRight();
-        CShadows::AddPermanentShadow(SHADOWTYPE_DARK, CShadows::bloodPoolTexture, foot, forward.x * kFootprintLength,
-                                     forward.y * kFootprintLength, side.x * kFootprintWidth, side.y * kFootprintWidth,
-                                     255, 255, 0, 0, 4.0f, kFootprintLife);
+        LeaveBloodyFootprint(foot);
         if (m_nBloodyFootprints <= kFootprintCost) {
             m_nBloodyFootprints = 0;
             ClearPedFlag(PEDFLAG_E6);

@@ -87,6 +87,7 @@ public:
     float m_fSteerAngle = 0.0f;                  // of the front wheels, radians; below 0 steering right
     float m_fGasPedal = 0.0f;                    // -1 full reverse .. 1 full forward
     bool m_bHandlingFlag80 = false;              // a low car: its peds sit and drive with the low clips
+    bool m_bHandlingFlag20 = false;              // a van: peds get in at its rear doors with the van clips
     bool m_bLawOfficerAboard = false;
     bool m_bRemovalExempt = false;  // area clearing leaves the vehicle
     bool m_bCanBeDamaged = true;    // written on every vehicle by the player state and the scripts

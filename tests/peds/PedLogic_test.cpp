@@ -237,6 +237,8 @@ TEST_F(PedLogicTest, TheStuckCountGoesToFiftyWhileAWalkerHardlyMovesAndThenMakes
 {
     CPed* ped = Civilian();
     ped->m_nGait = ped->m_nAppliedGait = GAIT_RUN;  // running, its clip started
+    ped->m_nPedState = PED_ROAM;                    // an idle ped would stand still
+    ped->SetPedFlag(PEDFLAG_A0);                    // on its feet: it does not fall
     for (int frame = 0; frame < 60; frame++) {
         ped->movedDistance = 0.005f;
         ped->StepLogic();

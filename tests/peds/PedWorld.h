@@ -13,6 +13,7 @@
 #include "anim/ClipInstance.h"
 #include "anim/ClipStore.h"
 #include "anim/ClumpClips.h"
+#include "gameplay/EventList.h"
 #include "loading/DataFileLoader.h"
 #include "loading/HierarchyModelInfo.h"
 #include "peds/PedStats.h"
@@ -68,12 +69,13 @@ protected:
         if (HasFatalFailure())
             return;
         mFolder.MakeFolder("ANIM");
-        const std::vector<uint8_t> clips = WriteClipPackFile(MakePedClipPack());
+        const std::vector<uint8_t> clips = WriteClipPackFile(Clips());
         mFolder.WriteFile("ANIM/PED.IFP", std::string(clips.begin(), clips.end()));
         CClipStore::Init();
         LoadPedModel();
         CClipStore::LoadClipGroups();
         CShadows::Init();
+        CEventList::Initialise();
         CPedStats::Initialise();
         CPed::Initialise();
         PedLinksSeen::Get() = PedLinksSeen();
@@ -94,10 +96,15 @@ protected:
         PedLinksSeen::Get() = PedLinksSeen();
         CPed::Shutdown();
         CPedStats::Shutdown();
+        CEventList::Shutdown();
         CShadows::Shutdown();
         CClipStore::Shutdown();
         PhysicsWorld::TearDown();
     }
+
+    // The ped clip bank the peds play; a fixture may make some of its clips longer or leave some
+    // out.
+    virtual ClipPackFixture Clips() const { return MakePedClipPack(); }
 
     static CPedLinks RecordingLinks()
     {

@@ -184,12 +184,12 @@ ClipTrackFixture PedTrack(const std::string& bone, const std::string& tag, std::
 
 }  // namespace
 
-ClipFixture MakePedClip(const std::string& name)
+ClipFixture MakePedClip(const std::string& name, float length)
 {
     return ClipFixture{name,
-                       {PedTrack("Smid", "KRT0", {PedKey(0.0f), PedKey(0.5f, 0.0f, 0.4f)}),
-                        PedTrack("SHEAD", "KR00", {PedKey(0.0f), PedKey(0.5f, 0.2f)}),
-                        PedTrack("Stail", "KR00", {PedKey(0.0f), PedKey(0.5f)})},
+                       {PedTrack("Smid", "KRT0", {PedKey(0.0f), PedKey(length, 0.0f, 0.4f)}),
+                        PedTrack("SHEAD", "KR00", {PedKey(0.0f), PedKey(length, 0.2f)}),
+                        PedTrack("Stail", "KR00", {PedKey(0.0f), PedKey(length)})},
                        {}};
 }
 

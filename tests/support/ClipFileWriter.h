@@ -54,8 +54,8 @@ std::vector<uint8_t> WriteClipListFile(const std::vector<ClipPackFixture>& packs
                                        std::optional<int32_t> packCount = std::nullopt);
 
 // A clip of the name that moves the mid bone and the head of the ped fixture clump
-// (test::MakePedFixtureClump) over 0.5 s, and a bone the ped does not have.
-ClipFixture MakePedClip(const std::string& name);
+// (test::MakePedFixtureClump) over `length` seconds, and a bone the ped does not have.
+ClipFixture MakePedClip(const std::string& name, float length = 0.5f);
 // The ped's clip bank "ped": every clip the clip groups name, once (names differing only in case
 // are one clip), but `leaveOut`; each a MakePedClip.
 ClipPackFixture MakePedClipPack(const std::string& leaveOut = "");

@@ -1,0 +1,11 @@
+// The clip end handlers of the ped code by number: a replay stores a playing clip's handler as
+// its number and sets the handler back from it. Number 0 stands for no handler; a number whose
+// handler is not built yet holds none either.
+#pragma once
+
+#include <cstdint>
+
+#include "anim/ClipInstance.h"
+
+constexpr int32_t kClipCallbackCount = 30;
+extern const ClipCallback ClipCallbackTable[kClipCallbackCount];
