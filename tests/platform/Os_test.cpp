@@ -7,6 +7,8 @@
 #include "platform/os/Movie.h"
 #include "platform/os/Os.h"
 #include "support/EnvironmentScope.h"
+#include "support/MpegFixture.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -507,4 +509,43 @@ TEST(OsHeadlessRun, TheDebuggersChannelWritesToStandardErrorOnlyWhenAskedTo)
         EXPECT_EQ(testing::internal::GetCapturedStderr(), setting ? "Playback out of sync\n" : "");
         os::Shutdown();
     }
+}
+
+// A movie shows none of the game's frames and its callers wait for its end without waiting, so on
+// the fixed clock each look at the queue while it plays takes a step after the movie is served: a
+// movie of 12 pictures at 25 a second (480 ms) is served at 0, 33, ..., 495 ms and ends at its 16th
+// look, the first past 480 ms; the clock stands still again after it.
+TEST(OsHeadlessRun, AMovieOnTheFixedClockPlaysOneStepForEachLookAtTheQueue)
+{
+    test::TempFolder folder;
+    test::MpegFixtureShape shape;
+    std::string error;
+    ASSERT_TRUE(test::WriteMpegMovie(folder.Path("logo.mpg"), shape, &error)) << error;
+    test::EnvironmentScope settings;
+    settings.Set("KRV3_OS_BACKEND", "null");
+    settings.Set("KRV3_CLOCK_STEP_MS", "33");
+    ASSERT_TRUE(os::Startup());
+    os::CoInitialize();
+    os::Window* window = os::CreateWindow("movie", 64, 48);
+    os::Movie* movie = os::OpenMovie(folder.Path("logo.mpg").c_str());
+    ASSERT_NE(movie, nullptr);
+    os::SetMovieNotifyWindow(movie, window, 1037);
+    ASSERT_TRUE(os::RunMovie(movie));
+    int looks = 0;
+    bool ended = false;
+    while (!ended && looks < 1000) {
+        os::Message message;
+        ++looks;
+        while (os::PeekMessage(message, true))
+            ended = ended || message.message == 1037u;
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(looks, 16);
+    const uint32_t end = os::GetMillisecondTime();
+    os::Message message;
+    os::PeekMessage(message, true);
+    EXPECT_EQ(os::GetMillisecondTime(), end);
+    os::ReleaseMovie(movie);
+    os::CoUninitialize();
+    os::Shutdown();
 }

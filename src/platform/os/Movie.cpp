@@ -65,12 +65,16 @@ MovieState StateOf(MpegMovieState state)
 
 }  // namespace
 
-void ServiceMovies()
+bool ServiceMovies()
 {
+    bool running = false;
     for (const auto& movie : gMovies) {
-        if (movie->player)
+        if (movie->player) {
             movie->player->Service();
+            running = running || (movie->player->State() == MpegMovieState::Running && !movie->player->HasEnded());
+        }
     }
+    return running;
 }
 
 void ResetMovieState()

@@ -457,7 +457,10 @@ void* NativeWindowHandle(Window* window)
 bool PeekMessage(Message& out, bool remove)
 {
     Current().PumpEvents();
-    ServiceMovies();
+    // A movie shows no frame of the game's, and the loop that waits for its end does not wait
+    // either: on the fixed clock each look at the queue while one plays takes a step.
+    if (ServiceMovies() && gState.clockStepMs != 0)
+        gState.clockMicroseconds += uint64_t(gState.clockStepMs) * 1000;
     RunScriptedKeys();
     if (gState.queue.empty() && gState.frameLimit >= 0 && !gState.closeAsked &&
         gState.framesShown >= gState.frameLimit) {

@@ -334,8 +334,9 @@ uint32_t SetErrorMode(uint32_t mode);
 // ---- time -------------------------------------------------------------------------------------
 
 // With KRV3_CLOCK_STEP_MS=n (1 to 1000) set at start-up, every clock below is one fixed clock that
-// starts at 0 and moves only by n ms for each frame shown (NoteFrameShown) and by the timeout of
-// each timed wait (WaitMessage), which then passes at once: a run given the same input reads the
+// starts at 0 and moves only by n ms for each frame shown (NoteFrameShown), for each look at the
+// message queue (PeekMessage) while a movie plays, and by the timeout of each timed wait
+// (WaitMessage), which then passes at once: a run given the same input reads the
 // same times at every point, however fast the machine ran it. The performance counter then
 // counts microseconds.
 //

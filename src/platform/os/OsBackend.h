@@ -97,6 +97,7 @@ void QueueMessage(const Message& message);
 void ResetInputState();
 void ResetMovieState();
 // Lets every playing movie show what is due and report its end; run whenever the queue is read.
-void ServiceMovies();
+// True while a movie of the player runs and has not ended.
+bool ServiceMovies();
 
 }  // namespace os
