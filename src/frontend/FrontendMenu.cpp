@@ -17,6 +17,7 @@
 #include "core/Random.h"
 #include "core/SystemFacts.h"
 #include "core/Timer.h"
+#include "frontend/FrontendMenuShared.h"
 #include "frontend/PlayerSkin.h"
 #include "frontend/TextTable.h"
 #include "loading/DataFileLoader.h"
@@ -29,6 +30,8 @@
 
 CFrontendMenu CFrontendMenu::sMenu;
 CFrontendMenuLinks CFrontendMenu::sLinks;
+
+using namespace menu;
 
 namespace {
 
@@ -43,63 +46,6 @@ struct UnitState
     bool radioPreviewPlaying = false;  // the sound screen's radio preview was started
 };
 UnitState gUnit;
-
-// Sound feedback of the menu: front-end events of the audio.
-void Sound(int32_t event)
-{
-    CGameAudio::QueueFrontEndEvent(event, 0);
-}
-
-uint32_t Now()
-{
-    return CTimer::timeInMillisecondsPauseMode;
-}
-
-// ---- input of this frame ------------------------------------------------------------------------------
-
-bool KeyHeld(int32_t code)
-{
-    return CPad::keyboardNew.Get(code) != 0;
-}
-bool KeyWentDown(int32_t code)
-{
-    return CPad::keyboardNew.Get(code) != 0 && CPad::keyboardOld.Get(code) == 0;
-}
-bool KeyWentUp(int32_t code)
-{
-    return CPad::keyboardNew.Get(code) == 0 && CPad::keyboardOld.Get(code) != 0;
-}
-
-using PadField = int16_t CPadState::*;
-const CPad& Pad0()
-{
-    return CPad::pads[0];
-}
-bool PadHeld(PadField field)
-{
-    return Pad0().NewState.*field != 0;
-}
-bool PadWentDown(PadField field)
-{
-    return Pad0().NewState.*field != 0 && Pad0().OldState.*field == 0;
-}
-bool PadWentUp(PadField field)
-{
-    return Pad0().NewState.*field == 0 && Pad0().OldState.*field != 0;
-}
-
-bool LeftButtonHeld()
-{
-    return CPad::mouseNew.Left != 0;
-}
-bool LeftButtonWentDown()
-{
-    return CPad::mouseNew.Left != 0 && CPad::mouseOld.Left == 0;
-}
-bool LeftButtonWentUp()
-{
-    return CPad::mouseNew.Left == 0 && CPad::mouseOld.Left != 0;
-}
 
 bool KeyIs(const MenuEntry& entry, const char* key)
 {
@@ -198,11 +144,18 @@ CFrontendMenu::CFrontendMenu() = default;
 CFrontendMenu::~CFrontendMenu()
 {
     // The sprites give their textures back with their own destruction; only the list is ours.
-    while (mSkinList) {
-        SkinListEntry* next = mSkinList->next;
-        delete mSkinList;
-        mSkinList = next;
+    FreeSkinList();
+}
+
+void CFrontendMenu::FreeSkinList()
+{
+    CFrontendMenu& m = sMenu;
+    while (m.mSkinList) {
+        SkinListEntry* next = m.mSkinList->next;
+        delete m.mSkinList;
+        m.mSkinList = next;
     }
+    m.mSkinCount = 0;
 }
 
 void CFrontendMenu::Reset()
@@ -311,8 +264,7 @@ void CFrontendMenu::UpdateOpenState()
             Close();
             SaveSettings();
             m.mOpenRequested = m.mCloseRequested = false;
-            m.mCapturingKey = false;
-            m.mCaptureStarted = false;
+            EndKeyCapture();
             CPad::pads[0].Clear(false);
             CPad::pads[1].Clear(false);
             m.mScreen = 0;
@@ -359,7 +311,7 @@ void CFrontendMenu::Process()
         UnloadTextures();
         m.mWorldBehindMenu = false;
         m.mPreviousScreen = m.mScreen = m.mEntry = 0;
-        m.mCapturingKey = false;
+        EndKeyCapture();
     } else {
         LoadTextures();
         if (m.mScreen == 45) {
@@ -404,7 +356,9 @@ void CFrontendMenu::Process()
             }
         }
         HandleInput();
-        // The key capture of the controller pages comes with those pages; no capture starts here.
+        if (m.mCapturingKey && !m.mCaptureStarted)
+            ProcessKeyCapture();
+        m.mCaptureStarted = false;
         if ((m.mScreen == 13 || m.mScreen == 16) && Now() > m.mTimedScreenDeadline) {
             m.mScreen = m.mPreviousScreen;
             m.mEntry = 0;
@@ -497,7 +451,7 @@ bool CFrontendMenu::HandleInput()
     bool select = false;
     bool back = false;
     if (listPage) {
-        HandleListInput();
+        HandleListInput(select, back);
     } else {
         if (KeyWentDown(KEY_DOWN) || stickDown || PadWentDown(&CPadState::DPadDown)) {
             down = true;
@@ -567,7 +521,9 @@ bool CFrontendMenu::HandleInput()
     }
 
     bool result = false;
-    if (select) {
+    if (select && listPage) {
+        SelectOnListPage();
+    } else if (select) {
         if (HighlightedAction() == MENUACTION_RETURN_TRUE)
             result = true;
         // The on/off settings flip for the entry selected, not for one of a screen it led to.
@@ -616,20 +572,6 @@ bool CFrontendMenu::HandleInput()
         }
     }
     return result;
-}
-
-void CFrontendMenu::HandleListInput()
-{
-    CFrontendMenu& m = sMenu;
-    // The lists of these pages come with them; here the pages can only be left, by the back input
-    // or the back button.
-    const bool back = KeyWentDown(KEY_ESC) || PadWentDown(&CPadState::FaceButton1) ||
-                      (LeftButtonWentDown() && m.mHover == HOVER_BACK_BUTTON) ||
-                      ((KeyWentDown(KEY_RETURN) || KeyWentDown(KEY_NUM_ENTER) ||
-                        PadWentDown(&CPadState::FaceButton3)) &&
-                       m.mListFocus == HOVER_BACK_BUTTON);
-    if (back)
-        GoBack(true);
 }
 
 void CFrontendMenu::SelectEntry()
@@ -724,6 +666,10 @@ void CFrontendMenu::DoAction(const MenuEntry& entry)
         break;
     case MENUACTION_CANCEL_SAVE:
         RequestClose();
+        break;
+    case MENUACTION_CAPTURE_KEY:
+        m.mControlBeingRedefined = GetPageFirstAction() + m.mEntry;
+        StartKeyCapture(false);
         break;
     case MENUACTION_REDEFINE_KEYS:
         GoToScreen(55);

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/PadState.h"
 #include "core/RGBA.h"
 #include "render/ScreenSprite.h"
 
@@ -352,6 +353,39 @@ public:
     // Goes to the screen as an entry leading there does (entry 0, the fade starting afresh).
     static void GoToScreen(int32_t screen);
 
+    // ---- the list pages: the skins (screen 54) and the controls (screen 55) ----------------------
+    static constexpr int kListRows = 30;           // rows a list shows at once
+    static constexpr float kScrollTrackTop = 44.0f;     // design y of the scroll track's top
+    static constexpr float kScrollTrackLength = 263.0f;  // design units
+    static int32_t GetListLength() { return sMenu.mListLength; }
+    static int32_t GetListTopRow() { return sMenu.mListTopRow; }
+    static int32_t GetHighlightedRow() { return sMenu.mHighlightedRow; }
+    static int32_t GetScrollOffset() { return sMenu.mScrollOffset; }
+    static int8_t GetListFocus() { return sMenu.mListFocus; }
+    static int32_t GetRedefinitionColumn() { return sMenu.mRedefinitionColumn; }
+    static int32_t GetControlBeingRedefined() { return sMenu.mControlBeingRedefined; }
+    static bool IsCapturingKey() { return sMenu.mCapturingKey; }
+    static const char* GetHighlightedSkin() { return sMenu.mHighlightedSkin; }
+    // The skins of the last list built, the built-in one first; null past the end.
+    static const SkinListEntry* GetSkinListEntry(int32_t index);
+    static int32_t GetSkinCount() { return sMenu.mSkinCount; }
+    // The controller action of a page's first entry (screen 38: 34, 40: 35, else 0) and the
+    // actions it lists (55: 25 with control method 0, 30 with 1; 38: 2; 40: 4; else 0).
+    static int32_t GetPageFirstAction();
+    static int32_t GetPageActionCount();
+    // The cell of the controls page: its action on foot (column 0) or in a car (column 14), or
+    // kNoCell where it does not apply and kCombinedCell for the in-car look behind. Rows past the
+    // control method's (25 with method 0, 30 with 1) have none.
+    static constexpr int32_t kNoCell = -1;
+    static constexpr int32_t kCombinedCell = -2;
+    static int32_t GetRedefineCell(int32_t row, int32_t column);
+    // Stores the key, mouse button or joystick button just taken for the control being redefined
+    // (kind 0 a key, 2 a mouse button, 3 a joystick button) and ends the capture. Esc cancels;
+    // F1, F2, F3, F9, right Alt and the Windows keys are refused, and so is a joystick button for
+    // the combined actions. A key goes to the second keyboard slot when the first holds another
+    // key. The settings file is written whatever came of it.
+    static void CaptureRedefinedKey(int32_t kind);
+
 private:
     CFrontendMenu();
     ~CFrontendMenu();
@@ -372,20 +406,37 @@ private:
     static void StepVideoMode(int32_t direction);
     static void RestoreDefaults();
     static void StopRadioPreview();
-    static void HandleListInput();
+    static void HandleListInput(bool& select, bool& back);
+    static void SelectOnListPage();
+    static void ListStepUp();
+    static void ListStepDown();
+    static void ListPageUp();
+    static void ListPageDown();
+    static void PullHighlightIntoWindow();
+    static void UpdateScrollOffset();
+    static void SetSkinFromHighlight();
+    static void StartKeyCapture(bool clearBindings);
+    static void EndKeyCapture();
+    static void ProcessKeyCapture();
+    static void BuildSkinList();
+    static void FreeSkinList();
     static void UpdateMessage();
     static void ApplyMouseSensitivity(float horizontal);
     static void SetLanguagePending();
     // Drawing.
     static void DrawBackground();
     static void DrawScreen();
+    static void DrawTitle(const char* key);
     static int32_t DrawSlider(float x, float y, float lowest, float highest, float width, float fraction);
     static void DrawMessage();
     static void DrawSkinPage();
+    static void DrawSkinRows(bool pressed);
+    static void DrawScrollBar();
     static void DrawRedefinePage();
-    static void DrawBackButton();
+    static void DrawRedefineList(float x, float y, float rowHeight, int32_t column);
     static void DrawStatsHeader();
     static void DrawPreviousBriefs();
+    static void DrawControlsLegend();
     static void DrawScreenBackground(int32_t screen, const CRGBA& colour);
     static const char16_t* ValueText(const MenuEntry& entry);
 
@@ -476,6 +527,14 @@ private:
     int32_t mMessageScreen = -1;    // the screen and entry the status line last looked at
     int32_t mMessageEntry = -1;
     int32_t mLastDrawnScreen = -1;  // the screen the last drawing showed
+    uint32_t mListStepTime = 0;     // the last step of a list page (the held latches' clock)
+    int32_t mLastDrawnRow = -1;     // the skin row highlighted at the last drawing
+    int32_t mRowUnderCursor = -1;   // the row (and on the controls page the column) under the cursor
+    int32_t mColumnUnderCursor = -1;
+    bool mThumbDragging = false;    // the left button went down on the scroll thumb and is held
+    int32_t mCapturedKey = KEY_NONE;       // what the capture took this frame: a key (1056 none),
+    int32_t mCapturedMouseButton = 0;      // a mouse button (0 none)
+    int32_t mCapturedJoystickButton = 0;   // and a joystick button (0 none)
     char mSkinName[kSkinNameSize] = "$$\"\"";  // the built-in player picture
 
     static CFrontendMenu sMenu;  // the one menu

@@ -16,6 +16,7 @@
 #include "core/Timer.h"
 #include "frontend/Font.h"
 #include "frontend/FrontendMenu.h"
+#include "frontend/FrontendMenuShared.h"
 #include "frontend/Messages.h"
 #include "frontend/PlayerSkin.h"
 #include "frontend/TextTable.h"
@@ -24,25 +25,14 @@
 #include "render/KitHelpers.h"
 #include "save/SaveGame.h"
 
+using namespace menu;
+
 namespace {
 
 // ---- colours --------------------------------------------------------------------------------------------------
 
-constexpr CRGBA kEntryColour(235, 170, 50, 255);
-constexpr CRGBA kHighlightColour(255, 217, 106, 255);
 constexpr CRGBA kUnlitBarColour(185, 120, 0, 255);
 constexpr CRGBA kInGameVideoModeColour(155, 117, 6, 255);
-
-CRGBA WithAlpha(CRGBA colour, int32_t alpha)
-{
-    colour.a = static_cast<uint8_t>(alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha));
-    return colour;
-}
-
-uint32_t Now()
-{
-    return CTimer::timeInMillisecondsPauseMode;
-}
 
 // ---- layout groups --------------------------------------------------------------------------------------------
 
@@ -124,21 +114,6 @@ int32_t BackgroundOf(int32_t screen)
     default:
         return 3;
     }
-}
-
-const char16_t* Text(const char* key)
-{
-    return CTextTable::Get(key);
-}
-
-// 16-bit copies of 8-bit texts, kept until the next call with the same buffer.
-const char16_t* Widened(const char* text, char16_t (&buffer)[256])
-{
-    size_t i = 0;
-    for (; text && text[i] && i + 1 < std::size(buffer); ++i)
-        buffer[i] = static_cast<unsigned char>(text[i]);
-    buffer[i] = 0;
-    return buffer;
 }
 
 // The key of an entry as a string (its field need not end in a NUL).
@@ -326,12 +301,21 @@ static void PrintWithShadow(float x, float y, const char16_t* text, const CRGBA&
     CFont::DrawText(x + CFrontendMenu::ScaleX(1.0f), y + CFrontendMenu::ScaleY(1.0f), text);
 }
 
+void CFrontendMenu::DrawTitle(const char* key)
+{
+    CFont::SetTextColour(CRGBA(0, 0, 0, static_cast<uint8_t>(LimitAlphaByFade(255))));
+    CFont::SetRightJustifyOn();
+    CFont::SetFontStyle(2);
+    CFont::SetTextScale(ScaleX(0.84f), ScaleY(1.6f));
+    CFont::DrawText(ScaleX(640.0f) - ScaleX(35.0f), ScaleY(448.0f) - ScaleY(93.0f), Text(key));
+    CFont::SetRightJustifyOff();
+}
+
 void CFrontendMenu::DrawScreen()
 {
     CFrontendMenu& m = sMenu;
     const MenuScreen& screen = CurrentScreen();
     const float width = ScaleX(640.0f);
-    const float height = ScaleY(448.0f);
 
     CFont::SetBackgroundOff();
     CFont::SetProportionalOn();
@@ -349,12 +333,7 @@ void CFrontendMenu::DrawScreen()
     if (screen.titleKey[0] != 0) {
         char key[9];
         KeyOf(screen.titleKey, key);
-        CFont::SetTextColour(CRGBA(0, 0, 0, static_cast<uint8_t>(LimitAlphaByFade(255))));
-        CFont::SetRightJustifyOn();
-        CFont::SetFontStyle(2);
-        CFont::SetTextScale(ScaleX(0.84f), ScaleY(1.6f));
-        CFont::DrawText(width - ScaleX(35.0f), height - ScaleY(93.0f), Text(key));
-        CFont::SetRightJustifyOff();
+        DrawTitle(key);
         titleShift = 34.0f;
     }
 
@@ -373,6 +352,10 @@ void CFrontendMenu::DrawScreen()
         CFont::SetTextColour(WithAlpha(kEntryColour, LimitAlphaByFade(255)));
         CFont::DrawText(ScaleX(40.0f), ScaleY(60.0f), Text(key));
     }
+
+    // The console controller pages list their actions' bindings beside the entries.
+    if (m.mScreen >= 36 && m.mScreen <= 40)
+        DrawRedefineList(ScaleX(350.0f), ScaleY(group.firstRow + titleShift), ScaleY(group.rowHeight), -1);
 
     CFont::SetFontStyle(group.style);
     CFont::SetTextScale(ScaleX(group.scaleX), ScaleY(group.scaleY));
@@ -701,55 +684,6 @@ void CFrontendMenu::DrawMessageBox(const char* key)
 }
 
 // ---- the pages with lists and the pages with content --------------------------------------------------------
-
-// The title, the panel and the back button of the two list pages; their lists come with them.
-static void DrawListPageFrame(const char* title)
-{
-    const float width = CFrontendMenu::ScaleX(640.0f);
-    const float height = CFrontendMenu::ScaleY(448.0f);
-    CFont::SetTextColour(CRGBA(0, 0, 0, static_cast<uint8_t>(CFrontendMenu::LimitAlphaByFade(255))));
-    CFont::SetRightJustifyOn();
-    CFont::SetFontStyle(2);
-    CFont::SetTextScale(CFrontendMenu::ScaleX(0.84f), CFrontendMenu::ScaleY(1.6f));
-    CFont::DrawText(width - CFrontendMenu::ScaleX(35.0f), height - CFrontendMenu::ScaleY(93.0f), Text(title));
-    CFont::SetRightJustifyOff();
-}
-
-void CFrontendMenu::DrawSkinPage()
-{
-    DrawListPageFrame("FET_PS");
-    DrawBackButton();
-    CPlayerSkin::DrawPreview();
-}
-
-void CFrontendMenu::DrawRedefinePage()
-{
-    DrawListPageFrame(sMenu.mControlMethod == 1 ? "FET_CTI" : "FET_STI");
-    DrawBackButton();
-}
-
-void CFrontendMenu::DrawBackButton()
-{
-    CFrontendMenu& m = sMenu;
-    const float width = ScaleX(640.0f);
-    const float height = ScaleY(448.0f);
-    // The button sits at the bottom right, under the pages' panel.
-    const float left = width - ScaleX(150.0f);
-    const float top = height - ScaleY(118.0f);
-    const float right = width - ScaleX(36.0f);
-    const float bottom = height - ScaleY(96.0f);
-    const bool over = IsCursorInRect(left, right, top, bottom);
-    if (over && m.mHover != HOVER_BACK_BUTTON)
-        CGameAudio::QueueFrontEndEvent(EvMenuMove, 0);
-    m.mHover = over ? HOVER_BACK_BUTTON : HOVER_NOTHING;
-    const bool lit = over || m.mListFocus == HOVER_BACK_BUTTON;
-    CFont::SetRightJustifyOn();
-    CFont::SetFontStyle(2);
-    CFont::SetTextScale(ScaleX(0.55f), ScaleY(0.8f));
-    CFont::SetTextColour(WithAlpha(lit ? kHighlightColour : kEntryColour, LimitAlphaByFade(255)));
-    CFont::DrawText(right, top, Text("FEDS_TB"));
-    CFont::SetRightJustifyOff();
-}
 
 // The statistics come with the game's statistics; the page shows its title alone until then.
 void CFrontendMenu::DrawStatsHeader()

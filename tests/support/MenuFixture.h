@@ -55,6 +55,7 @@ protected:
     static void MouseTo(int32_t x, int32_t y);
     // The left button as the next frames see it; a wheel turn lasts one frame.
     void SetLeftButton(bool down) { mMouse.Left = down ? 1 : 0; }
+    void SetMouseButton(uint8_t CMouseState::*button, bool down) { mMouse.*button = down ? 1 : 0; }
     void TurnWheel(int direction);
     void SetPadButton(int16_t CPadState::*button, bool down);
 

@@ -443,6 +443,15 @@ bool ListFolder(const char* path, std::vector<std::string>& names)
     return false;
 }
 
+bool GetFileWriteTime(const char* path, int64_t& seconds)
+{
+    struct stat info;
+    if (!path || ::stat(ResolvePath(path).c_str(), &info) != 0)
+        return false;
+    seconds = static_cast<int64_t>(info.st_mtime);
+    return true;
+}
+
 bool IsSymbolicLink(const char* path)
 {
     struct stat info;

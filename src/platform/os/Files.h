@@ -55,6 +55,10 @@ bool GetFileError(File* file);
 // Whether the file is a regular file (not a folder, a device or a pipe); false for a null file.
 bool IsRegularFile(File* file);
 
+// When the (resolved) file was last written, in seconds since the start of 1970 (UTC). False when
+// it cannot be told.
+bool GetFileWriteTime(const char* path, int64_t& seconds);
+
 // Gives the file `from` the name `to`, replacing a file of that name at once (a reader sees the
 // old file or the new one, never a mixture). False when it cannot.
 bool RenameFile(const char* from, const char* to);

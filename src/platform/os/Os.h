@@ -370,6 +370,11 @@ struct LocalTime
 bool GetLocalTime(LocalTime& time);
 // The null backend's local time from now on; null takes it away again.
 void SetNullLocalTime(const LocalTime* time);
+// The date of a moment (seconds since the start of 1970, UTC) in the local time zone, written in
+// the user's short date form: that of the locale LC_ALL, LC_TIME or LANG names (the first set),
+// or of the "C" locale when none is set or the named one is not installed. Empty when the moment
+// cannot be converted.
+std::string FormatShortDate(int64_t seconds);
 
 // ---- system facts -----------------------------------------------------------------------------
 

@@ -1,7 +1,9 @@
 // The system's facts as the game asks for them: language identifiers from the environment's
-// locale, the memory figures, and the user's documents folder.
+// locale, short dates in the user's locale, the memory figures, and the user's documents folder.
+#include <locale.h>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
+#include <time.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -167,6 +169,30 @@ uint16_t GetUserDefaultLangId()
 uint16_t GetKeyboardLayoutLangId()
 {
     return LangIdFromEnvironment({"LC_ALL", "LC_MESSAGES", "LANG"});
+}
+
+std::string FormatShortDate(int64_t seconds)
+{
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) {
+            name = value;
+            break;
+        }
+    }
+    locale_t locale = name ? newlocale(LC_TIME_MASK, name, locale_t(0)) : locale_t(0);
+    if (!locale)
+        locale = newlocale(LC_TIME_MASK, "C", locale_t(0));
+    const time_t moment = static_cast<time_t>(seconds);
+    struct tm local
+    {};
+    char text[64] = {};
+    if (locale && localtime_r(&moment, &local) && strftime_l(text, sizeof text, "%x", &local, locale) == 0)
+        text[0] = '\0';
+    if (locale)
+        freelocale(locale);
+    return text;
 }
 
 MemoryStatus GetMemoryStatus()
