@@ -9,6 +9,8 @@
 #include "core/Random.h"
 #include "core/Timer.h"
 #include "frontend/FrontendMenu.h"
+#include "gameplay/Garage.h"
+#include "gameplay/Garages.h"
 #include "peds/Ped.h"
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
@@ -272,6 +274,10 @@ void CCamera::Process()
     if (!views[1].targetEntity)
         views[1].targetEntity = targetEntity;
 
+    // The garage the player stands or sits in this frame, as the garages found it.
+    currentGarage = CGarages::GetPlayerGarage();
+    garageDoorClosed = currentGarage && (currentGarage->doorState == GarageDoorState::Closed ||
+                                         currentGarage->doorState == GarageDoorState::ClosedOnCar);
     ChooseMode();
 
     if (screenFadeRunning)

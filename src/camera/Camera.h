@@ -153,8 +153,8 @@ struct CCameraState
     float crosshairX = 0.0f;  // crosshair position as fractions of the screen width and height
     float crosshairY = 0.0f;
     CCameraView views[kViews];  // 0 and 1 the game pair, 2 the debug view
-    CGarage* currentGarage = nullptr;
-    int32_t garageDoorClosed = 0;
+    CGarage* currentGarage = nullptr;  // the garage the player is in, from the garages' frame
+    int32_t garageDoorClosed = 0;      // 1 while that garage's door is shut
     int16_t aimModeRequest = 0;
     int16_t aimZoomMin = 0;
     int16_t aimZoomMax = 0;

@@ -10,6 +10,7 @@
 #include "core/Pad.h"
 #include "core/Timer.h"
 #include "frontend/FrontendMenu.h"
+#include "gameplay/Garage.h"
 #include "gameplay/Garages.h"
 #include "loading/ModelInfo.h"
 #include "peds/Ped.h"
@@ -144,19 +145,33 @@ void CCamera::ChooseGarageView(int16_t& wanted, bool onFoot)
     }
 
     const bool held = followsPlayer || (!onFoot && controllerKind == 2);
-    // Garages themselves are not in the city yet; inside a 0x02 zone on foot the view stands 3.75
-    // from the zone's centre on the side of the ped.
-    if (!garageViewPlaced && held && zone && !currentGarage) {
-        const CVector centre((zone->minX + zone->maxX) * 0.5f, (zone->minY + zone->maxY) * 0.5f,
+    // The view stands outside the garage's door looking in: 13 from the box's middle towards its
+    // first door (towards the target without one); inside a 0x02 zone on foot, without a garage,
+    // 3.75 from the zone's middle on the side of the ped.
+    if (!garageViewPlaced && held && (currentGarage || zone)) {
+        CVector centre;
+        CVector toward;
+        float reach = 13.0f;
+        float top = 0.0f;
+        if (const CGarage* garage = currentGarage) {
+            centre = CVector(garage->CentreX(), garage->CentreY(), (garage->z1 + garage->z2) * 0.5f);
+            toward = garage->door1 ? CVector(garage->door1X - centre.x, garage->door1Y - centre.y, 0.0f)
+                                   : CVector(target.x - centre.x, target.y - centre.y, 0.0f);
+            top = garage->z2;
+        } else {
+            centre = CVector((zone->minX + zone->maxX) * 0.5f, (zone->minY + zone->maxY) * 0.5f,
                              (zone->minZ + zone->maxZ) * 0.5f);
-        CVector toward(target.x - centre.x, target.y - centre.y, 0.0f);
+            toward = CVector(target.x - centre.x, target.y - centre.y, 0.0f);
+            reach = 3.75f;
+            top = zone->maxZ;
+        }
         toward.Normalise();
-        CVector source = centre + 3.75f * toward;
+        CVector source = centre + reach * toward;
         bool found = false;
         const float ground = FindGroundZFor3DCoord(target.x, target.y, target.z, &found);
         source.z = found ? ground + 3.1f : target.z - 0.2f;
-        if (pedZoomLevel == 4.0f)
-            source.z = std::fmin(target.z + 2.1f, zone->maxZ);
+        if (onFoot && pedZoomLevel == 4.0f)
+            source.z = std::fmin(target.z + 2.1f, top);
         SetFixedView(source, CVector());
         garageViewPlaced = 1;
     }

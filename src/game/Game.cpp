@@ -469,6 +469,11 @@ CVector CameraPosition()
     return TheCamera.GetPosition();
 }
 
+void PlaceCameraBehindPlayer()
+{
+    TheCamera.PlaceBehindPlayer();
+}
+
 int16_t ActiveCameraMode()
 {
     return TheCamera.GetActiveView().mode;
@@ -743,6 +748,17 @@ void CGame::ConnectLinks()
     explosions.getCameraPosition = CameraPosition;
     explosions.startCameraShakeAtPoint = StartCameraShakeAtPoint;
     CExplosion::SetLinks(explosions);
+    // The garages' doors and shops are heard through the audio and swing the camera behind the
+    // player at an export garage.
+    CGaragesLinks garages;
+    garages.createAudioEntity = CGameAudio::CreateEntity;
+    garages.setAudioEntityActive = CGameAudio::SetEntityActive;
+    garages.destroyAudioEntity = CGameAudio::DestroyEntity;
+    garages.queueAudioEvent = CGameAudio::QueueEvent;
+    garages.queueFrontEndEvent = CGameAudio::QueueFrontEndEvent;
+    garages.getCameraPosition = CameraPosition;
+    garages.placeCameraBehindPlayer = PlaceCameraBehindPlayer;
+    CGarages::SetLinks(garages);
     CStatsLinks stats;
     stats.getText = &CTextTable::Get;
     CStats::SetLinks(stats);
@@ -782,6 +798,7 @@ void CGame::DisconnectLinks()
     CWantedLevel::SetLinks(CWantedLevelLinks{});
     CWeapon::SetLinks(CWeaponLinks{});
     CExplosion::SetLinks(CExplosionLinks{});
+    CGarages::SetLinks(CGaragesLinks{});
     CStats::SetLinks(CStatsLinks{});
     CPlayerState::SetLinks(CPlayerStateLinks{});
     CPathGraph::SetLinks(CPathGraphLinks{});

@@ -361,7 +361,8 @@ void CGame::Process()
     CInjuredPeds::Update();
     CDeliveryRun::Update();
     CPickups::Update();
-    CGarages::Update();
+    if (CReplay::Mode != CReplay::MODE_PLAYBACK)
+        CGarages::Update();
     CLitter::Update();
     CSpecialEffects::Update();
     CTimeCycle::Update();

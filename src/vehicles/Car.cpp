@@ -20,5 +20,12 @@ void CCar::MoveTo(float x, float y, float z)
     CWorld::AddEntity(this);
 }
 
+void CCar::Fix()
+{
+    const float grip = m_damageState.m_fBurstTyreGrip;
+    m_damageState.Reset();
+    m_damageState.m_fBurstTyreGrip = grip;
+}
+
 void CCar::BumpCarsOverPed(CPed*)
 {}

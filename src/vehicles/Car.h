@@ -20,12 +20,17 @@ public:
     float m_fWindowOpenLeft = 0.0f;
     float m_fWindowOpenRight = 0.0f;
     CEntity* m_pFireCulprit = nullptr;  // who is blamed for the car's damage and fire (watched)
+    float m_fBurnTimer = 0.0f;          // ms the car has been burning
+    bool m_bGarageFlag5 = false;        // the respray keeps the car's colours
 
     CCar(int32_t modelIndex, uint8_t creationType);
 
     // Out of the world, level and facing north at the point, at rest with its wheels let down,
     // back into the world.
     void MoveTo(float x, float y, float z) override;
+
+    // The damage record cleared (a respray); the burst tyres keep their grip.
+    void Fix();
 
     // The cars whose wheels roll over the dead ped get a bump; car collisions are not built yet,
     // so no car is bumped.

@@ -5,11 +5,13 @@
 #include "loading/ModelInfoStore.h"
 #include "loading/VehicleModelInfo.h"
 #include "peds/Ped.h"
+#include "peds/Population.h"
 #include "vehicles/Boat.h"
 #include "vehicles/Car.h"
 #include "vehicles/HandlingTable.h"
 #include "vehicles/Train.h"
 #include "world/EntityWatchPool.h"
+#include "world/World.h"
 
 CVehicle::CVehicle(uint8_t creationType) : m_nCreationType(creationType)
 {
@@ -107,6 +109,18 @@ bool CVehicle::IsRemovable() const
             return false;
     }
     return true;
+}
+
+void CVehicle::DestroyWithOccupants(CVehicle* vehicle)
+{
+    if (CPed* driver = vehicle->m_pDriver)
+        CPopulation::RemovePed(driver);
+    for (CPed* passenger : vehicle->m_apPassengers) {
+        if (passenger)
+            CPopulation::RemovePed(passenger);
+    }
+    CWorld::RemoveEntity(vehicle);
+    delete vehicle;
 }
 
 void CVehicle::ForgetPed(CEntity*)

@@ -71,6 +71,9 @@ public:
     int32_t m_nDoorLock = CARLOCK_UNLOCKED;     // CarDoorLock
     uint8_t m_nPrimaryColour = 0;               // body colours: indices into the car colour table
     uint8_t m_nSecondaryColour = 0;
+    uint8_t m_nExtraComponent1 = 255;           // the optional extras of the model fitted; 255 none
+    uint8_t m_nExtraComponent2 = 255;
+    uint8_t m_nRadioStation = 0;
     CEntity* m_pGroundEntity = nullptr;  // the building found under the wheels, or null
     // Set by the collision step before its last test; the car's own step reads and clears it.
     bool m_bCollisionProcessed = false;
@@ -94,6 +97,9 @@ public:
     bool m_bUsePlayerColModel = false;  // collides with the player's borrowed collision model
     bool m_bRemoteControlled = false;   // the player drives it by remote control
     bool m_bPlayerCannotLeave = false;  // the enter/leave button does not take the player out
+    bool m_bFirstEntryBonus = true;     // the player has not yet got in
+    bool m_bScriptFlag0 = false;        // set by scripts; the garages leave such a car where it is
+    bool m_bGarageFlag = false;         // set on a car a garage built again from its store
     float m_fHealth = 1000.0f;          // a vehicle at 0 blows up; cars burn below 250
     CFire* m_pFire = nullptr;       // the fire burning on the vehicle, or none
     uint16_t m_nBlowUpTimer = 0;    // ms until it blows up; 0 none
@@ -117,6 +123,9 @@ public:
     void ExtinguishCarFire();
     // False while a mission ped drives or rides in it, and for creation types 2 and 4.
     bool IsRemovable() const;
+    // Takes the vehicle out of the world and deletes it with its driver and passengers (all 8
+    // seats), each removed and deleted first, so that no ped is left in a freed vehicle.
+    static void DestroyWithOccupants(CVehicle* vehicle);
     // Before an entity is deleted: the vehicle forgets the ped; the base keeps no ped but its
     // occupants, which their own removal takes care of.
     virtual void ForgetPed(CEntity* ped);
