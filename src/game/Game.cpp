@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "anim/ClipStore.h"
+#include "audio/AudioScriptObject.h"
 #include "audio/GameAudio.h"
 #include "camera/Camera.h"
 #include "core/Clock.h"
@@ -740,6 +741,7 @@ void CGame::ConnectLinks()
     weapons.kickCameraAim = KickCameraAim;
     weapons.startCameraShake = StartCameraShake;
     weapons.queueAudioEvent = &CGameAudio::QueueEvent;
+    weapons.playScriptSoundAt = PlayScriptSoundAt;
     CWeapon::SetLinks(weapons);
     CExplosionLinks explosions;
     explosions.createAudioEntity = CGameAudio::CreateEntity;

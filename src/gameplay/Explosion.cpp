@@ -7,6 +7,7 @@
 #include "core/Pad.h"
 #include "core/Random.h"
 #include "core/Timer.h"
+#include "gameplay/CombatHelpers.h"
 #include "gameplay/EventList.h"
 #include "gameplay/Fires.h"
 #include "peds/Ped.h"
@@ -26,6 +27,11 @@
 CExplosion CExplosion::sExplosions[kNumExplosions];
 int32_t CExplosion::sAudioEntity = CExplosion::kNoAudioEntity;
 CExplosionLinks CExplosion::sLinks;
+
+using combat::AsPed;
+using combat::AsVehicle;
+using combat::RandomFraction;
+using combat::Watch;
 
 namespace {
 
@@ -69,22 +75,10 @@ constexpr int32_t kBikeEngineComponent = 3;
 // The coronas' ids: small numbers, below any address an owner's id is made of.
 constexpr uintptr_t kCoronaIdBase = 0x2000;
 
-float RandomFraction()
-{
-    return static_cast<float>(GetRandomNumber()) / 32768.0f;
-}
-
 // ((random & 255) - 128), the spread of the explosions' particles.
 float RandomSpread()
 {
     return static_cast<float>((GetRandomNumber() & 255) - 128);
-}
-
-void Watch(CEntity* entity, CEntity*& variable)
-{
-    variable = entity;
-    if (entity)
-        entity->WatchPointer(&variable);
 }
 
 void Free(CExplosion& explosion)
@@ -92,16 +86,6 @@ void Free(CExplosion& explosion)
     explosion.counter = 0;
     explosion.creator = nullptr;
     explosion.victim = nullptr;
-}
-
-CPed* AsPed(CEntity* entity)
-{
-    return entity && entity->type == ENTITY_TYPE_PED ? static_cast<CPed*>(entity) : nullptr;
-}
-
-CVehicle* AsVehicle(CEntity* entity)
-{
-    return entity && entity->type == ENTITY_TYPE_VEHICLE ? static_cast<CVehicle*>(entity) : nullptr;
 }
 
 // Where the victim's effects go: the victim, or the centre when there is none (a script's car

@@ -5,6 +5,7 @@
 #include "core/Random.h"
 #include "core/Timer.h"
 #include "core/Vector2D.h"
+#include "gameplay/CombatHelpers.h"
 #include "gameplay/EventList.h"
 #include "gameplay/WeaponInfo.h"
 #include "loading/ModelInfoStore.h"
@@ -20,6 +21,11 @@
 
 int32_t CFires::count = 0;
 CFire CFires::fires[kNumFires];
+
+using combat::AsPed;
+using combat::AsVehicle;
+using combat::RandomFraction;
+using combat::Watch;
 
 namespace {
 
@@ -43,32 +49,10 @@ constexpr ParticleType kParticleCarFlameSmoke = 50;
 // The glow shadows' ids: small numbers, below any address an owner's id is made of.
 constexpr uintptr_t kShadowIdBase = 0x2100;
 
-float RandomFraction()
-{
-    return static_cast<float>(GetRandomNumber()) / 32768.0f;
-}
-
-CPed* AsPed(CEntity* entity)
-{
-    return entity && entity->type == ENTITY_TYPE_PED ? static_cast<CPed*>(entity) : nullptr;
-}
-
-CVehicle* AsVehicle(CEntity* entity)
-{
-    return entity && entity->type == ENTITY_TYPE_VEHICLE ? static_cast<CVehicle*>(entity) : nullptr;
-}
-
 CCar* AsCar(CEntity* entity)
 {
     CVehicle* vehicle = AsVehicle(entity);
     return vehicle && vehicle->m_nVehicleKind == VEHICLE_KIND_CAR ? static_cast<CCar*>(vehicle) : nullptr;
-}
-
-void Watch(CEntity* entity, CEntity*& variable)
-{
-    variable = entity;
-    if (entity)
-        entity->WatchPointer(&variable);
 }
 
 float DistanceAcross(const CFire& fire, float x, float y)

@@ -16,6 +16,7 @@
 #include "gameplay/ShotInfo.h"
 #include "gameplay/Stats.h"
 #include "gameplay/WeaponInfo.h"
+#include "gameplay/CombatHelpers.h"
 #include "peds/Ped.h"
 #include "peds/PlayerPed.h"
 #include "platform/kit/Clump.h"
@@ -28,6 +29,12 @@
 
 uint8_t CWeapon::moonSizeFlag = 0;
 CWeaponLinks CWeapon::sLinks;
+
+using combat::AsPed;
+using combat::HeadingDirection;
+using combat::HeadingOf;
+using combat::IsPlayerPed;
+using combat::TargetOf;
 
 namespace {
 
@@ -53,36 +60,6 @@ constexpr int32_t kRightFrontDoor = 3;
 
 constexpr int32_t kParticleFlame = 11;
 constexpr int32_t kParticleSpark = 0;
-
-CPed* AsPed(CEntity* entity)
-{
-    return entity && entity->type == ENTITY_TYPE_PED ? static_cast<CPed*>(entity) : nullptr;
-}
-
-bool IsPlayerPed(const CEntity* entity)
-{
-    return entity && entity->type == ENTITY_TYPE_PED && static_cast<const CPed*>(entity)->IsPlayer();
-}
-
-// The entity's heading: the angle of its forward axis, 0 along +y, growing toward -x.
-float HeadingOf(const CEntity& entity)
-{
-    const CVector& forward = entity.matrix.GetForward();
-    return std::atan2(-forward.x, forward.y);
-}
-
-CVector HeadingDirection(float heading)
-{
-    return CVector(-std::sin(heading), std::cos(heading), 0.0f);
-}
-
-// The ped's target entity, at which it aims its attacks (its seek entity); null for a shooter that
-// is no ped.
-CEntity* TargetOf(CEntity* shooter)
-{
-    const CPed* ped = AsPed(shooter);
-    return ped ? ped->m_pSeekEntity : nullptr;
-}
 
 // The weapon views of the camera, in which the player aims rockets and sniper shots.
 bool IsWeaponView(int16_t mode)
@@ -113,10 +90,16 @@ bool PassedThisFrame(uint32_t timer, uint32_t lead)
     return moment > CTimer::previousTimeInMilliseconds && moment <= CTimer::timeInMilliseconds;
 }
 
-void ShakePadAt(const CVector& point)
+}  // namespace
+
+// Pad 0 shakes 240 ms at strength 128 near the shooter.
+void CWeapon::ShakePadAt(const CEntity& shooter)
 {
-    CPad::ForIndex(0)->StartShakeIfNear(240, 128, point.x, point.y, point.z);
+    const CVector& at = shooter.matrix.GetPosition();
+    CPad::ForIndex(0)->StartShakeIfNear(240, 128, at.x, at.y, at.z);
 }
+
+namespace {
 
 // The throw power of a Molotov or a grenade: the player's throw charge, or by the distance to a
 // ped's target.
@@ -146,6 +129,7 @@ void CWeapon::InitialiseWeapons()
     CProjectileInfo::Initialise();
     CBulletInfo::Initialise();
     moonSizeFlag = 0;
+    ResetMuzzleMemory();
 }
 
 void CWeapon::ShutdownWeapons()
@@ -156,6 +140,7 @@ void CWeapon::ShutdownWeapons()
     CProjectileInfo::Shutdown();
     CBulletInfo::Shutdown();
     moonSizeFlag = 0;
+    ResetMuzzleMemory();
 }
 
 void CWeapon::UpdateWeapons()
@@ -555,7 +540,7 @@ bool CWeapon::FireSniper(CEntity* shooter)
     CBulletInfo::AddBullet(shooter, type, source, front * 16.0f);
     if (IsPlayerPed(shooter)) {
         CStats::bulletsFired++;
-        ShakePadAt(shooter->matrix.GetPosition());
+        ShakePadAt(*shooter);
         sLinks.startCameraShake(0.2f);
     }
     return true;
@@ -573,11 +558,7 @@ bool CWeapon::FireM16FirstPerson(CEntity* shooter)
 
     CCollisionPoint point;
     CEntity* hit = nullptr;
-    CWorld::sIgnoredEntity = shooter;
-    CWorld::sIncludeDeadPeds = true;
-    CastFireLine(start, end, point, hit);
-    CWorld::sIgnoredEntity = nullptr;
-    CWorld::sIncludeDeadPeds = false;
+    CastFireLine(start, end, point, hit, shooter, true);
 
     CVector heading(front.x, front.y, 0.0f);
     heading.Normalise();
@@ -590,7 +571,7 @@ bool CWeapon::FireM16FirstPerson(CEntity* shooter)
     }
 
     if (IsPlayerPed(shooter)) {
-        ShakePadAt(shooter->matrix.GetPosition());
+        ShakePadAt(*shooter);
         const float kick = type == WEAPONTYPE_M16 ? 0.0003f : 0.0001f;
         const float alpha = static_cast<float>((GetRandomNumber() & 127) - 64) * kick;
         const float beta = static_cast<float>((GetRandomNumber() & 127) - 64) * kick;
@@ -599,19 +580,8 @@ bool CWeapon::FireM16FirstPerson(CEntity* shooter)
     return true;
 }
 
-// ---- the routines that hit at once ----------------------------------------------------------------
-// The swing's reach, the instant hit's line, the shotgun's pellets, the drive-by's line and the
-// impact of a line come with the melee and instant-hit fire; until then every shot misses.
-
-bool CWeapon::FireMelee(CEntity*, const CVector&)
-{
-    return true;
-}
-
-bool CWeapon::FireInstantHit(CEntity*, const CVector&)
-{
-    return true;
-}
+// ---- the shotgun and the drive-by -------------------------------------------------------------------
+// The shotgun's pellets and the drive-by's line come with the vehicle guns; until then they miss.
 
 bool CWeapon::FireShotgun(CEntity*, const CVector&)
 {
@@ -623,14 +593,14 @@ bool CWeapon::FireFromCar(CVehicle*, bool)
     return true;
 }
 
-bool CWeapon::CastFireLine(const CVector& start, const CVector& end, CCollisionPoint& point, CEntity*& entity)
+bool CWeapon::CastFireLine(const CVector& start, const CVector& end, CCollisionPoint& point, CEntity*& entity,
+                           CEntity* ignored, bool deadPeds)
 {
-    return CWorld::CastLine(start, end, point, entity, true, true, true, true, true, true, false);
+    CWorld::sIgnoredEntity = ignored;
+    CWorld::sIncludeDeadPeds = deadPeds;
+    const bool hit = CWorld::CastLine(start, end, point, entity, true, true, true, true, true, true, false);
+    CWorld::sIgnoredEntity = nullptr;
+    CWorld::sIncludeDeadPeds = false;
+    return hit;
 }
 
-void CWeapon::DoBulletImpact(CEntity*, CEntity*, const CVector&, const CVector&, const CCollisionPoint&, float,
-                             float)
-{}
-
-void CWeapon::BlowUpExplosiveObject(CEntity*)
-{}

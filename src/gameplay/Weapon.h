@@ -14,7 +14,7 @@ struct CCollisionPoint;
 
 // What the weapons ask of the camera and the audio, which stand above them. The game sets them at
 // start-up; unset, the camera is the on-foot following view at the origin looking along +y, never
-// locked on and never looking aside, shakes nothing, and no sound is queued.
+// locked on and never looking aside, shakes nothing, and no sound is queued or played.
 struct CWeaponLinks
 {
     // The active camera view: its mode (CameraMode), whether it looks left or right this frame,
@@ -41,6 +41,9 @@ struct CWeaponLinks
     void (*startCameraShake)(float strength) = [](float) {};
     // A sound event (0..165) with its parameter on an audio entity; negative handles are none.
     void (*queueAudioEvent)(int32_t handle, int32_t event, float parameter) = [](int32_t, int32_t, float) {};
+    // A script sound (106 a bullet into a building, 107 an object, 108 a dummy) plays once at the
+    // point.
+    void (*playScriptSoundAt)(int32_t sound, const CVector& position) = [](int32_t, const CVector&) {};
 };
 
 // eWeaponState: where a slot stands.
@@ -112,7 +115,11 @@ public:
     static void UpdatePlayerDriveBy(CCar* automobile);
 
     // ---- the fire routines ----------------------------------------------------------------------
+    // A swing at the fire point: every ped of the shooter's nearby-ped list within the weapon's
+    // reach is hit (WeaponHits.cpp). True.
     bool FireMelee(CEntity* shooter, const CVector& firePoint);
+    // A shot along the line of the shooter's aim, with its muzzle effects and its impact; false,
+    // with nothing fired, when the line meets the shooter's leader (WeaponHits.cpp).
     bool FireInstantHit(CEntity* shooter, const CVector& firePoint);
     bool FireShotgun(CEntity* shooter, const CVector& firePoint);
     bool FireFromCar(CVehicle* vehicle, bool leftSide);
@@ -129,18 +136,43 @@ public:
     bool FireM16FirstPerson(CEntity* shooter);
 
     // ---- the line of a shot ---------------------------------------------------------------------
-    // The world's line test of a shot over every entity kind, see-through surfaces skipped.
-    static bool CastFireLine(const CVector& start, const CVector& end, CCollisionPoint& point, CEntity*& entity);
-    // What a shot's line did where it ended.
+    // The world's line test of a shot over every entity kind, see-through surfaces skipped, with
+    // the entity it leaves out and whether dead peds stand in its way; the world forgets both
+    // again after the test.
+    static bool CastFireLine(const CVector& start, const CVector& end, CCollisionPoint& point, CEntity*& entity,
+                             CEntity* ignored = nullptr, bool deadPeds = false);
+    // What a shot's line did where it ended (at `point` on `hitEntity`, or nothing hit): the trace,
+    // the ped's reaction, damage, event and blood, the vehicle's damage, the object pushed, the
+    // sparks, the sound of what was hit, the player's pad and an explosive prop set off.
     void DoBulletImpact(CEntity* shooter, CEntity* hitEntity, const CVector& start, const CVector& end,
                         const CCollisionPoint& point, float headingX, float headingY);
-    // An explosive prop that was hit goes off; none is explosive yet, so nothing goes off.
+    // An AI shot along the heading rises or falls to pass 0.3 above the nearest vehicle or ped
+    // ahead of the shooter within its range (nothing for a ped that ducks to shoot).
+    static void AutoAimVertical(CEntity* shooter, const CVector& start, CVector& end);
+    // Now and then a ped by the line of fire (the box of the two points grown by 2.0) gets out of
+    // the shooter's way.
+    static void WarnPedsNearLine(CEntity* shooter, const CVector& start, const CVector& end);
+    // A barrel or petrol pump that was hit and has not gone off yet goes off (an explosion of
+    // kind 7 after 100 ms) and is thrown up.
     static void BlowUpExplosiveObject(CEntity* entity);
+    // The flash at the muzzle, thrown along the direction; a shooter that has moved less than 1.5
+    // since its last full flash shows the smaller one. Nothing without a shooter.
+    static void AddMuzzleFlash(CEntity* shooter, const CVector& point, const CVector& direction, float size);
 
     // The sky's moon-size flag: a sniper shot along a fixed direction of the sky toggles it; the
     // sky draws the moon at 4 times its size factors instead of 10 while it is set.
     static uint8_t moonSizeFlag;
 
 private:
+    // The muzzle smoke and flashes of an instant hit (WeaponHits.cpp).
+    void AddMuzzleEffects(CEntity* shooter, const CVector& firePoint, const CVector& heading);
+    // Pad 0 shakes 240 ms at strength 128 near the shooter.
+    static void ShakePadAt(const CEntity& shooter);
+    // The muzzle effects' memory: the shots of each weapon type (the rifles show theirs every
+    // second shot) and where the shooter of the last full flash stood.
+    static void ResetMuzzleMemory();
+
     static CWeaponLinks sLinks;
+    static uint32_t sShotCounts[];
+    static CVector sLastFlashPosition;
 };

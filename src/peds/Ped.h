@@ -385,6 +385,10 @@ public:
     CPed* m_pFightOpponent = nullptr;  // the ped this one fights, or null
     bool m_bRecentlyFired = false;     // set by every shot of the ped's weapon
     uint8_t m_bRunFromFire = 0;        // cleared when the ped catches fire
+    // Bits 0 and 1: the ped shoots at vehicles; a shot into a vehicle that is not its target
+    // clears bit 0 and pauses the attack on vehicles until m_nVehicleAttackPauseTime.
+    uint8_t m_nVehicleAttackFlags = 0;
+    uint32_t m_nVehicleAttackPauseTime = 0;
 
     // ---- construction and the pool ------------------------------------------------------------
     // Idle with gait still, 100 health, unarmed, counted by the population, with an audio entity;
@@ -639,6 +643,8 @@ public:
     // ---- evasion, chatting and watching (PedEvasion.cpp) --------------------------------------
     // Steps aside from the entity (mode 0 seen, 1 warned, 2 cower): state 31.
     void SetEvasiveStep(CEntity* entity, int32_t mode);
+    // Gets out of the way of the entity (mode 1: warned of a shot); not built yet.
+    void EvadeEntity(CEntity* entity, int32_t mode);
     void StepLook();
     void StepChat();
     void LookAtNearbyFemale();
@@ -707,6 +713,9 @@ public:
     void StepFight();
     // Out of a fight (state 17): 0 guard down, 1 walk off, 2 quick guard down.
     void LeaveFight(int32_t kind);
+    // The ped's reaction to a blow from the side (0 front .. 3 right) at the hit level with the
+    // damage; not built yet.
+    void ReactToFightHit(int32_t direction, int32_t hitLevel, int32_t damage);
 
     // ---- damage (PedDamage.cpp) ---------------------------------------------------------------
     // Damage of the kind (18 an explosion, 21 a collision) from the culprit: so far the health goes
@@ -714,6 +723,9 @@ public:
     // 0; the body piece and the side are not used yet. True when the ped died of it (its health
     // went to 0).
     bool InflictDamage(CEntity* culprit, int32_t kind, float amount, int32_t bodyPiece, int32_t direction);
+    // Where the point lies against the head: 1 below it (always while falling, state 36), 2 at
+    // most 0.2 above it, 0 higher (over the head). A ped without a head frame answers 1.
+    int32_t GetHeadHeightClass(const CVector& point) const;
     // True when the head stands more than `height` above the ped's position (-0.3: not lying).
     bool IsHeadHigherThan(float height) const;
 
@@ -732,6 +744,8 @@ public:
     void EndAttack();
     // Stops aiming the weapon.
     void ClearAimWeapon();
+    // The attack clip playing in state 16 fades out; not built yet.
+    void FinishAttackAnim();
 
     // ---- leaving vehicles and trains (PedLeaveVehicle.cpp) ------------------------------------
     // Lines the ped up with its train's door.
@@ -742,6 +756,8 @@ public:
     // ---- reactions (PedReactions.cpp) ---------------------------------------------------------
     void StepEventReaction();
     void ReactToBeingAimedAt(CPed* aimer);
+    // The ped's answer to an attacker (flee, fight back, warn friends); not built yet.
+    void ReactToAttackingPed(CEntity* attacker);
     // The ped's friends nearby take the attacker for a threat; no ped has friends yet.
     void WarnFriends(CEntity* attacker);
 

@@ -1,5 +1,5 @@
-// The joint application of the ped's aim joints and the world matrix of a frame from its local
-// matrices.
+// The joint application of the ped's aim joints, the world position of a body part and the world
+// matrix of a frame from its local matrices.
 #include "peds/PedAimJoints.h"
 
 #include <cmath>
@@ -46,4 +46,15 @@ void CPedAimJoints::ApplyTorso(CClumpBone* bone, const float angles[2]) const
     kit::MatrixRotate(*local, vertical, angles[0] * kDegreesPerRadian, kit::Combine::Postcombine);
     local->pos = position;
     kit::FrameUpdateObjects(frame);
+}
+
+CVector CPedAimJoints::GetComponentPosition(int32_t bodyPart) const
+{
+    if (!owner)
+        return CVector();
+    if (bodyPart < 0 || bodyPart >= PED_BODY_PART_COUNT || !owner->m_apBodyParts[bodyPart] ||
+        !owner->m_apBodyParts[bodyPart]->frame)
+        return owner->matrix.GetPosition();
+    const kit::Matrix world = GetFrameWorldMatrix(owner->m_apBodyParts[bodyPart]->frame);
+    return CVector(world.pos.x, world.pos.y, world.pos.z);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/Vector.h"
 #include "platform/kit/Kit.h"
 
 class CPed;
@@ -37,6 +38,10 @@ public:
     // frame's space, its local position kept, and marks the frame updated. Nothing for a null
     // bone or a bone without a frame.
     void ApplyTorso(CClumpBone* bone, const float angles[2]) const;
+    // The world position of the owner's body-part frame (1 the mid body, 2 the head, ...): its
+    // translation carried up through its parents' local matrices to the clump's root. The owner's
+    // own position when it has no such frame (no clump yet).
+    CVector GetComponentPosition(int32_t bodyPart) const;
 };
 
 // The frame's local matrix carried through the local matrix of every parent in turn, up to the

@@ -48,3 +48,6 @@ void CPed::ClearAimWeapon()
         aim->flags |= CClipInstance::kDeleteWhenBlendedOut;
     }
 }
+
+void CPed::FinishAttackAnim()
+{}

@@ -22,3 +22,14 @@ bool CPed::IsHeadHigherThan(float height) const
         head = GetFrameWorldMatrix(bone->frame).pos.z;
     return head > matrix.GetPosition().z + height;
 }
+
+int32_t CPed::GetHeadHeightClass(const CVector& point) const
+{
+    const CClumpBone* bone = m_apBodyParts[PED_BODY_HEAD];
+    if (m_nPedState == PED_FALL || !bone || !bone->frame)
+        return 1;
+    const float head = GetFrameWorldMatrix(bone->frame).pos.z;
+    if (point.z < head)
+        return 1;
+    return point.z <= head + 0.2f ? 2 : 0;
+}

@@ -25,3 +25,6 @@ void CPed::LookAtNearbyFemale()
 
 void CPed::LookAtValuableVehicle()
 {}
+
+void CPed::EvadeEntity(CEntity*, int32_t)
+{}

@@ -39,3 +39,6 @@ void CPed::LeaveFight(int32_t kind)
     }
     m_nAmbientActionTime = 0;
 }
+
+void CPed::ReactToFightHit(int32_t, int32_t, int32_t)
+{}

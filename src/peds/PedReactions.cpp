@@ -9,3 +9,6 @@ void CPed::ReactToBeingAimedAt(CPed*)
 
 void CPed::WarnFriends(CEntity*)
 {}
+
+void CPed::ReactToAttackingPed(CEntity*)
+{}

@@ -30,6 +30,8 @@ public:
     // How long the fire button has been held in an attack after a release, in time-step units:
     // the throw charge of a Molotov or a grenade.
     float m_fFireHeldTime = 0.0f;
+    // Game ms before which a bullet does not start the player's shot reaction again.
+    uint32_t m_nHitReactionTime = 0;
 
     CPlayerPed();
 

@@ -32,6 +32,7 @@ public:
     static constexpr uint8_t kGlassBroken = 0x10;
     static constexpr uint8_t kKnockedLoose = 0x20;
     static constexpr uint8_t kUseSourceColours = 0x40;
+    static constexpr uint8_t kBlownUp = 0x80;  // an explosive prop that has gone off
 
     CMatrix placementMatrix;                  // the placement the object was created from (no kit matrix)
     float uprootLimit = 0.0f;                 // impulse a resting object stands before it is knocked loose

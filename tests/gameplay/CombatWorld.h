@@ -58,6 +58,16 @@ inline CExplosionLinks RecordingExplosionLinks()
     return links;
 }
 
+// The events of the type in the list.
+inline std::vector<CEvent> EventsOf(int32_t type)
+{
+    std::vector<CEvent> found;
+    for (const CEvent& event : CEventList::events)
+        if (event.type == type)
+            found.push_back(event);
+    return found;
+}
+
 class CombatWorld : public EffectsWorldFixture
 {
 protected:
@@ -148,15 +158,6 @@ protected:
         delete entity;
     }
 
-    // The events of the type in the list.
-    static std::vector<CEvent> EventsOf(int32_t type)
-    {
-        std::vector<CEvent> found;
-        for (const CEvent& event : CEventList::events)
-            if (event.type == type)
-                found.push_back(event);
-        return found;
-    }
     static int32_t LiveExplosions()
     {
         int32_t live = 0;

@@ -13,6 +13,8 @@
 
 namespace {
 
+using test::EventsOf;
+
 using test::gCombat;
 
 class ExplosionTest : public test::CombatWorld

@@ -9,6 +9,8 @@
 
 namespace {
 
+using test::EventsOf;
+
 class FiresTest : public test::CombatWorld
 {
 protected:
