@@ -1,0 +1,244 @@
+// The fires, the explosions and the instant hit on the null render device, over a floor block in
+// front of the camera (support/EffectsModels.h).
+//
+// BM_FiresAndExplosionsFrame runs frames of CFires::Update and CExplosion::Update with all 40
+// fires burning and all 48 explosions live (of every kind; a record freed by its counter's wrap
+// is started again in the same frame, so the table stays full), the frame's point lights and the
+// particles' update with it, and counts the heap allocations of those frames with the counting
+// allocator: `allocations_a_frame` must be 0.
+//
+// BM_InstantHitAgainstCastLine times one CWeapon::FireInstantHit of a ped's pistol (its line
+// along the heading into the floor block's wall 10 ahead: the vertical auto-aim, the line, the
+// event, the muzzle effects and the impact) against one CWorld::CastLine of the same segment,
+// in turn, the order swapped every iteration, and reports `ratio` (the shot's time over the
+// line's) and `within_2x` (1 when the shot costs at most twice the line). The argument is the
+// number of blocks standing below the line in its sectors, as a street's buildings do: 0 leaves
+// the one block the line ends at, where a line costs least and the shot's particles weigh most.
+#include "CountingAllocator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "EffectsScene.h"
+#include "SideBySide.h"
+#include "core/Random.h"
+#include "core/Timer.h"
+#include "gameplay/EventList.h"
+#include "gameplay/Explosion.h"
+#include "gameplay/Fires.h"
+#include "gameplay/Weapon.h"
+#include "gameplay/WeaponInfo.h"
+#include "loading/HierarchyModelInfo.h"
+#include "loading/ModelInfoStore.h"
+#include "peds/Ped.h"
+#include "render/Coronas.h"
+#include "render/Particle.h"
+#include "render/PointLights.h"
+#include "render/Shadows.h"
+#include "support/ParticleConfigWriter.h"
+#include "support/WeaponDataWriter.h"
+#include "world/CollisionPrimitives.h"
+#include "world/CollisionTests.h"
+
+namespace {
+
+constexpr int kFrames = 300;
+constexpr int32_t kPedModel = 805;
+constexpr int32_t kKinds = 10;
+
+bool WriteFile(const char* path, const std::string& text)
+{
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}
+
+// The effects' scene with the particles, coronas, shadows, events, fires, explosions and weapons
+// started, the floor block at the origin, and a ped model; one for the whole run, as the kit
+// starts once in a process.
+class CombatScene : public bench::EffectsScene
+{
+public:
+    static CombatScene& Get()
+    {
+        static CombatScene scene;
+        return scene;
+    }
+
+    // The fires and explosions emptied and the clock and random numbers where each benchmark
+    // starts from.
+    static void Restart()
+    {
+        CFires::Shutdown();
+        CFires::Init();
+        CExplosion::Shutdown();
+        CExplosion::Initialise();
+        CEventList::Initialise();
+        CTimer::timeInMilliseconds = 100000;
+        CTimer::timeStep = 1.0f;
+        SeedRandomNumber(1);
+    }
+
+    CBuilding* mFloor = nullptr;
+
+private:
+    CombatScene()
+    {
+        if (!Start(CVector(-15.0f, 0.0f, -4.0f), test::kEffectsFloorModel))
+            return;
+        test::ParticleConfigWriter types;
+        types.PlainTypes(CParticleMgr::kNumTypes);
+        types.End();
+        test::WeaponDataColumns pistol;
+        test::WeaponDataWriter weapons;
+        weapons.Weapon(pistol);
+        weapons.End();
+        std::error_code error;
+        std::filesystem::create_directories("DATA", error);
+        if (!WriteFile("DATA/PARTICLE.CFG", types.Text()) || !WriteFile("DATA/WEAPON.DAT", weapons.Text()))
+            return;
+        CParticle::Initialise();
+        CCoronas::Init();
+        CShadows::Init();
+        CEventList::Initialise();
+        CFires::Init();
+        CWeapon::InitialiseWeapons();
+        CPedModelInfo* model = CModelInfoStore::AddPedModel(kPedModel);
+        model->SetName("walker");
+        model->SetColModel(&CCollisionTests::pedModel, false);
+        mFloor = Place(CVector(0.0f, 0.0f, 0.0f));
+        Restart();
+        mReady = true;
+    }
+};
+
+// Every free explosion record starts again, the kinds in turn, spread over the floor ahead.
+void FillExplosions()
+{
+    for (int32_t i = 0; i < CExplosion::kNumExplosions; i++) {
+        if (CExplosion::GetExplosion(i)->counter != 0)
+            continue;
+        const CVector at(float(i % 8) * 2.0f - 7.0f, 3.0f + float(i / 8) * 2.0f, 0.5f);
+        CExplosion::AddExplosion(nullptr, nullptr, i % kKinds, at, 0);
+    }
+}
+
+void BM_FiresAndExplosionsFrame(benchmark::State& state)
+{
+    CombatScene& scene = CombatScene::Get();
+    if (!scene.Ready()) {
+        state.SkipWithError("the scene could not be set up");
+        return;
+    }
+    CombatScene::Restart();
+    for (int i = 0; i < CFires::kNumFires; i++)
+        CFires::StartFire(float(i % 8) * 2.0f - 7.0f, 2.0f + float(i / 8) * 2.0f, 0.0f, 1.0f, 1);
+    FillExplosions();
+    const auto frame = [] {
+        CTimer::frameCounter++;
+        CPointLights::ClearLights();
+        CFires::Update();
+        CExplosion::Update();
+        FillExplosions();
+        CParticle::Update();
+        CCoronas::Update();
+    };
+    for (int i = 0; i < kFrames; i++)
+        frame();  // the particle pool and the corona records fill up first
+
+    long allocations = 0;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        gAllocations = 0;
+        gCounting = true;
+        seconds += bench::Seconds([&] {
+            for (int i = 0; i < kFrames; i++)
+                frame();
+        });
+        gCounting = false;
+        allocations += gAllocations.load();
+    }
+    int32_t burning = 0;
+    for (const CFire& fire : CFires::fires)
+        burning += fire.burning;
+    int32_t live = 0;
+    for (int32_t i = 0; i < CExplosion::kNumExplosions; i++)
+        live += CExplosion::GetExplosion(i)->counter != 0;
+    const double frames = double(state.iterations()) * kFrames;
+    state.counters["allocations_a_frame"] = double(allocations) / frames;
+    state.counters["frame_us"] = seconds * 1e6 / frames;
+    state.counters["fires"] = burning;
+    state.counters["explosions"] = live;
+}
+BENCHMARK(BM_FiresAndExplosionsFrame)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+void BM_InstantHitAgainstCastLine(benchmark::State& state)
+{
+    CombatScene& scene = CombatScene::Get();
+    if (!scene.Ready()) {
+        state.SkipWithError("the scene could not be set up");
+        return;
+    }
+    CombatScene::Restart();
+    // The blocks the line passes over, below it (their bounds under the line).
+    const int blocks = int(state.range(0));
+    scene.AddNear(blocks);
+    // A ped at the floor's middle facing -x, towards the wall at x = -10 (2.5 high where the
+    // line meets it).
+    CPed* shooter = new CPed(PEDTYPE_GANG1);
+    shooter->modelIndex = kPedModel;
+    shooter->flags.usesCollision = true;
+    shooter->m_fHeading = 1.5707964f;
+    shooter->matrix.SetRotateZ(1.5707964f);
+    shooter->matrix.GetPosition() = CVector(0.0f, 0.0f, 1.0f);
+    CWorld::AddEntity(shooter);
+    CWeapon pistol;
+    pistol.Initialise(WEAPONTYPE_COLT45, 100);
+    const CVector muzzle(-0.5f, 0.0f, 1.5f);
+    const CVector end = muzzle + CVector(-CWeaponInfo::GetWeaponInfo(WEAPONTYPE_COLT45)->range, 0.0f, 0.0f);
+
+    bool hitWall = false;
+    {
+        CCollisionPoint point;
+        CEntity* entity = nullptr;
+        hitWall = CWorld::CastLine(muzzle, end, point, entity, true, true, true, true, true, true, false) &&
+                  entity == scene.mFloor;
+    }
+    constexpr int kShots = 200;
+    bench::RunSideBySide(
+        state, "castline",
+        [&] {
+            bool hit = true;
+            for (int i = 0; i < kShots; i++) {
+                CCollisionPoint point;
+                CEntity* entity = nullptr;
+                hit &= CWorld::CastLine(muzzle, end, point, entity, true, true, true, true, true, true, false);
+                benchmark::DoNotOptimize(entity);
+            }
+            return hit;
+        },
+        "instanthit",
+        [&] {
+            bool fired = true;
+            for (int i = 0; i < kShots; i++) {
+                CPointLights::ClearLights();
+                fired &= pistol.FireInstantHit(shooter, muzzle);
+            }
+            CEventList::Update();
+            return fired;
+        });
+    const double ratio = state.counters.count("ratio") ? double(state.counters["ratio"]) : 0.0;
+    state.counters["within_2x"] = ratio > 0.0 && ratio <= 2.0 ? 1.0 : 0.0;
+    state.counters["line_hits_the_wall"] = hitWall ? 1.0 : 0.0;
+    state.counters["blocks_under_the_line"] = blocks;
+    CWorld::RemoveEntity(shooter);
+    delete shooter;
+    scene.RemoveNear(blocks);
+}
+BENCHMARK(BM_InstantHitAgainstCastLine)->Arg(0)->Arg(40)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+}  // namespace
