@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -477,6 +478,33 @@ TEST(OsHeadlessRun, TheFixedClockMovesByItsStepEachFrameShownAndByEachTimedWait)
         os::WaitMessage(500);  // a message waits: no time passes
         EXPECT_EQ(os::GetMillisecondTime(), 73u);
         os::Shutdown();
+    }
+
+    // The system's local time starts on the fixed clock's date, whatever the time zone, and moves
+    // with the clock: 30 frames of 34 ms are 1.020 s.
+    {
+        test::EnvironmentScope settings;
+        settings.Set("SDL_VIDEODRIVER", "offscreen");
+        settings.Set("KRV3_OS_BACKEND", "sdl");
+        settings.Set("KRV3_CLOCK_STEP_MS", "34");
+        os::LocalTime start;
+        os::LocalTime later;
+        {
+            test::EnvironmentScope zone("TZ", "Pacific/Auckland");
+            tzset();
+            ASSERT_TRUE(os::Startup());
+            EXPECT_TRUE(os::GetLocalTime(start));
+            for (int frame = 0; frame < 30; ++frame)
+                os::NoteFrameShown();
+            EXPECT_TRUE(os::GetLocalTime(later));
+            os::Shutdown();
+        }
+        tzset();
+        const auto fields = [](const os::LocalTime& t) {
+            return std::vector<int>{t.year, t.month, t.dayOfWeek, t.day, t.hour, t.minute, t.second, t.milliseconds};
+        };
+        EXPECT_EQ(fields(start), (std::vector<int>{2001, 6, 6, 2, 14, 25, 36, 0}));
+        EXPECT_EQ(fields(later), (std::vector<int>{2001, 6, 6, 2, 14, 25, 37, 20}));
     }
 
     for (const char* step : {"0", "1001", "33ms", "-5"}) {

@@ -783,8 +783,17 @@ bool GetLocalTime(LocalTime& time)
     }
     timespec now{};
     std::tm local{};
-    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || !::localtime_r(&now.tv_sec, &local))
+    if (gState.clockStepMs != 0) {
+        // The fixed clock's date: its start is Saturday 2 June 2001, 14:25:36.000, read as
+        // universal time so that no machine's time zone moves it.
+        constexpr time_t kFixedClockStart = 991491936;
+        now.tv_sec = kFixedClockStart + time_t(gState.clockMicroseconds / 1000000);
+        now.tv_nsec = long(gState.clockMicroseconds % 1000000) * 1000;
+        if (!::gmtime_r(&now.tv_sec, &local))
+            return false;
+    } else if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || !::localtime_r(&now.tv_sec, &local)) {
         return false;
+    }
     time.year = uint16_t(local.tm_year + 1900);
     time.month = uint16_t(local.tm_mon + 1);
     time.dayOfWeek = uint16_t(local.tm_wday);

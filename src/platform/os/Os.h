@@ -338,7 +338,7 @@ uint32_t SetErrorMode(uint32_t mode);
 // message queue (PeekMessage) while a movie plays, and by the timeout of each timed wait
 // (WaitMessage), which then passes at once: a run given the same input reads the
 // same times at every point, however fast the machine ran it. The performance counter then
-// counts microseconds.
+// counts microseconds, and the system's local time (GetLocalTime) starts on a fixed date.
 //
 // Milliseconds since the stand-in started, wrapping at 2^32.
 uint32_t GetMillisecondTime();
@@ -366,7 +366,8 @@ struct LocalTime
 };
 
 // The system's local date and time; false when there is none. The null backend (and the stand-in
-// before it is started) has none unless a test set one.
+// before it is started) has none unless a test set one. On the fixed clock it is Saturday 2 June
+// 2001, 14:25:36.000 at the clock's start, and moves with the clock.
 bool GetLocalTime(LocalTime& time);
 // The null backend's local time from now on; null takes it away again.
 void SetNullLocalTime(const LocalTime* time);
