@@ -722,6 +722,8 @@ void CGame::ConnectLinks()
     peds.getCameraHeading = CameraHeading;
     peds.isCameraTargetLocked = CameraTargetLocked;
     peds.clearCameraAimModeRequest = ClearCameraAimModeRequest;
+    peds.hasUserMusic = CGameAudio::HasUserMP3s;
+    peds.notePlayerEnteredVehicle = CGameAudio::NotePlayerEnteredVehicle;
     CPed::SetLinks(peds);
 
     // A crime the wanted record counts goes to the police radio.

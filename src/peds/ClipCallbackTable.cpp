@@ -29,7 +29,7 @@ const ClipCallback ClipCallbackTable[kClipCallbackCount] = {
     nullptr,                // 23 the roll through a door
     &CPed::JumpLandEndCB,   // 24
     &CPed::JumpLandedCB,    // 25
-    nullptr,                // 26 a weapon clip's event
+    &CPed::OnWeaponClipEvent,  // 26
     nullptr,                // 27 the turn rate back
     nullptr,                // 28 quick-jacked
     nullptr,                // 29 jacked

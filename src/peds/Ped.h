@@ -166,8 +166,8 @@ enum ePedFlag : uint8_t
 };
 
 // What the peds ask of the audio, the radar and the camera, which stand above them. The game sets
-// them at start-up; an unset link answers as no audio, no blips and a camera at the origin that
-// looks ahead along +y in a plain following view.
+// them at start-up; an unset link answers as no audio (and no music of the player's own), no blips
+// and a camera at the origin that looks ahead along +y in a plain following view.
 struct CPedLinks
 {
     // An audio entity of the type for the owner: a handle, negative when none was made.
@@ -188,6 +188,10 @@ struct CPedLinks
     bool (*isCameraTargetLocked)() = nullptr;
     // The camera drops the aiming view it was asked for.
     void (*clearCameraAimModeRequest)() = nullptr;
+    // The player's own music can be played on the radio (station 9); the audio hears that the
+    // player got into a vehicle.
+    bool (*hasUserMusic)() = nullptr;
+    void (*notePlayerEnteredVehicle)() = nullptr;
 
     // The calls, each answering as above while its link is unset.
     int32_t CreateAudioEntity(int32_t type, void* owner) const
@@ -223,6 +227,13 @@ struct CPedLinks
     {
         if (clearCameraAimModeRequest)
             clearCameraAimModeRequest();
+    }
+
+    bool HasUserMusic() const { return hasUserMusic && hasUserMusic(); }
+    void NotePlayerEnteredVehicle() const
+    {
+        if (notePlayerEnteredVehicle)
+            notePlayerEnteredVehicle();
     }
 
     static constexpr int32_t kNoAudioEntity = -5;
@@ -528,13 +539,34 @@ public:
     void UpdateNearbyPeds();
 
     // ---- weapon slots (PedWeapons.cpp) --------------------------------------------------------
-    // Puts the weapon into its slot with the ammunition added.
-    void GiveWeapon(int32_t type, int32_t ammo);
+    // Slot i holds weapon type i while its type field is i. A type outside 0..12 has no slot and is
+    // refused (traced) by every operation below, which then changes nothing; negative ammunition
+    // counts as none.
+    static bool IsWeaponSlot(int32_t type);
+    bool HoldsWeapon(int32_t type) const;
+    // Puts the weapon into its slot: a weapon held gains the rounds (its total at most 99999) and
+    // a full clip, another is set up with them and counted; a slot out of ammunition is ready
+    // again. The slot, or -1 when refused.
+    int32_t GiveWeapon(int32_t type, int32_t ammo);
+    // The same without the cap (the total saturates) or, for SetAmmo, with the total set.
+    void AddAmmo(int32_t type, int32_t ammo);
+    void SetAmmo(int32_t type, int32_t ammo);
+    // The weapon's slot while the ped holds it, else -1.
+    int32_t GetWeaponSlot(int32_t type) const;
+    // Makes a weapon held current, its model in the hand in place of the old one's.
+    void SetCurrentWeapon(int32_t type);
+    // Unarmed with every slot empty (the count 1).
+    void ClearWeapons();
     // A new instance of the model (an atomic) hangs on the right hand, in the ped's clump;
-    // nothing for -1 or without a hand.
+    // nothing for -1, a model that is not loaded or without a hand.
     void AddWeaponModel(int32_t model);
     // Every atomic with a model on the right hand leaves the clump and is destroyed.
     void RemoveWeaponModel(int32_t model);
+    // Clip end handler: the rude gesture ("FUCKU") ended, the unarmed ped's hand model goes.
+    static void OnWeaponClipEvent(CClipInstance* clip, void* data);
+    // The first loaded gun (Colt45, Uzi, shotgun, AK47, sniper rifle, rocket launcher or flame
+    // thrower) of the 13 slots becomes current; without one Unarmed, and false.
+    bool SelectWeaponWithAmmo();
 
     // ---- looking and aiming (PedLookAndAim.cpp) -----------------------------------------------
     // Once m_nLookTimer has passed: looks at the entity (watched), with the hold option.
@@ -651,10 +683,30 @@ public:
     void LookAtValuableVehicle();
 
     // ---- queries and seating (PedQueries.cpp) -------------------------------------------------
+    // Ped types 7 to 15.
+    bool IsGangMember() const { return m_nPedType >= PEDTYPE_GANG1 && m_nPedType <= PEDTYPE_GANG9; }
+    // The ped is a used record of the ped pool that stands in the world's sector lists, or is the
+    // player in focus. Safe for a pointer that names no live ped: it is first checked against the
+    // pool's slots.
+    bool IsPointerValid() const;
     // The line 1.0 ahead along the heading meets no building or object.
     bool IsWayAheadClear() const;
-    // Puts the ped in its seat: so far at its vehicle's place.
+    // Puts the seated ped in its seat of m_pVehicle (front, back, mirrored, sideways in a van);
+    // with flag C3 set while a getting-in clip plays, lines it up with the door instead.
     void PlaceInVehicleSeat();
+    // Seats the ped in the vehicle at once (state 44): as the driver for objective 15, in the first
+    // free of passenger seats 0 to 3 for 14 (counted), in no seat otherwise.
+    void WarpIntoVehicle(CVehicle* vehicle);
+    // A seated driver may drive off: no friend of its type near by is getting in as a passenger
+    // of the same vehicle (checked once a second).
+    bool IsDoneWaitingForPassengers();
+    // The radio taste row 0..9 of a ped model.
+    static int32_t GetRadioTasteRow(int32_t model);
+    // A new driver that is not a player tunes its vehicle to a station of its taste.
+    void ChooseRadioStation();
+    // Lines the ped up with its vehicle's door (the least of it: at the door's point, facing the
+    // vehicle's heading).
+    void LineUpWithVehicle(bool fromExit);
 
     // ---- getting into vehicles (PedEnterVehicle.cpp) ------------------------------------------
     // The bit of a door code in a vehicle's doors-in-use masks: door 15 gives 1, 16 gives 2, 11
@@ -694,6 +746,9 @@ public:
     void StepSeekCar();
 
     // ---- door points (PedDoorPoints.cpp) ------------------------------------------------------
+    // The vehicle model's stored seat position (0 a boat's front seat, 2 the front seat of other
+    // vehicles, 3 the back seat) in the vehicle's axes; zero for a model that is no vehicle.
+    static CVector GetSeatPosition(const CVehicle* vehicle, int32_t index);
     // The door offset table from the root movement of the door clips of group 0.
     static void InitDoorOffsets();
     // Where a ped stands at the door (a car component id), in the vehicle's axes, the seat offset

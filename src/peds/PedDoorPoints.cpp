@@ -41,15 +41,15 @@ constexpr int16_t kDoorRearRight = 12;
 constexpr int16_t kDoorFrontLeft = 15;
 constexpr int16_t kDoorRearLeft = 16;
 
-CVector SeatPosition(const CVehicle* vehicle, int32_t index)
+}  // namespace
+
+CVector CPed::GetSeatPosition(const CVehicle* vehicle, int32_t index)
 {
     const CModelInfo* info = vehicle->GetModelInfo();
-    if (!info || info->kind != MODEL_KIND_VEHICLE)
+    if (!info || info->kind != MODEL_KIND_VEHICLE || index < 0 || index >= CVehicleModelInfo::kNumDummyPositions)
         return CVector();
     return static_cast<const CVehicleModelInfo*>(info)->dummyPositions[index];
 }
-
-}  // namespace
 
 void CPed::InitDoorOffsets()
 {
@@ -86,14 +86,14 @@ CVector CPed::GetLocalDoorOffset(const CVehicle* vehicle, int16_t door, float fa
     switch (door) {
     case kDoorFrontRight:
     case kDoorFrontLeft:
-        seat = SeatPosition(vehicle, vehicle->m_nVehicleKind == VEHICLE_KIND_BOAT ? kBoatFrontSeat : kFrontSeat);
+        seat = GetSeatPosition(vehicle, vehicle->m_nVehicleKind == VEHICLE_KIND_BOAT ? kBoatFrontSeat : kFrontSeat);
         break;
     case kDoorRearRight:
     case kDoorRearLeft:
-        seat = SeatPosition(vehicle, kBackSeat);
+        seat = GetSeatPosition(vehicle, kBackSeat);
         break;
     default:
-        seat = SeatPosition(vehicle, kFrontSeat);
+        seat = GetSeatPosition(vehicle, kFrontSeat);
         offset = CVector();
         break;
     }

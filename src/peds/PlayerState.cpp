@@ -138,6 +138,7 @@ void CPlayerState::Clear()
     keepWeaponsAfterDeath = 0;
     lastDestroyedVehicleTime = 0;
     destroyedVehicleRun = 0;
+    pedsFleeCarTime = 0;
     gNoPedTraced = false;
 }
 

@@ -2,18 +2,39 @@
 
 #include "core/Debug.h"
 #include "core/Random.h"
+#include "core/Timer.h"
 #include "peds/PlayerState.h"
+#include "vehicles/Vehicle.h"
 
 int16_t CTraffic::classModels[kNumClasses][kClassCapacity] = {};
 int32_t CTraffic::classCounts[kNumClasses] = {};
 int32_t CTraffic::classCursors[kNumClasses] = {};
 int32_t CTraffic::trafficCount = 0;
 int32_t CTraffic::missionCount = 0;
+int32_t CTraffic::ambulancesOnDuty = 0;
+int32_t CTraffic::fireEnginesOnDuty = 0;
+CVehicle* CTraffic::keptVehicles[2] = {};
+uint32_t CTraffic::keptTimes[2] = {};
+
+namespace {
+
+void ClearKeptVehicles()
+{
+    for (int32_t i = 0; i < 2; i++) {
+        CTraffic::keptVehicles[i] = nullptr;
+        CTraffic::keptTimes[i] = 0;
+    }
+}
+
+}  // namespace
 
 void CTraffic::Init()
 {
     trafficCount = 0;
     missionCount = 0;
+    ambulancesOnDuty = 0;
+    fireEnginesOnDuty = 0;
+    ClearKeptVehicles();
     CPlayerState::cameraIsCentreOfWorld = false;
     for (int32_t& count : classCounts)
         count = 0;
@@ -34,6 +55,7 @@ void CTraffic::ReInit()
 {
     trafficCount = 0;
     missionCount = 0;
+    ClearKeptVehicles();
     for (int32_t& cursor : classCursors)
         cursor = 0;
 }
@@ -75,5 +97,35 @@ void CTraffic::SpawnTraffic()
 void CTraffic::RemoveDistantVehicles()
 {}
 
-void CTraffic::ForgetKeptVehicle(CVehicle*)
-{}
+void CTraffic::KeepVehicle(CVehicle* vehicle)
+{
+    if (!vehicle)
+        return;
+    int32_t slot = -1;
+    for (int32_t i = 0; i < 2 && slot < 0; i++)
+        if (keptVehicles[i] == vehicle)
+            slot = i;
+    for (int32_t i = 0; i < 2 && slot < 0; i++)
+        if (!keptVehicles[i])
+            slot = i;
+    if (slot < 0)
+        slot = keptTimes[1] < keptTimes[0] ? 1 : 0;
+    keptVehicles[slot] = vehicle;
+    keptTimes[slot] = CTimer::timeInMilliseconds;
+    vehicle->WatchPointer(reinterpret_cast<CEntity**>(&keptVehicles[slot]));
+}
+
+bool CTraffic::IsKeptVehicle(const CVehicle* vehicle)
+{
+    return vehicle && (keptVehicles[0] == vehicle || keptVehicles[1] == vehicle);
+}
+
+void CTraffic::ForgetKeptVehicle(CVehicle* vehicle)
+{
+    for (int32_t i = 0; i < 2; i++) {
+        if (keptVehicles[i] == vehicle) {
+            keptVehicles[i] = nullptr;
+            keptTimes[i] = 0;
+        }
+    }
+}

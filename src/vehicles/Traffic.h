@@ -20,6 +20,13 @@ public:
     // back to the traffic moves them.
     static int32_t trafficCount;
     static int32_t missionCount;
+    // Ambulances and fire engines the dispatch sent and has not released.
+    static int32_t ambulancesOnDuty;
+    static int32_t fireEnginesOnDuty;
+    // The two vehicles peds took or got into last, which traffic removal leaves alone, with the
+    // game ms each was kept at; null where none (watched).
+    static CVehicle* keptVehicles[2];
+    static uint32_t keptTimes[2];
 
     // Resets random traffic and empties the class lists; level load.
     static void Init();
@@ -27,8 +34,11 @@ public:
     static void Shutdown();
     // Resets random traffic; re-initialise.
     static void ReInit();
-    // Takes the vehicle out of the slots traffic keeps vehicles in, before it is deleted; traffic
-    // keeps none yet.
+    // Keeps the vehicle: a kept one is kept from now again, else it takes a free slot, or the slot
+    // kept longest (the first on equal times).
+    static void KeepVehicle(CVehicle* vehicle);
+    static bool IsKeptVehicle(const CVehicle* vehicle);
+    // Takes the vehicle out of the slots traffic keeps vehicles in, before it is deleted.
     static void ForgetKeptVehicle(CVehicle* vehicle);
     // Appends the model to the class's list; a class outside 0..6 or a full list refuses (traced).
     static void AddModelToClass(int32_t modelId, int32_t vehicleClass);

@@ -42,6 +42,13 @@ void CVehicle::RemoveDriver()
     m_pDriver = nullptr;
 }
 
+void CVehicle::SetDriver(CPed* ped)
+{
+    m_pDriver = ped;
+    if (ped)
+        ped->WatchPointer(reinterpret_cast<CEntity**>(&m_pDriver));
+}
+
 void CVehicle::RemovePassenger(CPed* ped)
 {
     const int32_t seats = m_nVehicleKind == VEHICLE_KIND_TRAIN ? kPassengerSeats : m_nMaxPassengers;

@@ -73,7 +73,7 @@ public:
     uint8_t m_nSecondaryColour = 0;
     uint8_t m_nExtraComponent1 = 255;           // the optional extras of the model fitted; 255 none
     uint8_t m_nExtraComponent2 = 255;
-    uint8_t m_nRadioStation = 0;
+    uint8_t m_nRadioStation = 0;                // 0..9; 9 the player's own music
     CEntity* m_pGroundEntity = nullptr;  // the building found under the wheels, or null
     // Set by the collision step before its last test; the car's own step reads and clears it.
     bool m_bCollisionProcessed = false;
@@ -106,6 +106,10 @@ public:
     CEntity* m_pBlowUpCulprit = nullptr;
     uint8_t m_nBombType = 0;  // 3: set off by its owner
     CPed* m_pBombOwner = nullptr;
+    bool m_bAmbulanceOnDuty = false;    // counted in CTraffic::ambulancesOnDuty
+    bool m_bFireTruckOnDuty = false;    // counted in CTraffic::fireEnginesOnDuty
+    bool m_bEngineOn = true;
+    bool m_bPassengersAnySeat = false;  // a ped gets in at any free seat, not the one it asked for
 
     // Type vehicle with the given creation type.
     explicit CVehicle(uint8_t creationType);
@@ -133,6 +137,8 @@ public:
     // The driver seat is emptied and the vehicle left without a driver (status 4; a wreck stays
     // wrecked).
     void RemoveDriver();
+    // The ped drives the vehicle (watched); null leaves the seat empty.
+    void SetDriver(CPed* ped);
     // The first seat that holds the ped is emptied (a train looks in all 8 seats).
     void RemovePassenger(CPed* ped);
     // m_pHandling, or while a vehicle class leaves it unset the handling record of the vehicle's

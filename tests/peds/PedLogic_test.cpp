@@ -44,7 +44,6 @@ protected:
     }
     void TearDown() override
     {
-        gPlayers[FocusPlayerIndex].pedsFleeCarTime = 0;
         PedWorld::TearDown();
         CPathGraph::Shutdown();
     }

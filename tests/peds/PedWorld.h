@@ -87,7 +87,7 @@ protected:
     }
     void TearDown() override
     {
-        gPlayers[FocusPlayerIndex].ped = nullptr;
+        gPlayers[FocusPlayerIndex].Clear();
         for (auto it = mMade.rbegin(); it != mMade.rend(); ++it) {
             CWorld::RemoveEntity(*it);
             delete *it;
