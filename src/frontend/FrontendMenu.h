@@ -386,6 +386,20 @@ public:
     // key. The settings file is written whatever came of it.
     static void CaptureRedefinedKey(int32_t kind);
 
+    // ---- the statistics page (screen 1) ------------------------------------------------------------
+    static constexpr int32_t kStatTextSize = 256;  // units of a line's label and value, with the 0
+    static constexpr const char* kChallengeKey = "FEST_CH";  // the label of the challenge's best time
+    // Line n of the page into the two texts (each of kStatTextSize units) and 0; past the last
+    // line, the number of lines, the texts untouched.
+    static int32_t GetStatLine(int32_t n, char16_t* label, char16_t* value);
+    // The label is the key's text (empty for no key). The value is empty for none, "%d" or "%.2f"
+    // for one, and "  %d of %d" (or with "%.2f") for two, "of" the text of "FEST_OO".
+    static void FormatStatLine(const char* key, const double* value, bool isFloat, const double* secondValue,
+                               char16_t* label, char16_t* text);
+    // Where line `line` of `count` stands on the page now, and its alpha by the fading bands at
+    // the top and bottom; false when it lies outside the window.
+    static bool PlaceStatLine(int32_t line, int32_t count, float& y, int32_t& alpha);
+
 private:
     CFrontendMenu();
     ~CFrontendMenu();

@@ -34,20 +34,11 @@ namespace {
 constexpr CRGBA kUnlitBarColour(185, 120, 0, 255);
 constexpr CRGBA kInGameVideoModeColour(155, 117, 6, 255);
 
+}  // namespace
+
 // ---- layout groups --------------------------------------------------------------------------------------------
 
-struct LayoutGroup
-{
-    float scaleX;
-    float scaleY;
-    int16_t style;
-    float firstRow;
-    float rowHeight;
-    bool centred;  // on x 320; otherwise left-aligned at x
-    float x;
-};
-
-LayoutGroup GroupOf(int32_t screen)
+LayoutGroup menu::GroupOf(int32_t screen)
 {
     switch (screen) {
     case 1:
@@ -82,6 +73,8 @@ LayoutGroup GroupOf(int32_t screen)
         return {0.75f, 0.9f, 2, 40.0f, 24.0f, true, 320.0f};
     }
 }
+
+namespace {
 
 // The menu sprite behind each screen.
 int32_t BackgroundOf(int32_t screen)
@@ -328,6 +321,8 @@ void CFrontendMenu::DrawScreen()
         DrawStatsHeader();
     if (m.mScreen == 3)
         DrawPreviousBriefs();
+    if (m.mScreen == 4)
+        DrawControlsLegend();
 
     float titleShift = 0.0f;
     if (screen.titleKey[0] != 0) {
@@ -685,31 +680,3 @@ void CFrontendMenu::DrawMessageBox(const char* key)
 
 // ---- the pages with lists and the pages with content --------------------------------------------------------
 
-// The statistics come with the game's statistics; the page shows its title alone until then.
-void CFrontendMenu::DrawStatsHeader()
-{}
-
-void CFrontendMenu::DrawPreviousBriefs()
-{
-    const LayoutGroup group = GroupOf(3);
-    CFont::SetTextColour(WithAlpha(kEntryColour, LimitAlphaByFade(255)));
-    CFont::SetFontStyle(0);
-    CFont::SetRightJustifyOff();
-    CFont::SetTextScale(ScaleX(group.scaleX), ScaleY(group.scaleY));
-    float y = ScaleY(60.0f);
-    for (int32_t record = CMessages::kNumPreviousBriefs - 1; record >= 0; --record) {
-        const CPreviousBrief& brief = CMessages::previousBriefs[record];
-        if (!brief.text)
-            continue;
-        char16_t text[CMessages::kInsertBufferLength];
-        CMessages::InsertNumbers(brief.text, brief.numbers[0], brief.numbers[1], brief.numbers[2], brief.numbers[3],
-                                 brief.numbers[4], brief.numbers[5], text);
-        CMessages::InsertString(text, brief.string);
-        CMessages::ExpandKeyMarkers(text);
-        char16_t plain[CMessages::kInsertBufferLength];
-        CRGBA colour = kEntryColour;
-        StripColourTokens(text, plain, CMessages::kInsertBufferLength, colour);
-        CFont::DrawText(ScaleX(40.0f), y, plain);
-        y += ScaleY(24.0f) * static_cast<float>(CFont::CountLines(ScaleX(40.0f), y, plain));
-    }
-}

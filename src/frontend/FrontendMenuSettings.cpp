@@ -242,7 +242,7 @@ void CFrontendMenu::LoadSettings()
     // The saved skin must still be there, under exactly its name.
     bool found = false;
     std::vector<std::string> names;
-    if (CFileAccess::ListFolder("skins", names)) {
+    if (CFileAccess::ListFolder((CFileAccess::GetRootDir() + "skins").c_str(), names)) {
         const std::string wanted = std::string(m.mSkinName) + ".bmp";
         for (const std::string& name : names) {
             if (name == wanted) {

@@ -103,4 +103,18 @@ inline const char16_t* Text(const char* key)
     return CTextTable::Get(key);
 }
 
+// The layout of a screen's entries: their text scale and font style, the design y of the first
+// row and the rows' height, and where they are printed.
+struct LayoutGroup
+{
+    float scaleX;
+    float scaleY;
+    int16_t style;
+    float firstRow;
+    float rowHeight;
+    bool centred;  // on x 320; otherwise left-aligned at x
+    float x;
+};
+LayoutGroup GroupOf(int32_t screen);
+
 }  // namespace menu

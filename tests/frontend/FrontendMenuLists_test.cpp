@@ -18,7 +18,9 @@
 #include "frontend/PlayerSkin.h"
 #include "frontend/TextTable.h"
 #include "peds/PlayerState.h"
+#include "platform/kit/null/NullDevice.h"
 #include "platform/os/Files.h"
+#include "support/DrawBox.h"
 #include "support/BmpWriter.h"
 #include "support/EnvironmentScope.h"
 #include "support/LanguageFileWriter.h"
@@ -75,6 +77,25 @@ protected:
         ShowEntry(35, 1);
         Tap(KEY_RETURN);
         ASSERT_EQ(CFrontendMenu::GetScreen(), 55);
+    }
+
+    // The boxes of this frame's untextured drawings in the colour (packed 0xAARRGGBB).
+    static std::vector<test::DrawBox> BoxesIn(uint32_t colour)
+    {
+        std::vector<test::DrawBox> boxes;
+        for (const kit::NullDrawRecord& draw : kit::GetNullDeviceLog().draws)
+            if (!draw.textured && !draw.colours.empty() && draw.colours[0] == colour)
+                boxes.push_back(test::BoxOf(draw));
+        return boxes;
+    }
+
+    // The scroll thumb's top and length in this frame, in the scroll bar's column.
+    static std::pair<float, float> Thumb()
+    {
+        for (const test::DrawBox& box : BoxesIn(0xFFEBAA32))
+            if (box.left == 640.0f - 34.0f && box.right == 640.0f - 18.0f)
+                return {box.top, box.bottom - box.top};
+        return {-1.0f, -1.0f};
     }
 
     std::vector<std::string> FileNames() const
@@ -172,6 +193,11 @@ TEST_F(MenuListTest, ThirtyFiveSkinsScrollByRowsPagesAndTheEnds)
     expect(0, 0, "at the top it goes to the first row");
     Tap(KEY_UP);
     expect(0, 0, "nothing above the first row");
+    Tap(KEY_END);
+    Frames(15);  // faded in
+    EXPECT_NEAR(Thumb().first, 44.0f + float(int(263.0f / 36.0f * 6.0f)), 0.01f) << "the thumb at the scroll offset";
+    EXPECT_NEAR(Thumb().second, 263.0f / 36.0f, 0.01f) << "a row's share of the track";
+    Tap(KEY_HOME);
 
     // A held key steps again every 200 ms.
     Press(KEY_DOWN);
@@ -224,6 +250,8 @@ TEST_F(MenuListTest, ThirtySkinsOrFewerDoNotPage)
     SetLeftButton(false);
     Frame();
     EXPECT_EQ(CFrontendMenu::GetListTopRow(), 0) << "the thumb is not dragged";
+    Frames(15);
+    EXPECT_EQ(Thumb(), std::make_pair(44.0f, 263.0f)) << "the thumb fills the track";
 }
 
 TEST_F(MenuListTest, TheHighlightIsWornAtOnceAndGivenBackUnlessSet)
@@ -400,6 +428,28 @@ TEST_F(RedefineTest, MouseAndJoystickButtonsGoToTheirOwnKinds)
     EXPECT_EQ(Key(PED_1RST_PERSON_LOOK_DOWN, BINDING_JOYSTICK), 4);
     CInputBindings::StoreJoystickState(CJoystickState());
     CInputBindings::StoreJoystickState(CJoystickState());
+}
+
+TEST_F(RedefineTest, TheHighlightedCellHasABarOfItsKind)
+{
+    OpenControlsPage(0);
+    Frames(15);  // faded in
+    // An action's cell: (255, 217, 106) at alpha 120 over the on-foot column of the first row.
+    std::vector<test::DrawBox> bars = BoxesIn(0x78FFD96A);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_FLOAT_EQ(bars[0].left, 206.0f);
+    EXPECT_FLOAT_EQ(bars[0].right, 406.0f);
+    EXPECT_FLOAT_EQ(bars[0].top, 54.0f);
+    EXPECT_FLOAT_EQ(bars[0].bottom, 54.0f + 10.7f);
+    // A none cell, the in-car one of the second row: (235, 170, 50).
+    Tap(KEY_DOWN);
+    Tap(KEY_RIGHT);
+    EXPECT_TRUE(BoxesIn(0x78FFD96A).empty());
+    bars = BoxesIn(0x78EBAA32);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_FLOAT_EQ(bars[0].left, 406.0f);
+    EXPECT_FLOAT_EQ(bars[0].right, 640.0f - 18.0f - 4.0f);
+    EXPECT_NEAR(bars[0].top, 54.0f + 10.7f, 0.001f);
 }
 
 TEST_F(RedefineTest, ACellThatTakesNoBindingRefusesItsCapture)

@@ -1,6 +1,8 @@
 // The menu's content pages drawn on the OpenGL device, read back from the shown frame: the skin
 // page's preview model in the highlighted skin at its projected centre and the colours of the
-// list's rows, with the sample city's fonts and solid-colour sprites of the test's own.
+// list's rows; the statistics column full mid-page, fading toward the top band and clear above
+// it; the briefs one under the other. With the sample city's fonts and solid-colour sprites of
+// the test's own.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,10 +12,13 @@
 #include <vector>
 
 #include "core/InputBindings.h"
+#include "core/Timer.h"
 #include "frontend/Font.h"
 #include "frontend/FrontendMenu.h"
+#include "frontend/Messages.h"
 #include "frontend/PlayerSkin.h"
 #include "frontend/TextTable.h"
+#include "gameplay/Stats.h"
 #include "loading/CdStream.h"
 #include "peds/PlayerState.h"
 #include "platform/kit/Camera.h"
@@ -96,6 +101,8 @@ protected:
 
     void TearDown() override
     {
+        CMessages::Shutdown();
+        CStats::Shutdown();
         gPlayers[0].DeleteSkin();
         gPlayers[0].Clear();
         CPlayerSkin::Shutdown();
@@ -116,9 +123,11 @@ protected:
     }
 
     // A frame as the game draws it: the camera's view from the field of view, the menu, shown.
-    void ShownMenuFrame()
+    // `laterMs` moves the menu's clock on after the frame's input, before its drawing.
+    void ShownMenuFrame(uint32_t laterMs = 0)
     {
         FrameWithoutDrawing();
+        CTimer::timeInMillisecondsPauseMode += laterMs;
         ResizeCameraRasters(mCamera, nullptr, std::tan(GetFieldOfView() * 0.5f * 3.14159265f / 180.0f), 4.0f / 3.0f);
         ASSERT_TRUE(kit::CameraBeginUpdate(mCamera));
         kit::CameraClear(mCamera, kit::Rgba{0, 0, 0, 255}, kit::CAMERA_CLEAR_IMAGE | kit::CAMERA_CLEAR_Z);
@@ -189,6 +198,72 @@ TEST_F(MenuPagesBackend, TheSkinPageShowsThePreviewInTheHighlightedSkinAndColour
         EXPECT_NEAR(text.r, row.r, 4);
         EXPECT_NEAR(text.g, row.g, 4);
         EXPECT_NEAR(text.b, row.b, 4);
+    }
+}
+
+TEST_F(MenuPagesBackend, TheStatisticsFadeInUnderTheTopBandAndTheBriefsCloseUp)
+{
+    CStats::Init();
+    OpenPauseMenu();
+    CFrontendMenu::GoToScreen(1);
+    WaitForFadeIn();
+    MouseTo(10, 440);
+    ShownMenuFrame(11000);  // the column 11 s on: its first lines in the top band
+
+    // Each line where the page puts it: full in the middle, fainter toward the top band.
+    char16_t label[CFrontendMenu::kStatTextSize];
+    char16_t value[CFrontendMenu::kStatTextSize];
+    const int32_t count = CFrontendMenu::GetStatLine(99999, label, value);
+    ASSERT_GT(count, 20);
+    int checkedFull = 0;
+    int checkedFaint = 0;
+    for (int32_t line = 0; line < count; ++line) {
+        float y = 0.0f;
+        int32_t alpha = 0;
+        // Above the page's back entry, which stands centred under the column from y 274.
+        if (!CFrontendMenu::PlaceStatLine(line, count, y, alpha) || y > 260.0f)
+            continue;
+        CFrontendMenu::GetStatLine(line, label, value);
+        SCOPED_TRACE("line " + std::to_string(line) + " at " + std::to_string(y) + ", alpha " + std::to_string(alpha));
+        const Brightest text = BrightestIn(50, int(y) + 3, 300, int(y) + 12);
+        if (alpha == 255 && y > 195.0f) {
+            EXPECT_NEAR(text.r, 235, 4);
+            EXPECT_NEAR(text.g, 170, 4);
+            EXPECT_NEAR(text.b, 50, 4);
+            ++checkedFull;
+        } else if (alpha > 40 && alpha < 200) {
+            EXPECT_NEAR(text.r, 235 * alpha / 255, 14);
+            ++checkedFaint;
+        }
+    }
+    EXPECT_GT(checkedFull, 0);
+    EXPECT_GT(checkedFaint, 0);
+    // Under the rating line and above the top band nothing of the column shows.
+    EXPECT_LT(BrightestIn(40, 38, 600, 53).r, 30);
+    // The rating's line at the top, in the page's colour.
+    EXPECT_NEAR(BrightestIn(24, 20, 200, 36).r, 235, 4);
+
+    // Two briefs, the older first, the three empty records before them leaving no gap.
+    CMessages::RecordPreviousBrief(u"THE OLDER BRIEF", {-1, -1, -1, -1, -1, -1}, nullptr);
+    CMessages::RecordPreviousBrief(u"THE NEWER BRIEF", {-1, -1, -1, -1, -1, -1}, nullptr);
+    CFrontendMenu::GoToScreen(3);
+    WaitForFadeIn();
+    ShownMenuFrame();
+    const struct
+    {
+        const char* what;
+        int top;
+        bool text;
+    } rows[] = {{"the older brief", 60, true}, {"the newer brief", 84, true}, {"nothing after them", 108, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Brightest text = BrightestIn(40, row.top + 2, 300, row.top + 20);
+        if (row.text) {
+            EXPECT_NEAR(text.r, 235, 4);
+            EXPECT_NEAR(text.g, 170, 4);
+        } else {
+            EXPECT_LT(text.r, 30);
+        }
     }
 }
 
