@@ -265,6 +265,10 @@ void CFrontendMenu::UpdateOpenState()
             SaveSettings();
             m.mOpenRequested = m.mCloseRequested = false;
             EndKeyCapture();
+            // Closed from the skin page (the pad's start button), the menu leaves it as going
+            // back does, so that the preview's field of view and an unset skin do not stay.
+            if (m.mScreen == 54)
+                LeaveSkinPage();
             CPad::pads[0].Clear(false);
             CPad::pads[1].Clear(false);
             m.mScreen = 0;
@@ -977,11 +981,8 @@ void CFrontendMenu::GoBack(bool fromBackInput)
     if (back == -1)
         return;
     if (fromBackInput) {
-        if (m.mScreen == 54) {
-            if (std::strcmp(m.mHighlightedSkin, m.mSkinName) != 0)
-                gPlayers[0].SetSkinName(m.mSkinName);
-            CPlayerSkin::EndPreview();
-        }
+        if (m.mScreen == 54)
+            LeaveSkinPage();
         if (m.mScreen == 5) {
             const int8_t inUse = CGameAudio::GetCurrentProvider();
             if (inUse != -1)

@@ -429,6 +429,8 @@ private:
     static void PullHighlightIntoWindow();
     static void UpdateScrollOffset();
     static void SetSkinFromHighlight();
+    // The skin in use back on the player when another was only highlighted, and the preview ended.
+    static void LeaveSkinPage();
     static void StartKeyCapture(bool clearBindings);
     static void EndKeyCapture();
     static void ProcessKeyCapture();

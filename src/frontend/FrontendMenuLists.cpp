@@ -543,6 +543,14 @@ void CFrontendMenu::SetSkinFromHighlight()
     SaveSettings();
 }
 
+void CFrontendMenu::LeaveSkinPage()
+{
+    CFrontendMenu& m = sMenu;
+    if (std::strcmp(m.mHighlightedSkin, m.mSkinName) != 0)
+        gPlayers[FocusPlayerIndex].SetSkinName(m.mSkinName);
+    CPlayerSkin::EndPreview();
+}
+
 void CFrontendMenu::SelectOnListPage()
 {
     CFrontendMenu& m = sMenu;

@@ -20,8 +20,9 @@
 #include "peds/PlayerState.h"
 #include "platform/kit/null/NullDevice.h"
 #include "platform/os/Files.h"
-#include "support/DrawBox.h"
+#include "render/KitHelpers.h"
 #include "support/BmpWriter.h"
+#include "support/DrawBox.h"
 #include "support/EnvironmentScope.h"
 #include "support/LanguageFileWriter.h"
 #include "support/MenuFixture.h"
@@ -309,6 +310,24 @@ TEST_F(MenuListTest, TheHighlightIsWornAtOnceAndGivenBackUnlessSet)
     SetLeftButton(false);
     Frame();
     EXPECT_STREQ(CFrontendMenu::GetSkinName(), "beta");
+}
+
+TEST_F(MenuListTest, ClosingTheMenuOnTheSkinPageLeavesItAsGoingBackDoes)
+{
+    WriteSkin("alpha.bmp");
+    const float before = GetFieldOfView();
+    OpenSkinPage();
+    EXPECT_FLOAT_EQ(GetFieldOfView(), 30.0f);
+    Tap(KEY_DOWN);
+    ASSERT_STREQ(gPlayers[0].skinName, "alpha");
+    SetPadButton(&CPadState::Start, true);
+    Frame();
+    SetPadButton(&CPadState::Start, false);
+    Frame();
+    ASSERT_FALSE(CFrontendMenu::IsVisible());
+    EXPECT_FLOAT_EQ(GetFieldOfView(), before) << "the preview's field of view given back";
+    EXPECT_STREQ(gPlayers[0].skinName, kBuiltIn) << "the unset skin given back";
+    EXPECT_EQ(CPlayerSkin::GetPreviewClump(), nullptr);
 }
 
 // ---- the controls page -----------------------------------------------------------------------------

@@ -66,7 +66,6 @@ protected:
         mAudio->Folder().Folder().MakeFolder("TEXT");
         mAudio->Folder().Folder().WriteFile("TEXT/ENGLISH.LNG", test::WriteLanguageFile(texts));
         CTextTable::Load();
-        CTimer::timeInMilliseconds = 0;
     }
 
     void TearDown() override
