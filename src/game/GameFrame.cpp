@@ -225,11 +225,11 @@ void Render2dOverlays()
     RenderScopeBars();
     CMusicManager::DrawStationName();
     CTimedTextList::Draw();
+    CScreenCountdown::PrepareDisplay();
     if (CMovieEditor::active)
         CMovieEditor::Draw();
     else
         CHud::Draw();
-    CScreenCountdown::PrepareDisplay();
     CMessages::Display();
     CKillFrenzy::Draw();
     CGarages::PrintMessages();

@@ -33,6 +33,7 @@ uint8_t CTheScripts::failMissionCountdown = 0;
 uint8_t CTheScripts::playerControlCountdown = 0;
 uint8_t CTheScripts::textListClearMode = 0;
 uint8_t CTheScripts::areaDebug = 0;
+CScreenSprite CTheScripts::scriptSprites[kNumScriptSprites];
 CScriptContact CTheScripts::contacts[kNumContacts];
 uint16_t CTheScripts::threadsRun = 0;
 uint16_t CTheScripts::commandsExecuted = 0;

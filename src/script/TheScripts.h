@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "render/ScreenSprite.h"
 #include "script/ScriptAudioCalls.h"
 #include "script/ScriptText.h"
 #include "script/ScriptThread.h"
@@ -80,6 +81,7 @@ public:
     static constexpr int32_t kNumMissions = 120;
     static constexpr int32_t kNumScriptTexts = 2;
     static constexpr int32_t kNumScriptRects = 16;
+    static constexpr int32_t kNumScriptSprites = 16;
     static constexpr int32_t kNumSpheres = 16;
     static constexpr int32_t kNumBuildingSwaps = 25;
     static constexpr int32_t kNumHiddenEntities = 20;
@@ -117,6 +119,8 @@ public:
     static uint16_t numScriptTexts;
     static CScriptRect scriptRects[kNumScriptRects];
     static uint16_t numScriptRects;
+    // The script's sprites, numbered 1..16 by the script (a rectangle keeps the number - 1).
+    static CScreenSprite scriptSprites[kNumScriptSprites];
     static CScriptSphere spheres[kNumSpheres];
     static CBuildingSwap buildingSwaps[kNumBuildingSwaps];
     // Watched (CEntity::WatchPointer), so that an object or dummy deleted while hidden leaves its

@@ -45,6 +45,9 @@ struct EntityFlags
     bool skipDraw : 1 = false;
     // byte 5
     bool fadeMark : 1 = false;
+    // Not stored in the bytes: a radar blip names the entity (vehicles, peds and objects); the
+    // radar sets it again when it reads its blips.
+    bool hasBlip : 1 = false;
 
     // Flag byte 1..5 as stored; 0 for any other number.
     uint8_t GetByte(int number) const;

@@ -11,6 +11,7 @@
 #include "core/Random.h"
 #include "core/Timer.h"
 #include "frontend/FrontendMenu.h"
+#include "frontend/Hud.h"
 #include "frontend/LoadingScreen.h"
 #include "game/Game.h"
 #include "game/GameFrame.h"
@@ -111,6 +112,17 @@ protected:
         return std::vector<kit::NullDrawRecord>(draws.begin() + static_cast<std::ptrdiff_t>(sky), draws.end());
     }
 
+    // The second pad's start button going down turns the HUD off; the frame's own drawing is
+    // then seen without the HUD's.
+    static void HideHud()
+    {
+        CPad::pads[1].OldState.Start = 0;
+        CPad::pads[1].NewState.Start = 255;
+        CHud::Draw();
+        CPad::pads[1].NewState.Start = 0;
+        ASSERT_FALSE(CHud::IsOn());
+    }
+
     // A player ped holding the weapon in its current slot.
     static void GivePlayerWeapon(int32_t weaponType)
     {
@@ -206,6 +218,7 @@ TEST_F(GameFrameTest, ScopeBarsFrameTheSightOfTheScopedWeapons)
         {"no scoped weapon", 2, 7, false, 0.0f, 0.0f},
         {"under the menu", 7, 7, true, 0.0f, 0.0f},
     };
+    HideHud();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GivePlayerWeapon(c.weapon);
@@ -275,6 +288,7 @@ TEST_F(GameFrameTest, BrightnessBelowNormalDarkensTheScreen)
         {50, false, 205}, {10, false, 205},  // the level is held at 50
         {10, true, 0},                       // the menu shows at full brightness
     };
+    HideHud();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.brightness);
         CFrontendMenu::SetBrightness(c.brightness);
