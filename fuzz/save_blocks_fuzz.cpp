@@ -1,14 +1,16 @@
 // The blocks of a saved game that are read so far, each given the input as the save file would
 // hand it over: the clock, the zones ("ZNS"), the three pool blocks (mission vehicles, mission
-// objects, the player's ped), the particle objects, the streamed models' flags, the statistics and
+// objects, the player's ped), the particle objects, the streamed models' flags, the statistics,
 // the road and footpath graph's switched-off nodes (for a graph of as many nodes as the block's
-// size allows). The first byte picks the block, the rest is the block.
+// size allows) and the radar's blips ("RDR", whose loaded blips are then drawn on the radar and
+// marked in the world). The first byte picks the block, the rest is the block.
 #include <algorithm>
 
 #include "FuzzFolder.h"
 #include "FuzzWorld.h"
 #include "core/Clock.h"
 #include "core/Pools.h"
+#include "frontend/Radar.h"
 #include "gameplay/Stats.h"
 #include "loading/ModelStreamer.h"
 #include "render/ParticleEmitter.h"
@@ -23,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::LoaderWorld world(fuzz::Stores::World);
     const uint8_t* block = data + 1;
     const uint32_t length = static_cast<uint32_t>(size - 1);
-    switch (data[0] % 9) {
+    switch (data[0] % 10) {
     case 0: CClock::Load(block, length); break;
     case 1: CZoneSet::Load(block, length); break;
     case 2: CPools::LoadVehiclePool(block, length); break;
@@ -41,6 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::min<int32_t>(CPathGraph::kMaxNodes, std::max<int32_t>(0, int32_t(length / 2) - 1) * 8);
         CPathGraph::Load(block, length);
         CPathGraph::Shutdown();
+        break;
+    case 9:
+        if (CRadar::LoadBlips(block, length)) {
+            for (const RadarBlip& blip : CRadar::blips) {
+                CVector target;
+                if (blip.inUse && CRadar::GetBlipTarget(blip, target))
+                    CRadar::GetBlipColour(blip);
+            }
+        }
+        CRadar::Initialise();
         break;
     default:
         CStats::Init();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "camera/Camera.h"
+#include "core/Pad.h"
 #include "core/Timer.h"
 #include "frontend/Font.h"
 #include "frontend/Hud.h"
@@ -31,6 +32,7 @@ struct SolidSprite
 {
     const char* name;
     uint8_t r, g, b;
+    bool hollow = false;  // clear but for a rim one texel wide, as the radar's ring and sprites are
 };
 
 // One 8 x 8 texture of a single colour per entry, stored blue, green, red, alpha.
@@ -44,8 +46,11 @@ inline std::string SolidSpriteDictionary(const std::vector<SolidSprite>& solids)
         texture.width = texture.height = 8;
         textures.push_back(texture);
         std::vector<uint8_t> level;
-        for (int i = 0; i < 64; ++i)
-            level.insert(level.end(), {solid.b, solid.g, solid.r, 255});
+        for (int i = 0; i < 64; ++i) {
+            const int x = i % 8, y = i / 8;
+            const bool rim = x == 0 || y == 0 || x == 7 || y == 7;
+            level.insert(level.end(), {solid.b, solid.g, solid.r, uint8_t(solid.hollow && !rim ? 0 : 255)});
+        }
         levels.push_back(level);
     }
     const std::vector<uint8_t> bytes = WriteTexDictionary(textures, levels);
@@ -109,6 +114,18 @@ protected:
         CHud::Draw();
         CHud::DrawAfterFade();
         CFont::FlushBatches();
+    }
+
+    // The second pad's start button goes down (the HUD toggles in the next frame) or comes up.
+    static void PressSecondPadStart()
+    {
+        CPad::pads[1].OldState.Start = 0;
+        CPad::pads[1].NewState.Start = 255;
+    }
+    static void ReleaseSecondPadStart()
+    {
+        CPad::pads[1].OldState.Start = 255;
+        CPad::pads[1].NewState.Start = 0;
     }
 
     // The vertices of the frame's 2D drawings in the colour (a font character is six).

@@ -9,7 +9,6 @@
 
 #include "audio/AudioManager.h"
 #include "audio/AudioTypes.h"
-#include "core/Pad.h"
 #include "frontend/HudFixture.h"
 #include "render/WorldMarkers.h"
 #include "script/ScriptThread.h"
@@ -23,17 +22,6 @@ class HudTest : public test::HudFixture
 {
 protected:
     void SetUp() override { StartHud({{"pager", 10, 200, 10}, {"radardisc", 1, 2, 3}}); }
-
-    static void PressSecondPadStart()
-    {
-        CPad::pads[1].OldState.Start = 0;
-        CPad::pads[1].NewState.Start = 255;
-    }
-    static void ReleaseSecondPadStart()
-    {
-        CPad::pads[1].OldState.Start = 255;
-        CPad::pads[1].NewState.Start = 0;
-    }
 
     // The money's digits, the brief and the radar's ring.
     static int Money() { return CharactersIn(89, 115, 150); }

@@ -3,10 +3,10 @@
 // SDL stand-in's offscreen window, the OpenGL device, no sound), on the fixed-step clock and with
 // disc reads finished in request order. Return pressed as window key messages passes the menu
 // ("Play", "Start a new game"); the level load starts the recording, and the pad states the test
-// injects walk forward, press the enter button and hold the gas. The hash of frame 300's capture
+// injects walk forward, press the enter button and hold the gas. The hash of frame 400's capture
 // is stored beside the recording; renamed "playback.dat", it is played back twice by the game's
 // own program, each in a fresh process (the second with its heap's memory filled with a pattern),
-// and each must show frame 300 with that hash and never find the playback out of sync. The run
+// and each must show frame 400 with that hash and never find the playback out of sync. The run
 // in this process comes after whatever tests ran before it in the process, with the heap they
 // left; the fresh processes each lay their memory out anew.
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr int kCapturedFrame = 300;
+constexpr int kCapturedFrame = 400;  // the first start's conversion shows a frame for each dictionary
 constexpr const char* kOutOfSync = "Playback out of sync";
 
 // The pad states the recording is made of, by game frame of the recording: the walk stick held

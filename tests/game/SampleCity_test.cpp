@@ -21,6 +21,8 @@
 #include "core/Clock.h"
 #include "core/Pools.h"
 #include "frontend/FrontendMenu.h"
+#include "frontend/Hud.h"
+#include "frontend/Radar.h"
 #include "frontend/TextTable.h"
 #include "gameplay/ProjectileInfo.h"
 #include "gameplay/WeaponInfo.h"
@@ -37,9 +39,11 @@
 #include "loading/WellKnownModels.h"
 #include "platform/kit/Clump.h"
 #include "platform/kit/Frame.h"
+#include "platform/kit/Raster.h"
 #include "platform/kit/Texture.h"
 #include "platform/os/Os.h"
 #include "render/Coronas.h"
+#include "render/KitHelpers.h"
 #include "render/EffectId.h"
 #include "render/Particle.h"
 #include "render/ParticleEmitter.h"
@@ -1072,6 +1076,43 @@ TEST_F(SampleCityTest, TheMapAroundTheCameraIsInMemoryAfterTheLoadAndFollowsTheC
     EXPECT_EQ(broughtIn, int32_t(notInMemory.size()));
     EXPECT_EQ(CModelStreamer::currentSectorX, CWorld::GetSectorIndexUnclamped(corner.x));
     EXPECT_EQ(CModelStreamer::currentSectorY, CWorld::GetSectorIndexUnclamped(corner.y));
+}
+
+}  // namespace
+
+namespace {
+
+// The HUD's pictures are all in the city's "MODELS/HUD.TXD", the radar's sprites among them, and
+// the 64 map tiles in its archive: those over the island fine, those of the open sea coarse.
+TEST_F(SampleCityTest, TheHudAndTheRadarFindEveryPictureAndTheMapTilesStreamIn)
+{
+    for (int i = 0; i < CHud::kNumSprites; ++i) {
+        const bool empty = i == 13 || i == 14 || i == 17 || i == 18;
+        EXPECT_EQ(CHud::sprites[i].texture == nullptr, empty) << "HUD sprite " << i;
+    }
+    EXPECT_NE(CHud::siteSniperTexture, nullptr);
+    EXPECT_NE(CHud::siteRocketTexture, nullptr);
+    for (int i = 0; i < CRadar::kNumSprites; ++i)
+        EXPECT_NE(CRadar::sprites[i].texture, nullptr) << CRadar::kSpriteNames[i];
+    for (int tile = 0; tile < CRadar::kNumTiles; ++tile)
+        ASSERT_GE(CRadar::tileSlots[tile], 0) << tile;
+
+    const struct
+    {
+        CVector at;
+        int tile;
+        int size;
+    } cases[] = {{CVector(10.0f, 10.0f, 0.0f), 28, 128}, {CVector(-10.0f, -10.0f, 0.0f), 35, 128},
+                 {CVector(-1900.0f, 1900.0f, 0.0f), 0, 8}, {CVector(1900.0f, -1900.0f, 0.0f), 63, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tile);
+        CRadar::RequestMapTiles(c.at);
+        CModelStreamer::FlushModelRequests();
+        kit::Texture* texture = GetFirstTexture(CTexDictionaryStore::GetDictionary(CRadar::tileSlots[c.tile]));
+        ASSERT_NE(texture, nullptr);
+        ASSERT_NE(texture->raster, nullptr);
+        EXPECT_EQ(texture->raster->width, c.size);
+    }
 }
 
 }  // namespace

@@ -89,6 +89,20 @@ constexpr const char* kLateStrokes[4] = {
     "02113241",        // ~
 };
 
+// The HUD's font (style 2) draws three signs in place of brackets: '{' the heart of the health,
+// '[' the shield of the armour and ']' the star of the wanted level.
+struct Sign
+{
+    char code;
+    const char* strokes;
+};
+constexpr Sign kHudSigns[] = {
+    {'{', "260302112231424326"},  // a heart: the point below, two lobes above
+    {'[', "01204143260301"},      // a shield
+    {']', "201642023620"},        // a five-pointed star drawn in one line
+};
+constexpr int16_t kHudFontStyle = 2;
+
 enum class Accent
 {
     None,
@@ -241,9 +255,16 @@ const char* StrokesOf(char c, bool& small)
     return "";
 }
 
-Glyph MakeGlyph(uint16_t code)
+Glyph MakeGlyph(uint16_t code, int16_t style = 0)
 {
     Glyph glyph;
+    if (style == kHudFontStyle) {
+        for (const Sign& sign : kHudSigns)
+            if (code == static_cast<uint16_t>(sign.code)) {
+                AddStrokes(glyph, sign.strokes, false, false);
+                return glyph;
+            }
+    }
     if (code >= 32 && code <= 126) {
         bool small = false;
         const char* strokes = StrokesOf(static_cast<char>(code), small);
@@ -299,7 +320,7 @@ std::vector<uint8_t> DrawFontTexture(int width, int height, const FontLook& look
     const int columns = width / look.cellWidth;
     const int rows = height / look.cellHeight;
     for (int cell = 0; cell < std::min(columns * rows, 192); ++cell) {
-        const Glyph glyph = MakeGlyph(uint16_t(cell + 32));
+        const Glyph glyph = MakeGlyph(uint16_t(cell + 32), look.style);
         if (glyph.count == 0)
             continue;
         float minX = 1e9f, maxX = -1e9f;

@@ -2,7 +2,8 @@
 // box 4 wide and 6 tall, small letters as smaller capitals, accented letters as their base letter
 // with the accent above), drawn as anti-aliased lines, white on transparent. Each glyph is
 // stretched across the width the game's font gives its character (the style's width table), a
-// small margin kept on both sides, so the letters of a printed word stand evenly apart.
+// small margin kept on both sides, so the letters of a printed word stand evenly apart. The HUD's
+// font (style 2) has a heart, a shield and a star for '{', '[' and ']'.
 #pragma once
 
 #include <cstdint>

@@ -16,6 +16,7 @@
 #include "core/InputBindings.h"
 #include "core/Pools.h"
 #include "frontend/FrontendMenu.h"
+#include "frontend/Radar.h"
 #include "gameplay/Stats.h"
 #include "loading/ModelStreamer.h"
 #include "peds/PedType.h"
@@ -598,7 +599,8 @@ void PathGraphSeeds(Corpus& corpus, const fs::path& sample)
 void SaveBlockSeeds(Corpus& corpus)
 {
     // The first byte picks the block: 0 clock, 1 zones, 2 vehicles, 3 objects, 4 the player's ped,
-    // 5 the particle objects, 6 the streamed models' flags, 7 the statistics, 8 the path graph.
+    // 5 the particle objects, 6 the streamed models' flags, 7 the statistics, 8 the path graph,
+    // 9 the radar's blips.
     const auto add = [&corpus](uint8_t which, const char* name, const std::vector<uint8_t>& block, uint32_t length) {
         std::string bytes(1, static_cast<char>(which));
         bytes.append(reinterpret_cast<const char*>(block.data()), length);
@@ -646,6 +648,17 @@ void SaveBlockSeeds(Corpus& corpus)
     if (CPathGraph::Save(block.data(), uint32_t(block.size()), length))
         add(8, "path-switches", block, length);
     CPathGraph::Shutdown();
+    // 9: a point, a contact point with a sprite, a car's blip and a slot reused a few times.
+    CRadar::Initialise();
+    CRadar::AddPositionBlip(BLIP_COORD, 120.0f, -40.0f, 5.0f, 4, BLIP_DISPLAY_BOTH);
+    CRadar::SetBlipSprite(CRadar::AddPositionBlip(BLIP_CONTACT_POINT, -300.0f, 250.0f, 0.0f, 1, BLIP_DISPLAY_BOTH),
+                          CRadar::RADAR_SPRITE_SAVE);
+    CRadar::SetBlipDim(CRadar::AddEntityBlip(BLIP_CAR, 0x101, static_cast<int32_t>(0xFF8000FFu), 2), 1);
+    for (int n = 0; n < 5; ++n)
+        CRadar::RemoveBlip(CRadar::AddPositionBlip(BLIP_COORD, 0.0f, 0.0f, 0.0f, 0, BLIP_DISPLAY_BOTH));
+    if (CRadar::SaveBlips(block.data(), uint32_t(block.size()), length))
+        add(9, "radar-blips", block, length);
+    CRadar::Initialise();
 }
 
 // The ped types' block as the game writes it: the defaults, then the sample city's types with
