@@ -24,6 +24,7 @@
 #include "frontend/Hud.h"
 #include "frontend/Radar.h"
 #include "frontend/TextTable.h"
+#include "gameplay/Garages.h"
 #include "gameplay/ProjectileInfo.h"
 #include "gameplay/WeaponInfo.h"
 #include "game/Game.h"
@@ -161,12 +162,14 @@ TEST_F(SampleCityTest, TheLevelListsReadEveryFileInTheirOrderWithoutTrouble)
         "Loading object types from DATA\\CUTSCENE.IDE...",
         "Loading object types from DATA\\WEAPONS.IDE...",
         "Loading object types from DATA\\MAPS\\BRIDGE.IDE...",
+        "Loading object types from DATA\\MAPS\\GARAGES.IDE...",
         "Loading model file MODELS\\GENERIC\\KIOSK.DFF",
         "Loading model file MODELS\\GENERIC\\WHEELS.DFF",
         "Loading model file MODELS\\GENERIC\\CITYCLOCK.DFF",
         "Loading collision file MODELS\\COLL\\STREET.COL",
         "Loading collision file MODELS\\COLL\\VEHICLES.COL",
         "Loading collision file MODELS\\COLL\\BRIDGE.COL",
+        "Loading collision file MODELS\\COLL\\GARAGES.COL",
         "Loading object types from DATA\\MAPS\\CITY\\CITY.IDE...",
         "Loading collision file MODELS\\COLL\\CITY.COL",
         "Creating zones from DATA\\MAP.ZON...",
@@ -367,10 +370,10 @@ TEST_F(SampleCityTest, EveryArchiveEntryStreamsIn)
             ids.push_back(id);
     const sample::CityPlan& city = City();
     // The buildings with their far models and lit windows, the road pieces, the furniture, the
-    // people, the cars, the bridge's three pieces, the cutscene's talking head and the weapons'
-    // thirteen boxes.
+    // people, the cars, the bridge's three pieces, the cutscene's talking head, the weapons'
+    // thirteen boxes and the story's garage doors.
     const size_t expected = city.buildings.size() * 2 + 2 * sample::kTimedPairs + 6 + 2 + sample::StreetProps().size() +
-                            sample::TreeNames().size() + 4 + 3 + 3 + 1 + 13;
+                            sample::TreeNames().size() + 4 + 3 + 3 + 1 + 13 + sample::GarageDoors().size();
     EXPECT_EQ(ids.size(), expected);
     for (int32_t id : ids)
         CModelStreamer::QueueModelLoad(id, 0x01);
@@ -409,6 +412,20 @@ TEST_F(SampleCityTest, EveryArchiveEntryStreamsIn)
         const int32_t slot = CTexDictionaryStore::FindSlot(block.dictionary.c_str());
         ASSERT_GE(slot, 0) << block.dictionary;
         EXPECT_NE(CTexDictionaryStore::GetDictionary(slot), nullptr) << block.dictionary;
+    }
+}
+
+// The story's garage doors are known by their names, and a garage over one would open it by the
+// height of its collision box.
+TEST_F(SampleCityTest, TheStoryGarageDoorsAreKnownByTheirNames)
+{
+    const std::vector<sample::GarageDoor>& doors = sample::GarageDoors();
+    ASSERT_EQ(doors.size(), 4u);
+    for (size_t i = 0; i < doors.size(); ++i) {
+        const int32_t id = CWellKnownModels::Get(static_cast<eWellKnownModel>(WKM_DOOR5_GARAGE + i));
+        EXPECT_EQ(id, doors[i].id) << doors[i].name;
+        EXPECT_TRUE(CGarages::IsGarageDoorModel(id)) << doors[i].name;
+        EXPECT_NEAR(CGarages::GetDoorModelHeight(id), doors[i].height - 0.1f, 1e-4f) << doors[i].name;
     }
 }
 

@@ -44,6 +44,7 @@ constexpr int kCutsceneHeadId = 247;  // the player's talking face in the cutsce
 constexpr int kBridgeLiftId = 250;  // the lifting bridge's road section, counterweight and walkway
 constexpr int kBridgeWeightId = 251;
 constexpr int kBridgeSubLiftId = 252;
+constexpr int kFirstGarageDoorId = 253;  // the story's four garage doors, in the order of GarageDoors()
 constexpr int kRoadStraightId = 1000;
 constexpr int kRoadJunctionId = 1001;
 constexpr int kPavementSlabId = 1002;
@@ -121,6 +122,16 @@ struct StreetProp
 // The street props: every name is one the game's code knows by name.
 const std::vector<StreetProp>& StreetProps();
 const std::vector<std::string>& TreeNames();
+
+// A garage door of the story's places: a slab `width` wide and `height` high standing up from its
+// origin, facing along y.
+struct GarageDoor
+{
+    int id;
+    const char* name;
+    float width, height;
+};
+const std::vector<GarageDoor>& GarageDoors();
 
 struct CityPlan
 {
