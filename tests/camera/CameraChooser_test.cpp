@@ -5,6 +5,7 @@
 
 #include "camera/CameraFixture.h"
 #include "frontend/FrontendMenu.h"
+#include "gameplay/Garages.h"
 
 namespace {
 
@@ -303,3 +304,32 @@ TEST_F(CameraChooser, ADeadPlayerWithNothingBelowGetsTheDeathViewAndKeepsIt)
 }
 
 }  // namespace
+
+// In a garage the fixed view stands 13 out from the box's middle towards its door (towards the
+// player without one), looking in, and the chooser reads the garage from the garages' frame.
+TEST_F(CameraChooser, InAGarageTheFixedViewStandsOutsideItsDoorLookingIn)
+{
+    CGarages::Init();
+    const int16_t index = CGarages::AddGarage(10.0f, 10.0f, 0.0f, 16.0f, 20.0f, 4.0f, GarageKind::Idle6, 0);
+    ASSERT_GE(index, 0);
+    PlayerOnFootAt(CVector(13.0f, 12.0f, 1.0f));
+    TheCamera.Init();
+    TheCamera.SetRenderCamera(kitCamera);
+    TheCamera.targetEntity = &player;
+    TheCamera.GetActiveView().targetEntity = &player;
+    CGarages::Update();
+    FrameAt(1000);
+    EXPECT_EQ(TheCamera.currentGarage, &CGarages::garages[index]);
+    EXPECT_EQ(TheCamera.garageDoorClosed, 1);
+    EXPECT_EQ(TheCamera.garageViewOn, 1);
+    // No ground below: the player's height less 0.2.
+    ExpectNear(TheCamera.fixedSource, CVector(13.0f, 15.0f - 13.0f, 0.8f));
+
+    // Out of the garage the chooser lets the view go.
+    PlayerOnFootAt(CVector(13.0f, 40.0f, 1.0f));
+    CGarages::Update();
+    FrameAt(1100);
+    EXPECT_EQ(TheCamera.currentGarage, nullptr);
+    EXPECT_EQ(TheCamera.garageViewOn, 0);
+    CGarages::Shutdown();
+}
