@@ -324,13 +324,23 @@ void CGarages::PrintMessages()
 
 void CGarages::TriggerMessage(const char* key, int32_t number1, uint16_t ms, int32_t number2)
 {
+    const uint32_t now = CTimer::timeInMilliseconds;
+    const bool visible = messageStartTime <= now && now <= messageEndTime;
+    if (visible && key && std::strncmp(messageKey, key, kMessageKeyLength - 1) == 0) {
+        // The same message again: kept while it is new, else shown afresh from half a second in.
+        if (now - messageStartTime < 501)
+            return;
+        messageStartTime = now - 500;
+        messageEndTime = messageStartTime + ms;
+        return;
+    }
     std::memset(messageKey, 0, sizeof(messageKey));
     if (key)
         std::strncpy(messageKey, key, kMessageKeyLength - 1);
+    messageStartTime = now;
+    messageEndTime = now + ms;
     messageNumber1 = number1;
     messageNumber2 = number2;
-    messageStartTime = CTimer::timeInMilliseconds;
-    messageEndTime = CTimer::timeInMilliseconds + ms;
 }
 
 // ---- restarts -------------------------------------------------------------------------------------------
@@ -401,8 +411,9 @@ void CGarages::GiveDetonator()
     CPlayerPed* ped = GetPlayerPed();
     if (!ped)
         return;
-    ped->GiveWeapon(WEAPONTYPE_DETONATOR, 1);
-    ped->m_aWeapons[WEAPONTYPE_DETONATOR].state = WEAPONSTATE_READY;
+    const int32_t slot = ped->GiveWeapon(WEAPONTYPE_DETONATOR, 1);
+    if (slot >= 0)
+        ped->m_aWeapons[slot].state = WEAPONSTATE_READY;
 }
 
 void CGarages::FreezePlayer()

@@ -109,7 +109,8 @@ public:
     static void Update();
     // Draws the garage message; 2D pass. Nothing is drawn yet.
     static void PrintMessages();
-    // Shows the message of the key (its first 7 characters) with the numbers for the time.
+    // Shows the message of the key (its first 7 characters) with the numbers for the time; the same
+    // key while it shows is left alone for its first 500 ms, then shown from 500 ms in again.
     static void TriggerMessage(const char* key, int32_t number1, uint16_t ms, int32_t number2);
 
     // ---- restarts ---------------------------------------------------------------------------------

@@ -220,6 +220,12 @@ TEST_F(GarageKinds, BombShopChargesWhenItsTimeIsUpAndFitsOnlyACarThePlayerSitsIn
         EXPECT_EQ(CStats::explosivesUsed, c.bomb ? 10 : 0) << c.name;
         EXPECT_EQ(gGarageCalls.frontEndSounds, std::vector<int32_t>{c.sound}) << c.name;
         EXPECT_EQ(gGarageCalls.help, std::vector<std::string>{c.help}) << c.name;
+        const bool detonator = c.kind == GarageKind::BombRemote && c.bomb;
+        EXPECT_EQ(mPlayer->HoldsWeapon(WEAPONTYPE_DETONATOR), detonator) << c.name;
+        if (detonator) {
+            EXPECT_EQ(mPlayer->m_aWeapons[WEAPONTYPE_DETONATOR].ammoTotal, 1) << c.name;
+            EXPECT_EQ(mPlayer->m_aWeapons[WEAPONTYPE_DETONATOR].state, WEAPONSTATE_READY) << c.name;
+        }
         EXPECT_FALSE(Frozen()) << c.name;
         ASSERT_TRUE(RunUntil(garage, GarageDoorState::OpenWaitingForPlayer)) << c.name;
         Frames(3);

@@ -606,6 +606,37 @@ TEST_F(GarageFrame, ResetDoorsAfterRestartByKindAndState)
     }
 }
 
+TEST_F(GarageFrame, AMessageShownAgainIsKeptWhileNewAndThenShownFromHalfASecondIn)
+{
+    CTimer::timeInMilliseconds = 100000;
+    CGarages::TriggerMessage("GA_10", 1, 4000, 2);
+    EXPECT_STREQ(CGarages::messageKey, "GA_10");
+    EXPECT_EQ(CGarages::messageStartTime, 100000u);
+    EXPECT_EQ(CGarages::messageEndTime, 104000u);
+    CTimer::timeInMilliseconds = 100500;
+    CGarages::TriggerMessage("GA_10", 5, 4000, 6);
+    EXPECT_EQ(CGarages::messageStartTime, 100000u);
+    EXPECT_EQ(CGarages::messageNumber1, 1);
+    CTimer::timeInMilliseconds = 100501;
+    CGarages::TriggerMessage("GA_10", 5, 3000, 6);
+    EXPECT_EQ(CGarages::messageStartTime, 100001u);
+    EXPECT_EQ(CGarages::messageEndTime, 103001u);
+    EXPECT_EQ(CGarages::messageNumber1, 1);
+    EXPECT_EQ(CGarages::messageNumber2, 2);
+    // Another key, or the same one after its time, starts afresh with its numbers.
+    CGarages::TriggerMessage("GA_11", 7, 4000, 8);
+    EXPECT_STREQ(CGarages::messageKey, "GA_11");
+    EXPECT_EQ(CGarages::messageStartTime, 100501u);
+    EXPECT_EQ(CGarages::messageNumber1, 7);
+    CTimer::timeInMilliseconds = 200000;
+    CGarages::TriggerMessage("GA_11", 9, 4000, -1);
+    EXPECT_EQ(CGarages::messageStartTime, 200000u);
+    EXPECT_EQ(CGarages::messageNumber1, 9);
+    // The key's first seven characters are kept.
+    CGarages::TriggerMessage("LONGKEY99", -1, 100, -1);
+    EXPECT_STREQ(CGarages::messageKey, "LONGKEY");
+}
+
 TEST_F(GarageFrame, TheCarStoresPointTestIncludesLowerBoundsOnly)
 {
     Garage(kLow, kHigh, GarageKind::Respray);
