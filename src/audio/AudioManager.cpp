@@ -81,6 +81,10 @@ void CAudioManager::Initialise()
 {
     if (initialised)
         return;
+    // The random table is refilled at every audio frame; before the first one it would hold
+    // zeros, and the music's and the user playlist's start places drawn from it would be 0 at
+    // every start whatever the date.
+    RefreshRandomTable();
     gSampleManager.bankFirstSample[0] = 0;
     gSampleManager.bankFirstSample[1] = kFirstCommentSample;
     if (!gSampleManager.Initialise())

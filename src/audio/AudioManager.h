@@ -12,6 +12,7 @@
 
 class CAudioManager;
 class CEntity;
+struct CZone;
 
 constexpr int32_t kAudioEntitySlots = 200;
 constexpr int32_t kEntityEventSlots = 4;
@@ -64,6 +65,37 @@ struct SampleRequest
     uint32_t sortKey = 0;            // (127 - volume) x priority, smaller is more important
     uint8_t releaseStep = 255;       // volume lost per release frame; 255 = not yet worked out
 };
+
+// The police radio's records: a crime waiting to be spoken, and a zone's district phrase.
+struct PoliceCrimeReport
+{
+    int32_t type = 0;  // 0 a free slot; 1..16 as the wanted level numbers the crimes
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    uint16_t age = 0;  // frames
+};
+
+struct PoliceZoneSample
+{
+    char label[8] = {};  // a zone name, compared as 8 bytes
+    int32_t sample = 0;  // the district's phrase
+    uint8_t unused[4] = {};
+};
+
+// The police radio's streamed track (mission recordings spoken over the radio).
+struct PoliceRadioTrack
+{
+    int32_t track = 3032;  // 3032 none
+    uint8_t state = 0;     // 0 requested, 1 playing, 2 done
+};
+
+constexpr int32_t kPoliceRingSize = 60;
+constexpr int32_t kPoliceCrimeReports = 10;
+constexpr int32_t kPoliceZoneSamples = 36;
+constexpr int32_t kPoliceCrimeTypes = 17;  // next times of types 0..16
+constexpr int32_t kPolicePause = 3032;     // the no-sample marker; in the ring a pause
+constexpr int32_t kCarColourPhraseRows = 95;
 
 // A processor of one kind of audio entity: reads the entity's owner and its events and queues
 // requests through the manager's current request.
@@ -152,6 +184,22 @@ public:
     void NotePlayerEnteredVehicle();
     void NotePlayerLeftVehicle();
 
+    // ---- the police radio ---------------------------------------------------------------------
+    // One frame of the tuning noise (also the car radio's between stations).
+    void PlayRadioTuningNoise();
+    // Unless the police radio's track plays, the track becomes the requested one.
+    void SetPoliceRadioTrack(int32_t track);
+    // 0 requested, 1 playing, 2 done.
+    uint8_t GetPoliceRadioTrackState() const { return policeTrack.state; }
+    // Stops the radio's channel and empties the ring and the reports.
+    void StopPoliceRadio();
+    void ServicePoliceRadio();
+    // The 36 zone labels with their district phrases; an empty ring and no reports; the channel
+    // without reverb; every crime type may be reported from now on.
+    void InitialisePoliceRadioZones();
+    // Pushes a phrase; a full ring drops it.
+    void PushPolicePhrase(int32_t sample);
+
     // ---- mission audio ------------------------------------------------------------------------
     void LoadMissionAudio(const char* name);
     uint8_t GetMissionAudioState() const;
@@ -195,6 +243,21 @@ public:
     uint8_t missionAudioLoadState = 0;
     uint8_t missionAudioPlayState = 0;
     uint32_t missionAudioDoneCalls = 1;  // counts the calls made while not initialised
+    // The police radio.
+    int32_t phraseRing[kPoliceRingSize] = {};
+    uint8_t ringCount = 0;
+    uint8_t ringWriteIndex = 0;
+    uint8_t ringReadIndex = 0;
+    PoliceCrimeReport crimeReports[kPoliceCrimeReports];
+    PoliceZoneSample zoneSamples[kPoliceZoneSamples];
+    uint32_t crimeNextTimes[kPoliceCrimeTypes] = {};  // frame counter before which a type is ignored
+    uint32_t policeWait = 0;          // frames the channel stays quiet
+    uint8_t policeStaticOn = 0;       // between a message's bursts of static
+    uint8_t policeStreamState = 0;    // 0 idle, 1 seen playing, 2 done
+    uint32_t policeChannelRate = 5500;
+    uint32_t policeChatterTimer = 300;  // frames to the next chatter while the player is wanted
+    uint8_t policeLastSeenPass = 0;   // lets one phrase of a last-seen message through
+    PoliceRadioTrack policeTrack;
     uint32_t randomTable[kAudioRandomValues] = {};
     uint32_t randomSum = 0;              // RandomSigned's running sum, wrapping
     uint8_t randomNegative = 0;          // RandomSigned's sign
@@ -232,10 +295,22 @@ private:
     void ProcessParticleEmitter(int32_t entity);
     void ProcessWaterCannons(int32_t entity);
     void ServiceComments();
-    void ServicePoliceRadio();
     void ServiceCollisions();
     void ProcessMissionAudio();
-    void InitialisePoliceRadioZones();
+
+    // ---- the police radio's messages ----------------------------------------------------------
+    void ResetPoliceRadio();
+    uint32_t PoliceRandom();
+    int32_t StaticBurst();
+    bool BuildCrimeMessage();
+    void BuildChatterMessage();
+    void AgeCrimeReports();
+    // The zone sample record of the radio zone at the point, and the zone; null when none.
+    const PoliceZoneSample* FindPoliceZone(const CVector& point, const CZone*& zone) const;
+    void PushDirections(const CVector& point, const CZone& zone, int32_t district);
+    void PlayPoliceRadioChannel(int32_t wantedLevel);
+    int32_t PoliceWantedLevel() const;
+    uint8_t policeRandomIndex = 0;
 
     AudioEntityProcessor processors[kAudioEntityTypeCount] = {};
 };

@@ -1,7 +1,8 @@
 // The audio manager's processors and services of the sounds of the world: the vehicles' engines,
 // the peds' speech, the explosions, fires, weather, cranes, script sounds, the bridge, the front
-// end, projectiles, garages, particles and water cannons, the comments, the police radio, the
-// collisions and the mission audio. So far none of them makes a sound: they queue nothing.
+// end, projectiles, garages, particles and water cannons, the comments, the collisions and the
+// mission audio (the police radio has a file of its own, PoliceRadio.cpp). So far none of them
+// makes a sound: they queue nothing.
 #include "audio/AudioManager.h"
 #include "world/Entity.h"
 
@@ -59,25 +60,13 @@ void CAudioManager::ProcessWaterCannons(int32_t)
 void CAudioManager::ServiceComments()
 {}
 
-void CAudioManager::ServicePoliceRadio()
-{}
-
 void CAudioManager::ServiceCollisions()
 {}
 
 void CAudioManager::ProcessMissionAudio()
 {}
 
-void CAudioManager::InitialisePoliceRadioZones()
-{}
-
 void CAudioManager::ReportCollision(CEntity*, CEntity*, uint8_t, uint8_t, float, float)
-{}
-
-void CAudioManager::ReportCrime(int32_t, const CVector&)
-{}
-
-void CAudioManager::ReportSuspectLastSeen(float, float, float)
 {}
 
 void CAudioManager::LoadMissionAudio(const char*)

@@ -15,6 +15,16 @@ namespace {
 
 constexpr int kTrackRate = 8000;
 
+// The length in ms of a WAV track of the folder.
+int WavMs(int track, const AudioFolderShape& shape)
+{
+    int length = shape.wavMs;
+    for (const auto& [t, ms] : shape.trackMs)
+        if (t == track)
+            length = ms;  // the last one given
+    return length;
+}
+
 bool IsMp3(const std::string& name)
 {
     return name.size() > 4 && name.compare(name.size() - 4, 4, ".MP3") == 0;
@@ -44,7 +54,7 @@ bool WriteAudioFolder(const std::string& folder, const AudioFolderShape& shape)
         if (IsMp3(name))
             bytes = Mp3File({Mp3Note{15 + track % 40, shape.mp3Frames}});
         else
-            bytes = WavFile(Tone(kTrackRate, shape.wavMs, 300.0f + float(track)), kTrackRate);
+            bytes = WavFile(Tone(kTrackRate, WavMs(track, shape), 300.0f + float(track)), kTrackRate);
         std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), std::streamsize(bytes.size()));
         if (!out)
@@ -57,7 +67,7 @@ uint32_t AudioFolderTrackLength(int track, const AudioFolderShape& shape)
 {
     if (IsMp3(kStreamedFileNames[track]))
         return Mp3LengthMs(shape.mp3Frames);
-    return uint32_t(kTrackRate * shape.wavMs / 1000) * 1000u / kTrackRate;
+    return uint32_t(kTrackRate * WavMs(track, shape) / 1000) * 1000u / kTrackRate;
 }
 
 AudioFolder::AudioFolder(const AudioFolderShape& shape)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/SfxBankWriter.h"
@@ -17,6 +18,7 @@ struct AudioFolderShape
     int wavMs = 40;                 // the length of every WAV track
     int mp3Frames = 2;              // of every MP3 track
     std::vector<int> missingTracks; // tracks left out
+    std::vector<std::pair<int, int>> trackMs;  // WAV tracks of their own length: {track, ms}, the last for a track counting
     bool withBank = true;
 };
 

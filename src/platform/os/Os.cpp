@@ -802,6 +802,7 @@ bool GetLocalTime(LocalTime& time)
     time.minute = uint16_t(local.tm_min);
     time.second = uint16_t(local.tm_sec);
     time.milliseconds = uint16_t(now.tv_nsec / 1000000);
+    time.dayOfYear = uint16_t(local.tm_yday + 1);
     return true;
 }
 

@@ -363,6 +363,7 @@ struct LocalTime
     uint16_t minute = 0;
     uint16_t second = 0;
     uint16_t milliseconds = 0;
+    uint16_t dayOfYear = 0;  // 1..366
 };
 
 // The system's local date and time; false when there is none. The null backend (and the stand-in
