@@ -87,6 +87,9 @@ public:
         player = new CPlayerPed();
         gPlayers[FocusPlayerIndex].ped = player;
         CGameAudio::SetMusicMode(1);
+        // The start's clock restart leaves the fades at 0 until the game fades in.
+        CGameAudio::SetEffectsFadeVolume(127);
+        CGameAudio::SetMusicFadeVolume(127);
         snd::null::ClearCalls();
     }
 

@@ -31,6 +31,14 @@ TEST(SampleCityAudio, AudioStartsOnTheSampleCitysSoundFiles)
     EXPECT_EQ(gSampleManager.GetTrackLength(195), 600u);  // mission speech
     for (int track = 0; track < kStreamedFileCount; ++track)
         EXPECT_GT(gSampleManager.GetTrackLength(uint32_t(track)), 0u) << track;
+    // The police radio's own samples: the dispatcher's phrases in the narrow voice, the bursts of
+    // static and the tuning noise.
+    for (uint32_t phrase = 189; phrase <= 279; ++phrase) {
+        const bool hiss = phrase >= 212 && phrase <= 214;
+        EXPECT_EQ(gSampleManager.GetSampleRate(phrase), hiss ? 22050u : 16000u) << phrase;
+        EXPECT_GT(gSampleManager.GetSampleLength(phrase), hiss ? 3000u : 4000u) << phrase;
+    }
+    EXPECT_EQ(gSampleManager.GetSampleLength(188), 22050u * 400 / 1000);
     CGameAudio::Terminate();
 }
 

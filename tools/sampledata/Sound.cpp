@@ -1,6 +1,9 @@
 // The sample folder's sound: an effects bank of synthesised sounds ("AUDIO\SFX.SDT" and
 // "AUDIO\SFX.RAW") and every one of the 196 streamed tracks: short tunes for the radio stations,
 // noise beds for the ambience, tones for the cutscene tracks and babble for the mission speech.
+// The police radio's samples of the bank are its own: the dispatcher's phrases (189..211 and
+// 215..279) babble through a narrow radio band, the bursts of static (212..214) and the tuning
+// noise (188) hiss.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -171,6 +174,34 @@ std::string CutsceneMp3(int track, int seconds)
     return Mp3File(notes);
 }
 
+// The police radio's voice: babble through the narrow band of a radio, a little hiss under it.
+std::vector<int16_t> RadioPhrase(int ms, uint32_t seed)
+{
+    std::vector<int16_t> voice = Babble(ms, seed, kSpeechRate * 2);
+    Noise noise(seed ^ 0x5a5a5a5au);
+    float low = 0.0f, high = 0.0f;
+    for (int16_t& sample : voice) {
+        low += (float(sample) - low) * 0.45f;  // the top cut
+        high += (low - high) * 0.08f;          // the bottom cut
+        sample = Clip((low - high) * 1.6f + noise.Next() * 600.0f);
+    }
+    return voice;
+}
+
+// A burst of static: loud hiss that crackles and dies away.
+std::vector<int16_t> StaticBurst(int ms, uint32_t seed)
+{
+    Noise noise(seed);
+    const int count = kEffectRate * ms / 1000;
+    std::vector<int16_t> out(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const float life = float(i) / float(count);
+        const float crackle = noise.Below(40) == 0 ? 2.0f : 1.0f;
+        out[size_t(i)] = Clip(noise.Next() * 14000.0f * crackle * (1.0f - 0.7f * life));
+    }
+    return out;
+}
+
 std::string DiscName(const char* name)
 {
     std::string path = name;
@@ -221,6 +252,24 @@ void WriteSound(sample::SampleFolder& folder)
         effects[kind].size = uint32_t(samples.size() * 2);
         effects[kind].rate = kEffectRate;
     }
+    // The police radio's, in the main bank's data too: the tuning noise, the dispatcher's
+    // phrases and the bursts of static.
+    constexpr int kTuningNoise = 188, kFirstPhrase = 189, kLastPhrase = 279, kFirstBurst = 212;
+    SfxRecord police[kLastPhrase - kTuningNoise + 1];
+    for (int id = kTuningNoise; id <= kLastPhrase; ++id) {
+        std::vector<int16_t> samples;
+        uint32_t rate = kEffectRate;
+        if (id == kTuningNoise || (id >= kFirstBurst && id < kFirstBurst + 3)) {
+            samples = StaticBurst(id == kTuningNoise ? 400 : 180 + 40 * (id - kFirstBurst), uint32_t(id) * 7717u);
+        } else if (id >= kFirstPhrase) {
+            samples = RadioPhrase(260 + (id * 53) % 340, uint32_t(id) * 92821u);
+            rate = kSpeechRate * 2;
+        }
+        SfxRecord& record = police[id - kTuningNoise];
+        record.offset = bank.AddData(samples);
+        record.size = uint32_t(samples.size() * 2);
+        record.rate = rate;
+    }
     SfxRecord babbles[kBabbles];
     for (int kind = 0; kind < kBabbles; ++kind) {
         const std::vector<int16_t> samples = Babble(250 + kind * 20, uint32_t(kind) * 40503u + 3u, kSpeechRate * 2);
@@ -236,6 +285,8 @@ void WriteSound(sample::SampleFolder& folder)
             record.rate += uint32_t((id * 131) % 2000);
         if (id == SfxBankWriter::kFirstSpeech)
             record = babbles[0];
+        if (id >= kTuningNoise && id <= kLastPhrase)
+            record = police[id - kTuningNoise];
         bank.SetRecord(id, record);
     }
     folder.Write("AUDIO/SFX.SDT", bank.DirectoryBytes());
