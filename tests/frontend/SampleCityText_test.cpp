@@ -1,6 +1,7 @@
 // The game started on its own sample data folder: the core set-up reads the English text table,
 // which has a text for every key the game looks up, and the render side's fonts come from the
-// folder's font dictionary, so the welcome screen prints its lines with them.
+// folder's font dictionary, so the welcome screen prints its lines with them. Every line of the
+// statistics page has its text.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "frontend/FrontendMenu.h"
 #include "frontend/LoadingScreen.h"
 #include "frontend/TextTable.h"
+#include "gameplay/Stats.h"
 #include "platform/kit/Texture.h"
 #include "platform/kit/null/NullDevice.h"
 #include "render/ScreenSprite.h"
@@ -53,6 +55,9 @@ TEST_F(SampleCityTextTest, EveryKeyTheGameLooksUpHasItsText)
         "FEM_MM",  "FET_PAU", "FEN_STA", "FES_SNG", "FEDS_TB", "FEM_RES", "FED_LFL", "FEA_FM9", "FET_MIG", "DEC",
         // The texture archive's conversion screens.
         "CVT_MSG", "CVT_ERR",
+        // The skin and keys pages and the rating.
+        "FES_SKN", "FES_DAT", "FES_SET", "FET_APL", "FET_CAC", "FET_CFT", "FET_CCR", "FEC_NUS", "FEC_CMP", "FEC_UNB",
+        "FEC_QUE", "FET_CIG", "FET_RIG", "FET_EIG", "FEC_FIR", "FEC_LBA", "FEC_CEN", "CRIMRA",  "RATNG1",  "RATNG15",
     };
     for (const char* key : keys) {
         const std::u16string text = CTextTable::Get(key);
@@ -62,6 +67,32 @@ TEST_F(SampleCityTextTest, EveryKeyTheGameLooksUpHasItsText)
     EXPECT_EQ(CTextTable::GetKeyCount(), int32_t(sample::SampleEnglishTexts().size()));
     for (const test::LanguageEntry& entry : sample::SampleEnglishTexts())
         EXPECT_EQ(std::u16string(CTextTable::Get(entry.key.c_str())), entry.text) << entry.key;
+}
+
+// Every line the statistics page can show, each record held and in both language groups.
+TEST_F(SampleCityTextTest, EveryStatisticsLineHasItsText)
+{
+    for (int32_t* record : {&CStats::challengeTime, &CStats::race1Time, &CStats::race2Time, &CStats::race3Time,
+                            &CStats::raceMTime, &CStats::lfRecord, &CStats::bdTime})
+        *record = 1;
+    for (int i = 0; i <= 4; ++i)
+        CStats::highestScores[i] = 1;
+    for (int language : {0, 1}) {
+        CFrontendMenu::SetLanguage(language);
+        for (int stunt = 0; stunt <= 8; ++stunt) {
+            CStats::bestStunt = stunt;
+            char16_t label[CFrontendMenu::kStatTextSize];
+            char16_t value[CFrontendMenu::kStatTextSize];
+            const int32_t count = CFrontendMenu::GetStatLine(99999, label, value);
+            for (int32_t n = 0; n < count; ++n) {
+                CFrontendMenu::GetStatLine(n, label, value);
+                EXPECT_EQ(std::u16string(label).find(u" missing"), std::u16string::npos) << language << ", line " << n;
+                EXPECT_EQ(std::u16string(value).find(u" missing"), std::u16string::npos) << language << ", line " << n;
+            }
+        }
+    }
+    CFrontendMenu::SetLanguage(0);
+    CStats::Shutdown();
 }
 
 TEST_F(SampleCityTextTest, TheWelcomeScreenPrintsItsLinesWithTheFolderFonts)
