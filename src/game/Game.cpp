@@ -475,6 +475,11 @@ void PlaceCameraBehindPlayer()
     TheCamera.PlaceBehindPlayer();
 }
 
+void ShowGarageHelp(const char* key)
+{
+    CHud::ShowHelp(CTextTable::Get(key));
+}
+
 int16_t ActiveCameraMode()
 {
     return TheCamera.GetActiveView().mode;
@@ -752,8 +757,8 @@ void CGame::ConnectLinks()
     explosions.getCameraPosition = CameraPosition;
     explosions.startCameraShakeAtPoint = StartCameraShakeAtPoint;
     CExplosion::SetLinks(explosions);
-    // The garages' doors and shops are heard through the audio and swing the camera behind the
-    // player at an export garage.
+    // The garages' doors and shops are heard through the audio, show their help texts on the HUD
+    // and swing the camera behind the player at an export garage.
     CGaragesLinks garages;
     garages.createAudioEntity = CGameAudio::CreateEntity;
     garages.setAudioEntityActive = CGameAudio::SetEntityActive;
@@ -762,6 +767,7 @@ void CGame::ConnectLinks()
     garages.queueFrontEndEvent = CGameAudio::QueueFrontEndEvent;
     garages.getCameraPosition = CameraPosition;
     garages.placeCameraBehindPlayer = PlaceCameraBehindPlayer;
+    garages.showHelp = ShowGarageHelp;
     CGarages::SetLinks(garages);
     CStatsLinks stats;
     stats.getText = &CTextTable::Get;

@@ -13,12 +13,14 @@
 #include "core/Random.h"
 #include "core/Timer.h"
 #include "frontend/FrontendMenu.h"
+#include "frontend/Hud.h"
 #include "frontend/LoadingScreen.h"
 #include "frontend/TextTable.h"
 #include "frontend/TimedTextList.h"
 #include "game/Game.h"
 #include "game/GameFrame.h"
 #include "gameplay/Cheats.h"
+#include "gameplay/Garages.h"
 #include "gameplay/Stats.h"
 #include "gameplay/Weapon.h"
 #include "loading/TexDictionaryStore.h"
@@ -234,16 +236,20 @@ TEST_F(GameStartTest, TheLinksConnectTheTimerAndTheClockToTheirOwners)
 }
 
 // The game's links tie the weapons to the camera's active view, whose aim they kick, and the
-// criminal rating to the text table; the core shutdown unties them.
+// criminal rating and the garages' help to the text table; the core shutdown unties them.
 TEST_F(GameStartTest, TheLinksTieTheWeaponsToTheActiveViewAndTheRatingToTheTextTable)
 {
     mFolder.MakeFolder("game/TEXT");
-    mFolder.WriteFile("game/TEXT/ENGLISH.LNG", test::WriteLanguageFile({{"RATNG1", u"Harmless"}}));
+    mFolder.WriteFile("game/TEXT/ENGLISH.LNG",
+                      test::WriteLanguageFile({{"RATNG1", u"Harmless"}, {"GA_21", u"The garage is full"}}));
     CFrontendMenu::SetLanguage(0);
     CGame::ConnectLinks();
     ASSERT_TRUE(CGame::InitialiseCore());
     CStats::Init();
     EXPECT_EQ(std::u16string(CStats::GetCriminalRatingText()), u"Harmless");
+    CGarages::GetLinks().showHelp("GA_21");
+    EXPECT_EQ(std::u16string(CHud::helpText), u"The garage is full");
+    CHud::ReInitialise();
 
     CCameraView& view = TheCamera.GetActiveView();
     view.mode = 34;
