@@ -2,8 +2,9 @@
 // hand it over: the clock, the zones ("ZNS"), the three pool blocks (mission vehicles, mission
 // objects, the player's ped), the particle objects, the streamed models' flags, the statistics,
 // the road and footpath graph's switched-off nodes (for a graph of as many nodes as the block's
-// size allows) and the radar's blips ("RDR", whose loaded blips are then drawn on the radar and
-// marked in the world). The first byte picks the block, the rest is the block.
+// size allows), the radar's blips ("RDR", whose loaded blips are then drawn on the radar and
+// marked in the world), the gangs ("GNG") and the scripts ("SCR", over whatever script the folder
+// holds). The first byte picks the block, the rest is the block.
 #include <algorithm>
 
 #include "FuzzFolder.h"
@@ -13,7 +14,9 @@
 #include "frontend/Radar.h"
 #include "gameplay/Stats.h"
 #include "loading/ModelStreamer.h"
+#include "peds/Gangs.h"
 #include "render/ParticleEmitter.h"
+#include "script/TheScripts.h"
 #include "vehicles/PathGraph.h"
 #include "world/ZoneSet.h"
 
@@ -25,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::LoaderWorld world(fuzz::Stores::World);
     const uint8_t* block = data + 1;
     const uint32_t length = static_cast<uint32_t>(size - 1);
-    switch (data[0] % 10) {
+    switch (data[0] % 12) {
     case 0: CClock::Load(block, length); break;
     case 1: CZoneSet::Load(block, length); break;
     case 2: CPools::LoadVehiclePool(block, length); break;
@@ -53,6 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
         CRadar::Initialise();
+        break;
+    case 10:
+        CGangs::Load(block, length);
+        CGangs::Shutdown();
+        break;
+    case 11:
+        CTheScripts::Init();
+        CTheScripts::LoadState(block, length);
+        CTheScripts::Shutdown();
         break;
     default:
         CStats::Init();

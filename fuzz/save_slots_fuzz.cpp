@@ -1,5 +1,5 @@
 // A save slot file "KRV3sf1.b" in the user files folder: the slot list's scan of its name, date and
-// sum, then the check before a load.
+// sum, the check before a load, and the whole load of a file that checks.
 #include "FuzzFolder.h"
 #include "FuzzWorld.h"
 #include "save/SaveGame.h"
@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetSaveFolderPrefix(folder.Path("user").c_str());
     ScanSaveSlots();
     GetSlotDateText(0);
-    CheckSlotForLoad(0);
+    if (CheckSlotForLoad(0))
+        ReadSaveGame();
     SetSaveFolderPrefix("");
     ScanSaveSlots();
     return 0;

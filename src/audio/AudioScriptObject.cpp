@@ -1,5 +1,7 @@
 #include "audio/AudioScriptObject.h"
 
+#include "core/Debug.h"
+
 #include "audio/GameAudio.h"
 #include "core/Pools.h"
 
@@ -47,4 +49,17 @@ void PlayScriptSoundAt(int32_t sound, const CVector& position)
     object->sound = static_cast<int16_t>(sound & 0xFF);
     object->audioEntity = -5;
     CGameAudio::PlayScriptSoundOnce(object);
+}
+
+bool CAudioScriptObject::SaveAll(uint8_t*, uint32_t, uint32_t& length)
+{
+    length = 0;
+    return true;
+}
+
+bool CAudioScriptObject::LoadAll(const uint8_t*, uint32_t length)
+{
+    if (length != 0)
+        TraceMessage("The script sound objects' saved block of %u bytes is not read: no script sound objects are kept\n", length);
+    return length == 0;
 }

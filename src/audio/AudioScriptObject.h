@@ -33,6 +33,10 @@ public:
     // The record of a handle while its slot is used with the handle's counter; null for a freed or
     // reused slot, a slot outside the pool, and while the pools are not made.
     static CAudioScriptObject* AtHandle(int32_t handle);
+    // The save block: none of its state is kept yet, so it writes no bytes, and a block with
+    // bytes in it is refused (traced).
+    static bool SaveAll(uint8_t* buffer, uint32_t capacity, uint32_t& length);
+    static bool LoadAll(const uint8_t* buffer, uint32_t length);
 };
 
 // A one-shot sound at a point: a new record with the sound (the low byte of the id) and the

@@ -144,6 +144,11 @@ int32_t CFileAccess::CloseFile(os::File* file)
     return os::CloseFile(file);
 }
 
+bool CFileAccess::Flush(os::File* file)
+{
+    return os::FlushFile(file);
+}
+
 bool CFileAccess::GetFileError(os::File* file)
 {
     return os::GetFileError(file);

@@ -73,6 +73,8 @@ public:
     static int32_t CloseFile(os::File* file);
     // Whether a read or write on the file has failed.
     static bool GetFileError(os::File* file);
+    // What was written so far goes to the system; false when it cannot.
+    static bool Flush(os::File* file);
     // The file's length in bytes; -1 for a null file or when it cannot be told.
     static int64_t GetFileSize(os::File* file);
     // The position in the file; -1 for a null file or when it cannot be told.

@@ -1092,6 +1092,10 @@ void CGame::ReinitialiseAfterLoad()
 
 bool CGame::Shutdown()
 {
+    // A load's fade-in and its music cut do not outlast the game.
+    PostLoadFadeFlag = false;
+    gStartFadeTimerRequest = false;
+    gSavedGameJustLoaded = false;
     CReplay::FinishPlayback();
     CInputRecording::Shutdown();
     CPlane::FreeFlightPaths();
@@ -1182,6 +1186,10 @@ void CGame::LoadSavedGame()
     ReinitialiseAfterLoad();
     if (CFrontendMenu::IsLoadRequested()) {
         if (ReadSaveGame()) {
+            // The loaded game stays black for a while, timed from its first drawn frame, then
+            // fades in.
+            PostLoadFadeFlag = true;
+            gStartFadeTimerRequest = true;
             CGameAudio::RestartClocksAt(CTimer::timeInMilliseconds);
             CTrain::InitTrains();
             CPlane::InitPlanes();

@@ -181,4 +181,9 @@ private:
     static void Clear();
 
     static CGaragesLinks sLinks;
+
+    // The save block: none of its state is kept yet, so it writes no bytes, and a block with
+    // bytes in it is refused (traced).
+    static bool Save(uint8_t* buffer, uint32_t capacity, uint32_t& length);
+    static bool Load(const uint8_t* buffer, uint32_t length);
 };

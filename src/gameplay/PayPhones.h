@@ -1,6 +1,8 @@
 // CPayPhones: the pay phones of the map.
 #pragma once
 
+#include <cstdint>
+
 class CPayPhones
 {
 public:
@@ -10,4 +12,8 @@ public:
     static void Shutdown();
     // Per-frame update.
     static void Update();
+    // The save block: none of its state is kept yet, so it writes no bytes, and a block with
+    // bytes in it is refused (traced).
+    static bool Save(uint8_t* buffer, uint32_t capacity, uint32_t& length);
+    static bool Load(const uint8_t* buffer, uint32_t length);
 };

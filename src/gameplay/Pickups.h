@@ -1,6 +1,8 @@
 // CPickups: the pickups and collectables.
 #pragma once
 
+#include <cstdint>
+
 class CObject;
 class CPed;
 
@@ -25,4 +27,10 @@ public:
     // body leaves none.
     static void DropWeaponsOfDeadPed(CPed* ped);
     static void DropMoneyOfDeadPed(CPed* ped);
+    // Every pickup's timer lowered by `ms`; no pickups are kept yet.
+    static void PassTime(uint32_t ms);
+    // The save block: none of its state is kept yet, so it writes no bytes, and a block with
+    // bytes in it is refused (traced).
+    static bool Save(uint8_t* buffer, uint32_t capacity, uint32_t& length);
+    static bool Load(const uint8_t* buffer, uint32_t length);
 };

@@ -1,6 +1,8 @@
 // CPlayerRespawn: what happens when the player is wasted or busted.
 #pragma once
 
+#include <cstdint>
+
 class CPlayerRespawn
 {
 public:
@@ -10,4 +12,7 @@ public:
     static void Shutdown();
     // Per-frame update; a wasted or busted player.
     static void Update();
+    // The clock moves on by `minutes`, carried into hours and days (each a day passed in the
+    // statistics), and the pickups' timers by the same time.
+    static void PassTime(uint32_t minutes);
 };

@@ -1,6 +1,7 @@
 #include "gameplay/Stats.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 
@@ -60,6 +61,7 @@ int32_t CStats::highestScores[kHighestScores] = {};
 int32_t CStats::pendingKills = 0;
 int32_t CStats::ratingKills = 0;
 int32_t CStats::scriptValues[2] = {};
+char CStats::lastMissionPassedName[8] = {};
 CStatsLinks CStats::sLinks;
 
 namespace {
@@ -172,11 +174,12 @@ static_assert(std::size(kRatingKeys) == std::size(kRatingBands) + 1);
 void CStats::Init()
 {
     ForEachStatistic(CClearStatistic{});
+    std::memset(lastMissionPassedName, 0, sizeof lastMissionPassedName);
 }
 
 void CStats::Shutdown()
 {
-    ForEachStatistic(CClearStatistic{});
+    Init();
 }
 
 void CStats::SetLinks(const CStatsLinks& links)

@@ -77,6 +77,8 @@ public:
     static int32_t pendingKills;  // the player's kills not yet got away with
     static int32_t ratingKills;   // kills that count toward the rating
     static int32_t scriptValues[2];
+    // The text key of the last mission passed, which names a saved game; empty in a new game.
+    static char lastMissionPassedName[8];
 
     // ---- lifetime -----------------------------------------------------------------------------
     // Every statistic 0; level load and re-initialise.

@@ -1,5 +1,8 @@
 #include "peds/Gangs.h"
 
+#include "core/BoundedBytes.h"
+#include "core/Debug.h"
+
 CGangInfo CGangs::gangs[kNumGangs];
 
 namespace {
@@ -24,4 +27,43 @@ void CGangs::Shutdown()
 int32_t CGangs::GetVehicleModel(int32_t gang)
 {
     return gang >= 0 && gang < kNumGangs ? gangs[gang].vehicleModel : -1;
+}
+
+bool CGangs::Save(uint8_t* buffer, uint32_t capacity, uint32_t& length)
+{
+    length = 0;
+    if (!buffer || capacity < kSaveBlockSize)
+        return false;
+    CBoundedWriter out(buffer, kSaveBlockSize);
+    out.Bytes("GNG", 4);
+    out.U32(kSaveBlockSize - 8);
+    for (const CGangInfo& gang : gangs) {
+        out.I32(gang.vehicleModel);
+        out.I8(gang.pedModelOverride);
+        out.U8(gang.spareByte);
+        out.I16(gang.spareHalf);
+        out.I32(gang.weapon1);
+        out.I32(gang.weapon2);
+    }
+    length = static_cast<uint32_t>(out.Position());
+    return !out.Failed();
+}
+
+bool CGangs::Load(const uint8_t* buffer, uint32_t length)
+{
+    if (!buffer || length < kSaveBlockSize) {
+        TraceMessage("The gangs' saved block of %u bytes is short of their %u\n", length, kSaveBlockSize);
+        return false;
+    }
+    Initialise();
+    CBoundedReader in(buffer + 8, kSaveBlockSize - 8);
+    for (CGangInfo& gang : gangs) {
+        gang.vehicleModel = in.I32();
+        gang.pedModelOverride = in.I8();
+        gang.spareByte = in.U8();
+        gang.spareHalf = in.I16();
+        gang.weapon1 = in.I32();
+        gang.weapon2 = in.I32();
+    }
+    return true;
 }

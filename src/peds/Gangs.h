@@ -8,6 +8,12 @@
 struct CGangInfo
 {
     int32_t vehicleModel = 121;  // model id of the gang's car; -1 none
+    // -1 either of the gang's two ped models at random, 0 the first, any other value the second.
+    int8_t pedModelOverride = -1;
+    uint8_t spareByte = 0;  // not interpreted; kept in saves
+    int16_t spareHalf = 0;
+    int32_t weapon1 = 0;  // the weapons (eWeaponType) of the gang's members
+    int32_t weapon2 = 0;
 };
 
 class CGangs
@@ -24,4 +30,11 @@ public:
     static void Shutdown();
     // The gang's vehicle model; -1 for a gang outside 0..8.
     static int32_t GetVehicleModel(int32_t gang);
+
+    // The "GNG" save block: the tag, the length after it and the nine records (152 bytes).
+    static constexpr uint32_t kSaveBlockSize = 152;
+    static bool Save(uint8_t* buffer, uint32_t capacity, uint32_t& length);
+    // Initialise, then the nine records back; a block shorter than the nine is refused (traced)
+    // and changes nothing. The tag and the length word are not read.
+    static bool Load(const uint8_t* buffer, uint32_t length);
 };

@@ -17,6 +17,7 @@ public:
     // The policeman who started arresting this ped (watched), or null.
     CPolicePed* m_pArrestingCop = nullptr;
     float m_fMoveMagnitude = 0.0f;  // 0 .. 2 from the walk stick: 1 walk, 2 full run
+    float m_fCurrentStamina = 150.0f;  // sprinting uses it, resting restores it; down to -150
     float m_fMaxStamina = 150.0f;   // grows with sprint training, up to 1000
     // Objects that the script registered as lock-on targets (object pool handles, -1 none).
     int32_t m_aTargetObjects[kTargetObjects] = {-1, -1, -1, -1};

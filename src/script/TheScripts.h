@@ -162,6 +162,17 @@ public:
     // Whether a script file was read by the last Init.
     static bool IsScriptLoaded() { return sScriptLoaded; }
 
+    // ---- the saved game's "SCR" block (ScriptSave.cpp) ------------------------------------------
+    // The globals, the tables and every active thread: V + 988 + 136 bytes a thread, V the size of
+    // the first jump and the globals. False, writing nothing, while a mission is loaded (its part
+    // is not saved) or when the block would pass `capacity`.
+    static bool SaveState(uint8_t* buffer, uint32_t capacity, uint32_t& length);
+    // The script file read again, then the block's state over it. A block that another script
+    // wrote (another V), of a length that is not its own, with more than 128 threads, a thread
+    // outside the script space or returning more than 6 deep, a swapped model that has no record
+    // or a kind that names no pool is refused (traced) before anything changes.
+    static bool LoadState(const uint8_t* buffer, uint32_t length);
+
     // ---- the families' tables -----------------------------------------------------------------
     // Both text records and every rectangle record back to their defaults, the counts 0.
     static void ClearTextsAndRects();

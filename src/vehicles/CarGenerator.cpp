@@ -1,5 +1,7 @@
 #include "vehicles/CarGenerator.h"
 
+#include "core/Debug.h"
+
 // Nothing of it is built yet, so it keeps no state and each call does nothing.
 void CCarGenerator::InitAll()
 {}
@@ -9,3 +11,16 @@ void CCarGenerator::ShutdownAll()
 
 void CCarGenerator::ProcessAll()
 {}
+
+bool CCarGenerator::SaveAll(uint8_t*, uint32_t, uint32_t& length)
+{
+    length = 0;
+    return true;
+}
+
+bool CCarGenerator::LoadAll(const uint8_t*, uint32_t length)
+{
+    if (length != 0)
+        TraceMessage("The car generators' saved block of %u bytes is not read: no car generators are kept\n", length);
+    return length == 0;
+}

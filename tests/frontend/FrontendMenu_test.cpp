@@ -12,6 +12,7 @@
 #include "core/Pad.h"
 #include "core/SystemFacts.h"
 #include "core/Timer.h"
+#include "core/FileAccess.h"
 #include "frontend/FrontendMenu.h"
 #include "platform/os/Files.h"
 #include "save/SaveGame.h"
@@ -484,12 +485,16 @@ TEST_F(MenuTest, SaveErrorsShowTheirMessageScreenAndAnUnknownCodeLeavesTheBusySc
     }
     SaveResult = 0;
 
-    // Saving is not built: the save screen reports it once and waits on its message screen.
+    // A save whose file cannot be made (its folder lies in a folder that is not there): the save
+    // screen reports it once and waits on its message screen.
+    SetSaveFolderPrefix((mUser.Path() + "/missing/deeper").c_str());
     CFrontendMenu::GoToScreen(43);
     Frame();
+    EXPECT_EQ(SaveResult, 1);
     EXPECT_EQ(CFrontendMenu::GetScreen(), 47);
     Frames(3);
     EXPECT_EQ(CFrontendMenu::GetScreen(), 47);
+    EXPECT_FALSE(CFileAccess::FolderExists((mUser.Path() + "/missing").c_str()));
 }
 
 TEST_F(MenuTest, DeletingASlotShowsItsOutcome)

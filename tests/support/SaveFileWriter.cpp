@@ -55,7 +55,7 @@ std::string WriteSaveFile(const SaveFileFields& fields)
         uint32_t size = total < kDataTarget ? RoundUp4(kDataTarget - total) : 0;
         if (size > kLargestPadding)
             size = kLargestPadding;
-        if (size <= 4)
+        if (size == 0)
             break;
         out.U32(size);
         out.Zeros(size);
