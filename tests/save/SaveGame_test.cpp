@@ -138,6 +138,15 @@ TEST_F(SaveFileTest, TheNameIsTheLastMissionsTextCutAfter22Characters)
     }
 }
 
+TEST_F(SaveFileTest, DeletingASlotWithoutAFileSucceeds)
+{
+    EXPECT_TRUE(DeleteSaveSlot(4));
+    EXPECT_EQ(SaveResult, 0);
+    mUser.WriteFile("KRV3sf5.b", test::WriteSaveFile(test::SaveFileFields()));
+    EXPECT_TRUE(DeleteSaveSlot(4));
+    EXPECT_FALSE(CheckSlotForLoad(4)) << "the file is gone";
+}
+
 // Damages a save file the writer made; the check before the load refuses each.
 TEST_F(SaveFileTest, ADamagedFileFailsTheCheckAndNothingIsLoaded)
 {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/BoundedBytes.h"
+#include "core/Pools.h"
 #include "loading/ModelInfoStore.h"
 #include "script/ScriptThread.h"
 #include "script/TheScripts.h"
@@ -144,6 +145,24 @@ TEST_F(ScriptSaveTest, NoSaveWhileAMissionIsLoadedAndNoneLargerThanItsRoom)
     EXPECT_FALSE(CTheScripts::SaveState(block.data(), static_cast<uint32_t>(block.size()), length));
     EXPECT_EQ(length, 0u);
     CTheScripts::missionLoaded = 0;
+}
+
+TEST_F(ScriptSaveTest, ASwapWhosePoolSlotIsFreeKeepsItsModelsWithoutABuilding)
+{
+    CPools::Initialise();
+    CModelInfoStore::AddAtomicModel(5);
+    CModelInfoStore::AddAtomicModel(6);
+    std::vector<uint8_t> block = Save();
+    const size_t v = static_cast<size_t>(Globals());
+    Poke(block, 408 + v + 16, 2);  // swap slot 1: a building in slot 7 of the pool, which is free
+    Poke(block, 412 + v + 16, 8);
+    Poke(block, 416 + v + 16, 5);
+    Poke(block, 420 + v + 16, 6);
+    EXPECT_TRUE(CTheScripts::LoadState(block.data(), static_cast<uint32_t>(block.size())));
+    EXPECT_EQ(CTheScripts::buildingSwaps[1].building, nullptr);
+    EXPECT_EQ(CTheScripts::buildingSwaps[1].newModel, 5);
+    EXPECT_EQ(CTheScripts::buildingSwaps[1].oldModel, 6);
+    CPools::Shutdown();
 }
 
 TEST_F(ScriptSaveTest, ABlockThatDoesNotFitThisScriptIsRefusedAndChangesNothing)
