@@ -104,6 +104,11 @@ public:
     // True for the models of garage doors (the crusher's two parts among them).
     static bool IsGarageDoorModel(int32_t model);
 
+    // The save block is not laid out yet: it writes no bytes, and a block with bytes in it is
+    // refused (traced), so a loaded game keeps the garages the level set up.
+    static bool Save(uint8_t* buffer, uint32_t capacity, uint32_t& length);
+    static bool Load(const uint8_t* buffer, uint32_t length);
+
     // ---- the frame --------------------------------------------------------------------------------
     // Every garage's update, then every 16th frame the wrecks of one garage in turn.
     static void Update();
@@ -181,9 +186,4 @@ private:
     static void Clear();
 
     static CGaragesLinks sLinks;
-
-    // The save block: none of its state is kept yet, so it writes no bytes, and a block with
-    // bytes in it is refused (traced).
-    static bool Save(uint8_t* buffer, uint32_t capacity, uint32_t& length);
-    static bool Load(const uint8_t* buffer, uint32_t length);
 };

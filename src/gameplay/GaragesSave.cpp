@@ -11,6 +11,6 @@ bool CGarages::Save(uint8_t*, uint32_t, uint32_t& length)
 bool CGarages::Load(const uint8_t*, uint32_t length)
 {
     if (length != 0)
-        TraceMessage("The garages' saved block of %u bytes is not read: no garages are kept\n", length);
+        TraceMessage("The garages' saved block of %u bytes is not read: their block is not laid out yet\n", length);
     return length == 0;
 }
