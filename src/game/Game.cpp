@@ -730,6 +730,14 @@ void CGame::ConnectLinks()
     peds.hasUserMusic = CGameAudio::HasUserMP3s;
     peds.notePlayerEnteredVehicle = CGameAudio::NotePlayerEnteredVehicle;
     CPed::SetLinks(peds);
+    // The vehicles the same with theirs.
+    CVehicleLinks vehicles;
+    vehicles.createAudioEntity = CGameAudio::CreateEntity;
+    vehicles.setAudioEntityActive = CGameAudio::SetEntityActive;
+    vehicles.destroyAudioEntity = CGameAudio::DestroyEntity;
+    vehicles.queueAudioEvent = CGameAudio::QueueEvent;
+    vehicles.removeEntityBlips = CRadar::RemoveEntityBlips;
+    CVehicle::SetLinks(vehicles);
 
     // A crime the wanted record counts goes to the police radio.
     CWantedLevelLinks wanted;
@@ -805,6 +813,7 @@ void CGame::DisconnectLinks()
     CWorld::SetLinks(CWorldLinks{});
     CFrontendMenu::SetLinks(CFrontendMenuLinks{});
     CPed::SetLinks(CPedLinks{});
+    CVehicle::SetLinks(CVehicleLinks{});
     CWantedLevel::SetLinks(CWantedLevelLinks{});
     CWeapon::SetLinks(CWeaponLinks{});
     CExplosion::SetLinks(CExplosionLinks{});

@@ -308,7 +308,7 @@ void CGarage::UpdateBombShop()
         CVehicle* car = GetPlayerVehicle();
         if (!IsPlayerCarParkedInside() || IsOtherCarTouching(car))
             break;
-        if (car->m_nBombType != 0) {
+        if (car->m_nVehicleKind == VEHICLE_KIND_CAR && static_cast<CCar*>(car)->m_nBombType != 0) {
             CGarages::TriggerMessage("GA_5", -1, kShopMessageMs, -1);
             doorState = GarageDoorState::OpenWaitingForPlayer;
             CGarages::PlayFrontEndSound(kSoundBombAlready);
@@ -697,7 +697,7 @@ void CGarage::UpdateCrusher()
             break;
         CPools::CVehiclePool* pool = CPools::GetVehiclePool();
         CGarages::lastCrushedCar = pool ? static_cast<int32_t>(pool->GetHandle(car)) : -1;
-        const CHandlingEntry* handling = car->GetHandling();
+        const CHandlingEntry* handling = car->m_pHandling;
         const float value = handling ? static_cast<float>(handling->m_nMonetaryValue) : 0.0f;
         const float reward = std::min(value * car->m_fHealth * 0.000002f + 25.0f, 125.0f);
         CGarages::PayPlayer(static_cast<int64_t>(reward));

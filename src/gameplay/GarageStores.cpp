@@ -54,7 +54,7 @@ void CStoredCar::StoreCar(const CVehicle& car)
     radioStation = car.m_nRadioStation;
     componentA = car.m_nExtraComponent1;
     componentB = car.m_nExtraComponent2;
-    bombKind = car.m_nVehicleKind == VEHICLE_KIND_CAR ? car.m_nBombType : 0;
+    bombKind = car.m_nVehicleKind == VEHICLE_KIND_CAR ? static_cast<const CCar&>(car).m_nBombType : 0;
 }
 
 bool CStoredCar::IsRestorable(bool trace) const

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class CPed;
+
 class CKillFrenzy
 {
 public:
@@ -25,4 +27,8 @@ public:
     // A running frenzy ends as failed; otherwise nothing changes.
     static void End();
     static bool IsRunning() { return state == kRunning; }
+    // The player killed the ped by the damage kind: the kill counts in the statistics (the peds
+    // killed by the player, by the ped's type, and the pending kills). Nothing starts a frenzy
+    // yet, so no frenzy counts it.
+    static void PedKilledByPlayer(const CPed* ped, int32_t damageKind, bool special);
 };

@@ -77,7 +77,7 @@ CVector CPed::GetLocalDoorOffset(const CVehicle* vehicle, int16_t door, float fa
     if (vehicle->m_bHandlingFlag20 && rearDoor) {
         offset = sDoorOffsets[kVan];
     } else {
-        const CHandlingEntry* handling = vehicle->GetHandling();
+        const CHandlingEntry* handling = vehicle->m_pHandling;
         step = (handling ? handling->m_fSeatOffsetDistance : 0.0f) * factor;
         offset = sDoorOffsets[vehicle->m_bHandlingFlag80 ? kLowGetIn : kGetIn];
     }

@@ -569,7 +569,7 @@ void CPlayerState::RewardDestroyedVehicle(CVehicle* vehicle)
     else
         destroyedVehicleRun++;
     lastDestroyedVehicleTime = now;
-    const CHandlingEntry* handling = vehicle ? vehicle->GetHandling() : nullptr;
+    const CHandlingEntry* handling = vehicle ? vehicle->m_pHandling : nullptr;
     const int64_t reward = handling ? static_cast<int64_t>(float(handling->m_nMonetaryValue) * 0.002f) : 0;
     Focus().AddMoney(reward * destroyedVehicleRun);
 }

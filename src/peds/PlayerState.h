@@ -159,6 +159,8 @@ public:
     // Pays for a destroyed vehicle: a share (0.002) of its handling value, once for every vehicle
     // of the run it belongs to (a run restarts 6000 ms after the last one).
     void RewardDestroyedVehicle(CVehicle* vehicle);
+    // money + amount, kept within the 32 bits.
+    void AddMoney(int64_t amount);
 
     // ---- the skin -------------------------------------------------------------------------------
     // Stores the name (at most 31 characters) and loads its skin.
@@ -196,8 +198,6 @@ private:
     void ProcessRemoteEnd();
     void ProcessUpsideDownCar();
     void ProcessLevelAndStats();
-    // money + amount, kept within the 32 bits.
-    void AddMoney(int64_t amount);
     // From playing to the state, ending a kill frenzy; false (nothing changed) when not playing.
     bool LeavePlaying(ePlayerGameState state);
 

@@ -1,8 +1,12 @@
 #include "peds/Population.h"
 
+#include "core/Debug.h"
 #include "core/Pools.h"
+#include "loading/HierarchyModelInfo.h"
+#include "loading/ModelInfoStore.h"
 #include "peds/Ped.h"
 
+#include "vehicles/Vehicle.h"
 #include "world/DormantObject.h"
 #include "world/Object.h"
 #include "world/World.h"
@@ -81,6 +85,24 @@ void CPopulation::RemovePed(CPed* ped)
 {
     CWorld::RemoveEntity(ped);
     delete ped;
+}
+
+CPed* CPopulation::AddPedInCar(CVehicle* vehicle)
+{
+    const CModelInfo* info = CModelInfoStore::GetModelInfo(kCarPedFallbackModel);
+    if (!info || info->kind != MODEL_KIND_PED) {
+        TraceMessage("Model %d is no ped model; no ped is made for the car\n", kCarPedFallbackModel);
+        return nullptr;
+    }
+    CPed* ped = new CPed(static_cast<const CPedModelInfo*>(info)->pedType);
+    if (!ped)
+        return nullptr;  // the ped pool is full
+    ped->AssignModel(kCarPedFallbackModel);
+    const CVector& at = vehicle->matrix.position;
+    ped->matrix.SetTranslate(at.x, at.y, at.z);
+    ped->flags.usesCollision = false;
+    CWorld::AddEntity(ped);
+    return ped;
 }
 
 void CPopulation::UpdatePedCount(int32_t pedType, bool remove)

@@ -7,6 +7,7 @@
 
 class CObject;
 class CPed;
+class CVehicle;
 
 class CPopulation
 {
@@ -43,6 +44,12 @@ public:
     // Every object of the object pool that the game may remove (IsDeletable) back to its dummy,
     // last slot first; restart.
     static void ConvertAllObjectsToDummies();
+    static constexpr int32_t kCarPedFallbackModel = 7;  // the model of a ped made for a car
+
+    // A ped made for the vehicle, at its position, without collision and in the world; seating
+    // it is the caller's work. So far every such ped is of the fallback model 7 (its ped type);
+    // null when model 7 is no ped model (traced) or the ped pool is full.
+    static CPed* AddPedInCar(CVehicle* vehicle);
     // Takes the ped out of the world and deletes it.
     static void RemovePed(CPed* ped);
     // One more (remove false) or one fewer (remove true) live ped of the type; the players and

@@ -6,6 +6,7 @@
 
 #include "core/Pools.h"
 #include "vehicles/Car.h"
+#include "vehicles/HandlingTable.h"
 #include "vehicles/Train.h"
 #include "world/World.h"
 
@@ -13,6 +14,7 @@ CBoat* CBoat::apFrameWakeGeneratingBoats[kWakeBoats] = {};
 
 CBoat::CBoat(int32_t model, uint8_t creationType) : CVehicle(creationType)
 {
+    m_pHandling = CHandlingTable::GetEntryForModel(model);
     m_nVehicleKind = VEHICLE_KIND_BOAT;
     modelIndex = static_cast<int16_t>(model);
 }

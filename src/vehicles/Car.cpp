@@ -1,9 +1,11 @@
 #include "vehicles/Car.h"
 
+#include "vehicles/HandlingTable.h"
 #include "world/World.h"
 
 CCar::CCar(int32_t model, uint8_t creationType) : CVehicle(creationType)
 {
+    m_pHandling = CHandlingTable::GetEntryForModel(model);
     m_nVehicleKind = VEHICLE_KIND_CAR;
     modelIndex = static_cast<int16_t>(model);
     flags.recordsContacts = true;

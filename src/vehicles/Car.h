@@ -11,7 +11,7 @@ class CCar : public CVehicle
 public:
     static constexpr int kWheels = 4;
 
-    CDamageState m_damageState;  // engine status so far
+    CDamageState m_damageState;
     // How far along its suspension line each wheel touches: 0 at the top, 1.0 fully out (no
     // contact).
     float m_afSuspensionRatio[kWheels] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -19,10 +19,15 @@ public:
     // the driver does not look to closes again.
     float m_fWindowOpenLeft = 0.0f;
     float m_fWindowOpenRight = 0.0f;
+    // 0 none, 1 timed bomb fitted, 2 ignition bomb fitted, 3 set off by its owner, 4 timed bomb
+    // running, 5 ignition bomb armed.
+    uint8_t m_nBombType = 0;
+    CEntity* m_pBombOwner = nullptr;  // who fitted the bomb; blamed when it goes off
+    float m_fBurnTimer = 0.0f;        // ms the car has been burning
     CEntity* m_pFireCulprit = nullptr;  // who is blamed for the car's damage and fire (watched)
-    float m_fBurnTimer = 0.0f;          // ms the car has been burning
     bool m_bGarageFlag5 = false;        // the respray keeps the car's colours
 
+    // A car of the model: its handling record, vehicle kind car.
     CCar(int32_t modelIndex, uint8_t creationType);
 
     // Out of the world, level and facing north at the point, at rest with its wheels let down,

@@ -10,7 +10,10 @@ int16_t CTraffic::classModels[kNumClasses][kClassCapacity] = {};
 int32_t CTraffic::classCounts[kNumClasses] = {};
 int32_t CTraffic::classCursors[kNumClasses] = {};
 int32_t CTraffic::trafficCount = 0;
+int32_t CTraffic::lawCount = 0;
 int32_t CTraffic::missionCount = 0;
+int32_t CTraffic::parkedCount = 0;
+int32_t CTraffic::systemCount = 0;
 int32_t CTraffic::ambulancesOnDuty = 0;
 int32_t CTraffic::fireEnginesOnDuty = 0;
 CVehicle* CTraffic::keptVehicles[2] = {};
@@ -26,14 +29,22 @@ void ClearKeptVehicles()
     }
 }
 
+void ClearCounts()
+{
+    CTraffic::trafficCount = 0;
+    CTraffic::lawCount = 0;
+    CTraffic::missionCount = 0;
+    CTraffic::parkedCount = 0;
+    CTraffic::systemCount = 0;
+    CTraffic::ambulancesOnDuty = 0;
+    CTraffic::fireEnginesOnDuty = 0;
+}
+
 }  // namespace
 
 void CTraffic::Init()
 {
-    trafficCount = 0;
-    missionCount = 0;
-    ambulancesOnDuty = 0;
-    fireEnginesOnDuty = 0;
+    ClearCounts();
     ClearKeptVehicles();
     CPlayerState::cameraIsCentreOfWorld = false;
     for (int32_t& count : classCounts)
@@ -53,11 +64,33 @@ void CTraffic::Shutdown()
 // No traffic is made yet: only the picks start again from the front of each class list.
 void CTraffic::ReInit()
 {
-    trafficCount = 0;
-    missionCount = 0;
+    ClearCounts();
     ClearKeptVehicles();
     for (int32_t& cursor : classCursors)
         cursor = 0;
+}
+
+void CTraffic::UpdateCarCounts(const CVehicle* vehicle, bool removing)
+{
+    const int32_t step = removing ? -1 : 1;
+    switch (vehicle->m_nCreationType) {
+    case VEHICLE_CREATION_TRAFFIC:
+        trafficCount += step;
+        if (vehicle->m_bLawOfficerAboard)
+            lawCount += step;
+        break;
+    case VEHICLE_CREATION_MISSION:
+        missionCount += step;
+        break;
+    case VEHICLE_CREATION_PARKED:
+        parkedCount += step;
+        break;
+    case VEHICLE_CREATION_SYSTEM:
+        systemCount += step;
+        break;
+    default:
+        break;
+    }
 }
 
 void CTraffic::AddModelToClass(int32_t modelId, int32_t vehicleClass)

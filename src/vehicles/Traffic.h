@@ -15,12 +15,16 @@ public:
     static int16_t classModels[kNumClasses][kClassCapacity];
     static int32_t classCounts[kNumClasses];
     static int32_t classCursors[kNumClasses];  // where the next pick of each class list is
-    // Vehicles by creation type that limit the traffic: random traffic (1) and mission (2). The
-    // vehicles' own counting comes with the traffic; so far only a remote-controlled car handed
-    // back to the traffic moves them.
+    // Vehicles by creation type, counted by the vehicles themselves (UpdateCarCounts): random
+    // traffic (1), of which those with a law officer aboard again in lawCount (kept in step by
+    // CVehicle::SetLawOfficerAboard too), mission (2), parked (3) and the systems' own (4).
     static int32_t trafficCount;
+    static int32_t lawCount;
     static int32_t missionCount;
-    // Ambulances and fire engines the dispatch sent and has not released.
+    static int32_t parkedCount;
+    static int32_t systemCount;
+    // Ambulances and fire engines the dispatch sent and has not released; an on-duty vehicle
+    // takes itself off when it goes.
     static int32_t ambulancesOnDuty;
     static int32_t fireEnginesOnDuty;
     // The two vehicles peds took or got into last, which traffic removal leaves alone, with the
@@ -34,6 +38,10 @@ public:
     static void Shutdown();
     // Resets random traffic; re-initialise.
     static void ReInit();
+    // One more (removing false) or one fewer (true) on the count of the vehicle's creation type
+    // 1..4, and on lawCount for random traffic with a law officer aboard; other types count
+    // nowhere. The vehicles' constructor and destructor call it.
+    static void UpdateCarCounts(const CVehicle* vehicle, bool removing);
     // Keeps the vehicle: a kept one is kept from now again, else it takes a free slot, or the slot
     // kept longest (the first on equal times).
     static void KeepVehicle(CVehicle* vehicle);

@@ -1,7 +1,10 @@
 #include "vehicles/Train.h"
 
+#include "vehicles/HandlingTable.h"
+
 CTrain::CTrain(int32_t model, uint8_t creationType) : CVehicle(creationType)
 {
+    m_pHandling = CHandlingTable::GetEntryForModel(model);
     m_nVehicleKind = VEHICLE_KIND_TRAIN;
     modelIndex = static_cast<int16_t>(model);
 }

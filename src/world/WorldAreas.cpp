@@ -456,10 +456,12 @@ void CWorld::WarnTrafficOfObstacle(float minX, float minY, float maxX, float max
 void DetonateArmedCars(CPed* owner)
 {
     ForEachInPool(CPools::GetVehiclePool(), true, [&](CVehicle& vehicle) {
-        if (vehicle.m_nVehicleKind != VEHICLE_KIND_CAR || vehicle.m_nBombType != kBombRemote ||
-            vehicle.m_pBombOwner != owner)
+        if (vehicle.m_nVehicleKind != VEHICLE_KIND_CAR)
             return;
-        vehicle.m_nBombType = 0;
+        CCar& car = static_cast<CCar&>(vehicle);
+        if (car.m_nBombType != kBombRemote || car.m_pBombOwner != owner)
+            return;
+        car.m_nBombType = 0;
         vehicle.m_nBlowUpTimer = kBombFuse;
         vehicle.m_pBlowUpCulprit = owner;
         if (owner)

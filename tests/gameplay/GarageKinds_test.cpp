@@ -124,10 +124,11 @@ TEST_F(GarageKinds, DeliveredCarGoesWithItsOccupantsOnceThePlayerWalkedOut)
     Frames(1);
     EXPECT_EQ(garage.doorState, GarageDoorState::Closing);
     EXPECT_TRUE(Frozen());
-    const int32_t peds = CPools::GetPedPool()->GetNoOfUsedSpaces();
     ASSERT_TRUE(RunUntil(garage, GarageDoorState::ClosedOnCar));
     EXPECT_FALSE(IsInPool(car));
-    EXPECT_EQ(CPools::GetPedPool()->GetNoOfUsedSpaces(), peds - 1);
+    // Its passenger goes with it: out of the seat and gone at the world's next update.
+    EXPECT_TRUE(passenger->flags.removeOnUpdate);
+    EXPECT_EQ(passenger->m_pVehicle, nullptr);
     EXPECT_EQ(garage.targetCar, nullptr);
     EXPECT_FALSE(Frozen());
 }

@@ -93,7 +93,7 @@ TEST_F(GarageStores, ARecordKeepsTheCarAndBuildsItAgain)
     EXPECT_EQ(built->m_nPrimaryColour, 3);
     EXPECT_EQ(built->m_nSecondaryColour, 4);
     EXPECT_EQ(built->m_nRadioStation, 5);
-    EXPECT_EQ(built->m_nBombType, 3);
+    EXPECT_EQ(static_cast<CCar*>(built)->m_nBombType, 3);
     EXPECT_TRUE(built->flags.bulletProof);
     EXPECT_FALSE(built->flags.fireProof);
     EXPECT_TRUE(built->flags.explosionProof);
@@ -183,14 +183,15 @@ TEST_F(GarageStores, CarsPokingFarOutAreDeletedMissionCarsStay)
     driver->m_bInVehicle = 1;
     driver->Watch(driver->m_pVehicle, static_cast<CVehicle*>(justIn));
     justIn->m_pDriver = driver;
-    const int32_t peds = CPools::GetPedPool()->GetNoOfUsedSpaces();
     CStoredCar* store = CGarages::GetCarStore(GarageKind::CarStore3);
     garage.StoreCarsInGarage(store, 6);
     EXPECT_EQ(CGarages::CountStoredCars(store), 1);
     EXPECT_EQ(store[0].position, CVector(16.0f, 19.1f, 1.0f));
     EXPECT_FALSE(IsInPool(poking));
     EXPECT_FALSE(IsInPool(justIn));
-    EXPECT_EQ(CPools::GetPedPool()->GetNoOfUsedSpaces(), peds - 1);
+    // Its driver goes with it: out of the seat and gone at the world's next update.
+    EXPECT_TRUE(driver->flags.removeOnUpdate);
+    EXPECT_EQ(driver->m_pVehicle, nullptr);
     EXPECT_TRUE(IsInPool(mission));
     EXPECT_TRUE(IsInPool(outside));
 }

@@ -462,12 +462,14 @@ TEST_F(GarageBox, OneStraddlingCarGoesWithItsOccupants)
     CPed* driver = Ped(straddling->matrix.position);
     driver->m_bInVehicle = 1;
     driver->Watch(driver->m_pVehicle, static_cast<CVehicle*>(straddling));
+    driver->m_nPedState = PED_DRIVING;  // seated: a removable car
     straddling->m_pDriver = driver;
-    const int32_t peds = CPools::GetPedPool()->GetNoOfUsedSpaces();
 
     garage.RemoveOneStraddlingCar();
     EXPECT_FALSE(IsInPool(straddling));
-    EXPECT_EQ(CPools::GetPedPool()->GetNoOfUsedSpaces(), peds - 1);
+    // Its driver goes with it: out of the seat and gone at the world's next update.
+    EXPECT_TRUE(driver->flags.removeOnUpdate);
+    EXPECT_EQ(driver->m_pVehicle, nullptr);
     EXPECT_TRUE(IsInPool(script));
     EXPECT_TRUE(IsInPool(inside));
     garage.RemoveOneStraddlingCar();

@@ -1103,6 +1103,8 @@ TEST_F(DriveByTest, AFrontPassengerInTheInCarViewKeepsThePlayerFromShootingRight
 {
     mPassenger = new CPed(4);
     mCar->m_apPassengers[0] = mPassenger;
+    mPassenger->m_pVehicle = mCar;  // seated, so that it leaves the seat when it goes
+    mPassenger->m_bInVehicle = 1;
     gCamera.right = true;
     HoldFire(true);
     const struct

@@ -446,7 +446,8 @@ TEST_F(PedLogicTest, ASlowCarIsFledOrWalkedRoundOrLookedAt)
         SCOPED_TRACE(c.what);
         CCar* car = Car(CVector(0, 2.5f, 1), CVector());
         car->status = 0;  // the player's
-        car->m_pDriver = c.carHasDriver ? Civilian(CVector(0, 2.5f, 1)) : nullptr;
+        if (c.carHasDriver)
+            car->SetDriver(Civilian(CVector(0, 2.5f, 1)));
         CPed* ped = c.player ? Player(CVector(0, 0, 1)) : Civilian(CVector(0, 0, 1));
         ped->m_nCreator = c.mission ? PED_CREATOR_MISSION : PED_CREATOR_RANDOM;
         ped->SetPedFlag(PEDFLAG_B7, c.ignoresSlowCars);
@@ -511,7 +512,7 @@ TEST_F(PedLogicTest, AFastCarHitsAPedAndKnocksThePlayerDownOrMakesHimStepAside)
         CCar* car = Car(c.carAt, c.speed, c.model);
         car->TurnToHeading(c.carHeading);
         if (c.playerDriver)
-            car->m_pDriver = MakePed(new CPed(PEDTYPE_PLAYER2), c.carAt);
+            car->SetDriver(MakePed(new CPed(PEDTYPE_PLAYER2), c.carAt));
         // The side cases stand the player at the car's right, a little ahead of its middle.
         const CVector at = c.carAt == CVector(0, 0, 1) ? CVector(1.5f, 0.5f, 1) : CVector(0, 0, 1);
         CPed* ped = c.player ? static_cast<CPed*>(Player(at, c.playerHeading)) : Civilian(at);

@@ -372,8 +372,9 @@ TEST_F(PedRecordTest, ASeatedPedDestroyedLeavesExactlyItsSeatsAndItsDoorBitOnlyW
         EXPECT_EQ(vehicle->m_nPassengerCount, 8 - c.seats.size()) << c.what;
         EXPECT_EQ(vehicle->m_nDoorsInUseExiting, c.wantExiting) << c.what;
         EXPECT_EQ(vehicle->m_nDoorsInUseEntering, 0x0F) << c.what;
-        delete other;
+        // The vehicle first: `other` sits in its seats without knowing it.
         delete vehicle;
+        delete other;
     }
 }
 

@@ -146,7 +146,8 @@ protected:
         mPlayer->m_bInVehicle = 1;
         mPlayer->Watch(mPlayer->m_pVehicle, vehicle);
         mPlayer->m_nPedState = PED_DRIVING;
-        vehicle->m_pDriver = mPlayer;
+        // Watched as SetDriver watches it, without the first entry's bonus (a taxi's money).
+        mPlayer->Watch(vehicle->m_pDriver, static_cast<CPed*>(mPlayer));
     }
     CPed* Passenger(CVehicle* vehicle, int seat)
     {
@@ -410,7 +411,7 @@ TEST_F(PlayerStateTest, TheVehicleChosenIsEnteredByItsKind)
         if (driver) {
             vehicle->m_apPassengers[0] = nullptr;
             vehicle->m_nPassengerCount = 0;
-            vehicle->m_pDriver = driver;
+            vehicle->SetDriver(driver);
         }
         PressButton();
         Frame(16);
@@ -506,13 +507,15 @@ TEST_F(PlayerStateTest, RemoteControlEndsInTheDarkAndTheCameraComesBackAfterTwoS
     remote->m_bRemoteControlled = true;
     remote->m_bRemovalExempt = true;
     player.remoteVehicle = remote;
+    const int32_t missionCars = CTraffic::missionCount;
+    const int32_t trafficCars = CTraffic::trafficCount;
     CPlayerState::EndRemoteControl();
     EXPECT_EQ(remote->m_nCreationType, VEHICLE_CREATION_TRAFFIC);
     EXPECT_FALSE(remote->m_bRemoteControlled);
     EXPECT_FALSE(remote->m_bRemovalExempt);
     EXPECT_TRUE(remote->flags.removeOnUpdate);
-    EXPECT_EQ(CTraffic::missionCount, -1);
-    EXPECT_EQ(CTraffic::trafficCount, 1);
+    EXPECT_EQ(CTraffic::missionCount, missionCars - 1);
+    EXPECT_EQ(CTraffic::trafficCount, trafficCars + 1);
     EXPECT_TRUE(player.IsInRemoteMode());
 
     Frame(999);

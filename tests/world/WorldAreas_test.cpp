@@ -164,6 +164,7 @@ TEST_F(WorldAreasTest, ABlastThrowsPedsUpNeverDownAndWakesSimpleTraffic)
     CCar* car = Moving(new CCar(kThing, VEHICLE_CREATION_TRAFFIC), kThing, CVector(0, 5, 0), 1000.0f);
     car->status = 2;
     car->m_nBlowUpTimer = 3000;
+    car->m_fHealth = 2000.0f;  // lives through the blast's 1100
     // Enough health to live through the blast: a ped it kills does not fall, it dies.
     civilian->m_fHealth = cop->m_fHealth = 1000.0f;
 
@@ -202,9 +203,11 @@ TEST_F(WorldAreasTest, ClearingAnAreaLeavesThePlayerAndWhatMissionsOwn)
     CCar* traffic = Moving(new CCar(kThing, VEHICLE_CREATION_TRAFFIC), kThing, CVector(0, 5, 0));
     CPed* driver = Moving(new CPed(4), kThing, CVector(0, 5, 0));
     driver->m_bInVehicle = 1;
+    driver->m_nPedState = PED_DRIVING;
     traffic->m_pDriver = driver;
     CPed* passenger = Moving(new CPed(4), kThing, CVector(0, 5, 0));
     passenger->m_bInVehicle = 1;
+    passenger->m_nPedState = PED_DRIVING;
     traffic->m_apPassengers[7] = passenger;
     traffic->m_nPassengerCount = 1;
     traffic->m_nMaxPassengers = 40;  // more seats than a vehicle holds: only its eight are looked at

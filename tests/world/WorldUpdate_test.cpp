@@ -592,7 +592,7 @@ TEST_F(WorldUpdateTest, VehiclesBelowTheMapByWhoMadeThemOnTheFifthFrameOfEachEig
         auto* car = AddLogged(new LoggedCar(kBall, c.creationType), {c.name, 1}, CVector(49, 49, -120));
         car->moveSpeed = CVector(0, 0, -1.0f);
         if (c.playerDrives)
-            car->m_pDriver = playerPed;
+            playerPed->Watch(car->m_pDriver, playerPed);  // so that the car forgets it when it goes
         cars.emplace_back(car, pool->GetIndex(car));
     }
 
