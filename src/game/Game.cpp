@@ -101,6 +101,7 @@
 #include "script/TheScripts.h"
 #include "shell/AppGlobals.h"
 #include "shell/ShellPlatform.h"
+#include "vehicles/Car.h"
 #include "vehicles/CarGenerator.h"
 #include "vehicles/HandlingTable.h"
 #include "vehicles/Helicopter.h"
@@ -831,6 +832,7 @@ bool CGame::InitialiseCore()
 
     CCollisionTests::BuildBuiltInModels();
     CHandlingTable::Init();
+    CCar::Init();
     CSurfaceAdhesion::Load("DATA\\SURFACE.DAT");
     CPedStats::Initialise();
     CTimeCycle::Initialise();
@@ -865,6 +867,7 @@ void CGame::ShutdownCore()
     CGameAudio::Terminate();  // already done at exit; this undoes InitialiseCore's start of audio
     CTexDictionaryStore::Shutdown();
     CHandlingTable::Shutdown();
+    CCar::Shutdown();
     CPedStats::Shutdown();
     CdStream::Shutdown();
     CTextTable::Unload();

@@ -147,7 +147,11 @@ kit::Frame* CHierarchyModelInfo::FindFrameById(int32_t id) const
 
 void CHierarchyModelInfo::CollectComponentFrames(kit::Frame** array, int32_t capacity) const
 {
-    kit::Frame* root = kit::ClumpGetFrame(clump);
+    CollectComponentFrames(kit::ClumpGetFrame(clump), array, capacity);
+}
+
+void CHierarchyModelInfo::CollectComponentFrames(kit::Frame* root, kit::Frame** array, int32_t capacity)
+{
     if (!root || !array)
         return;
     ComponentCollection collection{array, capacity};

@@ -46,6 +46,8 @@ public:
     // array[id] = the frame, for every frame below the root with an id in 1..capacity-1; a later
     // frame of the same id wins. The caller clears the array.
     void CollectComponentFrames(kit::Frame** array, int32_t capacity) const;
+    // The same for the frames below `root`, the root of an instance of such a clump.
+    static void CollectComponentFrames(kit::Frame* root, kit::Frame** array, int32_t capacity);
     // For each row without kNotById: the first frame below the root (depth first) that has no id
     // yet and whose name equals the row's without regard to case gets the row's id.
     void AssignFrameIds(const CFrameIdRow* table);

@@ -1,43 +1,221 @@
-// CCar: the automobile (vehicle kind 0).
+// CCar: the wheeled road vehicle (vehicle kind 0): every car, van, truck and bus and the special
+// road models. It adds to the vehicle its damage record and door swings, the frames of the model's
+// components, four suspension lines with their wheels, the car bomb, the burn timer and a few
+// values of single models.
 #pragma once
 
 #include <cstdint>
 
 #include "vehicles/DamageState.h"
+#include "vehicles/Door.h"
 #include "vehicles/Vehicle.h"
+#include "world/CollisionPrimitives.h"
+
+namespace kit {
+struct Frame;
+}
+
+// CarComponent: the component frames of a car model, by their frame names.
+enum : int32_t
+{
+    CAR_WHEEL_RF = 1,    // "wheel_rf_dummy"
+    CAR_WHEEL_RM = 2,    // "wheel_rm_dummy"
+    CAR_WHEEL_RB = 3,    // "wheel_rb_dummy"
+    CAR_WHEEL_LF = 4,    // "wheel_lf_dummy"
+    CAR_WHEEL_LM = 5,    // "wheel_lm_dummy"
+    CAR_WHEEL_LB = 6,    // "wheel_lb_dummy"
+    CAR_BUMP_FRONT = 7,  // "bump_front_dummy"
+    CAR_BUMP_REAR = 8,   // "bump_rear_dummy"
+    CAR_WING_RF = 9,     // "wing_rf_dummy"
+    CAR_WING_RR = 10,    // "wing_rr_dummy"
+    CAR_DOOR_RF = 11,    // "door_rf_dummy"
+    CAR_DOOR_RR = 12,    // "door_rr_dummy"
+    CAR_WING_LF = 13,    // "wing_lf_dummy"
+    CAR_WING_LR = 14,    // "wing_lr_dummy"
+    CAR_DOOR_LF = 15,    // "door_lf_dummy"
+    CAR_DOOR_LR = 16,    // "door_lr_dummy"
+    CAR_BONNET = 17,     // "bonnet_dummy"
+    CAR_BOOT = 18,       // "boot_dummy"
+    CAR_WINDSCREEN = 19, // "windscreen_dummy"
+    CAR_NUM_COMPONENTS = 20,
+};
+
+// CarWheel: 0 and 2 are the front axle; the middle wheels of a six-wheeler copy 1 and 3.
+enum : int32_t
+{
+    CARWHEEL_FRONT_LEFT = 0,   // frame 4
+    CARWHEEL_REAR_LEFT = 1,    // frame 6
+    CARWHEEL_FRONT_RIGHT = 2,  // frame 1
+    CARWHEEL_REAR_RIGHT = 3,   // frame 3
+};
+
+// CarDoor: the index of CCar::m_aDoors and of the damage record's door statuses.
+enum : int32_t
+{
+    CARDOOR_BONNET = 0,       // component 17
+    CARDOOR_BOOT = 1,         // 18
+    CARDOOR_FRONT_LEFT = 2,   // 15
+    CARDOOR_FRONT_RIGHT = 3,  // 11
+    CARDOOR_REAR_LEFT = 4,    // 16
+    CARDOOR_REAR_RIGHT = 5,   // 12
+};
+
+// CarPanel: the damage record's panel statuses.
+enum : int32_t
+{
+    CARPANEL_WING_FRONT_LEFT = 0,   // component 13
+    CARPANEL_WING_FRONT_RIGHT = 1,  // 9
+    CARPANEL_WING_REAR_LEFT = 2,    // 14
+    CARPANEL_WING_REAR_RIGHT = 3,   // 10
+    CARPANEL_WINDSCREEN = 4,        // 19
+    CARPANEL_BUMP_FRONT = 5,        // 7
+    CARPANEL_BUMP_REAR = 6,         // 8
+};
+
+// CarPiece: the piece byte of a car's collision volumes.
+enum : uint8_t
+{
+    CAR_PIECE_BONNET = 1,
+    CAR_PIECE_BOOT = 2,
+    CAR_PIECE_BUMP_FRONT = 3,
+    CAR_PIECE_BUMP_REAR = 4,
+    CAR_PIECE_DOOR_FRONT_LEFT = 5,
+    CAR_PIECE_DOOR_FRONT_RIGHT = 6,
+    CAR_PIECE_DOOR_REAR_LEFT = 7,
+    CAR_PIECE_DOOR_REAR_RIGHT = 8,
+    CAR_PIECE_WING_FRONT_LEFT = 9,
+    CAR_PIECE_WING_FRONT_RIGHT = 10,
+    CAR_PIECE_WING_REAR_LEFT = 11,
+    CAR_PIECE_WING_REAR_RIGHT = 12,
+    CAR_PIECE_WHEEL_FRONT_LEFT = 13,
+    CAR_PIECE_WHEEL_FRONT_RIGHT = 14,
+    CAR_PIECE_WHEEL_REAR_LEFT = 15,
+    CAR_PIECE_WHEEL_REAR_RIGHT = 16,
+    CAR_PIECE_WINDSCREEN = 17,
+};
 
 class CCar : public CVehicle
 {
 public:
     static constexpr int kWheels = 4;
+    static constexpr int kDoors = CDamageState::kNumDoors;
+    static constexpr float kWheelContactTime = 4.0f;  // m_afWheelContactTimer while a wheel touches
+
+    // m_nBombType.
+    static constexpr uint8_t kBombNone = 0;
+    static constexpr uint8_t kBombTimed = 1;         // fitted
+    static constexpr uint8_t kBombIgnition = 2;      // fitted
+    static constexpr uint8_t kBombRemote = 3;        // set off by its owner
+    static constexpr uint8_t kBombIgnitionArmed = 5; // (4, the running timed bomb, is CVehicle's)
 
     CDamageState m_damageState;
+    CCarDoor m_aDoors[kDoors];  // by CarDoor
+    kit::Frame* m_apComponentFrames[CAR_NUM_COMPONENTS] = {};  // by CarComponent; 0 and missing ones null
+    CCollisionPoint m_aWheelContacts[kWheels];  // where each suspension line last touched
     // How far along its suspension line each wheel touches: 0 at the top, 1.0 fully out (no
     // contact).
     float m_afSuspensionRatio[kWheels] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float m_afPrevSuspensionRatio[kWheels] = {1.0f, 1.0f, 1.0f, 1.0f};
+    // 4.0 while the wheel touches, then down by the time step; on the ground while above 0.
+    float m_afWheelContactTimer[kWheels] = {};
+    uint8_t m_abWheelOnSoftGround[kWheels] = {};  // on surface types 2, 4 or 18
+    uint8_t m_abWheelBumpedPed[kWheels] = {};
+    float m_afWheelRotation[kWheels] = {};  // radians, unbounded
+    float m_afWheelPosZ[kWheels] = {};      // wheel centre height in the model's frame
+    float m_afWheelSpeed[kWheels] = {};     // added to the rotation each step
+    // m_nCarFlags1 (GetCarFlags(1)): bits 0..2 the bomb type, then the four flags.
+    uint8_t m_nBombType : 3 = kBombNone;  // 0 none, 1 timed, 2 ignition, 3 remote, 4 timed running, 5 ignition armed
+    bool m_bMarkerLight : 1 = false;       // a yellow corona on the car
+    bool m_bBombDriverSeen : 1 = false;    // an armed ignition bomb has seen a driver
+    bool m_bGarageFlag5 : 1 = false;
+    bool m_bOccupantsSafeInWater : 1 = false;  // no drowning damage for occupants but the player
+    // m_nCarFlags2.
+    bool m_bNoUpsideDownDamage : 1 = false;
+    bool m_bReducedPartDamage : 1 = false;
+    CEntity* m_pBombOwner = nullptr;     // who fitted the bomb; blamed when it goes off
+    uint32_t m_nAutoDoorsCloseTime = 0;  // game ms at which the automatic front doors have closed
+    uint32_t m_nAutoDoorsOpenTime = 0;   // game ms at which they were opened
+    float m_afSpringLength[kWheels] = {};          // suspension travel: upper minus lower limit
+    float m_afSuspensionLineLength[kWheels] = {};  // travel plus half the wheel scale
+    float m_fRideHeight = 0.0f;        // of the body above the road at rest
+    float m_fAITractionFactor = 1.0f;  // extra traction in status 3
+    float m_fHydraulicHeight = 0.0f;   // lift of model 135's hydraulic suspension
+    float m_fBurnTimer = 0.0f;         // ms the car has been burning
+    CEntity* m_apGroundEntity[kWheels] = {};  // what each wheel rests on (watched)
+    CVector m_avGroundOffset[kWheels];        // the contact point relative to that entity
+    CEntity* m_pFireCulprit = nullptr;  // who is blamed for the car's damage and fire (watched)
+    float m_fCannonHeading = 0.0f;  // water cannon (model 97) or turret (122), radians
+    float m_fCannonPitch = 0.05f;
+    float m_fPropellerAngle = 0.0f;  // model 126, 0..6.28
+    uint8_t m_nWheelsOnGround = 0;
+    uint8_t m_nDrivenWheelsOnGround = 0;
+    uint8_t m_nPrevDrivenWheelsOnGround = 0;
+    uint32_t m_aWheelState[kWheels] = {};  // eWheelState of each wheel's last friction step
+
     // How far the front windows are open for the driver's drive-by, 0 closed .. 1 open; a side
     // the driver does not look to closes again.
     float m_fWindowOpenLeft = 0.0f;
     float m_fWindowOpenRight = 0.0f;
-    // 0 none, 1 timed bomb fitted, 2 ignition bomb fitted, 3 set off by its owner, 4 timed bomb
-    // running, 5 ignition bomb armed.
-    uint8_t m_nBombType = 0;
-    CEntity* m_pBombOwner = nullptr;  // who fitted the bomb; blamed when it goes off
-    float m_fBurnTimer = 0.0f;        // ms the car has been burning
-    CEntity* m_pFireCulprit = nullptr;  // who is blamed for the car's damage and fire (watched)
-    bool m_bGarageFlag5 = false;        // the respray keeps the car's colours
 
-    // A car of the model: its handling record, vehicle kind car.
+    // A car of the model: the vehicle's defaults, the damage record, the model's frames, handling
+    // and colours, the door swings, the physical values, the suspension lines, status 2 and the
+    // door lock and looks of the special models.
     CCar(int32_t modelIndex, uint8_t creationType);
 
-    // Out of the world, level and facing north at the point, at rest with its wheels let down,
-    // back into the world.
+    // ---- entity operations ----------------------------------------------------------------------
+    // The vehicle's model, then the component frames of the new instance.
+    void AssignModel(int32_t model) override;
+    // Out of the world, level and facing north at the point, at rest with its wheels reset, back
+    // into the world.
     void MoveTo(float x, float y, float z) override;
+
+    // ---- the vehicle's operations ---------------------------------------------------------------
+    // The world position of the component's frame; a missing frame (traced) leaves `position` as
+    // it was, so callers set it first.
+    void GetComponentWorldPosition(int32_t component, CVector& position) override;
+    bool HasPart(int32_t component) override;
+    // The frame keeps its position and turns by x, then y, then z degrees.
+    void SetComponentRotation(int32_t component, float x, float y, float z) override;
+    // Every wheel that rests on the ped forgets it.
+    void ForgetPed(CEntity* ped) override;
+    // The model's bounds and one sphere per wheel frame (4, or 6 with both middle wheels) of the
+    // wheel scale, surface 23 and the wheel's piece; true. `collision` is written only when the
+    // car has a model with a collision model.
+    bool BuildWheelCollision(CColModel& collision) override;
+    float GetRideHeight() override { return m_fRideHeight; }
 
     // The damage record cleared (a respray); the burst tyres keep their grip.
     void Fix();
 
+    // ---- placement ----------------------------------------------------------------------------
+    // Onto the ground below the car's front and rear, pitched along it, at the ride height.
+    void SettleOnGround();
+    bool AreDrivenWheelsOffGround() const { return m_nDrivenWheelsOnGround == 0; }
+    void SetMarkerLight(bool on) { m_bMarkerLight = on; }
+    // What every new car's marker light starts as.
+    static void SetMarkerLightDefault(bool on) { sMarkerLightDefault = on; }
+
+    // A flag set as its byte (1 or 2; 0 for any other), and set from a byte.
+    uint8_t GetCarFlags(int set) const;
+    void SetCarFlags(int set, uint8_t value);
+
+    // The marker lights' default off, and no model told yet of a set-up it lacks; start-up, and
+    // the same at game shutdown.
+    static void Init();
+    static void Shutdown();
+
     // The cars whose wheels roll over the dead ped get a bump; car collisions are not built yet,
     // so no car is bumped.
     static void BumpCarsOverPed(CPed* ped);
+
+private:
+    // m_apComponentFrames from the render object's frames, every entry cleared first.
+    void SetupFrames();
+    // The four suspension lines from the wheel dummies and the handling, the ride height and the
+    // wheels' rest heights; the collision bounds grown to hold the lines.
+    void SetupSuspensionLines();
+    // Ratios 1.0, contact timers, rotations and states 0.
+    void ResetWheels();
+
+    static bool sMarkerLightDefault;
 };

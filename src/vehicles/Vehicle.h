@@ -14,6 +14,7 @@
 #include "world/CollisionPrimitives.h"
 #include "world/PhysicalEntity.h"
 
+class CColModel;
 class CFire;
 class CPed;
 struct CHandlingEntry;
@@ -247,7 +248,8 @@ public:
     virtual void ForgetPed(CEntity* ped);
     // Blows the vehicle up, blamed on the culprit; the classes that explode do it (status 5).
     virtual void BlowUp(CEntity* culprit);
-    virtual bool BuildWheelCollision(int32_t) { return false; }
+    // The car builds its collision model with the wheel spheres where the wheels are now.
+    virtual bool BuildWheelCollision(CColModel&) { return false; }
     virtual void BurstTyre(int32_t) {}
     // Whether a ped in the seat of the door can get out there (the car tests the way out).
     virtual bool IsDoorExitClear(int32_t, int32_t) { return false; }

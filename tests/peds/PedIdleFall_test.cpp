@@ -503,9 +503,11 @@ TEST_F(PedIdleFallTest, APedUnderACarStaysDownHurtUntilTheCarMovesOffAndABikeDoe
     car->matrix.SetTranslate(20.0f, 0.0f, 1.0f);
     CWorld::AddEntity(car);
     int frame = 20;
-    for (; frame < 28 && !player->TestPedFlag(PEDFLAG_E5); frame++) {
+    for (; frame < 28; frame++) {
         CTimer::frameCounter = frame;
         player->SetGetUp();
+        if (player->TestPedFlag(PEDFLAG_E5))
+            break;  // the frame that told, which may be the eighth
     }
     EXPECT_LT(frame, 28);
     EXPECT_TRUE(player->TestPedFlag(PEDFLAG_E5));
@@ -819,13 +821,13 @@ TEST_F(PedIdleFallTest, APedTakenOutOfPlayLeavesItsSeatAndAMissionPedStaysDead)
         if (c.driver) {
             car->m_pDriver = ped;
         } else {
-            car->m_apPassengers[1] = ped;
+            car->m_apPassengers[0] = ped;  // the one seat of a model without vehicle information
             car->m_nPassengerCount = 1;
         }
         ped->MarkForDeletion();
         EXPECT_TRUE(ped->flags.removeOnUpdate) << c.what;
         EXPECT_EQ(car->m_pDriver, nullptr) << c.what;
-        EXPECT_EQ(car->m_apPassengers[1], nullptr) << c.what;
+        EXPECT_EQ(car->m_apPassengers[0], nullptr) << c.what;
         EXPECT_EQ(car->m_nPassengerCount, 0) << c.what;
         EXPECT_EQ(car->status, c.carStatusAfter) << c.what;
         EXPECT_EQ(ped->m_pVehicle, nullptr) << c.what;

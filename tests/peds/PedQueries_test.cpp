@@ -410,6 +410,7 @@ TEST_F(PedQueriesTest, AWarpSeatsAPedAtOnceByItsObjective)
     };
     for (const Case& c : cases) {
         CCar* car = SeatCar();
+        car->status = STATUS_ABANDONED;  // standing without a driver
         car->audioEntity = 77;
         car->m_bEngineOn = false;
         car->m_bAmbulanceOnDuty = true;

@@ -169,6 +169,7 @@ TEST_F(PoolBlocksTest, VehicleBlockRoundTripsMissionCarsAndBoatsAtTheirHandles)
     // The car sits in slot 2 with a generation other than 1.
     CCar* car = new (CVehicle::AllocateAtHandle(2u << 8 | 0x11u)) CCar(91, VEHICLE_CREATION_MISSION);
     Place(car->matrix, 1.0f, 2.0f, 3.0f);
+    car->status = STATUS_ABANDONED;
     car->flags.bulletProof = true;
     car->flags.fadeMark = true;
     car->visitMark = 0x1234;

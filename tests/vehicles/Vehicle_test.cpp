@@ -18,6 +18,7 @@
 #include "gameplay/Stats.h"
 #include "gameplay/WeaponInfo.h"
 #include "loading/HierarchyModelInfo.h"
+#include "loading/VehicleModelInfo.h"
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
 #include "peds/Population.h"
@@ -188,7 +189,7 @@ TEST_F(VehicleTest, ANewVehicleTakesItsDefaultsAndItsDrivingStateStartsNow)
         f("gear", car->m_nCurrentGear, 1),
         f("door lock", car->m_nDoorLock, CARLOCK_UNLOCKED),
         f("last damage kind", car->m_nLastDamageKind, 255),
-        f("seats", car->m_nMaxPassengers, 8),
+        f("seats, by the model", car->m_nMaxPassengers, CVehicleModelInfo::GetMaximumNumberOfPassengers(kCarModel)),
         f("passengers", car->m_nPassengerCount, 0),
         f("creation type", car->m_nCreationType, VEHICLE_CREATION_MISSION),
         f("kind", car->m_nVehicleKind, VEHICLE_KIND_CAR),

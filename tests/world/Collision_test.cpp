@@ -31,6 +31,17 @@ constexpr int32_t kLamp = 823;       // box (-0.5, -0.5, 0)-(0.5, 0.5, 6)
 constexpr int32_t kManyBalls = 824;  // forty small spheres side by side
 constexpr int32_t kKnocker = 124;    // the vehicle that knocks down the peds it touches
 
+// A car built on a model without a collision model, so that building it leaves the ball's shape
+// as it is (a car grows its model's bounds to hold its suspension lines), driven with full
+// physics; the tests then give it the ball.
+constexpr int32_t kNoCollisionModel = 899;
+template <class T> T* BareCar(uint8_t creationType)
+{
+    T* car = new T(kNoCollisionModel, creationType);
+    car->status = STATUS_PHYSICS;
+    return car;
+}
+
 // A ped whose first collision test lifts it 1 higher onto the ground it found, as the ped's own
 // test stands a ped on a step; it keeps no data, to fit the ped pool's slots.
 int gSteppingPedTests = 0;
@@ -112,9 +123,9 @@ TEST_F(CollisionTest, EachKindTakesItsNumberOfProbesAlongAStep)
     };
     CPhysicalEntity* ped = keep(new CPed(4));
     CPhysicalEntity* player = keep(new CPlayerPed());
-    CPhysicalEntity* playerCar = keep(new CCar(kBall, VEHICLE_CREATION_MISSION));
+    CPhysicalEntity* playerCar = keep(BareCar<CCar>(VEHICLE_CREATION_MISSION));
     playerCar->status = 0;
-    CPhysicalEntity* car = keep(new CCar(kBall, VEHICLE_CREATION_MISSION));
+    CPhysicalEntity* car = keep(BareCar<CCar>(VEHICLE_CREATION_MISSION));
     car->status = 3;
     const auto objectOfKind = [&](uint8_t kind) {
         CObject* object = new CObject();
@@ -171,7 +182,7 @@ TEST_F(CollisionTest, EachKindTakesItsNumberOfProbesAlongAStep)
 
 TEST_F(CollisionTest, EveryProbeAndTheFinalTestAskTheNeighbours)
 {
-    ScriptedCar* car = Add(new ScriptedCar(kBall, VEHICLE_CREATION_MISSION), kBall, CVector(0, 0, 0));
+    ScriptedCar* car = Add(BareCar<ScriptedCar>(VEHICLE_CREATION_MISSION), kBall, CVector(0, 0, 0));
     CObject* big = Add(new CObject(), kBigBall, CVector(0, 1, 0));
     car->status = 3;
     car->moveSpeed = CVector(0.7f, 0, 0);  // three probes: at 1/3, 2/3 and the whole step
@@ -197,7 +208,7 @@ TEST_F(CollisionTest, EveryProbeAndTheFinalTestAskTheNeighbours)
 TEST_F(CollisionTest, AHitInAProbeLeavesTheStartMatrixExactlyWithTheNewSpeeds)
 {
     CBuilding* wall = Add(new CBuilding(), kFloor, CVector(0, 0, 0));
-    ScriptedCar* car = Add(Body(new ScriptedCar(kBall, VEHICLE_CREATION_MISSION), 10.0f), kBall, CVector(0, 0, 1));
+    ScriptedCar* car = Add(Body(BareCar<ScriptedCar>(VEHICLE_CREATION_MISSION), 10.0f), kBall, CVector(0, 0, 1));
     car->status = 3;
     car->matrix.SetRotate(0.1f, 0.2f, 0.3f);
     car->matrix.position = CVector(0.25f, -0.5f, 1.0f);
@@ -299,7 +310,7 @@ TEST_F(CollisionTest, AFallenLampPostLetsCarsThroughAndAStandingOneStopsThem)
     };
     for (const Case c : {Case{0.5f, true}, Case{0.9f, false}}) {
         SCOPED_TRACE(c.upZ);
-        ScriptedCar* car = Add(Body(new ScriptedCar(kBall, VEHICLE_CREATION_MISSION), 10.0f), kBall, CVector(0, 0, 1));
+        ScriptedCar* car = Add(Body(BareCar<ScriptedCar>(VEHICLE_CREATION_MISSION), 10.0f), kBall, CVector(0, 0, 1));
         car->status = 3;
         ScriptedObject* lamp = Add(Body(new ScriptedObject(), 50.0f), kLamp, CVector(1.2f, 0, 0));
         lamp->flags.isStatic = true;
@@ -323,7 +334,7 @@ TEST_F(CollisionTest, AFallenLampPostLetsCarsThroughAndAStandingOneStopsThem)
 
 TEST_F(CollisionTest, APassThroughEndsOnceTheSpheresPart)
 {
-    ScriptedCar* car = Add(new ScriptedCar(kBall, VEHICLE_CREATION_MISSION), kBall, CVector(0, 0, 0));
+    ScriptedCar* car = Add(BareCar<ScriptedCar>(VEHICLE_CREATION_MISSION), kBall, CVector(0, 0, 0));
     ScriptedPed* ped = Add(new ScriptedPed(4), kBall, CVector(1.5f, 0, 0));
     CObject* crate = Add(new CObject(), kBall, CVector(-1.5f, 0, 0));
     ped->m_pCollapseEntity = car;
@@ -343,8 +354,8 @@ TEST_F(CollisionTest, APassThroughEndsOnceTheSpheresPart)
 TEST_F(CollisionTest, ASimpleVehicleThatTouchesAnotherTakesFullPhysicsAndGoesBackToTraffic)
 {
     CTimer::timeInMilliseconds = 4321;
-    ScriptedCar* car = Add(Body(new ScriptedCar(kBall, VEHICLE_CREATION_TRAFFIC), 10.0f), kBall, CVector(0, 0, 0));
-    ScriptedCar* other = Add(Body(new ScriptedCar(kBall, VEHICLE_CREATION_TRAFFIC), 10.0f), kBall, CVector(1.5f, 0, 0));
+    ScriptedCar* car = Add(Body(BareCar<ScriptedCar>(VEHICLE_CREATION_TRAFFIC), 10.0f), kBall, CVector(0, 0, 0));
+    ScriptedCar* other = Add(Body(BareCar<ScriptedCar>(VEHICLE_CREATION_TRAFFIC), 10.0f), kBall, CVector(1.5f, 0, 0));
     CPed* ped = Add(new CPed(4), kBall, CVector(-1.5f, 0, 0));
     car->status = 2;
     other->status = 2;
@@ -385,7 +396,7 @@ TEST_F(CollisionTest, AVehicleKnocksDownAPedUnlessItIsThePlayerWithRoomToGiveWay
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedCar* car = Add(Body(new ScriptedCar(kBall, VEHICLE_CREATION_MISSION), 100.0f), kBall, CVector(0, 0, 0));
+        ScriptedCar* car = Add(Body(BareCar<ScriptedCar>(VEHICLE_CREATION_MISSION), 100.0f), kBall, CVector(0, 0, 0));
         car->status = 3;
         CPed* ped = c.player ? static_cast<CPed*>(new CPlayerPed()) : new CPed(4);
         Add(Body(ped, 70.0f), kBall, CVector(1.5f, 0, 0));
@@ -417,7 +428,7 @@ TEST_F(CollisionTest, AVehicleDamagesAnObjectOnlyAboveAnImpulseOf20)
         SCOPED_TRACE(impulse);
         // A vehicle touching something static meets a resting object without a bounce: the
         // impulse is its mass times its speed into the object.
-        CCar* car = Add(Body(new CCar(kBall, VEHICLE_CREATION_MISSION), 20.0f), kBall, CVector(0, 0, 0));
+        CCar* car = Add(Body(BareCar<CCar>(VEHICLE_CREATION_MISSION), 20.0f), kBall, CVector(0, 0, 0));
         car->flags.touchingStatic = true;
         CObject* box = Add(Body(new CObject(), 5.0f), kBall, CVector(1.5f, 0, 0));
         box->flags.isStatic = true;
@@ -440,7 +451,7 @@ TEST_F(CollisionTest, AVehicleDamagesAnObjectOnlyAboveAnImpulseOf20)
     }
 
     // One that smashes is gone from under the hitter, which keeps most of its speed.
-    CCar* car = Add(Body(new CCar(kBall, VEHICLE_CREATION_MISSION), 20.0f), kBall, CVector(0, 0, 0));
+    CCar* car = Add(Body(BareCar<CCar>(VEHICLE_CREATION_MISSION), 20.0f), kBall, CVector(0, 0, 0));
     car->flags.touchingStatic = true;
     CObject* bin = Add(Body(new CObject(), 5.0f), kBall, CVector(1.5f, 0, 0));
     bin->flags.isStatic = true;
@@ -637,7 +648,7 @@ TEST_F(CollisionTest, ZeroOrNonFiniteMassesGiveNoImpulseAndNoPush)
         }
     }
     // Nothing moving along the wheel's direction: no friction, and no division by it.
-    CCar* car = Add(Body(new CCar(kBall, VEHICLE_CREATION_MISSION), 10.0f), kBall, CVector(0, 0, 0));
+    CCar* car = Add(Body(BareCar<CCar>(VEHICLE_CREATION_MISSION), 10.0f), kBall, CVector(0, 0, 0));
     EXPECT_TRUE(car->ApplyFrictionAtPointMoving(1.0f, CVector(1, 0, 0), CVector(0, 1, 0), CVector(2, 0, 0)));
     EXPECT_EQ(car->moveSpeed, CVector());
     EXPECT_EQ(car->turnSpeed, CVector());
@@ -701,7 +712,7 @@ TEST_F(CollisionTest, MutualFrictionBringsTwoBodiesToTheirCommonSlidingSpeed)
     }
     // A ped body and a vehicle never rub.
     CPed* ped = Add(Body(new CPed(4), 10.0f), kBall, CVector(0, 0, 1));
-    CCar* car = Add(Body(new CCar(kBall, VEHICLE_CREATION_MISSION), 10.0f), kBall, CVector(0, 0, -1));
+    CCar* car = Add(Body(BareCar<CCar>(VEHICLE_CREATION_MISSION), 10.0f), kBall, CVector(0, 0, -1));
     ped->moveSpeed = CVector(1, 0, 0);
     EXPECT_FALSE(ped->ApplyMutualFriction(car, 1.0f, Contact(CVector(0, 0, 1), 0.0f, CVector(0, 0, 0))));
     EXPECT_FALSE(car->ApplyMutualFriction(ped, 1.0f, Contact(CVector(0, 0, -1), 0.0f, CVector(0, 0, 0))));
@@ -709,7 +720,7 @@ TEST_F(CollisionTest, MutualFrictionBringsTwoBodiesToTheirCommonSlidingSpeed)
 
 TEST_F(CollisionTest, WheelFrictionPushesByTheRatioAndIsLimitedAgainstAMovingSurface)
 {
-    CCar* car = Add(Body(new CCar(kBall, VEHICLE_CREATION_MISSION), 100.0f), kBall, CVector(0, 0, 0));
+    CCar* car = Add(Body(BareCar<CCar>(VEHICLE_CREATION_MISSION), 100.0f), kBall, CVector(0, 0, 0));
     car->turnMass = 1000.0f;
     CTimer::timeStep = 4.0f;  // counts as 3
     // -(0.008 x 100 x 2 x 0.5 x (1 - 0.75)) x 3 x 2 along the direction, through the centre.
@@ -769,8 +780,8 @@ TEST_F(CollisionTest, SixContactsAreKeptEachOnceAndTheTimeOfTheLastIsNoted)
 
 TEST_F(CollisionTest, TwoVehiclesThatTouchStartTheirCollisionTimers)
 {
-    CCar* a = Add(new CCar(kBall, VEHICLE_CREATION_MISSION), kBall, CVector(0, 0, 0));
-    CCar* b = Add(new CCar(kBall, VEHICLE_CREATION_MISSION), kBall, CVector(1.5f, 0, 0));
+    CCar* a = Add(BareCar<CCar>(VEHICLE_CREATION_MISSION), kBall, CVector(0, 0, 0));
+    CCar* b = Add(BareCar<CCar>(VEHICLE_CREATION_MISSION), kBall, CVector(1.5f, 0, 0));
     b->m_nCollisionTimer = 300;
     a->RememberContact(b);
     EXPECT_EQ(a->m_nCollisionTimer, 15000);

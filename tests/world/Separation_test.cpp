@@ -23,6 +23,17 @@ constexpr int32_t kLamp = 811;      // a lamp post: box (-0.5, -0.5, 0)-(0.5, 0.
 constexpr int32_t kCrate = 812;     // box (-1, -1, -1)-(1, 1, 1)
 constexpr int32_t kFloorModel = 813;  // box (-20, -20, -1)-(20, 20, 0)
 
+// A car built on a model without a collision model, so that building it leaves the ball's shape
+// as it is (a car grows its model's bounds to hold its suspension lines), driven with full
+// physics; the tests then give it the ball.
+constexpr int32_t kNoCollisionModel = 899;
+template <class T> T* BareCar(uint8_t creationType)
+{
+    T* car = new T(kNoCollisionModel, creationType);
+    car->status = STATUS_PHYSICS;
+    return car;
+}
+
 class SeparationTest : public test::PhysicsWorld
 {
 protected:
@@ -79,8 +90,8 @@ TEST_F(SeparationTest, TheShiftSharesEveryPointsDepthAndAddsTheDeepestByKindAndP
         CPhysicalEntity* a;
         CPhysicalEntity* b;
         if (c.cars) {
-            a = Add(new ScriptedCar(kBall, VEHICLE_CREATION_MISSION), kBall, CVector(0, 0, 0));
-            b = Add(new ScriptedCar(kBall, VEHICLE_CREATION_MISSION), kBall, CVector(-2, -1, 0));
+            a = Add(BareCar<ScriptedCar>(VEHICLE_CREATION_MISSION), kBall, CVector(0, 0, 0));
+            b = Add(BareCar<ScriptedCar>(VEHICLE_CREATION_MISSION), kBall, CVector(-2, -1, 0));
         } else {
             a = Add(new ScriptedObject(), kBall, CVector(0, 0, 0));
             b = Add(new ScriptedObject(), kBall, CVector(-2, -1, 0));
@@ -108,10 +119,10 @@ TEST_F(SeparationTest, AVehiclePushedFromAboveIsKeptFromBeingDrivenIntoTheGround
 {
     // B lies above A: the line between them points down, and is raised to the lower of A's right
     // and forward z (A tilted, its right axis dipping to z -0.2), but never above 0.
-    ScriptedCar* a = Add(new ScriptedCar(kBall, VEHICLE_CREATION_MISSION), kBall, CVector(0, 0, 0));
+    ScriptedCar* a = Add(BareCar<ScriptedCar>(VEHICLE_CREATION_MISSION), kBall, CVector(0, 0, 0));
     a->matrix.right = CVector(0.9797959f, 0, -0.2f);
     a->matrix.up = CVector(0.2f, 0, 0.9797959f);
-    ScriptedCar* b = Add(new ScriptedCar(kBall, VEHICLE_CREATION_MISSION), kBall, CVector(0, -1, 1));
+    ScriptedCar* b = Add(BareCar<ScriptedCar>(VEHICLE_CREATION_MISSION), kBall, CVector(0, -1, 1));
     Script(a, b, {Contact(CVector(0, 0, -1), 0.2f)});
     a->StepSeparation();
     // (0, 1, -1) / sqrt 2 with its z raised to -0.2, times half the depth.
@@ -162,7 +173,7 @@ TEST_F(SeparationTest, APedIsPushedOffABoatSidewaysAndABoatMovesThePedInstead)
 TEST_F(SeparationTest, PairsThatPassThroughEachOtherAreNeitherTestedNorPushed)
 {
     CWellKnownModels::MatchName("lamppost1", kLamp);
-    ScriptedCar* car = Add(new ScriptedCar(kBall, VEHICLE_CREATION_MISSION), kBall, CVector(0, 0, 0));
+    ScriptedCar* car = Add(BareCar<ScriptedCar>(VEHICLE_CREATION_MISSION), kBall, CVector(0, 0, 0));
     ScriptedObject* lamp = Add(new ScriptedObject(), kLamp, CVector(1, 0, 0));
     Script(car, lamp, {Contact(CVector(-1, 0, 0), 0.1f)});
 
@@ -178,7 +189,7 @@ TEST_F(SeparationTest, PairsThatPassThroughEachOtherAreNeitherTestedNorPushed)
 
     // A ped and the entity that knocked it down pass through each other, either way round.
     ScriptedPed* ped = Add(new ScriptedPed(4), kBall, CVector(20, 20, 0));
-    ScriptedCar* other = Add(new ScriptedCar(kBall, VEHICLE_CREATION_MISSION), kBall, CVector(21, 20, 0));
+    ScriptedCar* other = Add(BareCar<ScriptedCar>(VEHICLE_CREATION_MISSION), kBall, CVector(21, 20, 0));
     Script(ped, other, {Contact(CVector(-1, 0, 0), 0.1f)});
     Script(other, ped, {Contact(CVector(1, 0, 0), 0.1f)});
     ped->m_pCollapseEntity = other;
@@ -191,7 +202,7 @@ TEST_F(SeparationTest, PairsThatPassThroughEachOtherAreNeitherTestedNorPushed)
 
 TEST_F(SeparationTest, ALooseObjectUnderAVehicleIgnoresItAndARestingOneForgetsIt)
 {
-    ScriptedCar* car = Add(new ScriptedCar(kBall, VEHICLE_CREATION_MISSION), kBall, CVector(0, 0, 3));
+    ScriptedCar* car = Add(BareCar<ScriptedCar>(VEHICLE_CREATION_MISSION), kBall, CVector(0, 0, 3));
     // The crate's corner (2, 2, 2) from its own position lies at z 2.5, below the car at z 3.
     ScriptedObject* crate = Add(new ScriptedObject(), kCrate, CVector(0, 0, 0.5f));
     crate->creationKind = OBJECT_KIND_TEMPORARY;
@@ -227,8 +238,8 @@ TEST_F(SeparationTest, AnEntityTouchingSomethingStaticIsPushedOnlyByStaticThings
 
 TEST_F(SeparationTest, ASimpleStatusEntityIsOnlyRelinkedAndCountsAsResolved)
 {
-    ScriptedCar* car = Add(new ScriptedCar(kBall, VEHICLE_CREATION_TRAFFIC), kBall, CVector(0, 0, 0));
-    ScriptedCar* other = Add(new ScriptedCar(kBall, VEHICLE_CREATION_TRAFFIC), kBall, CVector(1, 0, 0));
+    ScriptedCar* car = Add(BareCar<ScriptedCar>(VEHICLE_CREATION_TRAFFIC), kBall, CVector(0, 0, 0));
+    ScriptedCar* other = Add(BareCar<ScriptedCar>(VEHICLE_CREATION_TRAFFIC), kBall, CVector(1, 0, 0));
     Script(car, other, {Contact(CVector(-1, 0, 0), 0.5f)});
     car->status = 2;
     car->flags.wasStuck = true;
