@@ -252,6 +252,22 @@ void DataFileSeeds(Corpus& corpus, const fs::path& sample)
     scene.Pickup(1, CVector(3, 3, 0));
     corpus.Add("scene_file_fuzz", "every-section", scene.Text());
 
+    // The police radio over a scene file's zones: the sample city's zone section, and zones of
+    // the radio's districts, its fixed names, a name it has no phrase for and a type it skips.
+    const std::string city = corpus.SampleBytes(sample, "DATA/MAPS/CITY/CITY.IPL");
+    const size_t zones = city.find("\nzone");
+    if (zones != std::string::npos) {
+        const size_t end = city.find("\nend", zones + 1);
+        corpus.Add("police_radio_fuzz", "sample-city-zones",
+                   city.substr(zones + 1, end == std::string::npos ? std::string::npos : end + 5 - (zones + 1)));
+    }
+    test::SceneFileWriter radio;
+    radio.Zone("DOWNTWN", 0, CVector(-100, -100, -50), CVector(100, 100, 50), 1);
+    radio.Zone("SUB_ZO2", 0, CVector(300, 300, -50), CVector(400, 400, 50), 1);
+    radio.Zone("NOWHERE", 0, CVector(-400, 300, -50), CVector(-300, 400, 50), 1);
+    radio.Zone("IND_ZON", 1, CVector(-500, -500, -50), CVector(500, 500, 50), 1);
+    corpus.Add("police_radio_fuzz", "districts", radio.Text());
+
     test::ColFileWriter collision;
     test::ColFileWriter::Model box;
     box.name = "box";
