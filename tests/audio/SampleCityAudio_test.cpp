@@ -39,6 +39,25 @@ TEST(SampleCityAudio, AudioStartsOnTheSampleCitysSoundFiles)
         EXPECT_GT(gSampleManager.GetSampleLength(phrase), hiss ? 3000u : 4000u) << phrase;
     }
     EXPECT_EQ(gSampleManager.GetSampleLength(188), 22050u * 400 / 1000);
+    // Every district the police radio can find (a zone of type 0) has its phrase: its name is
+    // one of the radio's district labels.
+    const std::string city = folder.ReadFile("DATA/MAPS/CITY/CITY.IPL");
+    const size_t zones = city.find("\nzone\n");
+    ASSERT_NE(zones, std::string::npos);
+    int districts = 0;
+    for (size_t at = city.find('\n', zones + 1) + 1; at < city.size() && city.compare(at, 3, "end") != 0;
+         at = city.find('\n', at) + 1) {
+        const std::string line = city.substr(at, city.find('\n', at) - at);
+        const std::string name = line.substr(0, line.find(','));
+        if (line.find(", 0,") == std::string::npos)
+            continue;  // not a district of the radio
+        ++districts;
+        bool found = false;
+        for (int i = 0; i < 24; ++i)
+            found = found || name == gAudioManager.zoneSamples[i].label;
+        EXPECT_TRUE(found) << name;
+    }
+    EXPECT_EQ(districts, 5);
     CGameAudio::Terminate();
 }
 
