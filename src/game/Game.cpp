@@ -946,8 +946,7 @@ bool CGame::LoadLevel(const char* levelFile)
 
     LoadingStage("Setup water");
     CWaterLevels::Initialise();
-    CTimedTextList::count = 0;
-    CTimedTextList::first = 0;
+    CTimedTextList::Init();
     SetFieldOfView(120.0f);
 
     LoadingStage("Setup streaming");

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "frontend/Credits.h"
 #include "frontend/Font.h"
 #include "frontend/FrontendMenu.h"
 #include "frontend/LoadingScreen.h"
@@ -67,6 +68,22 @@ TEST_F(SampleCityTextTest, EveryKeyTheGameLooksUpHasItsText)
     EXPECT_EQ(CTextTable::GetKeyCount(), int32_t(sample::SampleEnglishTexts().size()));
     for (const test::LanguageEntry& entry : sample::SampleEnglishTexts())
         EXPECT_EQ(std::u16string(CTextTable::Get(entry.key.c_str())), entry.text) << entry.key;
+}
+
+// Every line of the end credits, and the name of the city outside its districts.
+TEST_F(SampleCityTextTest, EveryCreditsLineAndTheWholeCityHaveTheirTexts)
+{
+    int lines = 0;
+    for (const CCreditsItem& item : CCredits::items) {
+        if (!item.key)
+            continue;
+        ++lines;
+        const std::u16string text = CTextTable::Get(item.key);
+        EXPECT_EQ(text.find(u" missing"), std::u16string::npos) << item.key;
+        EXPECT_FALSE(text.empty()) << item.key;
+    }
+    EXPECT_EQ(lines, 279);
+    EXPECT_EQ(std::u16string(CTextTable::Get("CITYZON")).find(u" missing"), std::u16string::npos);
 }
 
 // Every line the statistics page can show, each record held and in both language groups.
