@@ -1,7 +1,8 @@
 // A recorded run of the whole game played back: the sample city is built into a game folder of its
-// own with an empty "record.dat" in it, and the game is started there as its program starts (the
-// SDL stand-in's offscreen window, the OpenGL device, no sound), on the fixed-step clock and with
-// disc reads finished in request order. Return pressed as window key messages passes the menu
+// own with an empty "record.dat" and a start-up logo movie in it, and the game is started there as
+// its program starts (the SDL stand-in's offscreen window, the OpenGL device, no sound), on the
+// fixed-step clock and with disc reads finished in request order. The movie plays to its end on
+// the fixed clock before the menu comes. Return pressed as window key messages passes the menu
 // ("Play", "Start a new game"); the level load starts the recording, and the pad states the test
 // injects walk forward, press the enter button and hold the gas. The hash of frame 400's capture
 // is stored beside the recording; renamed "playback.dat", it is played back twice by the game's
@@ -28,6 +29,7 @@
 #include "save/InputRecording.h"
 #include "shell/WinMain.h"
 #include "support/EnvironmentScope.h"
+#include "support/MpegFixture.h"
 #include "support/ShellFixture.h"
 #include "support/TempFolder.h"
 #include "support/TempHome.h"
@@ -110,6 +112,10 @@ protected:
         ASSERT_TRUE(sample::BuildSampleFolder(mFolder.Path("game"), &error)) << error;
         ASSERT_TRUE(mFolder.ReadFile("game/models/txd.img").empty()) << "the sample city ships no converted archive";
         mFolder.WriteFile("game/record.dat", "");
+        // A start-up logo movie, which the start-up waits for before the menu.
+        mFolder.MakeFolder("game/movies");
+        test::MpegFixtureShape logo;
+        ASSERT_TRUE(test::WriteMpegMovie(mFolder.Path("game/movies/Logo.mpg"), logo, &error)) << error;
         mEnvironment.Set("SDL_VIDEODRIVER", "offscreen");
         mEnvironment.Set("KRV3_OS_BACKEND", "sdl");
         mEnvironment.Set("KRV3_KIT_DEVICE", "gl");
