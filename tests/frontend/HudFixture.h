@@ -92,10 +92,10 @@ protected:
         if (mStartedHud) {
             CScreenCountdown::Init();
             CRadar::Shutdown();
-            CRadar::Initialise();
             CHud::Shutdown();
             CFont::Shutdown();
             CTexDictionaryStore::Shutdown();
+            CRadar::Initialise();  // no blips, and no tile slots of the dictionaries just gone
             gPlayers[0].Clear();
             CTimer::Initialise();
         }

@@ -1,7 +1,8 @@
 // The HUD on the null device: the second pad's toggle, the blinking health, armour and stars, the
 // place and vehicle names, the help box, the pager's slide and beep, the big messages' fades (the
 // "DEAD" of style 2, style 0 sliding in and fading away for good, style 5's cycles), the timer and
-// counter with the counter's bar, and the bounded copies of the texts handed over.
+// counter with the counter's bar, the sights of the aiming views, and the bounded copies of the
+// texts handed over.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -454,6 +455,83 @@ TEST_F(HudTest, HandedTextsAreCutToTheirBuffers)
     CHud::ShowBigMessage(u"X", 6);
     CHud::ShowBigMessage(u"X", -1);
     EXPECT_EQ(CHud::GetBigMessage(6)[0], 0);
+}
+
+// ---- the sights ------------------------------------------------------------------------------------------
+
+class HudSightTest : public test::HudFixture
+{
+protected:
+    void SetUp() override { StartHud({{"siteM16", 255, 255, 255}, {"sitesniper", 255, 255, 255}}); }
+
+    // The textured quads drawn alone (the sights'; the font's characters come in batches).
+    static std::vector<const kit::NullDrawRecord*> Quads()
+    {
+        std::vector<const kit::NullDrawRecord*> quads;
+        for (const kit::NullDrawRecord& draw : Draws())
+            if (draw.textured && draw.primitive == kit::PrimitiveType::TriFan && draw.vertexCount == 4)
+                quads.push_back(&draw);
+        return quads;
+    }
+};
+
+TEST_F(HudSightTest, EachViewDrawsItsSightAndNoneOutsideThem)
+{
+    const struct
+    {
+        const char* what;
+        int16_t mode;
+        int32_t weapon;
+        std::vector<test::DrawBox> boxes;
+    } cases[] = {
+        {"the sniper's scope in four mirrored quads",
+         SniperAim,
+         7,
+         {{110, 14, 320, 224}, {320, 14, 530, 224}, {110, 224, 320, 434}, {320, 224, 530, 434}}},
+        {"the head aim's sight", HeadAimB, 0, {{288, 192, 352, 256}}},
+        {"the first-person M16's sight", FirstPersonWeapon3, 6, {{297.6f, 201.6f, 342.4f, 246.4f}}},
+        {"no sight with fists in that view", FirstPersonWeapon3, 0, {}},
+        {"no sight following on foot", PedFollow, 6, {}},
+    };
+    int16_t fade = 0;  // frames in a row with a sight
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TheCamera.views[TheCamera.activeView].mode = c.mode;
+        mPlayer.m_nCurrentWeaponSlot = 0;
+        mPlayer.m_aWeapons[0].type = c.weapon;
+        Frame();
+        const std::vector<const kit::NullDrawRecord*> quads = Quads();
+        ASSERT_EQ(quads.size(), c.boxes.size());
+        for (size_t i = 0; i < quads.size(); ++i) {
+            const test::DrawBox box = test::BoxOf(*quads[i]);
+            EXPECT_NEAR(box.left, c.boxes[i].left, 0.01f) << i;
+            EXPECT_NEAR(box.top, c.boxes[i].top, 0.01f) << i;
+            EXPECT_NEAR(box.right, c.boxes[i].right, 0.01f) << i;
+            EXPECT_NEAR(box.bottom, c.boxes[i].bottom, 0.01f) << i;
+        }
+        fade = c.boxes.empty() ? 0 : static_cast<int16_t>(fade + 1);
+        EXPECT_EQ(CHud::sightFade, fade);
+    }
+    // The scope's quads mirror its texture: the top-left one as it is, the top-right one turned
+    // left to right (its left edge takes u 0.99).
+    TheCamera.views[TheCamera.activeView].mode = SniperAim;
+    Frame();
+    Frame();
+    const std::vector<const kit::NullDrawRecord*> quads = Quads();
+    ASSERT_EQ(quads.size(), 4u);
+    const auto leftU = [](const kit::NullDrawRecord& draw) {
+        float left = 1e9f, u = 0.0f;
+        for (const kit::Im2DVertex& v : draw.screenVertices)
+            if (v.x < left) {
+                left = v.x;
+                u = v.u;
+            }
+        return u;
+    };
+    EXPECT_NEAR(leftU(*quads[0]), 0.01f, 1e-4f);
+    EXPECT_NEAR(leftU(*quads[1]), 0.99f, 1e-4f);
+    EXPECT_EQ(CHud::sightFade, 2) << "it counts up while the sight stays";
+    mPlayer.m_aWeapons[0].type = 0;
 }
 
 }  // namespace
