@@ -1,8 +1,8 @@
 // The HUD on the null device: the second pad's toggle, the blinking health, armour and stars, the
 // place and vehicle names, the help box, the pager's slide and beep, the big messages' fades (the
 // "DEAD" of style 2, style 0 sliding in and fading away for good, style 5's cycles), the timer and
-// counter with the counter's bar, the sights of the aiming views, and the bounded copies of the
-// texts handed over.
+// counter with the counter's bar, the script's texts and rectangles before and after the fades,
+// the sights of the aiming views, and the bounded copies of the texts handed over.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -455,6 +455,47 @@ TEST_F(HudTest, HandedTextsAreCutToTheirBuffers)
     CHud::ShowBigMessage(u"X", 6);
     CHud::ShowBigMessage(u"X", -1);
     EXPECT_EQ(CHud::GetBigMessage(6)[0], 0);
+}
+
+TEST_F(HudTest, ScriptTextsAndRectanglesComeBeforeOrAfterTheFadesAsMarked)
+{
+    CScriptRect& before = CTheScripts::scriptRects[0];
+    before.inUse = 1;
+    before.drawBeforeFade = 1;
+    before.rect = CRect(100.0f, 100.0f, 200.0f, 150.0f);
+    before.colour = CRGBA(10, 20, 30, 255);
+    CScriptRect& after = CTheScripts::scriptRects[1];
+    after.inUse = 1;
+    after.rect = CRect(300.0f, 100.0f, 400.0f, 150.0f);
+    after.colour = CRGBA(40, 50, 60, 255);
+    CScriptText& text = CTheScripts::scriptTexts[0];
+    text.Reset();
+    text.drawBeforeFade = 1;
+    text.colour = CRGBA(70, 80, 90, 255);
+    text.x = 50.0f;
+    text.y = 300.0f;
+    std::u16string(u"HELLO").copy(text.text, 5);
+
+    const auto pass = [](bool late) {
+        ++CTimer::frameCounter;
+        kit::ClearNullDeviceDraws();
+        CScreenSprite::ResetBatches();
+        CFont::BeginFrame();
+        if (late)
+            CHud::DrawAfterFade();
+        else
+            CHud::Draw();
+        CFont::FlushBatches();
+    };
+    pass(false);
+    EXPECT_EQ(VerticesIn(10, 20, 30), 4);
+    EXPECT_EQ(VerticesIn(40, 50, 60), 0);
+    EXPECT_EQ(CharactersIn(70, 80, 90), 5);
+    pass(true);
+    EXPECT_EQ(VerticesIn(10, 20, 30), 0);
+    EXPECT_EQ(VerticesIn(40, 50, 60), 4);
+    EXPECT_EQ(CharactersIn(70, 80, 90), 0);
+    CTheScripts::Shutdown();
 }
 
 // ---- the sights ------------------------------------------------------------------------------------------
