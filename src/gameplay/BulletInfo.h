@@ -1,7 +1,8 @@
 // CBulletInfo: the bullets that fly for a while instead of hitting at once; the sniper rifle is
-// their only user. Each frame every live bullet moves along its velocity. The line test of the
-// stretch flown, its hits and the sniper trace come with the flying bullets' own code; until then
-// a bullet flies through the world and ends after its second or at the edge of the map.
+// their only user. Each frame every live bullet moves along its velocity and the stretch it flew
+// is tested against the world: a ped struck is hurt and stops it, vehicles and other things it
+// strikes are damaged or pushed while it flies on. The last stretch a sniper bullet flew is kept
+// for the frame, so that a script can ask whether one passed through an area.
 #pragma once
 
 #include <cstdint>
@@ -33,11 +34,20 @@ public:
     // The first free record takes the bullet, its damage from the weapon table; false when all
     // 100 fly.
     static bool AddBullet(CEntity* creator, int32_t weaponType, const CVector& position, const CVector& velocity);
-    // Moves every live bullet; per frame from CWeapon::UpdateWeapons.
+    // Moves every live bullet along the stretch it flies this frame and lets it strike what lies
+    // on it; per frame from CWeapon::UpdateWeapons.
     static void Update();
+    // Whether a sniper bullet flew through the box in this frame (faces included); the corners
+    // may come in either order.
+    static bool TestForSniperBullet(float x1, float x2, float y1, float y2, float z1, float z2);
 
     static CBulletInfo* GetBulletInfo(int32_t index) { return &sBullets[index]; }
+    // The stretch the last sniper bullet flew this frame; false when none flew.
+    static bool GetSniperTrace(CVector& start, CVector& end);
 
 private:
     static CBulletInfo sBullets[kNumBullets];
+    static CVector sSniperTraceStart;
+    static CVector sSniperTraceEnd;
+    static bool sSniperTraceSet;
 };

@@ -1,7 +1,7 @@
 // CShotInfo: the short-lived puffs of an area-effect weapon (the flame thrower). Each puff flies
-// from the muzzle with a scattered speed, may slow down and grow, and ends after its life span.
-// Setting the peds near its owner and the vehicles it passes on fire comes with the area-effect
-// shots' own code; until then a puff only flies.
+// from the muzzle with a scattered speed, may slow down and grow, sets the peds near its owner on
+// fire when they come inside its reach, lights the vehicles it passes, and ends after its life
+// span.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,8 @@ public:
     // The first free record takes a puff from source towards target, scattered by the weapon's
     // spread and sped up to its speed; false when all 100 fly.
     static bool AddShot(CEntity* creator, int32_t weaponType, const CVector& source, const CVector& target);
-    // Moves, slows and grows every live puff; per frame from CWeapon::UpdateWeapons.
+    // Moves, slows and grows every live puff and lets it set alight the peds near its owner and
+    // (one frame in four) the vehicles near it; per frame from CWeapon::UpdateWeapons.
     static void Update();
 
     static CShotInfo* GetShotInfo(int32_t index) { return &sShots[index]; }

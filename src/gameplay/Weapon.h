@@ -155,6 +155,9 @@ public:
     // A barrel or petrol pump that was hit and has not gone off yet goes off (an explosion of
     // kind 7 after 100 ms) and is thrown up.
     static void BlowUpExplosiveObject(CEntity* entity);
+    // The sound of a shot striking the entity: a script sound at `at` for a building (106), an
+    // object (107) or a dummy (108), the hit sound on a vehicle or a ped, and the ped's cry.
+    static void PlayHitSound(CEntity& hit, const CVector& at);
     // The flash at the muzzle, thrown along the direction; a shooter that has moved less than 1.5
     // since its last full flash shows the smaller one. Nothing without a shooter.
     static void AddMuzzleFlash(CEntity* shooter, const CVector& point, const CVector& direction, float size);

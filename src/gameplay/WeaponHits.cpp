@@ -15,6 +15,7 @@
 #include "gameplay/CombatHelpers.h"
 #include "gameplay/EventList.h"
 #include "gameplay/Explosion.h"
+#include "gameplay/HitEffects.h"
 #include "gameplay/Stats.h"
 #include "gameplay/WeaponInfo.h"
 #include "loading/WellKnownModels.h"
@@ -34,6 +35,16 @@
 #include "world/World.h"
 
 using combat::AsPed;
+using combat::BloodFromShot;
+using combat::Emit;
+using combat::EmitMany;
+using combat::Flinch;
+using combat::IsDyingOrDead;
+using combat::JerkOnTheFloor;
+using combat::kParticleBlood;
+using combat::kParticleBloodSmall;
+using combat::kParticleSpark;
+using combat::LoosenAndPush;
 using combat::AsVehicle;
 using combat::HeadingDirection;
 using combat::HeadingOf;
@@ -54,9 +65,6 @@ constexpr int32_t kClipFloorHitFront = 43;  // "FLOOR_hit_f"
 constexpr uint32_t kFlagFallsForward = 0x800;  // the clip flag of the clips a ped falls forward with
 
 // Particle types.
-constexpr ParticleType kParticleSpark = 0;
-constexpr ParticleType kParticleBlood = 4;
-constexpr ParticleType kParticleBloodSmall = 5;
 constexpr ParticleType kParticleGunFlash = 13;
 constexpr ParticleType kParticleGunSmoke = 15;
 constexpr ParticleType kParticleBulletDust = 60;
@@ -77,11 +85,6 @@ constexpr uint32_t kShotEventTime = 10000;
 constexpr float kFlashMoveRange = 1.5f;  // the shooter moved less since its last full flash: the small one
 constexpr float kNoFlashYet = 1.0e30f;
 
-bool IsDyingOrDead(const CPed& ped)
-{
-    return ped.m_nPedState == PED_DYING || ped.m_nPedState == PED_DEAD;
-}
-
 bool IsOnTheGround(const CPed& ped)
 {
     return ped.m_nPedState == PED_FALL || IsDyingOrDead(ped);
@@ -98,53 +101,6 @@ CVector HorizontalUnit(const CVector& v)
     CVector h = Horizontal(v);
     const float length = h.Magnitude();
     return length > 0.0f ? h * (1.0f / length) : CVector();
-}
-
-void Emit(ParticleType type, const CVector& at, const CVector& velocity, float size = 0.0f)
-{
-    CParticle::EmitWithDefaultColour(type, at, velocity, nullptr, size);
-}
-
-void EmitMany(int count, ParticleType type, const CVector& at, const CVector& velocity)
-{
-    for (int i = 0; i < count; i++)
-        Emit(type, at, velocity);
-}
-
-// Blood thrown off a ped that a bullet hit: from its position towards the hit point.
-void BloodFromShot(const CPed& victim, int count, const CVector& at, const CVector& hitPoint)
-{
-    if (!gGoreEnabled || !victim.InView())
-        return;
-    CVector velocity = (hitPoint - victim.matrix.GetPosition()) * 0.01f;
-    velocity.z = 0.01f;
-    EmitMany(count, kParticleBloodSmall, at, velocity);
-}
-
-// A dead ped a bullet hit jerks on the ground.
-void JerkOnTheFloor(CPed& victim)
-{
-    kit::Clump* clump = victim.GetClump();
-    if (!clump)
-        return;
-    const int32_t clip = FindClipWithFlags(clump, kFlagFallsForward) ? kClipFloorHitFront : kClipFloorHit;
-    if (CClipInstance* instance = BlendInClip(clump, 0, clip, 8.0f)) {
-        instance->currentTime = 0.0f;
-        instance->flags |= CClipInstance::kPlaying;
-        instance->flags &= ~CClipInstance::kBlendOutWhenFinished;
-    }
-}
-
-// A ped's flinch from a bullet: its attack clip ends and the side's shot reaction blends in.
-void Flinch(CPed& victim, int32_t side)
-{
-    victim.FinishAttackAnim();
-    kit::Clump* clump = victim.GetClump();
-    if (!clump)
-        return;
-    // A clip started at blend 0 shows once it blends in: at 8.0 a second.
-    if (CClipInstance* instance = StartClip(clump, 0, kClipShotReaction + side))
-        instance->SetBlendLevels(0.0f, 8.0f);
 }
 
 void KnockOver(CPed& victim, CEntity* attacker, float up, uint32_t fallTime, int32_t side, bool fall)
@@ -194,6 +150,115 @@ void FlashesAlong(const CVector& from, const CVector& heading, const float* size
 }
 
 }  // namespace
+
+// ---- the shared hit rules ------------------------------------------------------------------------
+
+namespace combat {
+
+bool InPedPool(const CEntity* entity)
+{
+    return entity && CPools::GetPedPool()->Holds(reinterpret_cast<const CPed*>(entity));
+}
+
+CPed* LivePed(CEntity* entity)
+{
+    if (!InPedPool(entity))
+        return nullptr;
+    auto* pool = CPools::GetPedPool();
+    auto* ped = reinterpret_cast<CPed*>(entity);
+    return pool->IsFreeSlot(pool->GetIndex(ped)) ? nullptr : ped;
+}
+
+bool IsDyingOrDead(const CPed& ped)
+{
+    return ped.m_nPedState == PED_DYING || ped.m_nPedState == PED_DEAD;
+}
+
+void Emit(ParticleType type, const CVector& at, const CVector& velocity, float size)
+{
+    CParticle::EmitWithDefaultColour(type, at, velocity, nullptr, size);
+}
+
+void EmitMany(int count, ParticleType type, const CVector& at, const CVector& velocity)
+{
+    for (int i = 0; i < count; i++)
+        Emit(type, at, velocity);
+}
+
+void BloodFromShot(const CPed& victim, int count, const CVector& at, const CVector& hitPoint)
+{
+    if (!gGoreEnabled || !victim.InView())
+        return;
+    CVector velocity = (hitPoint - victim.matrix.GetPosition()) * 0.01f;
+    velocity.z = 0.01f;
+    EmitMany(count, kParticleBloodSmall, at, velocity);
+}
+
+void JerkOnTheFloor(CPed& victim)
+{
+    kit::Clump* clump = victim.GetClump();
+    if (!clump)
+        return;
+    const int32_t clip = FindClipWithFlags(clump, kFlagFallsForward) ? kClipFloorHitFront : kClipFloorHit;
+    if (CClipInstance* instance = BlendInClip(clump, 0, clip, 8.0f)) {
+        instance->currentTime = 0.0f;
+        instance->flags |= CClipInstance::kPlaying;
+        instance->flags &= ~CClipInstance::kBlendOutWhenFinished;
+    }
+}
+
+void Flinch(CPed& victim, int32_t side)
+{
+    victim.FinishAttackAnim();
+    kit::Clump* clump = victim.GetClump();
+    if (!clump)
+        return;
+    // A clip started at blend 0 shows once it blends in: at 8.0 a second.
+    if (CClipInstance* instance = StartClip(clump, 0, kClipShotReaction + side))
+        instance->SetBlendLevels(0.0f, 8.0f);
+}
+
+void LoosenAndPush(CObject& object, const CVector& normal, float push)
+{
+    if (object.physicalFlags.isFixed)
+        return;
+    if (object.flags.isStatic && object.uprootLimit <= 0.0f) {
+        object.flags.isStatic = false;
+        object.JoinMovingList();
+    }
+    if (!object.flags.isStatic)
+        object.PushLinear(normal * -push);
+}
+
+}  // namespace combat
+
+void CWeapon::PlayHitSound(CEntity& hit, const CVector& at)
+{
+    switch (hit.type) {
+    case ENTITY_TYPE_BUILDING:
+        sLinks.playScriptSoundAt(kScriptSoundBulletHitBuilding, at);
+        break;
+    case ENTITY_TYPE_VEHICLE:
+        if (static_cast<CVehicle&>(hit).audioEntity >= 0)
+            sLinks.queueAudioEvent(static_cast<CVehicle&>(hit).audioEntity, kSoundBulletHitVehicle, 1.0f);
+        break;
+    case ENTITY_TYPE_PED: {
+        auto& ped = static_cast<CPed&>(hit);
+        if (ped.audioEntity >= 0)
+            sLinks.queueAudioEvent(ped.audioEntity, kSoundBulletHitPed, 1.0f);
+        ped.SpeakComment(kCommentHit);
+        break;
+    }
+    case ENTITY_TYPE_OBJECT:
+        sLinks.playScriptSoundAt(kScriptSoundBulletHitObject, at);
+        break;
+    case ENTITY_TYPE_DUMMY:
+        sLinks.playScriptSoundAt(kScriptSoundBulletHitDummy, at);
+        break;
+    default:
+        break;
+    }
+}
 
 void CWeapon::ResetMuzzleMemory()
 {
@@ -534,16 +599,8 @@ void CWeapon::DoBulletImpact(CEntity* shooter, CEntity* hitEntity, const CVector
             break;
         }
         case ENTITY_TYPE_OBJECT: {
-            auto* object = static_cast<CObject*>(hitEntity);
             EmitMany(8, kParticleSpark, hitPoint, point.normal * 0.05f);
-            if (!object->physicalFlags.isFixed) {
-                if (object->flags.isStatic && object->uprootLimit <= 0.0f) {
-                    object->flags.isStatic = false;
-                    object->JoinMovingList();
-                }
-                if (!object->flags.isStatic)
-                    object->PushLinear(point.normal * -4.0f);
-            }
+            LoosenAndPush(*static_cast<CObject*>(hitEntity), point.normal, 4.0f);
             break;
         }
         default:
@@ -551,30 +608,8 @@ void CWeapon::DoBulletImpact(CEntity* shooter, CEntity* hitEntity, const CVector
         }
     }
 
-    if (hitEntity) {
-        switch (hitEntity->type) {
-        case ENTITY_TYPE_BUILDING:
-            sLinks.playScriptSoundAt(kScriptSoundBulletHitBuilding, hitPoint);
-            break;
-        case ENTITY_TYPE_VEHICLE:
-            if (static_cast<CVehicle*>(hitEntity)->audioEntity >= 0)
-                sLinks.queueAudioEvent(static_cast<CVehicle*>(hitEntity)->audioEntity, kSoundBulletHitVehicle, 1.0f);
-            break;
-        case ENTITY_TYPE_PED:
-            if (victim->audioEntity >= 0)
-                sLinks.queueAudioEvent(victim->audioEntity, kSoundBulletHitPed, 1.0f);
-            victim->SpeakComment(kCommentHit);
-            break;
-        case ENTITY_TYPE_OBJECT:
-            sLinks.playScriptSoundAt(kScriptSoundBulletHitObject, hitPoint);
-            break;
-        case ENTITY_TYPE_DUMMY:
-            sLinks.playScriptSoundAt(kScriptSoundBulletHitDummy, hitPoint);
-            break;
-        default:
-            break;
-        }
-    }
+    if (hitEntity)
+        PlayHitSound(*hitEntity, hitPoint);
 
     if (byPlayer)
         ShakePadAt(*shooter);
