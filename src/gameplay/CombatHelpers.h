@@ -27,6 +27,19 @@ inline bool IsPlayerPed(const CEntity* entity)
     return entity && entity->type == ENTITY_TYPE_PED && static_cast<const CPed*>(entity)->IsPlayer();
 }
 
+inline CVector Horizontal(const CVector& v)
+{
+    return CVector(v.x, v.y, 0.0f);
+}
+
+// The unit vector of the horizontal part, (0, 0, 0) when there is none.
+inline CVector HorizontalUnit(const CVector& v)
+{
+    const CVector h = Horizontal(v);
+    const float length = h.Magnitude();
+    return length > 0.0f ? h * (1.0f / length) : CVector();
+}
+
 // The entity's heading: the angle of its forward axis, 0 along +y, growing toward -x.
 inline float HeadingOf(const CEntity& entity)
 {

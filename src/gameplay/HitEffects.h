@@ -36,6 +36,9 @@ void BloodFromShot(const CPed& victim, int count, const CVector& at, const CVect
 void JerkOnTheFloor(CPed& victim);
 // A ped's flinch from a bullet: its attack clip ends and the side's shot reaction blends in.
 void Flinch(CPed& victim, int32_t side);
+// The smoke a bullet raises where it struck, `least` or a fifth of the shot's length back along
+// the heading, whichever is more, moved a little at random.
+void BulletDust(const CVector& hitPoint, const CVector& start, const CVector& heading, float least);
 // An object a shot struck: unless it is fixed against bullets, a static one whose uproot limit is
 // 0 or less comes loose, and a loose one is pushed by -`push` x the surface normal.
 void LoosenAndPush(CObject& object, const CVector& normal, float push);

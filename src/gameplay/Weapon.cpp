@@ -580,13 +580,8 @@ bool CWeapon::FireM16FirstPerson(CEntity* shooter)
     return true;
 }
 
-// ---- the shotgun and the drive-by -------------------------------------------------------------------
-// The shotgun's pellets and the drive-by's line come with the vehicle guns; until then they miss.
-
-bool CWeapon::FireShotgun(CEntity*, const CVector&)
-{
-    return true;
-}
+// ---- the drive-by -------------------------------------------------------------------------------------
+// The drive-by's line needs the vehicle model's seat kind; until the vehicles give it, it misses.
 
 bool CWeapon::FireFromCar(CVehicle*, bool)
 {

@@ -9,6 +9,7 @@
 
 class CCar;
 class CEntity;
+class CPed;
 class CVehicle;
 struct CCollisionPoint;
 
@@ -121,6 +122,8 @@ public:
     // A shot along the line of the shooter's aim, with its muzzle effects and its impact; false,
     // with nothing fired, when the line meets the shooter's leader (WeaponHits.cpp).
     bool FireInstantHit(CEntity* shooter, const CVector& firePoint);
+    // Five pellets fanned over 30 degrees about the aim, each with the weapon's full damage; peds of
+    // the shooter's own type are hit too (WeaponGuns.cpp). True.
     bool FireShotgun(CEntity* shooter, const CVector& firePoint);
     bool FireFromCar(CVehicle* vehicle, bool leftSide);
     // A rocket, Molotov or grenade launched or thrown with the power; false when the player's
@@ -149,6 +152,21 @@ public:
     // An AI shot along the heading rises or falls to pass 0.3 above the nearest vehicle or ped
     // ahead of the shooter within its range (nothing for a ped that ducks to shoot).
     static void AutoAimVertical(CEntity* shooter, const CVector& start, CVector& end);
+    // The same over vehicles only and without the facing test, the two entities and vehicles
+    // marked against it left out: the line rises or falls to pass 0.3 above the best vehicle
+    // (WeaponGuns.cpp).
+    static void AutoAimVerticalExcluding(CEntity* ignore1, CEntity* ignore2, const CVector& start, CVector& end);
+    // The drive-by's line turns onto the ped ahead nearest to it (its distance to the line plus
+    // 0.15 of its distance to the shooter, below 2.5), keeping its length; nothing for a ped that
+    // ducks to shoot.
+    static void AutoAimDriveBy(CEntity* shooter, const CVector& start, CVector& end);
+    // A bullet with no shooter behind it (the police helicopter's, the armed boat's): the line, its
+    // tracer, a splash where it ends over water, and the hit rules with no attacker.
+    static void FireGunFromPoint(const CVector& start, const CVector& end, int32_t damage);
+    // Whether the line from the fire point (or the weapon's muzzle raised by 0.6) to the target
+    // (or the ped's own), raised by 0.6, meets a building between 3 below the fire point and its
+    // height; false for a ped with nothing to aim at.
+    static bool IsLineToTargetBlockedLow(CPed* ped, const CVector* firePoint, CEntity* target);
     // Now and then a ped by the line of fire (the box of the two points grown by 2.0) gets out of
     // the shooter's way.
     static void WarnPedsNearLine(CEntity* shooter, const CVector& start, const CVector& end);

@@ -36,6 +36,7 @@
 
 using combat::AsPed;
 using combat::BloodFromShot;
+using combat::BulletDust;
 using combat::Emit;
 using combat::EmitMany;
 using combat::Flinch;
@@ -48,6 +49,8 @@ using combat::LoosenAndPush;
 using combat::AsVehicle;
 using combat::HeadingDirection;
 using combat::HeadingOf;
+using combat::Horizontal;
+using combat::HorizontalUnit;
 using combat::IsPlayerPed;
 using combat::RandomFraction;
 using combat::TargetOf;
@@ -90,19 +93,6 @@ bool IsOnTheGround(const CPed& ped)
     return ped.m_nPedState == PED_FALL || IsDyingOrDead(ped);
 }
 
-CVector Horizontal(const CVector& v)
-{
-    return CVector(v.x, v.y, 0.0f);
-}
-
-// The unit vector of the horizontal part, (0, 0, 0) when there is none.
-CVector HorizontalUnit(const CVector& v)
-{
-    CVector h = Horizontal(v);
-    const float length = h.Magnitude();
-    return length > 0.0f ? h * (1.0f / length) : CVector();
-}
-
 void KnockOver(CPed& victim, CEntity* attacker, float up, uint32_t fallTime, int32_t side, bool fall)
 {
     const CVector away = HorizontalUnit(attacker->matrix.GetPosition() - victim.matrix.GetPosition());
@@ -110,17 +100,6 @@ void KnockOver(CPed& victim, CEntity* attacker, float up, uint32_t fallTime, int
     victim.PushLinear(CVector(-5.0f * away.x, -5.0f * away.y, up));
     if (fall)
         victim.StartFall(fallTime, kClipKnockOver + side, false);
-}
-
-// The smoke a bullet raises where it struck, some way back along the shot.
-void BulletDust(const CVector& hitPoint, const CVector& start, const CVector& heading, float least)
-{
-    const float back = std::max(0.2f * (hitPoint - start).Magnitude(), least);
-    CVector at = hitPoint - heading * back;
-    at.x += RandomFraction() * 0.4f - 0.2f;
-    at.y += RandomFraction() * 0.4f - 0.2f;
-    at.z += RandomFraction() * 0.4f - 0.2f;
-    Emit(kParticleBulletDust, at, CVector());
 }
 
 bool IsExplosiveModel(int32_t model, float& lift)
@@ -216,6 +195,16 @@ void Flinch(CPed& victim, int32_t side)
     // A clip started at blend 0 shows once it blends in: at 8.0 a second.
     if (CClipInstance* instance = StartClip(clump, 0, kClipShotReaction + side))
         instance->SetBlendLevels(0.0f, 8.0f);
+}
+
+void BulletDust(const CVector& hitPoint, const CVector& start, const CVector& heading, float least)
+{
+    const float back = std::max(0.2f * (hitPoint - start).Magnitude(), least);
+    CVector at = hitPoint - heading * back;
+    at.x += RandomFraction() * 0.4f - 0.2f;
+    at.y += RandomFraction() * 0.4f - 0.2f;
+    at.z += RandomFraction() * 0.4f - 0.2f;
+    Emit(kParticleBulletDust, at, CVector());
 }
 
 void LoosenAndPush(CObject& object, const CVector& normal, float push)

@@ -359,6 +359,7 @@ public:
     int32_t m_nWeaponModelId = -1;     // the model in the right hand; -1 none
     uint32_t m_nWaitTime = 0;          // game ms at which state 15 ends
     uint32_t m_nGetUpTime = 0;         // game ms at which a knocked-down ped gets up
+    uint32_t m_nKnockDownTime = 0;     // game ms at which shotgun pellets last knocked the ped down
     uint32_t m_nLookTimer = 0;         // no new look target before this game ms
     uint32_t m_nChatTime = 0;
     uint32_t m_nAttackTimer = 0;     // earliest game ms of the next attack or fight move

@@ -184,6 +184,7 @@ public:
     uint8_t m_nDeliveryItems = 0;
     uint8_t m_nRoadBlockCops = 0;  // handed to the road-block cop generator
     uint16_t m_nRoadBlockData = 0;
+    bool m_bNoAutoAim = false;     // the vehicle guns' auto-aim passes the vehicle over
     float m_fHealth = kNewHealth;  // a vehicle at 0 blows up; cars burn below 250
     uint8_t m_nCurrentGear = 1;    // 0 reverse
     uint32_t m_nGunFiredTime = 0;  // game ms of the mounted gun's last shot or reload

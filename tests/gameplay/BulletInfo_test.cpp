@@ -35,14 +35,7 @@ protected:
         if (HasFatalFailure())
             return;
         CFires::Init();
-        // The wall and the car solid for lines: their boxes as collision boxes.
-        for (const int32_t model : {kWallModel, kCarModel}) {
-            CColModel* col = CModelInfoStore::GetModelInfo(model)->colModel;
-            ASSERT_NE(col, nullptr);
-            col->boxes = new CCollisionBox[1];
-            col->boxes[0].Set(col->boundingBox.min, col->boundingBox.max, 0, 0);
-            col->numBoxes = 1;
-        }
+        MakeSolid({kWallModel, kCarModel});
         CTimer::timeInMilliseconds = 10000;
         CTimer::timeStep = 1.0f;
     }

@@ -20,6 +20,7 @@
 #include "loading/WellKnownModels.h"
 #include "peds/PedWorld.h"
 #include "support/WeaponDataWriter.h"
+#include "world/ColModel.h"
 #include "world/CollisionPrimitives.h"
 
 namespace test {
@@ -126,6 +127,19 @@ protected:
         CWeapon::ShutdownWeapons();
         CWeapon::SetLinks(CWeaponLinks{});
         PedWorld::TearDown();
+    }
+
+    // The models' boxes made collision boxes, so that lines meet them (the box models have bounds
+    // only).
+    static void MakeSolid(std::initializer_list<int32_t> models)
+    {
+        for (const int32_t model : models) {
+            CColModel* col = CModelInfoStore::GetModelInfo(model)->colModel;
+            ASSERT_NE(col, nullptr);
+            col->boxes = new CCollisionBox[1];
+            col->boxes[0].Set(col->boundingBox.min, col->boundingBox.max, 0, 0);
+            col->numBoxes = 1;
+        }
     }
 
     // A ped of the fixture clump in the world at the point, facing the heading, its clump placed.
