@@ -730,6 +730,9 @@ void CGame::ConnectLinks()
     peds.clearCameraAimModeRequest = ClearCameraAimModeRequest;
     peds.hasUserMusic = CGameAudio::HasUserMP3s;
     peds.notePlayerEnteredVehicle = CGameAudio::NotePlayerEnteredVehicle;
+    peds.queueFrontEndEvent = [](int32_t event) { CGameAudio::QueueFrontEndEvent(event, 0); };
+    peds.setCameraAimModeRequest = [](int16_t mode) { TheCamera.SetAimModeRequest(mode, -1, 1); };
+    peds.storeCameraAimPoint = [](const CVector& point) { TheCamera.StoreAimPoint(point); };
     CPed::SetLinks(peds);
     // The vehicles the same with theirs.
     CVehicleLinks vehicles;

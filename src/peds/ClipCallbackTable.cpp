@@ -6,7 +6,7 @@ const ClipCallback ClipCallbackTable[kClipCallbackCount] = {
     nullptr,                // 0 none
     &CPed::GetUpCB,         // 1
     nullptr,                // 2 the state-38 step
-    nullptr,                // 3 the end of an evasion clip
+    &CPed::EvadeClipCB,     // 3
     &CPed::DyingClipCB,     // 4
     nullptr,                // 5 the end of an ambient action
     &CPed::JumpLaunchCB,    // 6
@@ -30,7 +30,7 @@ const ClipCallback ClipCallbackTable[kClipCallbackCount] = {
     &CPed::JumpLandEndCB,   // 24
     &CPed::JumpLandedCB,    // 25
     &CPed::OnWeaponClipEvent,  // 26
-    nullptr,                // 27 the turn rate back
+    &CPed::ResetTurnRateCB,  // 27
     nullptr,                // 28 quick-jacked
     nullptr,                // 29 jacked
 };

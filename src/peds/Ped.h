@@ -167,7 +167,8 @@ enum ePedFlag : uint8_t
 
 // What the peds ask of the audio, the radar and the camera, which stand above them. The game sets
 // them at start-up; an unset link answers as no audio (and no music of the player's own), no blips
-// and a camera at the origin that looks ahead along +y in a plain following view.
+// and a camera at the origin that looks ahead along +y in a plain following view, which takes no
+// requests.
 struct CPedLinks
 {
     // An audio entity of the type for the owner: a handle, negative when none was made.
@@ -192,6 +193,13 @@ struct CPedLinks
     // player got into a vehicle.
     bool (*hasUserMusic)() = nullptr;
     void (*notePlayerEnteredVehicle)() = nullptr;
+    // A front-end sound event (the player's scoped and launching weapons).
+    void (*queueFrontEndEvent)(int32_t event) = nullptr;
+    // The camera is asked for an aiming view (CameraMode) at its next update; the locked target's
+    // position for it; the sway of the first-person aiming views (0.1 steady .. 1.0).
+    void (*setCameraAimModeRequest)(int16_t mode) = nullptr;
+    void (*storeCameraAimPoint)(const CVector& point) = nullptr;
+    void (*setCameraAimSway)(float sway) = nullptr;
 
     // The calls, each answering as above while its link is unset.
     int32_t CreateAudioEntity(int32_t type, void* owner) const
@@ -230,6 +238,26 @@ struct CPedLinks
     }
 
     bool HasUserMusic() const { return hasUserMusic && hasUserMusic(); }
+    void QueueFrontEndEvent(int32_t event) const
+    {
+        if (queueFrontEndEvent)
+            queueFrontEndEvent(event);
+    }
+    void SetCameraAimModeRequest(int16_t mode) const
+    {
+        if (setCameraAimModeRequest)
+            setCameraAimModeRequest(mode);
+    }
+    void StoreCameraAimPoint(const CVector& point) const
+    {
+        if (storeCameraAimPoint)
+            storeCameraAimPoint(point);
+    }
+    void SetCameraAimSway(float sway) const
+    {
+        if (setCameraAimSway)
+            setCameraAimSway(sway);
+    }
     void NotePlayerEnteredVehicle() const
     {
         if (notePlayerEnteredVehicle)
@@ -538,6 +566,9 @@ public:
 
     // ---- nearby peds (PedNearby.cpp) ----------------------------------------------------------
     void UpdateNearbyPeds();
+    // The other ped lies ahead (not behind the ped's facing) within 40.0 across the ground, and no
+    // building stands between the point 1.0 above this ped and it.
+    bool CanSeePed(const CPed* other) const;
 
     // ---- weapon slots (PedWeapons.cpp) --------------------------------------------------------
     // Slot i holds weapon type i while its type field is i. A type outside 0..12 has no slot and is
@@ -574,6 +605,8 @@ public:
     void SetLookAtEntity(CEntity* entity, bool hold);
     // Once m_nLookTimer has passed: the look ends `ms` from now.
     void HoldGazeFor(uint32_t ms);
+    // Once m_nLookTimer has passed: the head turns to the heading, with the hold option.
+    void SetLookAtHeading(float heading, bool hold);
     void ClearLookAt();
     void ClearAim();
     void UpdateLook();
@@ -628,11 +661,17 @@ public:
     void SetFleeFromEntity(CEntity* entity, uint32_t ms);
     // Runs from the point the state switch filled in gFleeTarget.
     void Flee();
+    // Walks towards m_vecSeekPoint; true once within m_fSeekRadius of it (across the ground). The
+    // least of it: the heading turned to the point.
+    bool Seek();
 
     // ---- ambient actions (PedAmbient.cpp) -----------------------------------------------------
     // Starts the kind (1..20) with an optional duration in ms; another kind stops the action.
     void SetAmbientAction(int32_t kind, const uint32_t* duration = nullptr);
     void StepAmbientAction();
+    // The turn rate back to the personality's; as a clip handler (`data` the ped) too.
+    void ResetTurnRate();
+    static void ResetTurnRateCB(CClipInstance* clip, void* data);
 
     // ---- idling, falling, dying and jumping (PedIdleFall.cpp) ---------------------------------
     // Idle (state 1, gait still) unless in state 1, 21 or 9; without an ambient action in
@@ -676,8 +715,13 @@ public:
     // ---- evasion, chatting and watching (PedEvasion.cpp) --------------------------------------
     // Steps aside from the entity (mode 0 seen, 1 warned, 2 cower): state 31.
     void SetEvasiveStep(CEntity* entity, int32_t mode);
-    // Gets out of the way of the entity (mode 1: warned of a shot); not built yet.
+    // Out of the way of a fast vehicle: mode 0 warns the player (its dive window), any other mode
+    // dives across the entity's path (state 39); the hands-up reaction of mode 0 comes with the
+    // evasion of the other peds.
+    static constexpr int32_t kEvadeDive = 1;
     void EvadeEntity(CEntity* entity, int32_t mode);
+    // Clip end handler of the dive: the ped lies down to get up a quarter turn on.
+    static void EvadeClipCB(CClipInstance* clip, void* data);
     void StepLook();
     void StepChat();
     void LookAtNearbyFemale();
@@ -769,6 +813,9 @@ public:
     void StepFight();
     // Out of a fight (state 17): 0 guard down, 1 walk off, 2 quick guard down.
     void LeaveFight(int32_t kind);
+    // Into a fist fight with the strength of the fire button. The fight's moves come with fist
+    // fighting; until then nothing starts.
+    void StartFight(int32_t strength);
     // The ped's reaction to a blow from the side (0 front .. 3 right) at the hit level with the
     // damage; not built yet.
     void ReactToFightHit(int32_t direction, int32_t hitLevel, int32_t damage);
@@ -798,6 +845,11 @@ public:
     void UpdateDucking();
     // Ends an attack (state 16).
     void EndAttack();
+    // An attack on the target (or with none, at what is ahead). The attack's steps come with the
+    // weapon attacks; until then the target is only kept as the aim target (watched).
+    void StartAttack(CEntity* target);
+    // Aims the weapon at the target: so far the target kept as the aim target (watched).
+    void SetAimWeapon(CEntity* target);
     // Stops aiming the weapon.
     void ClearAimWeapon();
     // The attack clip playing in state 16 fades out; not built yet.

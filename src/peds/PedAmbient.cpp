@@ -2,6 +2,8 @@
 // its time; its clips and steps come with the actions themselves.
 #include "peds/Ped.h"
 
+#include "peds/PedStats.h"
+
 #include "core/Timer.h"
 
 void CPed::SetAmbientAction(int32_t kind, const uint32_t* duration)
@@ -19,3 +21,14 @@ void CPed::SetAmbientAction(int32_t kind, const uint32_t* duration)
 
 void CPed::StepAmbientAction()
 {}
+
+void CPed::ResetTurnRate()
+{
+    m_fTurnRate = m_pStats ? m_pStats->headingChangeRate : CPedStats().headingChangeRate;
+}
+
+void CPed::ResetTurnRateCB(CClipInstance*, void* data)
+{
+    if (CPed* ped = static_cast<CPed*>(data))
+        ped->ResetTurnRate();
+}

@@ -51,3 +51,15 @@ void CPed::ClearAimWeapon()
 
 void CPed::FinishAttackAnim()
 {}
+
+void CPed::StartAttack(CEntity* target)
+{
+    if (target)
+        Watch(m_pAimTarget, target);
+}
+
+void CPed::SetAimWeapon(CEntity* target)
+{
+    if (target)
+        Watch(m_pAimTarget, target);
+}

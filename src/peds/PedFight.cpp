@@ -42,3 +42,6 @@ void CPed::LeaveFight(int32_t kind)
 
 void CPed::ReactToFightHit(int32_t, int32_t, int32_t)
 {}
+
+void CPed::StartFight(int32_t)
+{}

@@ -41,3 +41,17 @@ void CPed::UpdateAim()
 
 void CPed::UpdateAimReturn()
 {}
+
+void CPed::SetLookAtHeading(float heading, bool hold)
+{
+    if (CTimer::timeInMilliseconds <= m_nLookTimer)
+        return;
+    SetPedFlag(PEDFLAG_A4);
+    ClearPedFlag(PEDFLAG_A6);
+    m_pLookEntity = nullptr;
+    m_fLookHeading = heading;
+    m_nLookTimer = 0;
+    SetPedFlag(PEDFLAG_A5, hold);
+    if (m_nPedState != PED_DRIVING)
+        m_aimJoints.jointFlags &= ~CPedAimJoints::kTorsoReserved;
+}

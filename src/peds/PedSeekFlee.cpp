@@ -56,3 +56,14 @@ void CPed::SetFleeFromEntity(CEntity* entity, uint32_t ms)
 
 void CPed::Flee()
 {}
+
+bool CPed::Seek()
+{
+    const CVector& at = matrix.GetPosition();
+    const float dx = m_vecSeekPoint.x - at.x;
+    const float dy = m_vecSeekPoint.y - at.y;
+    if (dx * dx + dy * dy < m_fSeekRadius * m_fSeekRadius)
+        return true;
+    m_fWantedHeading = std::atan2(-dx, dy);
+    return false;
+}

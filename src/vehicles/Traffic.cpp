@@ -130,6 +130,9 @@ void CTraffic::SpawnTraffic()
 void CTraffic::RemoveDistantVehicles()
 {}
 
+void CTraffic::RemoveVehicleIfUnneeded(CVehicle*)
+{}
+
 void CTraffic::KeepVehicle(CVehicle* vehicle)
 {
     if (!vehicle)

@@ -57,4 +57,7 @@ public:
     static void SpawnTraffic();
     // Removes far or stuck random vehicles; per frame.
     static void RemoveDistantVehicles();
+    // Removes the vehicle when traffic no longer needs it; the removal comes with the traffic, so
+    // far every vehicle stays.
+    static void RemoveVehicleIfUnneeded(CVehicle* vehicle);
 };

@@ -95,7 +95,7 @@ protected:
         ped->matrix.UpdateRwMatrix();
         ped->SyncFrame();
         ped->SetGait(GAIT_WALK);
-        ped->SetMoveAnim();
+        ped->CPed::SetMoveAnim();  // the walk clip of every ped (the player picks its own otherwise)
         Clip(ped, CLIP_IDLE_STANCE)->blendAmount = 0.0f;
         Clip(ped, CLIP_WALK)->blendAmount = 1.0f;
         return ped;

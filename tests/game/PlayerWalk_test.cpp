@@ -1,0 +1,195 @@
+// The player walks in the city: the sample city's game started as the program starts it, the
+// player's ped made on a floor of its own with a wall 6.0 ahead of it, and whole game frames run
+// with pad 0's walk stick held forward and then let go. The player walks along +y as the camera
+// looks, stays on its feet 1.04 above the floor, stops at the wall and stands idle once the stick
+// is released.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+
+#include "anim/ClipIds.h"
+#include "anim/ClumpClips.h"
+#include "camera/Camera.h"
+#include "core/Pad.h"
+#include "frontend/FrontendMenu.h"
+#include "frontend/TextTable.h"
+#include "game/Game.h"
+#include "game/GameFrame.h"
+#include "loading/AtomicModelInfo.h"
+#include "loading/ModelInfoStore.h"
+#include "loading/ModelStreamer.h"
+#include "peds/PlayerPed.h"
+#include "peds/PlayerState.h"
+#include "platform/os/Os.h"
+#include "sampledata/CityPlan.h"
+#include "sampledata/SampleData.h"
+#include "shell/EnginePlugins.h"
+#include "support/GameFixture.h"
+#include "world/Building.h"
+#include "world/ColModel.h"
+#include "world/CollisionPrimitives.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr int32_t kFloorModel = 5400;
+constexpr int32_t kWallModel = 5401;
+// The floor lies high above the city, so that nothing of the city stands on it.
+const CVector kStart(0.0f, 0.0f, 300.0f + 1.04f);
+constexpr float kWallY = 6.0f;
+
+bool gStickForward = false;
+void (*gPollJoystick)(int) = nullptr;
+
+// The joystick's poll, with the walk stick held forward while the test says so.
+void PollWithStick(int index)
+{
+    if (gPollJoystick)
+        gPollJoystick(index);
+    if (index == 0 && gStickForward)
+        CPad::ForIndex(0)->JoystickSource.LeftStickY = -128;
+}
+
+// An atomic model that only collides: a box with its faces as one box primitive, or a floor of
+// two triangles.
+CColModel* AddCollidingModel(int32_t id, const char* name, const CVector& min, const CVector& max, bool floor)
+{
+    CAtomicModelInfo* model = CModelInfoStore::AddAtomicModel(id);
+    if (!model)
+        return nullptr;
+    model->SetName(name);
+    auto* col = new CColModel();
+    col->boundingBox.Set(min, max, 0, 0);
+    col->boundingSphere.Set((max - min).Magnitude() * 0.5f, (min + max) * 0.5f, 0, 0);
+    if (floor) {
+        col->vertices = new CVector[4]{{min.x, min.y, max.z}, {max.x, min.y, max.z}, {max.x, max.y, max.z},
+                                       {min.x, max.y, max.z}};
+        col->triangles = new CCollisionTriangle[2];
+        col->triangles[0].Set(col->vertices, 0, 2, 1, 0, 0);
+        col->triangles[1].Set(col->vertices, 0, 3, 2, 0, 0);
+        col->numTriangles = 2;
+    } else {
+        col->boxes = new CCollisionBox[1];
+        col->boxes[0].Set(min, max, 0, 0);
+        col->numBoxes = 1;
+    }
+    model->SetColModel(col, true);
+    return col;
+}
+
+class PlayerWalkTest : public test::GameFixture
+{
+protected:
+    void SetUp() override
+    {
+        mAttachPlugins = AttachEnginePlugins;
+        GameFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        std::string error;
+        ASSERT_TRUE(sample::BuildSampleFolder(mFolder.Path("game"), &error)) << error;
+        CFrontendMenu::Reset();
+        ASSERT_TRUE(CGame::InitialiseBeforeEngine());
+        ASSERT_TRUE(CGame::InitialiseRenderSide());
+        ASSERT_TRUE(CGame::InitialiseCore());
+        ASSERT_TRUE(StartGame());
+
+        CPadLinks pads = CPad::GetLinks();
+        gPollJoystick = pads.pollJoystick;
+        pads.pollJoystick = PollWithStick;
+        CPad::SetLinks(pads);
+        gStickForward = false;
+    }
+    void TearDown() override
+    {
+        gStickForward = false;
+        CTextTable::Unload();
+        GameFixture::TearDown();
+    }
+
+    static void Frames(int count)
+    {
+        for (int i = 0; i < count; i++) {
+            os::AdvanceNullTime(33);
+            RunGameFrame(false);
+        }
+    }
+};
+
+TEST_F(PlayerWalkTest, ThePlayerWalksAheadOnTheFloorStopsAtTheWallAndStandsIdleOnceTheStickIsLetGo)
+{
+    // The player's model in memory, as the game's start of a mission asks for it.
+    CModelStreamer::QueueModelLoad(sample::kPlayerPedId, 0x01);
+    CModelStreamer::FlushModelRequests(false);
+    ASSERT_TRUE(CModelStreamer::IsLoaded(sample::kPlayerPedId));
+
+    // A floor of 40 by 40 and a wall across the way 6.0 ahead.
+    ASSERT_NE(AddCollidingModel(kFloorModel, "walkfloor", CVector(-20.0f, -20.0f, -1.0f), CVector(20.0f, 20.0f, 0.0f), true),
+              nullptr);
+    ASSERT_NE(AddCollidingModel(kWallModel, "walkwall", CVector(-10.0f, 0.0f, 0.0f), CVector(10.0f, 1.0f, 4.0f), false),
+              nullptr);
+    auto* floor = new CBuilding();
+    floor->matrix.SetTranslate(0.0f, 0.0f, kStart.z - 1.04f);
+    floor->AssignModel(kFloorModel);
+    CWorld::AddEntity(floor);
+    auto* wall = new CBuilding();
+    wall->matrix.SetTranslate(0.0f, kWallY, kStart.z - 1.04f);
+    wall->AssignModel(kWallModel);
+    CWorld::AddEntity(wall);
+
+    CPlayerPed* player = CPlayerPed::CreatePlayerPed(0);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(player->GetClump(), nullptr);
+    EXPECT_EQ(player->m_nClipGroup, PLAYER_CLIPS);
+    player->MoveTo(kStart.x, kStart.y, kStart.z);
+    // The camera looks along +y (the follow views come later; meanwhile the view holds).
+    TheCamera.matrix.SetTranslate(0.0f, -8.0f, kStart.z + 1.0f);
+
+    // It settles on its feet.
+    Frames(20);
+    const float floorZ = kStart.z - 1.04f;
+    EXPECT_NEAR(player->matrix.GetPosition().z - floorZ, 1.04f, 0.05f);
+    EXPECT_NEAR(player->matrix.GetPosition().y, 0.0f, 0.05f);
+
+    // The stick forward: it sets off (the start clip), then walks along +y on its feet, in
+    // control at full health.
+    gStickForward = true;
+    Frames(30);
+    EXPECT_GT(player->matrix.GetPosition().y, 0.3f);
+    EXPECT_TRUE(player->IsInControl());
+    Frames(30);
+    const CVector walked = player->matrix.GetPosition();
+    EXPECT_GT(walked.y, 1.5f);
+    EXPECT_NEAR(walked.x, 0.0f, 0.2f);
+    EXPECT_NEAR(walked.z - floorZ, 1.04f, 0.05f);
+    EXPECT_TRUE(player->IsInControl());
+    EXPECT_EQ(player->m_fHealth, 100.0f);
+    EXPECT_GE(player->m_nGait, GAIT_WALK);
+    EXPECT_FLOAT_EQ(player->m_fMoveMagnitude, 2.0f);
+
+    // It stops short of the wall, and 300 frames on it has not passed it.
+    Frames(60);
+    const float stopped = player->matrix.GetPosition().y;
+    EXPECT_LT(stopped, kWallY);
+    EXPECT_GT(stopped, kWallY - 1.5f);
+    Frames(300);
+    EXPECT_LT(player->matrix.GetPosition().y, kWallY);
+    EXPECT_NEAR(player->matrix.GetPosition().z - floorZ, 1.04f, 0.05f);
+    EXPECT_TRUE(player->IsInControl());
+
+    // Let go: it stands idle.
+    gStickForward = false;
+    Frames(60);
+    EXPECT_EQ(player->m_nPedState, PED_IDLE);
+    EXPECT_EQ(player->m_nGait, GAIT_STILL);
+    EXPECT_EQ(player->m_fMoveMagnitude, 0.0f);
+    EXPECT_NE(FindClipAssociation(player->GetClump(), CLIP_IDLE_STANCE), nullptr);
+    const float idleY = player->matrix.GetPosition().y;
+    Frames(30);
+    EXPECT_NEAR(player->matrix.GetPosition().y, idleY, 0.02f);
+}
+
+}  // namespace
