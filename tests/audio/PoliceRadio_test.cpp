@@ -189,7 +189,8 @@ TEST_F(PoliceRadioTest, AWantedPlayerOnFootHearsShortChatterEveryTwoToThreeThous
 {
     Wanted(1);
     std::vector<int> builtAt;
-    for (int frame = 1; frame <= 6000 && builtAt.size() < 3; ++frame) {
+    // The third message comes at frame 300 + 2 x 2999 at the latest, whatever the draws.
+    for (int frame = 1; frame <= 6300 && builtAt.size() < 3; ++frame) {
         const std::vector<int32_t> message = MessageOfAFrame();
         if (message.empty())
             continue;
