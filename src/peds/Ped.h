@@ -716,8 +716,8 @@ public:
     // Steps aside from the entity (mode 0 seen, 1 warned, 2 cower): state 31.
     void SetEvasiveStep(CEntity* entity, int32_t mode);
     // Out of the way of a fast vehicle: mode 0 warns the player (its dive window), any other mode
-    // dives across the entity's path (state 39); the hands-up reaction of mode 0 comes with the
-    // evasion of the other peds.
+    // makes the player dive across the entity's path (state 39). The other peds' evasion comes
+    // with their reactions: for them it does nothing yet.
     static constexpr int32_t kEvadeDive = 1;
     void EvadeEntity(CEntity* entity, int32_t mode);
     // Clip end handler of the dive: the ped lies down to get up a quarter turn on.

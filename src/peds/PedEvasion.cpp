@@ -38,7 +38,9 @@ void CPed::LookAtValuableVehicle()
 
 void CPed::EvadeEntity(CEntity* entity, int32_t mode)
 {
-    if (!IsInControl() || !TestPedFlag(PEDFLAG_C1))
+    // The other peds' evasion (the hands up, the step aside, the dive from a shot or a car) comes
+    // with their reactions; so far only the player is warned and dives.
+    if (!IsPlayer() || !IsInControl() || !TestPedFlag(PEDFLAG_C1))
         return;
     if (mode == 0) {
         if (IsPlayer() && entity && entity->type == ENTITY_TYPE_VEHICLE) {
