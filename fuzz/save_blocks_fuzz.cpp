@@ -4,7 +4,7 @@
 // the road and footpath graph's switched-off nodes (for a graph of as many nodes as the block's
 // size allows), the radar's blips ("RDR", whose loaded blips are then drawn on the radar and
 // marked in the world), the gangs ("GNG") and the scripts ("SCR", over whatever script the folder
-// holds). The first byte picks the block, the rest is the block.
+// holds) and the garages (whose loaded table then runs a frame). The first byte picks the block, the rest is the block.
 #include <algorithm>
 
 #include "FuzzFolder.h"
@@ -12,6 +12,7 @@
 #include "core/Clock.h"
 #include "core/Pools.h"
 #include "frontend/Radar.h"
+#include "gameplay/Garages.h"
 #include "gameplay/Stats.h"
 #include "loading/ModelStreamer.h"
 #include "peds/Gangs.h"
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::LoaderWorld world(fuzz::Stores::World);
     const uint8_t* block = data + 1;
     const uint32_t length = static_cast<uint32_t>(size - 1);
-    switch (data[0] % 12) {
+    switch (data[0] % 13) {
     case 0: CClock::Load(block, length); break;
     case 1: CZoneSet::Load(block, length); break;
     case 2: CPools::LoadVehiclePool(block, length); break;
@@ -65,6 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CTheScripts::Init();
         CTheScripts::LoadState(block, length);
         CTheScripts::Shutdown();
+        break;
+    case 12:
+        CGarages::Init();
+        if (CGarages::Load(block, length))
+            CGarages::Update();
+        CGarages::Shutdown();
         break;
     default:
         CStats::Init();

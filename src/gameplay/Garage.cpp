@@ -446,3 +446,16 @@ void CGarage::SetTargetCar(CVehicle* car)
     if (car)
         car->WatchPointer(reinterpret_cast<CEntity**>(&targetCar));
 }
+
+void CGarage::OpenDoor()
+{
+    if (doorState == GarageDoorState::Closed || doorState == GarageDoorState::Closing ||
+        doorState == GarageDoorState::ClosedOnCar)
+        doorState = GarageDoorState::Opening;
+}
+
+void CGarage::CloseDoor()
+{
+    if (doorState == GarageDoorState::Open || doorState == GarageDoorState::Opening)
+        doorState = GarageDoorState::Closing;
+}

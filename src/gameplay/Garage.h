@@ -203,6 +203,11 @@ public:
     // kept in the store, and each is removed and deleted with its occupants.
     void StoreCarsInGarage(CStoredCar* store, int32_t max);
 
+    // ---- the scripts' doors ------------------------------------------------------------------------
+    // Closed, closing or shut on its car: opening. Open or opening: closing.
+    void OpenDoor();
+    void CloseDoor();
+
     // ---- the target car ---------------------------------------------------------------------------
     // Sets the target car, watched, so that a car deleted elsewhere leaves null.
     void SetTargetCar(CVehicle* car);

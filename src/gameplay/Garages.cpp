@@ -602,3 +602,105 @@ bool CGarages::IsPointNearGarage(const CVector& point)
     }
     return false;
 }
+
+bool CGarages::IsPointWithinAnyGarage(const CVector& point)
+{
+    for (const CGarage& garage : garages) {
+        if (garage.kind != GarageKind::None && point.x >= garage.x1 && point.x < garage.x2 &&
+            point.y >= garage.y1 && point.y < garage.y2 && point.z >= garage.z1 && point.z < garage.z2)
+            return true;
+    }
+    return false;
+}
+
+// ---- the scripts' operations ----------------------------------------------------------------------------
+
+void CGarages::SetTargetCar(int16_t index, CVehicle* car)
+{
+    CGarage* garage = GetGarage(index);
+    if (!garage)
+        return;
+    garage->SetTargetCar(car);
+    if (car && garage->doorState == GarageDoorState::ClosedOnCar)
+        garage->doorState = GarageDoorState::Closed;
+}
+
+bool CGarages::IsTargetCarDelivered(int16_t index)
+{
+    const CGarage* garage = GetGarage(index);
+    return garage && garage->doorState == GarageDoorState::ClosedOnCar;
+}
+
+void CGarages::DeactivateGarage(int16_t index)
+{
+    if (CGarage* garage = GetGarage(index))
+        garage->inactive = 1;
+}
+
+bool CGarages::AlwaysFalse(int16_t)
+{
+    return false;
+}
+
+bool CGarages::IsListCarDelivered(int16_t index, int32_t n)
+{
+    const CGarage* garage = GetGarage(index);
+    if (!garage || !IsExportKind(garage->kind) || n < 0 || n > 31)
+        return false;
+    return (DeliveredMask(garage->kind) & (1u << n)) != 0;
+}
+
+bool CGarages::IsGarageOpen(int16_t index)
+{
+    const CGarage* garage = GetGarage(index);
+    return garage &&
+           (garage->doorState == GarageDoorState::Open || garage->doorState == GarageDoorState::OpenWaitingForPlayer);
+}
+
+bool CGarages::IsGarageClosed(int16_t index)
+{
+    const CGarage* garage = GetGarage(index);
+    return garage && garage->doorState == GarageDoorState::Closed;
+}
+
+bool CGarages::IsGarageBitSet(int16_t index, int32_t n)
+{
+    const CGarage* garage = GetGarage(index);
+    return garage && n >= 0 && n <= 7 && (garage->scriptBits & (1u << n)) != 0;
+}
+
+bool CGarages::HasCarBeenRepainted(int16_t index)
+{
+    CGarage* garage = GetGarage(index);
+    if (!garage)
+        return false;
+    const bool repainted = garage->repainted != 0;
+    garage->repainted = 0;
+    return repainted;
+}
+
+void CGarages::SetGarageDoorToRotate(int16_t index)
+{
+    CGarage* garage = GetGarage(index);
+    if (!garage || garage->rotatingDoor)
+        return;
+    garage->rotatingDoor = 1;
+    garage->doorTravel = garage->doorTravel / 2.0f - 0.1f;
+}
+
+void CGarages::DisableGarageCamera(int16_t index)
+{
+    if (CGarage* garage = GetGarage(index))
+        garage->cameraOff = 1;
+}
+
+bool CGarages::IsCarInGarage(int16_t index, const CVehicle* car)
+{
+    const CGarage* garage = GetGarage(index);
+    return garage && car && garage->IsEntityInside3D(car, 0.0f);
+}
+
+bool CGarages::IsLastDeliveredCar(int32_t vehicleHandle)
+{
+    return vehicleHandle >= 0 && vehicleHandle == lastCrushedCar;
+}

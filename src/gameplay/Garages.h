@@ -104,8 +104,12 @@ public:
     // True for the models of garage doors (the crusher's two parts among them).
     static bool IsGarageDoorModel(int32_t model);
 
-    // The save block is not laid out yet: it writes no bytes, and a block with bytes in it is
-    // refused (traced), so a loaded game keeps the garages the level set up.
+    // The garages' block of a saved game (GaragesSave.cpp), after the car stores are closed: Save
+    // needs kSaveBlockBytes of capacity; Load refuses a shorter block (traced, the garages kept),
+    // holds the count to 32, frees records of unknown kinds or boxes that are not finite, reads
+    // unknown door states as closed, empties stored cars RestoreCar would refuse, then finds every
+    // door again and clears the message.
+    static constexpr uint32_t kSaveBlockBytes = 5484;
     static bool Save(uint8_t* buffer, uint32_t capacity, uint32_t& length);
     static bool Load(const uint8_t* buffer, uint32_t length);
 
@@ -156,6 +160,31 @@ public:
     static bool MarkModelDelivered(GarageKind kind, int32_t model);
     // Pays for a car of the model delivered to a collection garage.
     static void PayForCollectedCar(int32_t model);
+
+    // ---- the scripts' operations; an index outside 0..31 or a free record changes nothing and
+    // answers false -------------------------------------------------------------------------------
+    // Null clears the target car; a car becomes it (watched), and a garage shut on its car closes.
+    static void SetTargetCar(int16_t index, CVehicle* car);
+    static bool IsTargetCarDelivered(int16_t index);
+    static void DeactivateGarage(int16_t index);
+    static bool AlwaysFalse(int16_t index);
+    // Entry n (0..31) of the export list of the garage's kind delivered; false for other kinds.
+    static bool IsListCarDelivered(int16_t index, int32_t n);
+    static bool IsGarageOpen(int16_t index);
+    static bool IsGarageClosed(int16_t index);
+    // Bit n (0..7) of the garage's script bits.
+    static bool IsGarageBitSet(int16_t index, int32_t n);
+    // The repainted byte, cleared.
+    static bool HasCarBeenRepainted(int16_t index);
+    // Once per garage: the doors tilt up, their travel halved less 0.1.
+    static void SetGarageDoorToRotate(int16_t index);
+    static void DisableGarageCamera(int16_t index);
+    static bool IsCarInGarage(int16_t index, const CVehicle* car);
+    static bool IsLastDeliveredCar(int32_t vehicleHandle);
+    static void SetFreeBombs(bool on) { freeBombs = on; }
+    static void SetFreeResprays(bool on) { freeResprays = on; }
+    // The point within some used garage's box (lower bounds included, upper excluded).
+    static bool IsPointWithinAnyGarage(const CVector& point);
 
     // ---- car stores -------------------------------------------------------------------------------
     // The cars a store's garage takes before it counts as full: 1, 2, 3 for kinds 16, 17, 18, else 0.

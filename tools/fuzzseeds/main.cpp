@@ -17,6 +17,7 @@
 #include "core/Pools.h"
 #include "frontend/FrontendMenu.h"
 #include "frontend/Radar.h"
+#include "gameplay/Garages.h"
 #include "gameplay/Stats.h"
 #include "loading/ModelStreamer.h"
 #include "peds/PedType.h"
@@ -656,6 +657,32 @@ void SaveBlockSeeds(Corpus& corpus)
     if (CStats::SaveStats(block.data(), uint32_t(block.size()), length))
         add(7, "statistics", block, length);
     CStats::Shutdown();
+    // 12: the garages: a respray, a crusher and an export garage by hand, a stored car, masks.
+    {
+        std::vector<uint8_t> garagesBlock(CGarages::kSaveBlockBytes);
+        const auto addGarage = [](int32_t i, GarageKind kind, float x) {
+            CGarage& garage = CGarages::garages[i];
+            garage.kind = kind;
+            garage.x1 = x;
+            garage.x2 = x + 8.0f;
+            garage.y1 = 10.0f;
+            garage.y2 = 18.0f;
+            garage.z2 = 4.0f;
+            garage.doorTravel = 2.9f;
+        };
+        addGarage(0, GarageKind::Respray, 0.0f);
+        addGarage(1, GarageKind::Crusher, 20.0f);
+        addGarage(2, GarageKind::ExportList1, 40.0f);
+        CGarages::numGarages = 3;
+        CGarages::deliveredMasks[0] = 0x0F0F;
+        CGarages::deliveries116 = 2;
+        CGarages::carStores[0][0].model = 90;
+        CGarages::carStores[0][0].position = CVector(4.0f, 14.0f, 0.5f);
+        CGarages::carStores[0][0].forward = CVector(0.0f, 1.0f, 0.0f);
+        if (CGarages::Save(garagesBlock.data(), uint32_t(garagesBlock.size()), length))
+            add(12, "garages", garagesBlock, length);
+        CGarages::Shutdown();
+    }
     // 8: the switched-off and start-off bits of a graph of 100 nodes.
     CPathGraph::Init();
     CPathGraph::sNumNodes = CPathGraph::sNumCarNodes = 100;
