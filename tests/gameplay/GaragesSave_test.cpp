@@ -289,5 +289,47 @@ TEST_F(GaragesSave, PointsWithinAGarageCountLowerBoundsButNotUpperOnes)
     EXPECT_FALSE(CGarages::IsPointWithinAnyGarage(CVector(15.0f, 9.99f, 1.0f)));
 }
 
+TEST_F(GaragesSave, CollectionsPayLessEachTimeAndExportListsTickTheirFirstEntry)
+{
+    // Eleven cars of model 116: 5000 down by 500 each, then nothing with "GA_11".
+    for (int32_t i = 0; i < 11; i++) {
+        const int32_t before = gPlayers[0].money;
+        CTimer::timeInMilliseconds += 5000;  // each its own message
+        CGarages::PayForCollectedCar(116);
+        EXPECT_EQ(gPlayers[0].money - before, (10 - i) * 500) << i;
+        EXPECT_STREQ(CGarages::messageKey, i < 10 ? "GA_10" : "GA_11") << i;
+    }
+    EXPECT_EQ(CGarages::deliveries116, 11);
+
+    // Model 115 counts as model 100, entry 10 of the kind-9 list.
+    EXPECT_TRUE(CGarages::IsModelWanted(GarageKind::ExportList2, 115));
+    EXPECT_FALSE(CGarages::MarkModelDelivered(GarageKind::ExportList2, 115));
+    EXPECT_EQ(CGarages::deliveredMasks[1], 1u << 10);
+    EXPECT_TRUE(CGarages::IsModelDelivered(GarageKind::ExportList2, 100));
+    // The kind-10 list names one model sixteen times: only its first entry is ever ticked.
+    EXPECT_FALSE(CGarages::MarkModelDelivered(GarageKind::ExportList3, 90));
+    EXPECT_FALSE(CGarages::MarkModelDelivered(GarageKind::ExportList3, 90));
+    EXPECT_EQ(CGarages::deliveredMasks[2], 1u);
+    EXPECT_FALSE(CGarages::IsModelWanted(GarageKind::ExportList3, 90));
+}
+
+TEST_F(GaragesSave, AMessageTriggeredEveryFrameStaysOnWithoutStartingAgain)
+{
+    // 2 s of 20 ms frames: the message stays visible, its first 500 ms are never shown again, and
+    // past them it is held at 500 ms in.
+    const uint32_t first = CTimer::timeInMilliseconds + 20;
+    for (int32_t frame = 0; frame < 100; frame++) {
+        CTimer::timeInMilliseconds += 20;
+        CGarages::TriggerMessage("GA_20", -1, 4000, -1);
+        const uint32_t now = CTimer::timeInMilliseconds;
+        const uint32_t age = now - CGarages::messageStartTime;
+        if (now - first <= 500)
+            EXPECT_EQ(age, now - first) << frame;
+        else
+            EXPECT_TRUE(age >= 500 && age <= 520) << frame << " " << age;
+        EXPECT_GT(CGarages::messageEndTime, now);
+    }
+}
+
 } // namespace
 } // namespace test
