@@ -13,26 +13,9 @@
 #include "frontend/Font.h"
 #include "loading/TexDictionaryStore.h"
 #include "render/ScreenFixture.h"
-#include "support/KitStreamWriter.h"
+#include "support/SolidFonts.h"
 
 namespace {
-
-// A font dictionary whose three fonts are solid white in every cell.
-std::string SolidFonts()
-{
-    std::vector<test::FixtureTexture> textures(3);
-    std::vector<std::vector<uint8_t>> pixels(3);
-    const char* names[3][2] = {{"font2", "font2_mask"}, {"pager", "pager_mask"}, {"font1", "font1_mask"}};
-    for (int i = 0; i < 3; ++i) {
-        textures[size_t(i)].name = names[i][0];
-        textures[size_t(i)].mask = names[i][1];
-        textures[size_t(i)].width = 512;
-        textures[size_t(i)].height = 256;
-        pixels[size_t(i)].assign(size_t(512 * 256 * 4), 255);
-    }
-    const std::vector<uint8_t> bytes = test::WriteTexDictionary(textures, pixels);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 struct Quad
 {
@@ -50,7 +33,7 @@ protected:
             return;
         StartRadio({}, [](test::AudioFolder& folder) {
             folder.Folder().MakeFolder("models");
-            folder.Folder().WriteFile("models/FONTS.TXD", SolidFonts());
+            folder.Folder().WriteFile("models/FONTS.TXD", test::SolidFontDictionary());
         }, false);
         CTexDictionaryStore::Init();
         CFont::Initialise();

@@ -1,6 +1,7 @@
 // The end credits: the list's order and sizes, where each line stands for a set time after the
 // start on screens of two sizes, a line's entry and exit at the margins, the menu hiding them
-// while their timing runs on, a restart, missing keys.
+// while their timing runs on, a restart, missing keys; and on the OpenGL device a line in its grey
+// at its place, and none while the menu is up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "platform/kit/Camera.h"
 #include "support/LanguageFileWriter.h"
 #include "support/ScreenCamera.h"
+#include "support/SolidFonts.h"
 
 namespace {
 
@@ -288,6 +290,81 @@ TEST_F(CreditsMissingKeys, AMissingKeyPrintsTheTableTextForItAndTheWalkGoesOn)
     EXPECT_GT(CharactersIn(220, 220, 220), 4 * 10) << "the missing keys print their words";
     const std::vector<int> tops = PrintedLineTops();
     EXPECT_EQ(tops, (std::vector<int>{250, 293, 386, 429})) << "each line, missing or not, at its place";
+}
+
+// ---- on the OpenGL device ---------------------------------------------------------------------------
+
+// A font whose every cell is solid white; the first line alone has a text ("*" prints nothing).
+class CreditsBackend : public CreditsScreen
+{
+protected:
+    void SetUp() override
+    {
+        std::vector<test::LanguageEntry> texts;
+        for (const CCreditsItem& item : CCredits::items)
+            if (item.key && std::string(item.key) != "CRED002")
+                texts.push_back({item.key, u"*"});
+        texts.push_back({"CRED002", u"I"});
+        StartCredits("gl", os::BackendKind::Sdl, texts, false);
+        if (HasFatalFailure())
+            return;
+        CFont::Shutdown();
+        mFolder.WriteFile("models/fonts.txd", test::SolidFontDictionary());
+        CFont::Initialise();
+    }
+
+    struct Box
+    {
+        int left = 10000, top = 10000, right = -1, bottom = -1, count = 0;
+        void Add(int x, int y)
+        {
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            ++count;
+        }
+    };
+    // The pixels brighter than the grey behind them.
+    Box LitPixels() const
+    {
+        Box box;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (Pixel(x, y).red > 100)
+                    box.Add(x, y);
+        return box;
+    }
+    void FrameOnGrey(uint32_t ms)
+    {
+        kit::CameraClear(mCamera, kit::Rgba{60, 60, 60, 255}, kit::CAMERA_CLEAR_IMAGE | kit::CAMERA_CLEAR_Z);
+        RenderAt(ms);
+        Capture();
+    }
+};
+
+TEST_F(CreditsBackend, TheFirstLineShowsInItsGreyCentredOnItsPlaceAndNotUnderTheMenu)
+{
+    ASSERT_NE(CFont::sprites[2].texture, nullptr);
+    StartAtZero();
+    FrameOnGrey(7152);  // the first line's top at 250
+    const Box lit = LitPixels();
+    ASSERT_GT(lit.count, 50);
+    // Centred: the character starts a little left of the middle (its solid cell reaches past
+    // its advance on the right).
+    EXPECT_LT(lit.left, 320) << "centred";
+    EXPECT_GT(lit.left, 300) << "centred";
+    EXPECT_GT(lit.right, 320);
+    EXPECT_NEAR(lit.top, 250, 1);
+    EXPECT_GE(lit.bottom - lit.top, 30) << "1.7 times the font's height";
+    // (220, 220, 220) at alpha 220 over the grey of 60.
+    const kit::Rgba middle = Pixel((lit.left + lit.right) / 2, (lit.top + lit.bottom) / 2);
+    for (int channel : {int(middle.red), int(middle.green), int(middle.blue)})
+        EXPECT_NEAR(channel, 220 * 220 / 255.0 + 60 * 35 / 255.0, 1.5);
+
+    CFrontendMenu::SetVisible(true);
+    FrameOnGrey(7152);
+    EXPECT_EQ(LitPixels().count, 0) << "nothing while the menu is up";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The timed text list in the top left corner: lines dropped from the front once 20 s old, as the
-// oldest line's index wraps from 7 to 0, and where each line and its dark copy are printed.
+// oldest line's index wraps from 7 to 0, and where each line and its dark copy are printed; on
+// the OpenGL device a line's colour at its corner and its dark copy lower right.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "frontend/HudFixture.h"
 #include "frontend/TextTable.h"
 #include "frontend/TimedTextList.h"
+#include "support/SolidFonts.h"
 
 namespace {
 
@@ -111,6 +113,67 @@ TEST_F(TimedTextListTest, AFullListDrawsEightLinesTwelvePixelsApart)
     ASSERT_EQ(quads.size(), 16u);
     EXPECT_FLOAT_EQ(quads.back().y, 10.0f + 12.0f * 7.0f);
     EXPECT_EQ(quads.back().colour, kit::PackColour(10, 20, 30, 200));
+}
+
+// ---- on the OpenGL device ---------------------------------------------------------------------------
+
+// A font whose every cell is solid white.
+class TimedTextListBackend : public test::HudFixture
+{
+protected:
+    void SetUp() override
+    {
+        StartHud({}, "gl", os::BackendKind::Sdl);
+        if (HasFatalFailure())
+            return;
+        CFont::Shutdown();
+        mFolder.WriteFile("models/fonts.txd", test::SolidFontDictionary());
+        CFont::Initialise();
+        CTimedTextList::Init();
+    }
+    void TearDown() override
+    {
+        CTimedTextList::Init();
+        HudFixture::TearDown();
+    }
+};
+
+TEST_F(TimedTextListBackend, ALineShowsItsColourAtItsPlaceWithItsDarkCopyLowerRight)
+{
+    ASSERT_NE(CFont::sprites[0].texture, nullptr);
+    SetLine(0, "I", 1000, 250, 130, 40);
+    CTimedTextList::count = 1;
+    kit::CameraClear(mCamera, kit::Rgba{60, 60, 60, 255}, kit::CAMERA_CLEAR_IMAGE | kit::CAMERA_CLEAR_Z);
+    CTimer::timeInMilliseconds = 2000;
+    CScreenSprite::ResetBatches();
+    CFont::BeginFrame();
+    CTimedTextList::Draw();
+    CFont::FlushBatches();
+    Capture();
+    // The line's box: the pixels of its hue.
+    int right = -1, bottom = -1;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 120; ++x)
+            if (Pixel(x, y).red > Pixel(x, y).blue + 50) {
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GT(right, 30);
+    ASSERT_GT(bottom, 10);
+    // The line's colour at alpha 200 over the grey, from its corner at (30, 10).
+    const kit::Rgba corner = Pixel(30, 10);
+    const double grey = 60.0 * 55.0 / 255.0;
+    EXPECT_NEAR(corner.red, 250.0 * 200.0 / 255.0 + grey, 1.5);
+    EXPECT_NEAR(corner.green, 130.0 * 200.0 / 255.0 + grey, 1.5);
+    EXPECT_NEAR(corner.blue, 40.0 * 200.0 / 255.0 + grey, 1.5);
+    EXPECT_EQ(Pixel(29, 10).red, 60) << "nothing left of the line";
+    EXPECT_EQ(Pixel(30, 9).red, 60) << "nothing above it";
+    // The copy, black at alpha 200, shows one pixel past the line's right and bottom edges.
+    for (const kit::Rgba& copy : {Pixel(right + 1, bottom + 1), Pixel(right + 1, 11), Pixel(31, bottom + 1)}) {
+        EXPECT_NEAR(copy.red, grey, 1.5);
+        EXPECT_NEAR(copy.blue, grey, 1.5);
+    }
+    EXPECT_EQ(Pixel(right + 2, bottom + 2).red, 60);
 }
 
 }  // namespace
