@@ -166,6 +166,10 @@ void CCoronas::Shutdown()
     }
     for (CRegisteredCorona& corona : coronas)
         corona = CRegisteredCorona();
+    // The sun's place and glare go back to how the program starts: the glare dims the scene's
+    // lights, and a game that ended looking into the sun must not leave the next one dimmed.
+    sunScreenX = sunScreenY = kOffScreen;
+    sunGlare = 1.0f;
 }
 
 // ---- registering -------------------------------------------------------------------------------------
