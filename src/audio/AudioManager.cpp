@@ -133,6 +133,8 @@ void CAudioManager::Terminate()
     gSampleManager.Terminate();
     EmptyQueuesAndChannels();
     clockRestartPending = 0;
+    // A game that ended paused must not end the next one's front-end music at its first frame.
+    pausedThisFrame = pausedLastFrame = 0;
     initialised = 0;
 }
 
