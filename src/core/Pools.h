@@ -4,7 +4,9 @@
 // writes and reads.
 //
 // The pooled classes are only declared here: a file that takes, walks or frees records of a pool
-// includes the headers of the classes that pool keeps.
+// includes the headers of the classes that pool keeps. For that reason the class is defined in the
+// game's room (game/Pools.cpp), which knows every pooled class whole, and its save blocks in
+// save/PoolBlocks.cpp; the foundation itself knows nothing above it.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // CPools' pool blocks of a saved game: the mission vehicles, the mission objects and the player's
 // ped, each written field by field at the offsets of its block and read back with every count,
-// kind, handle and model id checked first. The pools themselves are kept in core (core/Pools.cpp).
+// kind, handle and model id checked first. The pools themselves are made in game/Pools.cpp.
 #include <array>
 
 #include "core/BoundedBytes.h"

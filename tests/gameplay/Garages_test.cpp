@@ -437,7 +437,7 @@ TEST_F(GarageBox, PlayerCarParkedInside)
     const Case cases[] = {
         {"still", CVector(), true},
         {"creeping 0.005", CVector(0.005f, 0.0f, 0.0f), true},
-        {"each part 0.008", CVector(0.008f, 0.008f, 0.0f), false},  // 0.000128 squared
+        {"0.008 along x and y", CVector(0.008f, 0.008f, 0.0f), false},  // 0.000128 squared
         {"0.011 along x", CVector(0.011f, 0.0f, 0.0f), false},
     };
     for (const Case& c : cases) {

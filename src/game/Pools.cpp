@@ -1,3 +1,7 @@
+// CPools: the pools made and destroyed at each level load, the handle conversions and the moving
+// of an object out of a slot that a caller needs. It lives in the game's room because a pool's slot
+// is sized by the whole classes the pool keeps, which belong to the rooms above the foundation.
+
 #include "core/Pools.h"
 
 #include "audio/AudioScriptObject.h"

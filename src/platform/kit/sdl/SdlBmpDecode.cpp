@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/kit/Raster.h"
-#include "platform/kit/bmp/BmpDecode.h"
+#include "platform/kit/sdl/BmpDecode.h"
 
 namespace kit::bmp {
 
