@@ -2,12 +2,31 @@
 
 #include "core/Debug.h"
 
-// Nothing of it is built yet, so it keeps no state and each call does nothing.
+CPickup CPickups::pickups[kNumPickups];
+
+// Only the records and their handles are kept yet; nothing makes a pickup, and the other calls do
+// nothing.
 void CPickups::Init()
-{}
+{
+    for (CPickup& pickup : pickups)
+        pickup = CPickup();
+}
 
 void CPickups::Shutdown()
-{}
+{
+    Init();
+}
+
+int32_t CPickups::IndexFromHandle(int32_t handle)
+{
+    if (handle == -1)
+        return -1;
+    const uint32_t bits = static_cast<uint32_t>(handle);
+    const uint32_t slot = bits & 0xFFFFu;
+    if (slot >= static_cast<uint32_t>(kNumPickups) || (bits >> 16) != pickups[slot].counter)
+        return -1;
+    return static_cast<int32_t>(slot);
+}
 
 void CPickups::Update()
 {}

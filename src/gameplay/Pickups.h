@@ -3,16 +3,39 @@
 
 #include <cstdint>
 
+#include "core/Vector.h"
+
 class CObject;
 class CPed;
+
+// One pickup's record. Nothing makes pickups yet, so every record stays free.
+struct CPickup
+{
+    uint8_t kind = 0;             // 0: a free slot
+    uint8_t removed = 0;          // waiting to come back, or taken
+    uint16_t quantity = 0;
+    CObject* object = nullptr;    // the pickup's world object, or none
+    uint32_t timer = 0;           // game time (ms)
+    int16_t modelIndex = 0;
+    uint16_t counter = 1;         // reuse counter, 1..65534
+    CVector position;
+};
 
 class CPickups
 {
 public:
-    // Clears every pickup record; level load and re-initialise.
+    static constexpr int32_t kNumPickups = 336;
+
+    // A pickup's handle is its slot's reuse counter << 16 | the slot.
+    static CPickup pickups[kNumPickups];
+
+    // Every record free (kind 0, no object, reuse counter 1); level load and re-initialise.
     static void Init();
-    // Nothing to undo: no pickups are kept yet.
+    // The records as the program starts with them, every one free.
     static void Shutdown();
+    // The slot a handle names; -1 for -1, a slot beyond the records or a counter that is not the
+    // slot's.
+    static int32_t IndexFromHandle(int32_t handle);
     // Per-frame update.
     static void Update();
     // Draws the pickup texts; 2D pass.

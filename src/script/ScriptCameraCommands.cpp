@@ -139,10 +139,11 @@ int8_t CScriptThread::ProcessCameraCommand(int32_t command)
         TheCamera.PlaceBehindPlayer();
         return 0;
     case 884:  // SET_MOTION_BLUR
+        // The script gives the kind alone: no colour and no alpha of its own, whatever the camera
+        // held (the kinds with a colour of their own bring it when the blur is drawn).
         CollectArguments(1);
         if (!mFaulted)
-            TheCamera.SetMotionBlur(TheCamera.blurRed, TheCamera.blurGreen, TheCamera.blurBlue, TheCamera.blurAlpha,
-                                    Args()[0]);
+            TheCamera.SetMotionBlur(0, 0, 0, 0, Args()[0]);
         return 0;
     case 968:  // SET_CAMERA_IN_FRONT_OF_PLAYER
         TheCamera.ResetHeadingBehindPlayer();

@@ -940,6 +940,8 @@ int8_t CScriptThread::ExecuteCommand()
         result = ProcessAudioCommand(command);
     if (result == -1 && !mFaulted)
         result = ProcessSphereAndSwapCommand(command);
+    if (result == -1 && !mFaulted)
+        result = ProcessTextCommand(command);
     return result;
 }
 

@@ -163,6 +163,8 @@ private:
     int8_t ProcessCameraCommand(int32_t command);
     // The audio commands; -1 for any other number.
     int8_t ProcessAudioCommand(int32_t command);
+    // The text, HUD and blip commands; -1 for any other number.
+    int8_t ProcessTextCommand(int32_t command);
     // The marker sphere, building swap and hidden entity commands; -1 for any other number.
     int8_t ProcessSphereAndSwapCommand(int32_t command);
     // The variable, arithmetic, compare and conversion commands 4..153 and the jumps, by their table.

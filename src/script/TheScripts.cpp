@@ -178,6 +178,7 @@ void CTheScripts::Shutdown()
     CFlippedCarWatch::Init();
     CStuckCarWatch::Init();
     ResetTables();
+    ReleaseScriptSprites();
     threadsRun = 0;
     commandsExecuted = 0;
     sceneFlag = 0;
@@ -418,6 +419,12 @@ void CTheScripts::ClearTextsAndRects()
     for (CScriptRect& rect : scriptRects)
         rect.Reset();
     numScriptRects = 0;
+}
+
+void CTheScripts::ReleaseScriptSprites()
+{
+    for (CScreenSprite& sprite : scriptSprites)
+        sprite.ReleaseTexture();
 }
 
 void CTheScripts::QueueDebugLine(float x1, float y1, float z1, float x2, float y2, float z2, int32_t colour1,

@@ -176,6 +176,8 @@ public:
     // ---- the families' tables -----------------------------------------------------------------
     // Both text records and every rectangle record back to their defaults, the counts 0.
     static void ClearTextsAndRects();
+    // The 16 script sprites without textures.
+    static void ReleaseScriptSprites();
     // Queues one area debug line (colours 0xRRGGBBAA); a full queue drops it.
     static void QueueDebugLine(float x1, float y1, float z1, float x2, float y2, float z2, int32_t colour1,
                                int32_t colour2);

@@ -165,6 +165,24 @@ TEST_F(ScriptCamera, TheCameraIsPointedAtThePlayersVehicleWhileHeDrivesAndAtCars
     delete car;
 }
 
+// SET_MOTION_BLUR gives the camera the kind alone: whatever colour and alpha it held are gone.
+TEST_F(ScriptCamera, TheMotionBlurTakesTheKindWithNoColourOrAlpha)
+{
+    for (const int kind : {0, 2, 3, 7}) {
+        SCOPED_TRACE(kind);
+        TheCamera.Init();
+        TheCamera.SetMotionBlur(180, 255, 180, 120, 1);
+        Run("SET_MOTION_BLUR " + std::to_string(kind));
+        EXPECT_EQ(TheCamera.blurType, kind);
+        EXPECT_EQ(TheCamera.blurRed, 0);
+        EXPECT_EQ(TheCamera.blurGreen, 0);
+        EXPECT_EQ(TheCamera.blurBlue, 0);
+        EXPECT_EQ(TheCamera.blurAlpha, 0);
+        CTheScripts::Shutdown();
+    }
+    TheCamera.Init();
+}
+
 // SET_CAMERA_ZOOM goes to the on-foot or the car zoom by the active view's mode.
 TEST_F(ScriptCamera, TheZoomGoesToTheActiveViewsKindOfZoom)
 {
