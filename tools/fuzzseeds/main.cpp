@@ -189,6 +189,34 @@ void ScriptSeeds(Corpus& corpus)
             REMOVE_SPHERE $sphere
             GOTO again
         )",
+        // Texts, lines, rectangles, sprites, help and blips, over the lists' ends.
+        R"(
+            GLOBAL blip timer
+            USE_TEXT_COMMANDS 1
+        again:
+            PRINT_WITH_2_NUMBERS_BIG "NUM" 1 2 1000 1
+            PRINT_STRING_IN_STRING "A" "B" 500 1
+            ADD_PAGER_MESSAGE_WITH_NUMBER "PAGE" 5 140 1 0
+            PRINT_HELP "HELP15"
+            DISPLAY_ONSCREEN_TIMER_WITH_STRING $timer "TIME"
+            SET_TEXT_SCALE 1.0 2.0
+            DISPLAY_TEXT_WITH_2_NUMBERS 10.0 20.0 "NUM" 3 4
+            DISPLAY_TEXT 10.0 40.0 "LINE"
+            SET_TEXT_COLOUR 1 2 3 4
+            DISPLAY_TEXT 10.0 60.0 "LINE"
+            DRAW_RECT 1.0 2.0 3.0 4.0 255 0 0 255
+            DRAW_SPRITE 16 1.0 2.0 3.0 4.0 255 255 255 255
+            LOAD_TEXTURE_DICTIONARY "script"
+            LOAD_SPRITE 1 "arrow"
+            REMOVE_TEXTURE_DICTIONARY
+            ADD_BLIP_FOR_COORD_OLD 1.0 2.0 -100.0 4 3 $blip
+            ADD_SPRITE_BLIP_FOR_CONTACT_POINT 1.0 2.0 3.0 7 $blip
+            ADD_BLIP_FOR_CAR 0 $blip
+            CHANGE_BLIP_SCALE $blip 4
+            REMOVE_BLIP $blip
+            WAIT 0
+            GOTO again
+        )",
     };
     int index = 0;
     for (const char* source : sources) {
