@@ -3,10 +3,11 @@
 
 #include <cstdint>
 
-// The lasting cheat toggles, each 0 or 1 (the one other systems read so far).
+// The lasting cheat toggles, each 0 or 1 (those other systems read so far).
 struct CCheatToggleFlags
 {
     uint8_t fastClock = 0;  // the game clock advances a minute every frame
+    uint8_t boostedCars = 0;       // the handling cheat: cars grip, pull and hop harder
 };
 extern CCheatToggleFlags CheatToggleFlags;
 

@@ -12,3 +12,6 @@ void CWaterCannons::Update()
 
 void CWaterCannons::Render()
 {}
+
+void CWaterCannons::AimFromVehicle(CVehicle*)
+{}

@@ -1,6 +1,8 @@
 // CWaterCannons: the water jets of the fire engines.
 #pragma once
 
+class CVehicle;
+
 class CWaterCannons
 {
 public:
@@ -12,4 +14,7 @@ public:
     static void Update();
     // Draws it; effects pass.
     static void Render();
+    // The fire engine's cannon aimed and fired from the car's cannon heading and pitch; nothing
+    // yet, as no jets are kept.
+    static void AimFromVehicle(CVehicle* vehicle);
 };

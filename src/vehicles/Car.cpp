@@ -453,6 +453,8 @@ void CCar::Init()
 {
     gTracedModels.reset();
     sMarkerLightDefault = false;
+    sBigSplashTime = 0;
+    sSplashDropsTime = 0;
 }
 
 void CCar::Shutdown()

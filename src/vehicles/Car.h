@@ -162,6 +162,45 @@ public:
     // door lock and looks of the special models.
     CCar(int32_t modelIndex, uint8_t creationType);
 
+    // ---- the frame (CarLogic.cpp) ---------------------------------------------------------------
+    // The car's step of the frame: who controls it by its status, rest freezing, its own move
+    // through the world with collision retries, the base physics, buoyancy, the wheels and the
+    // after-effects, the world's edge and the final rest clamp.
+    void StepLogic() override;
+    // The lift and drag of water and the splashes of a car falling in, the drowning of its
+    // occupants; out of water, the spray of wheels on shallow water (surface 19).
+    void ProcessBuoyancy();
+    // The speed of a point given relative to the car's position, the queued changes included.
+    CVector GetSpeedAtPoint(const CVector& point) const { return GetPointVelocity(point); }
+    // One frame less of the horn.
+    void DecrementHornFrames();
+    // The collision model the car's suspension lines are in this frame: the player's borrowed one
+    // while m_bUsePlayerColModel is set, else the model's (null without one).
+    CColModel* GetActiveColModel();
+
+    // ---- the car's step's calls into its other work (each in its own file) -----------------------
+    // Suspension, wheels and driving forces (CarSuspension.cpp).
+    void ProcessSuspension(bool chaseAssist, bool farAssist);
+    void ProcessSuspensionSounds();
+    // Pad control, horn, siren and the law (CarControl.cpp).
+    void ProcessHornAndSiren();
+    void HonkAtBlockage();
+    void ReportAlarmToLaw();
+    // Collision damage (CarDamage.cpp): impulse 0 takes the last collision's impulse and piece.
+    void ApplyCollisionDamage(float impulse, int32_t piece);
+    // Engine smoke, burning and the blow-up by fire (CarDestruction.cpp).
+    void ProcessBurning();
+    // The automatic doors of the any-seat models (CarDoors.cpp).
+    void ProcessAutoDoors();
+    // The special models (CarSpecialModels.cpp): the toy car's wheel test, the tank's turret and
+    // crushing, the hydraulic suspension, the handling cheat's horn hop and the flying models.
+    bool RcCarTouchesWheel();
+    void ProcessTankTurret();
+    void TankCrushCars();
+    void ProcessHydraulics();
+    void HornHop();
+    void ProcessFlying();
+
     // ---- entity operations ----------------------------------------------------------------------
     // The vehicle's model, then the component frames of the new instance.
     void AssignModel(int32_t model) override;
@@ -199,8 +238,8 @@ public:
     uint8_t GetCarFlags(int set) const;
     void SetCarFlags(int set, uint8_t value);
 
-    // The marker lights' default off, and no model told yet of a set-up it lacks; start-up, and
-    // the same at game shutdown.
+    // The marker lights' default off, no model told yet of a set-up it lacks and no splash due;
+    // start-up, and the same at game shutdown.
     static void Init();
     static void Shutdown();
 
@@ -218,4 +257,8 @@ private:
     void ResetWheels();
 
     static bool sMarkerLightDefault;
+    // The splash of a car falling into water, one pair for every car: game ms at which the big
+    // splash and the drops are due, 0 none.
+    static uint32_t sBigSplashTime;
+    static uint32_t sSplashDropsTime;
 };

@@ -165,3 +165,8 @@ void CTraffic::ForgetKeptVehicle(CVehicle* vehicle)
         }
     }
 }
+
+bool CTraffic::IsInFixedRectangle(float x, float y)
+{
+    return x >= -342.0f && x < -219.0f && y >= -677.0f && y < -580.0f;
+}

@@ -60,4 +60,7 @@ public:
     // Removes the vehicle when traffic no longer needs it; the removal comes with the traffic, so
     // far every vehicle stays.
     static void RemoveVehicleIfUnneeded(CVehicle* vehicle);
+    // The fixed rectangle of the map where cars never freeze at rest: -342 <= x < -219 and
+    // -677 <= y < -580.
+    static bool IsInFixedRectangle(float x, float y);
 };

@@ -11,3 +11,18 @@ void CVehicleAI::SetCruiseMission(CVehicle* vehicle)
     driver.m_nBlockedSince = CTimer::timeInMilliseconds;
     driver.m_nLastMovedTime = CTimer::timeInMilliseconds;
 }
+
+void CVehicleAI::UpdateMission(CVehicle*)
+{}
+
+void CVehicleAI::ControlPhysicsCar(CVehicle*)
+{}
+
+void CVehicleAI::DriveSimpleCar(CVehicle*)
+{}
+
+void CVehicleAI::MakeTrafficGiveWay(CVehicle*)
+{}
+
+void CVehicleAI::WarnPedsAhead(CVehicle*)
+{}

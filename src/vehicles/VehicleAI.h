@@ -1,4 +1,5 @@
-// CVehicleAI: the driving AI of vehicles. So far only handing a vehicle back to traffic.
+// CVehicleAI: the driving AI of vehicles. So far handing a vehicle back to traffic; the steps the
+// car's frame calls are there and do nothing yet (their work comes with the driving AI).
 #pragma once
 
 class CVehicle;
@@ -9,4 +10,16 @@ public:
     // Ordinary traffic again: the cruise mission, no temporary action, blocked-check and
     // last-moved times now.
     static void SetCruiseMission(CVehicle* vehicle);
+
+    // ---- the car's frame calls these; each does nothing yet --------------------------------------
+    // The mission's step of the frame.
+    static void UpdateMission(CVehicle* vehicle);
+    // Steering, gas, brake and handbrake of an AI car with full physics (status 3).
+    static void ControlPhysicsCar(CVehicle* vehicle);
+    // A simple car (status 2) moved along its road curve.
+    static void DriveSimpleCar(CVehicle* vehicle);
+    // The traffic ahead of a vehicle with its siren on yields.
+    static void MakeTrafficGiveWay(CVehicle* vehicle);
+    // The peds in the car's way are warned (the avoidance scan of a car its AI did not scan for).
+    static void WarnPedsAhead(CVehicle* vehicle);
 };

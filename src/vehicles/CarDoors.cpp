@@ -1,0 +1,5 @@
+// CCar's doors. Nothing yet of the automatic doors: they come with the car's doors.
+#include "vehicles/Car.h"
+
+void CCar::ProcessAutoDoors()
+{}
