@@ -34,14 +34,6 @@ void Free(CBulletInfo& bullet)
     bullet.creator = nullptr;
 }
 
-// A creator that was a ped and no longer stands in a used slot of the ped pool is forgotten; the
-// pointer is tested against the pool before anything is read through it.
-void ForgetLostCreator(CBulletInfo& bullet)
-{
-    if (combat::InPedPool(bullet.creator) && !combat::LivePed(bullet.creator))
-        bullet.creator = nullptr;
-}
-
 // What the bullet does to the ped it struck; true when the bullet stops there.
 bool StrikePed(const CBulletInfo& bullet, CPed& victim, const CCollisionPoint& point)
 {
@@ -146,7 +138,7 @@ void CBulletInfo::Update()
 {
     sSniperTraceSet = false;
     for (CBulletInfo& bullet : sBullets) {
-        ForgetLostCreator(bullet);
+        combat::ForgetLostCreator(bullet.creator);
         if (!bullet.inUse)
             continue;
         // An ended bullet still makes this frame's step.

@@ -23,6 +23,13 @@ inline constexpr ParticleType kParticleBloodSmall = 5;
 bool InPedPool(const CEntity* entity);
 // The ped at the address while it stands in a used slot of the ped pool; null for anything else.
 CPed* LivePed(CEntity* entity);
+// A record's creator that was a ped and no longer stands in a used slot of the ped pool is
+// forgotten; the pointer is tested against the pool before anything is read through it.
+inline void ForgetLostCreator(CEntity*& creator)
+{
+    if (InPedPool(creator) && !LivePed(creator))
+        creator = nullptr;
+}
 
 bool IsDyingOrDead(const CPed& ped);
 

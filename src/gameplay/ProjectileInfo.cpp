@@ -6,30 +6,30 @@
 #include "core/Debug.h"
 #include "core/Pools.h"
 #include "core/Timer.h"
+#include "gameplay/CombatHelpers.h"
 #include "gameplay/Explosion.h"
+#include "gameplay/HitEffects.h"
 #include "gameplay/Weapon.h"
 #include "gameplay/WeaponInfo.h"
 #include "peds/Ped.h"
+#include "render/Particle.h"
+#include "vehicles/Helicopter.h"
+#include "vehicles/Plane.h"
 #include "world/World.h"
 
 CProjectileInfo CProjectileInfo::sInfos[kNumProjectiles];
-CProjectile* CProjectileInfo::sProjectiles[kNumProjectiles] = {};
+CEntity* CProjectileInfo::sProjectiles[kNumProjectiles] = {};
 
 namespace {
 
 constexpr uint32_t kRocketFuse = 1400;  // ms
 constexpr uint32_t kThrownFuse = 2000;
+constexpr ParticleType kParticleRocketSmoke = 16;
+// A Molotov breaks on contact only once it was this far (squared) from its thrower.
+constexpr float kMolotovClearance = 2.0f;
 
-bool IsPlayerPed(const CEntity* entity)
-{
-    return entity && entity->type == ENTITY_TYPE_PED && static_cast<const CPed*>(entity)->IsPlayer();
-}
-
-// The ped's target entity (its seek entity); null for a creator that is no ped.
-CEntity* TargetOf(const CEntity* entity)
-{
-    return entity && entity->type == ENTITY_TYPE_PED ? static_cast<const CPed*>(entity)->m_pSeekEntity : nullptr;
-}
+using combat::IsPlayerPed;
+using combat::TargetOf;
 
 int32_t ExplosionOf(int32_t weaponType)
 {
@@ -45,12 +45,39 @@ int32_t ExplosionOf(int32_t weaponType)
     }
 }
 
-// The object leaves the world and is deleted; the record is free.
-void Free(int32_t index)
+// The record is free and forgets its creator.
+void Free(CProjectileInfo& info)
 {
-    CProjectileInfo* info = CProjectileInfo::GetProjectileInfo(index);
-    info->inUse = 0;
-    info->creator = nullptr;
+    info.inUse = 0;
+    info.creator = nullptr;
+}
+
+// Whether the projectile met something since the last update: its object collided in the
+// physics step, or the stretch it flew is blocked.
+bool MetSomething(const CProjectileInfo& info, const CProjectile& object)
+{
+    return object.flags.hadCollision ||
+           !CWorld::IsLineClear(info.lastPosition, object.matrix.GetPosition(), true, true, true, true, false, false,
+                                false);
+}
+
+// Whether the projectile goes off on contact this frame (the object already left out of the
+// world's tests).
+bool GoesOffOnContact(const CProjectileInfo& info, const CProjectile& object)
+{
+    const CVector& at = object.matrix.GetPosition();
+    switch (info.weaponType) {
+    case WEAPONTYPE_ROCKETLAUNCHER:
+        return MetSomething(info, object) || CHelicopter::TestExplosionAgainstHelis(at) ||
+               CPlane::TestProjectileAgainstPlanes(at);
+    case WEAPONTYPE_MOLOTOV:
+        if (info.creator &&
+            (info.lastPosition - info.creator->matrix.GetPosition()).MagnitudeSqr() < kMolotovClearance)
+            return false;
+        return MetSomething(info, object);
+    default:
+        return false;  // a grenade waits for its time
+    }
 }
 
 }  // namespace
@@ -167,9 +194,7 @@ bool CProjectileInfo::AddProjectile(CEntity* creator, int32_t weaponType, const 
 
     CProjectileInfo& info = sInfos[slot];
     info.weaponType = weaponType;
-    info.creator = creator;
-    if (creator)
-        creator->WatchPointer(&info.creator);
+    combat::Watch(creator, info.creator);
     info.endTime = CTimer::timeInMilliseconds + fuse;
     object->matrix.CopyOnlyMatrix(matrix);
     object->matrix.UpdateRwMatrix();
@@ -178,6 +203,7 @@ bool CProjectileInfo::AddProjectile(CEntity* creator, int32_t weaponType, const 
     object->elasticity = elasticity;
     object->collisionKind = response;
     sProjectiles[slot] = object;
+    object->WatchPointer(&sProjectiles[slot]);
     info.inUse = 1;
     CWorld::AddEntity(object);
     info.lastPosition = object->matrix.GetPosition();
@@ -190,16 +216,27 @@ void CProjectileInfo::Update()
         CProjectileInfo& info = sInfos[i];
         if (!info.inUse)
             continue;
-        CProjectile* object = sProjectiles[i];
+        combat::ForgetLostCreator(info.creator);
+        CProjectile* object = GetProjectileObject(i);
         if (!object) {
-            Free(i);
+            Free(info);
             continue;
         }
+        const CVector& at = object->matrix.GetPosition();
+        if (info.weaponType == WEAPONTYPE_ROCKETLAUNCHER)
+            CParticle::EmitWithDefaultColour(kParticleRocketSmoke, at, CVector());
         if (CTimer::timeInMilliseconds > info.endTime) {
             RemoveProjectile(&info, object);
             continue;
         }
-        info.lastPosition = object->matrix.GetPosition();
+        CWorld::sIgnoredEntity = object;
+        const bool contact = GoesOffOnContact(info, *object);
+        CWorld::sIgnoredEntity = nullptr;
+        if (contact) {
+            RemoveProjectile(&info, object);
+            continue;
+        }
+        info.lastPosition = at;
     }
 }
 
@@ -212,40 +249,61 @@ void CProjectileInfo::ExplodeImmediately(CEntity* creator, int32_t weaponType, c
 
 void CProjectileInfo::RemoveProjectile(CProjectileInfo* info, CProjectile* object)
 {
-    const int32_t index = static_cast<int32_t>(info - sInfos);
     const int32_t kind = ExplosionOf(info->weaponType);
     if (kind >= 0)
         CExplosion::AddExplosion(nullptr, info->creator, kind, object->matrix.GetPosition(), 0);
-    Free(index);
+    Discard(static_cast<int32_t>(info - sInfos));
+}
+
+void CProjectileInfo::Discard(int32_t index)
+{
+    Free(sInfos[index]);
+    CEntity* object = sProjectiles[index];
     sProjectiles[index] = nullptr;
+    if (!object)
+        return;
     CWorld::RemoveEntity(object);
     delete object;
 }
 
 void CProjectileInfo::RemoveAllProjectiles()
 {
-    for (int32_t i = 0; i < kNumProjectiles; i++) {
-        if (!sInfos[i].inUse)
-            continue;
-        Free(i);
-        if (CProjectile* object = sProjectiles[i]) {
-            sProjectiles[i] = nullptr;
-            CWorld::RemoveEntity(object);
-            delete object;
-        }
-    }
+    for (int32_t i = 0; i < kNumProjectiles; i++)
+        if (sInfos[i].inUse)
+            Discard(i);
 }
 
 bool CProjectileInfo::RemoveIfThisIsAProjectile(CObject* object)
 {
+    if (!object)
+        return false;
     for (int32_t i = 0; i < kNumProjectiles; i++) {
-        if (!object || sProjectiles[i] != object)
+        if (sProjectiles[i] != object)
             continue;
-        Free(i);
-        sProjectiles[i] = nullptr;
-        CWorld::RemoveEntity(object);
-        delete object;
+        Discard(i);
         return true;
     }
     return false;
+}
+
+bool CProjectileInfo::IsProjectileInRange(float x1, float x2, float y1, float y2, float z1, float z2, bool remove)
+{
+    const CVector low(std::min(x1, x2), std::min(y1, y2), std::min(z1, z2));
+    const CVector high(std::max(x1, x2), std::max(y1, y2), std::max(z1, z2));
+    bool found = false;
+    for (int32_t i = 0; i < kNumProjectiles; i++) {
+        const CEntity* object = sProjectiles[i];
+        if (!sInfos[i].inUse || !object)
+            continue;
+        const int32_t type = sInfos[i].weaponType;
+        if (type != WEAPONTYPE_ROCKETLAUNCHER && type != WEAPONTYPE_MOLOTOV && type != WEAPONTYPE_GRENADE)
+            continue;
+        const CVector& at = object->matrix.GetPosition();
+        if (at.x < low.x || at.x > high.x || at.y < low.y || at.y > high.y || at.z < low.z || at.z > high.z)
+            continue;
+        found = true;
+        if (remove)
+            Discard(i);
+    }
+    return found;
 }

@@ -1,8 +1,9 @@
 // CProjectileInfo: the rockets, Molotov cocktails and grenades in flight. Each of the 32 records
-// owns one CProjectile, an object the world's physics moves; each frame the table looks whether a
-// projectile should go off (its time run out) and then starts the explosion of its kind and
-// deletes the object. The contact tests of rockets and Molotovs and the rocket's smoke trail come
-// with the projectiles' own code; until then a projectile goes off when its time runs out.
+// owns one CProjectile, an object the world's physics moves (gravity, bounces); each frame the
+// table looks whether a projectile should go off: a rocket on contact, a Molotov on contact once
+// it is clear of its thrower, any of them when its time runs out. Going off starts the explosion
+// of its kind and deletes the object. The records watch their objects: an object deleted by
+// anyone else frees its record at the next update.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +45,11 @@ public:
     // false for another type (reported to the error hook), when all 32 records fly or when the
     // object pool is full.
     static bool AddProjectile(CEntity* creator, int32_t weaponType, const CVector& position, float power);
-    // Sets off every projectile whose time has run out; per frame from CWeapon::UpdateWeapons.
+    // Per frame from CWeapon::UpdateWeapons, in record order: a lost creator is forgotten and a
+    // record whose object is gone freed; a rocket trails smoke; a projectile whose time has run
+    // out goes off; else a rocket goes off when its object collided, its stretch since the last
+    // update is blocked or it strikes an aircraft, a Molotov on the same contacts once it was 2.0
+    // squared or more from its thrower (or has none). The object is left out of its own tests.
     static void Update();
     // The explosion of the kind at once at the position (2 rocket, 1 Molotov, 0 grenade); nothing
     // for other types.
@@ -55,11 +60,19 @@ public:
     static void RemoveAllProjectiles();
     // Frees the record that carries the object, which is deleted; false when the object carries none.
     static bool RemoveIfThisIsAProjectile(CObject* object);
+    // Whether a live projectile's object lies in the box (bounds included; the corners of each
+    // pair may come in either order); with `remove` every such projectile is freed and its object
+    // deleted, without explosions.
+    static bool IsProjectileInRange(float x1, float x2, float y1, float y2, float z1, float z2, bool remove);
 
     static CProjectileInfo* GetProjectileInfo(int32_t index) { return &sInfos[index]; }
-    static CProjectile* GetProjectileObject(int32_t index) { return sProjectiles[index]; }
+    static CProjectile* GetProjectileObject(int32_t index) { return static_cast<CProjectile*>(sProjectiles[index]); }
 
 private:
+    // Frees the record and deletes its object, out of the world, without an explosion.
+    static void Discard(int32_t index);
+
     static CProjectileInfo sInfos[kNumProjectiles];
-    static CProjectile* sProjectiles[kNumProjectiles];
+    // The records' objects, watched: an object deleted elsewhere leaves null here.
+    static CEntity* sProjectiles[kNumProjectiles];
 };

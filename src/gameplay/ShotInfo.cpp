@@ -105,8 +105,7 @@ void CShotInfo::Update()
 {
     for (int32_t i = 0; i < kNumShots; i++) {
         CShotInfo& shot = sShots[i];
-        if (combat::InPedPool(shot.creator) && !combat::LivePed(shot.creator))
-            shot.creator = nullptr;
+        combat::ForgetLostCreator(shot.creator);
         if (!shot.inUse)
             continue;
         // An ended puff still makes this frame's step.

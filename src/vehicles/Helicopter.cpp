@@ -17,3 +17,8 @@ bool CHelicopter::TestLineAgainstHelis(const CVector&, const CVector&, CVector&)
 {
     return false;
 }
+
+bool CHelicopter::TestExplosionAgainstHelis(const CVector&)
+{
+    return false;
+}

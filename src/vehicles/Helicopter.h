@@ -17,4 +17,7 @@ public:
     // True when the segment passes through a flying helicopter, the point where it meets it in
     // `point`; no helicopter flies yet, so never.
     static bool TestLineAgainstHelis(const CVector& start, const CVector& end, CVector& point);
+    // True when a helicopter flies within 8 of the point and starts crashing (a rocket there goes
+    // off); no helicopter flies yet, so never.
+    static bool TestExplosionAgainstHelis(const CVector& point);
 };

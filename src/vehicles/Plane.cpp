@@ -9,3 +9,8 @@ void CPlane::FreeFlightPaths()
 
 void CPlane::UpdatePathDistances()
 {}
+
+bool CPlane::TestProjectileAgainstPlanes(const CVector&)
+{
+    return false;
+}

@@ -1,6 +1,8 @@
 // CPlane: the planes that fly their paths over the city.
 #pragma once
 
+class CVector;
+
 class CPlane
 {
 public:
@@ -10,4 +12,7 @@ public:
     static void FreeFlightPaths();
     // Moves the planes along their paths; per frame.
     static void UpdatePathDistances();
+    // True when a rocket at the point strikes a plane (which is destroyed); no plane flies yet, so
+    // never.
+    static bool TestProjectileAgainstPlanes(const CVector& point);
 };
