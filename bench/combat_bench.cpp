@@ -14,6 +14,17 @@
 // line's) and `within_2x` (1 when the shot costs at most twice the line). The argument is the
 // number of blocks standing below the line in its sectors, as a street's buildings do: 0 leaves
 // the one block the line ends at, where a line costs least and the shot's particles weigh most.
+//
+// BM_WeaponTablesFrame runs frames of CWeapon::UpdateWeapons with the three flying tables full:
+// 100 bullets, 100 flame puffs and 32 projectiles (rockets, Molotovs and grenades in turn, high
+// above the floor), every record that ends refilled in the same frame, and counts the heap
+// allocations of those frames: `allocations_a_frame` must be 0 (the projectiles' objects come
+// from the object pool, their world nodes from the node pools).
+//
+// BM_BulletsFollowTheLiveOnes times the bullet table's update through the life of 10 live bullets
+// against that of 100, in turn, the order swapped every iteration: `ratio` is the time of 10 over
+// that of 100, and `under_15pct` is 1 when it stays below 0.15 (the table's cost follows its live
+// bullets, not its size).
 #include "CountingAllocator.h"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +39,9 @@
 #include "gameplay/EventList.h"
 #include "gameplay/Explosion.h"
 #include "gameplay/Fires.h"
+#include "gameplay/BulletInfo.h"
+#include "gameplay/ProjectileInfo.h"
+#include "gameplay/ShotInfo.h"
 #include "gameplay/Weapon.h"
 #include "gameplay/WeaponInfo.h"
 #include "loading/HierarchyModelInfo.h"
@@ -77,6 +91,9 @@ public:
         CFires::Init();
         CExplosion::Shutdown();
         CExplosion::Initialise();
+        CProjectileInfo::RemoveAllProjectiles();
+        CWeapon::ShutdownWeapons();
+        CWeapon::InitialiseWeapons();
         CEventList::Initialise();
         CTimer::timeInMilliseconds = 100000;
         CTimer::timeStep = 1.0f;
@@ -94,8 +111,15 @@ private:
         types.PlainTypes(CParticleMgr::kNumTypes);
         types.End();
         test::WeaponDataColumns pistol;
+        test::WeaponDataColumns flames;
+        flames.name = "FlameThrower";
+        flames.fireType = "AREA_EFFECT";
+        flames.speed = 0.5f;
+        flames.radius = 1.0f;
+        flames.lifeSpan = 500.0f;
         test::WeaponDataWriter weapons;
         weapons.Weapon(pistol);
+        weapons.Weapon(flames);
         weapons.End();
         std::error_code error;
         std::filesystem::create_directories("DATA", error);
@@ -115,6 +139,29 @@ private:
         mReady = true;
     }
 };
+
+// kFrames frames to warm up, then kFrames frames an iteration timed with the heap allocations
+// counted: the counters `allocations_a_frame` and `frame_us`.
+template <class Frame> void TimeCountedFrames(benchmark::State& state, Frame&& frame)
+{
+    for (int i = 0; i < kFrames; i++)
+        frame();
+    long allocations = 0;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        gAllocations = 0;
+        gCounting = true;
+        seconds += bench::Seconds([&] {
+            for (int i = 0; i < kFrames; i++)
+                frame();
+        });
+        gCounting = false;
+        allocations += gAllocations.load();
+    }
+    const double frames = double(state.iterations()) * kFrames;
+    state.counters["allocations_a_frame"] = double(allocations) / frames;
+    state.counters["frame_us"] = seconds * 1e6 / frames;
+}
 
 // Every free explosion record starts again, the kinds in turn, spread over the floor ahead.
 void FillExplosions()
@@ -147,30 +194,13 @@ void BM_FiresAndExplosionsFrame(benchmark::State& state)
         CParticle::Update();
         CCoronas::Update();
     };
-    for (int i = 0; i < kFrames; i++)
-        frame();  // the particle pool and the corona records fill up first
-
-    long allocations = 0;
-    double seconds = 0.0;
-    for (auto _ : state) {
-        gAllocations = 0;
-        gCounting = true;
-        seconds += bench::Seconds([&] {
-            for (int i = 0; i < kFrames; i++)
-                frame();
-        });
-        gCounting = false;
-        allocations += gAllocations.load();
-    }
+    TimeCountedFrames(state, frame);  // the particle pool and the corona records fill up first
     int32_t burning = 0;
     for (const CFire& fire : CFires::fires)
         burning += fire.burning;
     int32_t live = 0;
     for (int32_t i = 0; i < CExplosion::kNumExplosions; i++)
         live += CExplosion::GetExplosion(i)->counter != 0;
-    const double frames = double(state.iterations()) * kFrames;
-    state.counters["allocations_a_frame"] = double(allocations) / frames;
-    state.counters["frame_us"] = seconds * 1e6 / frames;
     state.counters["fires"] = burning;
     state.counters["explosions"] = live;
 }
@@ -240,5 +270,101 @@ void BM_InstantHitAgainstCastLine(benchmark::State& state)
     scene.RemoveNear(blocks);
 }
 BENCHMARK(BM_InstantHitAgainstCastLine)->Arg(0)->Arg(40)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// ---- the flying tables ---------------------------------------------------------------------------
+
+// Every free record of the three tables takes a new bullet, puff or projectile, high above the
+// floor where nothing is in their way.
+void FillWeaponTables(CEntity* shooter)
+{
+    for (int32_t i = 0; i < CBulletInfo::kNumBullets; i++)
+        if (!CBulletInfo::GetBulletInfo(i)->inUse)
+            CBulletInfo::AddBullet(shooter, WEAPONTYPE_SNIPERRIFLE, CVector(float(i % 10) - 5.0f, float(i / 10), 40.0f),
+                                   CVector(0.0f, 0.0f, 1.0f));
+    for (int32_t i = 0; i < CShotInfo::kNumShots; i++)
+        if (!CShotInfo::GetShotInfo(i)->inUse)
+            CShotInfo::AddShot(shooter, WEAPONTYPE_FLAMETHROWER, CVector(float(i % 10) - 5.0f, float(i / 10), 30.0f),
+                               CVector(float(i % 10) - 5.0f, float(i / 10) + 1.0f, 30.0f));
+    static constexpr int32_t kTypes[] = {WEAPONTYPE_ROCKETLAUNCHER, WEAPONTYPE_MOLOTOV, WEAPONTYPE_GRENADE};
+    for (int32_t i = 0; i < CProjectileInfo::kNumProjectiles; i++)
+        if (!CProjectileInfo::GetProjectileInfo(i)->inUse)
+            CProjectileInfo::AddProjectile(nullptr, kTypes[i % 3], CVector(float(i % 8) * 2.0f - 7.0f, float(i / 8), 50.0f),
+                                           0.5f);
+}
+
+void BM_WeaponTablesFrame(benchmark::State& state)
+{
+    CombatScene& scene = CombatScene::Get();
+    if (!scene.Ready()) {
+        state.SkipWithError("the scene could not be set up");
+        return;
+    }
+    CombatScene::Restart();
+    CPed* shooter = new CPed(PEDTYPE_GANG1);
+    shooter->modelIndex = kPedModel;
+    shooter->matrix.SetTranslate(0.0f, -5.0f, 1.0f);
+    CWorld::AddEntity(shooter);
+    FillWeaponTables(shooter);
+    const auto frame = [shooter] {
+        CTimer::timeInMilliseconds += 20;
+        CTimer::frameCounter++;
+        CPointLights::ClearLights();
+        CWeapon::UpdateWeapons();
+        FillWeaponTables(shooter);
+        CParticle::Update();
+    };
+    TimeCountedFrames(state, frame);  // the particle pool fills up first
+    int32_t bullets = 0, shots = 0, projectiles = 0;
+    for (int32_t i = 0; i < CBulletInfo::kNumBullets; i++)
+        bullets += CBulletInfo::GetBulletInfo(i)->inUse;
+    for (int32_t i = 0; i < CShotInfo::kNumShots; i++)
+        shots += CShotInfo::GetShotInfo(i)->inUse;
+    for (int32_t i = 0; i < CProjectileInfo::kNumProjectiles; i++)
+        projectiles += CProjectileInfo::GetProjectileInfo(i)->inUse;
+    state.counters["bullets"] = bullets;
+    state.counters["shots"] = shots;
+    state.counters["projectiles"] = projectiles;
+    CProjectileInfo::RemoveAllProjectiles();
+    CombatScene::Restart();
+    CWorld::RemoveEntity(shooter);
+    delete shooter;
+}
+BENCHMARK(BM_WeaponTablesFrame)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// `count` bullets fired at once and updated through their second of flight, `frames` frames at
+// a time that stands still, then one frame past their end, which frees them all.
+bool FlyBullets(CEntity* shooter, int32_t count, int frames)
+{
+    for (int32_t i = 0; i < count; i++)
+        if (!CBulletInfo::AddBullet(shooter, WEAPONTYPE_SNIPERRIFLE, CVector(float(i % 10) - 5.0f, float(i / 10), 40.0f),
+                                    CVector(0.0f, 0.0f, 0.1f)))
+            return false;
+    for (int f = 0; f < frames; f++)
+        CBulletInfo::Update();
+    CTimer::timeInMilliseconds += CBulletInfo::kLifeTime + 1;
+    CBulletInfo::Update();
+    for (int32_t i = 0; i < CBulletInfo::kNumBullets; i++)
+        if (CBulletInfo::GetBulletInfo(i)->inUse)
+            return false;
+    return true;
+}
+
+void BM_BulletsFollowTheLiveOnes(benchmark::State& state)
+{
+    CombatScene& scene = CombatScene::Get();
+    if (!scene.Ready()) {
+        state.SkipWithError("the scene could not be set up");
+        return;
+    }
+    CombatScene::Restart();
+    constexpr int kFlightFrames = 50;
+    bench::RunSideBySide(
+        state, "live100", [] { return FlyBullets(nullptr, 100, kFlightFrames); }, "live10",
+        [] { return FlyBullets(nullptr, 10, kFlightFrames); }, "a bullet was refused or outlived its second");
+    const double ratio = state.counters.count("ratio") ? double(state.counters["ratio"]) : 0.0;
+    state.counters["under_15pct"] = ratio > 0.0 && ratio < 0.15 ? 1.0 : 0.0;
+    CombatScene::Restart();
+}
+BENCHMARK(BM_BulletsFollowTheLiveOnes)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace

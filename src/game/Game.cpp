@@ -504,6 +504,11 @@ bool IsCameraLookingLeft()
     return TheCamera.GetActiveView().lookingLeft;
 }
 
+bool IsInCarViewLookingAside()
+{
+    return TheCamera.IsInCarViewLookingAside();
+}
+
 bool IsCameraLookingRight()
 {
     return TheCamera.GetActiveView().lookingRight;
@@ -759,6 +764,7 @@ void CGame::ConnectLinks()
     weapons.findCrosshairAimLine = FindCrosshairAimLine;
     weapons.kickCameraAim = KickCameraAim;
     weapons.startCameraShake = StartCameraShake;
+    weapons.isInCarViewLookingAside = IsInCarViewLookingAside;
     weapons.queueAudioEvent = &CGameAudio::QueueEvent;
     weapons.playScriptSoundAt = PlayScriptSoundAt;
     CWeapon::SetLinks(weapons);

@@ -580,14 +580,6 @@ bool CWeapon::FireM16FirstPerson(CEntity* shooter)
     return true;
 }
 
-// ---- the drive-by -------------------------------------------------------------------------------------
-// The drive-by's line needs the vehicle model's seat kind; until the vehicles give it, it misses.
-
-bool CWeapon::FireFromCar(CVehicle*, bool)
-{
-    return true;
-}
-
 bool CWeapon::CastFireLine(const CVector& start, const CVector& end, CCollisionPoint& point, CEntity*& entity,
                            CEntity* ignored, bool deadPeds)
 {

@@ -40,6 +40,8 @@ struct CWeaponLinks
     // Adds to the active view's vertical and horizontal aim angles (radians): a weapon's kick.
     void (*kickCameraAim)(float alpha, float beta) = [](float, float) {};
     void (*startCameraShake)(float strength) = [](float) {};
+    // The camera is in the in-vehicle view looking to a side or behind.
+    bool (*isInCarViewLookingAside)() = [] { return false; };
     // A sound event (0..165) with its parameter on an audio entity; negative handles are none.
     void (*queueAudioEvent)(int32_t handle, int32_t event, float parameter) = [](int32_t, int32_t, float) {};
     // A script sound (106 a bullet into a building, 107 an object, 108 a dummy) plays once at the
@@ -125,6 +127,9 @@ public:
     // Five pellets fanned over 30 degrees about the aim, each with the weapon's full damage; peds of
     // the shooter's own type are hit too (WeaponGuns.cpp). True.
     bool FireShotgun(CEntity* shooter, const CVector& firePoint);
+    // The player's drive-by out of the vehicle's left or right side at the seat's height: the line
+    // turns onto a ped near it, hits with three times the weapon's damage (kind 19) and strikes
+    // vehicles and glass (WeaponGuns.cpp). True.
     bool FireFromCar(CVehicle* vehicle, bool leftSide);
     // A rocket, Molotov or grenade launched or thrown with the power; false when the player's
     // rocket is fired outside the weapon views, or the projectile table or the object pool
@@ -163,6 +168,10 @@ public:
     // A bullet with no shooter behind it (the police helicopter's, the armed boat's): the line, its
     // tracer, a splash where it ends over water, and the hit rules with no attacker.
     static void FireGunFromPoint(const CVector& start, const CVector& end, int32_t damage);
+    // The armed boat's twin guns, from its control every frame: while pad 0's fire is held they
+    // fire a volley ahead every 150 ms, twenty in a row, then rest 1400 ms; the burst fills again
+    // once fire has been let go 1400 ms after the last volley.
+    static void FireBoatGuns(CVehicle* boat);
     // Whether the line from the fire point (or the weapon's muzzle raised by 0.6) to the target
     // (or the ped's own), raised by 0.6, meets a building between 3 below the fire point and its
     // height; false for a ped with nothing to aim at.

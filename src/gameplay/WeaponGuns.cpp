@@ -1,6 +1,7 @@
-// The line weapons that fire several lines or fire with no ped behind them: the shotgun's fan of
-// pellets, the guns fired from a point (the police helicopter's and the armed boat's), the
-// auto-aims they use and the test of a ped's line of fire blocked low. They share the hit rules of
+// The line weapons that fire several lines or fire from vehicles: the shotgun's fan of pellets, the
+// player's drive-by out of a car's side, the guns fired from a point with no ped behind them (the
+// police helicopter's and the armed boat's), the armed boat's twin guns, the auto-aims they use
+// and the test of a ped's line of fire blocked low. They share the hit rules of
 // the instant hit (gameplay/HitEffects.h); none of them sets off explosive props.
 #include "gameplay/Weapon.h"
 
@@ -8,13 +9,16 @@
 #include <cmath>
 
 #include "core/General.h"
+#include "core/Pad.h"
 #include "core/SystemFacts.h"
 #include "core/Timer.h"
 #include "gameplay/CombatHelpers.h"
 #include "gameplay/EventList.h"
 #include "gameplay/HitEffects.h"
 #include "gameplay/WeaponInfo.h"
+#include "loading/VehicleModelInfo.h"
 #include "peds/PlayerPed.h"
+#include "peds/PlayerState.h"
 #include "render/BreakableGlass.h"
 #include "render/PointLights.h"
 #include "render/SpecialEffects.h"
@@ -52,6 +56,17 @@ constexpr uint32_t kKnockDownRest = 3000;  // ms a ped stays safe from pellets' 
 constexpr float kDegrees = 3.14159265f / 180.0f;
 constexpr float kPelletSpread = 0.0654498f;  // sideways per pellet along the camera's right, a 1-long line
 constexpr float kTraceReach = 30.0f;
+constexpr int32_t kDamageDriveBy = 19;  // the damage kind of a drive-by shot
+constexpr int32_t kSoundWeaponShot = 47;
+// The vehicle model's stored seats: a boat's front seat, the front seat of the others.
+constexpr int32_t kBoatFrontSeat = 0;
+constexpr int32_t kFrontSeat = 2;
+// The armed boat's guns: a volley every 150 ms, twenty to a burst, 1400 ms of rest after one.
+constexpr uint32_t kBoatVolleyInterval = 150;
+constexpr uint32_t kBoatBurstRest = 1400;
+constexpr uint8_t kBoatBurst = 20;
+constexpr int32_t kBoatGunDamage = 15;
+constexpr float kBoatGunReach = 60.0f;
 
 void MuzzleLight(const CVector& at)
 {
@@ -66,12 +81,12 @@ int32_t SideFrom(const CPed& victim, const CVector& from)
     return victim.GetLocalDirection(toShooter.x, toShooter.y);
 }
 
-// Four drops of blood about the ped, 0.8 above its position, thrown at random.
-void BloodAbout(const CPed& victim)
+// Four drops of blood about the point raised by 0.8, thrown at random, while the ped is in view.
+void BloodAbout(const CPed& victim, const CVector& point)
 {
     if (!gGoreEnabled || !victim.InView())
         return;
-    const CVector at = victim.matrix.GetPosition() + CVector(0.0f, 0.0f, 0.8f);
+    const CVector at = point + CVector(0.0f, 0.0f, 0.8f);
     for (int i = 0; i < 4; i++) {
         const CVector velocity(combat::RandomFraction() * 0.2f - 0.1f, combat::RandomFraction() * 0.2f - 0.1f,
                                combat::RandomFraction() * 0.2f - 0.1f);
@@ -216,7 +231,7 @@ void CWeapon::FireGunFromPoint(const CVector& start, const CVector& end, int32_t
             const int32_t side = SideFrom(*victim, start);
             combat::Flinch(*victim, side);
             victim->InflictDamage(nullptr, WEAPONTYPE_UZI, static_cast<float>(damage), point.pieceB, side);
-            BloodAbout(*victim);
+            BloodAbout(*victim, victim->matrix.GetPosition());
         }
     } else if (CVehicle* vehicle = AsVehicle(hit)) {
         vehicle->InflictWeaponDamage(nullptr, WEAPONTYPE_UZI, static_cast<float>(damage));
@@ -224,6 +239,113 @@ void CWeapon::FireGunFromPoint(const CVector& start, const CVector& end, int32_t
         Emit(kParticleHitDust, point.point, CVector(0.0f, 0.0f, 0.01f));
     }
     PlayHitSound(*hit, point.point);
+}
+
+// ---- the drive-by -------------------------------------------------------------------------------
+
+bool CWeapon::FireFromCar(CVehicle* vehicle, bool leftSide)
+{
+    const CWeaponInfo* info = CWeaponInfo::GetWeaponInfo(type);
+    CPlayerPed* player = GetPlayerPed();
+    const CModelInfo* model = vehicle->GetModelInfo();
+    const float side = leftSide ? -1.0f : 1.0f;
+    const float boxX = model && model->colModel ? model->colModel->boundingBox.max.x : 0.0f;
+    const CVector seat =
+        CPed::GetSeatPosition(vehicle, vehicle->m_nVehicleKind == VEHICLE_KIND_BOAT ? kBoatFrontSeat : kFrontSeat);
+
+    const float seatY = seat.y + static_cast<float>(GetRandomNumber() & 255) * 0.001f;
+    CVector start = vehicle->matrix * CVector(side * (boxX + 0.2f), seatY, seat.z + 0.5f) +
+                    vehicle->moveSpeed * CTimer::timeStep;
+    CVector end = vehicle->matrix * CVector(side * info->range, seat.y, seat.z + 0.5f);
+    const bool lookingAside = sLinks.isInCarViewLookingAside();
+    if (lookingAside && !leftSide) {
+        const CVector back = vehicle->matrix.GetForward() * 0.3f;
+        start -= back;
+        end -= back;
+    }
+    end.x += static_cast<float>(GetRandomNumber() & 255) * 0.01f - 1.28f;
+    end.y += static_cast<float>(GetRandomNumber() & 255) * 0.01f - 1.28f;
+    end.z += static_cast<float>(GetRandomNumber() & 255) * 0.01f - 1.28f;
+    AutoAimDriveBy(player, start, end);
+
+    CEventList::RegisterEvent(EVENT_GUNSHOT, EVENT_ENTITY_PED, player, player, kGunshotEventTime);
+    if (lookingAside)
+        sLinks.startCameraShake(0.01f);
+    else
+        Emit(kParticleFlash, start, CVector());
+    CEventList::RegisterEvent(EVENT_GUNSHOT, EVENT_ENTITY_VEHICLE, vehicle, player, kGunshotEventTime);
+    MuzzleLight(start);
+
+    CCollisionPoint point;
+    CEntity* hit = nullptr;
+    CastFireLine(start, end, point, hit, vehicle->m_pDriver);
+    if ((CTimer::frameCounter & 3) == 0)
+        WarnPedsNearLine(vehicle->m_pDriver, start, end);
+    if (!hit) {
+        const CVector along = end - start;
+        const float length = along.Magnitude();
+        if (length > 0.0f)
+            CSpecialEffects::AddBulletTrace(start, start + along * (kTraceReach / length));
+        return true;
+    }
+    if (CPed* victim = AsPed(hit)) {
+        if (!IsDyingOrDead(*victim)) {
+            const int32_t direction = SideFrom(*victim, start);
+            victim->ReactToAttackingPed(player);
+            combat::Flinch(*victim, direction);
+            victim->InflictDamage(vehicle, kDamageDriveBy, 3.0f * static_cast<float>(info->damage), point.pieceB,
+                                  direction);
+            BloodAbout(*victim, point.point);
+            CEventList::RegisterEvent(victim->m_nPedType == PEDTYPE_COP ? EVENT_SHOOT_COP : EVENT_SHOOT_PED,
+                                      EVENT_ENTITY_PED, victim, player, kShotEventTime);
+        }
+    } else if (CVehicle* struck = AsVehicle(hit)) {
+        struck->InflictWeaponDamage(vehicle, kDamageDriveBy, static_cast<float>(info->damage));
+    } else if (hit->type == ENTITY_TYPE_OBJECT) {
+        CBreakableGlass::OnBulletHit(static_cast<CObject*>(hit), point.point);
+    }
+    PlayHitSound(*hit, point.point);
+    ShakePadAt(*vehicle);
+    return true;
+}
+
+// ---- the armed boat's guns ----------------------------------------------------------------------
+
+void CWeapon::FireBoatGuns(CVehicle* boat)
+{
+    const uint32_t now = CTimer::timeInMilliseconds;
+    // A burst never filled (a new boat) counts as full.
+    if (boat->m_nGunRoundsLeft == 0 || boat->m_nGunRoundsLeft > kBoatBurst)
+        boat->m_nGunRoundsLeft = kBoatBurst;
+    if (!CPad::ForIndex(0)->GetWeapon() || boat->m_bGunFlag) {
+        if (now > boat->m_nGunFiredTime + kBoatBurstRest)
+            boat->m_nGunRoundsLeft = kBoatBurst;
+        return;
+    }
+    if (!(now > boat->m_nGunFiredTime + kBoatVolleyInterval))
+        return;
+
+    // Ahead along the boat's heading in the horizontal, whatever its pitch; a boat standing on
+    // its end keeps the heading Normalise gives the zero vector.
+    CVector heading = Horizontal(boat->matrix.GetForward());
+    heading.Normalise();
+    for (const float x : {2.0f, -2.0f}) {
+        const CVector start = boat->matrix * CVector(x, 2.5f, 1.0f);
+        CVector end = start + heading * kBoatGunReach;
+        end.x += static_cast<float>((GetRandomNumber() & 255) - 128) * 0.015f;
+        end.y += static_cast<float>((GetRandomNumber() & 255) - 128) * 0.015f;
+        end.z += static_cast<float>((GetRandomNumber() & 255) - 128) * 0.02f;
+        AutoAimVerticalExcluding(boat, boat->m_pDriver, start, end);
+        FireGunFromPoint(start, end, kBoatGunDamage);
+    }
+    if (boat->audioEntity >= 0)
+        sLinks.queueAudioEvent(boat->audioEntity, kSoundWeaponShot, 0.0f);
+    boat->m_nGunFiredTime = now;
+    if (--boat->m_nGunRoundsLeft == 0) {
+        // The burst is spent: the next volley waits until 1400 ms from now.
+        boat->m_nGunRoundsLeft = kBoatBurst;
+        boat->m_nGunFiredTime = now + kBoatBurstRest - kBoatVolleyInterval;
+    }
 }
 
 // ---- auto-aims --------------------------------------------------------------------------------

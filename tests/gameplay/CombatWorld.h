@@ -68,6 +68,20 @@ inline std::vector<CEvent> EventsOf(int32_t type)
     return found;
 }
 
+// The one live explosion in the table, null when there is none (a second is a failure).
+inline const CExplosion* OnlyExplosion()
+{
+    const CExplosion* found = nullptr;
+    for (int32_t i = 0; i < CExplosion::kNumExplosions; i++) {
+        const CExplosion* explosion = CExplosion::GetExplosion(i);
+        if (explosion->counter == 0)
+            continue;
+        EXPECT_EQ(found, nullptr) << "more than one explosion";
+        found = explosion;
+    }
+    return found;
+}
+
 class CombatWorld : public EffectsWorldFixture
 {
 protected:

@@ -20,6 +20,8 @@
 
 namespace {
 
+using test::OnlyExplosion;
+
 class ProjectileTest : public test::CombatWorld
 {
 protected:
@@ -75,18 +77,6 @@ protected:
     {
         NextFrame(ms);
         CProjectileInfo::Update();
-    }
-    static const CExplosion* OnlyExplosion()
-    {
-        const CExplosion* found = nullptr;
-        for (int32_t i = 0; i < CExplosion::kNumExplosions; i++) {
-            const CExplosion* explosion = CExplosion::GetExplosion(i);
-            if (explosion->counter == 0)
-                continue;
-            EXPECT_EQ(found, nullptr) << "more than one explosion";
-            found = explosion;
-        }
-        return found;
     }
     static void ExpectAt(const CVector& a, const CVector& b)
     {

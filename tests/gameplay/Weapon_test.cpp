@@ -16,6 +16,7 @@
 #include "core/Pools.h"
 #include "core/Timer.h"
 #include "gameplay/BulletInfo.h"
+#include "gameplay/CombatWorld.h"
 #include "gameplay/PedClipTest.h"
 #include "gameplay/Explosion.h"
 #include "gameplay/ProjectileInfo.h"
@@ -46,6 +47,7 @@
 
 namespace {
 
+using test::OnlyExplosion;
 using test::WeaponDataColumns;
 
 constexpr int32_t kBoxModel = 602;  // a box 4 x 4 x 4 standing on its base
@@ -234,19 +236,6 @@ protected:
             live += CProjectileInfo::GetProjectileInfo(i)->inUse;
         return live;
     }
-    static const CExplosion* OnlyExplosion()
-    {
-        const CExplosion* found = nullptr;
-        for (int32_t i = 0; i < CExplosion::kNumExplosions; i++) {
-            const CExplosion* explosion = CExplosion::GetExplosion(i);
-            if (explosion->counter == 0)
-                continue;
-            EXPECT_EQ(found, nullptr) << "more than one explosion";
-            found = explosion;
-        }
-        return found;
-    }
-
     test::WorldScope mWorld;
     test::TempFolder mFolder;
     std::vector<CEntity*> mLoose;  // entities outside the world, deleted by the test
