@@ -111,23 +111,46 @@ enum ePedCreator : uint8_t
     PED_CREATOR_MISSION = 2,  // made by a script; never removed by itself
 };
 
-// eObjective (the objectives read so far).
+// eObjective: the lasting orders a ped follows (PedObjectives.cpp). The unused values keep their
+// numbers and have no step.
 enum : int32_t
 {
     OBJ_NONE = 0,
     OBJ_GO_IDLE = 1,
+    OBJ_FLEE_ON_FOOT = 2,
     OBJ_GUARD_SPOT = 3,
+    OBJ_UNUSED_4 = 4,
+    OBJ_WAIT_IN_VEHICLE = 5,
+    OBJ_WAIT_IN_VEHICLE_THEN_LEAVE = 6,
     OBJ_KILL_PED_ON_FOOT = 7,
     OBJ_KILL_PED_ANY_MEANS = 8,
     OBJ_FLEE_PED = 9,
-    OBJ_FOLLOW_PED = 11,
+    OBJ_FLEE_PED_ALWAYS = 10,
+    OBJ_GO_TO_PED = 11,
+    OBJ_FOLLOW_IN_FORMATION = 12,
     OBJ_LEAVE_VEHICLE = 13,
     OBJ_ENTER_VEHICLE_AS_PASSENGER = 14,
     OBJ_ENTER_VEHICLE_AS_DRIVER = 15,
-    OBJ_GOTO_POINT_ON_FOOT = 21,
+    OBJ_UNUSED_16 = 16,
+    OBJ_UNUSED_17 = 17,
+    OBJ_UNUSED_18 = 18,
+    OBJ_DESTROY_VEHICLE = 19,
+    OBJ_GO_TO_POINT_ANY_MEANS = 20,
+    OBJ_GO_TO_POINT_ON_FOOT = 21,
     OBJ_RUN_TO_POINT = 22,
+    OBJ_UNUSED_23 = 23,
+    OBJ_UNUSED_24 = 24,
+    OBJ_FIGHT_PED = 25,
     OBJ_SET_LEADER = 26,
+    OBJ_FOLLOW_ROUTE = 27,
+    OBJ_SOLICIT = 28,
     OBJ_HAIL_TAXI = 29,
+    OBJ_BOARD_TRAIN = 30,
+    OBJ_WAIT_AT_VEHICLE = 31,
+    OBJ_TAKE_ANY_VEHICLE = 32,
+    OBJ_PUNCH_AND_FLEE = 33,
+    OBJ_LEAVE_VEHICLE_AND_FLEE = 34,
+    OBJ_COUNT = 35,
 };
 
 // Body parts: the frame ids of the ped model's bones, the indices of m_apBodyParts.
@@ -569,6 +592,9 @@ public:
     // The other ped lies ahead (not behind the ped's facing) within 40.0 across the ground, and no
     // building stands between the point 1.0 above this ped and it.
     bool CanSeePed(const CPed* other) const;
+    // The threat scan: the kind bits of what it found, m_pThreatEntity set to the threat. The
+    // threats come with the nearby peds' decisions; until then none is found (0).
+    uint32_t ScanForThreats();
 
     // ---- weapon slots (PedWeapons.cpp) --------------------------------------------------------
     // Slot i holds weapon type i while its type field is i. A type outside 0..12 has no slot and is
@@ -620,28 +646,62 @@ public:
     // ---- water (PedWater.cpp) -----------------------------------------------------------------
     void ProcessWater();
 
-    // ---- objectives (PedObjectives.cpp) -------------------------------------------------------
+    // ---- objectives (PedObjectives.cpp; the objective step in PedObjectiveStep.cpp) ----------
+    // Route points the route table holds, and GetNextRoutePoint's answer past a route's end.
+    static constexpr int16_t kNoRoutePoint = -1;
     // 13, 14, 15 and 26: objectives that interrupt the one the ped had.
     static bool IsTemporaryObjective(int32_t objective);
-    // Remembers the current objective in the pending one when it is worth going back to.
+    // The objective timer runs out `ms` from now, unless it is running already; 0 stops it.
+    void SetObjectiveTimer(uint32_t ms);
+    // Remember the current objective in the pending one when it is worth going back to: after
+    // any replacement, and after a temporary objective given on an entity.
     void StorePreviousObjective();
-    // An objective without a target. 0 clears the objective (and the pending one), unless the
-    // ped, not in control, is getting into or out of a vehicle: then it wanders again once back
-    // in control. Dying and dead peds are left alone.
+    void StorePreviousObjectiveForVehicle(int32_t newObjective);
+    // The giving operations. Each refuses (traced) an objective outside 0..34 and leaves dying
+    // and dead peds alone; an objective queued already, or the running one given again with the
+    // same data, changes nothing. Behind a running temporary objective the new one is queued.
+    // GiveObjective: objectives without a target; 0 clears the objective (and the pending one),
+    // unless the ped, not in control, is getting into or out of a vehicle: then it wanders again
+    // once back in control.
     void GiveObjective(int32_t objective);
-    // An objective with a ped or vehicle target. So far the vehicle objectives 13 (leave; only
-    // for a seated ped), 14 and 15 (get in as passenger or driver); any other is not taken up.
-    // A target that is the ped itself, a dying or dead ped and a repeat are refused.
+    // Objectives with a ped or vehicle target. A null target (the handle of a removed ped), the
+    // ped itself and a target of the wrong kind are refused.
     void GiveObjectiveOnEntity(int32_t objective, CEntity* target);
+    // Objective 6, whose second argument is the time in ms to wait before leaving.
+    void GiveObjectiveOnEntity(int32_t objective, uint32_t ms);
+    // Objectives 3 (guard radius 5.0) and 20-22 (arrival within 0.5); another objective is placed
+    // without data.
+    void GiveObjectiveToPoint(int32_t objective, float x, float y, float z);
+    void GiveObjectiveToPointWithRadius(int32_t objective, float x, float y, float z, float radius);
+    // Objective 27 on the route; a route without points is refused (traced).
+    void GiveObjectiveFollowRoute(int32_t objective, int16_t routeId, int16_t routeMode);
+    // Starts objective 27 directly: the route's first point is sought next.
+    void SetFollowRoute(int16_t routeId, int16_t routeMode);
+    // The route-table index of the next point to walk to, or kNoRoutePoint (the route is done).
+    int16_t GetNextRoutePoint();
+    // True, with the route moved on by a point, when the ped stands within the radius of
+    // m_vecObjectivePoint across the ground.
+    bool HasReachedRoutePoint(float radius);
     // Drops the objective: at once in control or seated (a seated passenger is then told to get
     // out), else once the ped is back in control (flag H3).
     void ClearObjective();
     // The ending objective gives way to the remembered one.
     void RestorePreviousObjective();
+    // The ped to follow (watched), or none.
+    void SetLeader(CPed* leader);
+    // Drops the leader; a ped in control then stops its objective and idles or wanders.
+    void ClearLeader();
+    // The follow-the-leader step, run first by the objective step.
+    void FollowLeader();
     // The objective's per-frame step.
     void PursueObjective();
-    // Turns the body towards m_pLookEntity.
-    void TurnTowardsLookTarget();
+    // The next attack (or shot) no sooner than `ms` from now (after the next shot), unless its
+    // timer is running already.
+    void SetAttackTimer(uint32_t ms);
+    void SetShootTimer(uint32_t ms);
+    // Turns the body a fifth of the way towards m_pLookEntity (or m_fLookHeading); true when it
+    // faces it within 0.05 already.
+    bool TurnTowardsLookTarget();
     // True when the heading towards the entity lies within the tolerance of m_fHeading.
     bool IsFacingPoint(const CEntity* entity, float tolerance) const;
 
@@ -661,6 +721,11 @@ public:
     void SetFleeFromEntity(CEntity* entity, uint32_t ms);
     // Runs from the point the state switch filled in gFleeTarget.
     void Flee();
+    // In control: walks to the point (state 6), arriving within the radius; the same point again
+    // in state 6 changes nothing.
+    void SetSeekPosition(const CVector& point, float radius);
+    // In control: walks to the entity (state 7), arriving within the radius.
+    void SetSeekEntity(CEntity* entity, float radius);
     // Walks towards m_vecSeekPoint; true once within m_fSeekRadius of it (across the ground). The
     // least of it: the heading turned to the point.
     bool Seek();
@@ -789,6 +854,9 @@ public:
 
     // ---- vehicle objectives (PedSeekCar.cpp) --------------------------------------------------
     void StepSeekCar();
+    // Walks to the vehicle's door (a car component id; 0 lets the walk choose) in state 24; nothing
+    // while walking to one already.
+    void SetSeekCar(CVehicle* vehicle, int16_t door);
 
     // ---- door points (PedDoorPoints.cpp) ------------------------------------------------------
     // The vehicle model's stored seat position (0 a boat's front seat, 2 the front seat of other
@@ -801,6 +869,23 @@ public:
     static CVector GetLocalDoorOffset(const CVehicle* vehicle, int16_t door, float factor);
     static CVector GetDoorPointForProgress(const CVehicle* vehicle, int16_t door, float factor);
     static CVector GetDoorPosition(const CVehicle* vehicle, int16_t door);
+    // Runs to the nearer of the two front doors (its code in m_nVehicleDoor). The door exit
+    // checks come with the door choices.
+    void SeekNearestFrontDoor(CVehicle* vehicle);
+    // The formation place 0..8 kept around the leader; outside 0..7 it is reported and kept.
+    void SetFollowFormation(int32_t type);
+    // The leader's position plus the place's offset; a dead leader hands over its own target,
+    // and without one the ped's own position.
+    CVector GetFollowFormationPoint();
+    // The path node to walk by towards m_vecSeekPoint, with its position in `point`. The detour
+    // search comes with the placement operations: until then there is none (false).
+    bool FindDetourNode(CVector& point);
+    // True while the ped is on its way to cover behind a car; cover comes with the placement
+    // operations, until then there is none (false).
+    bool SeekCoverBehindCar();
+    // Moves a follower that fell behind closer to its leader where the camera cannot see it;
+    // comes with the placement operations, until then the ped stays (false).
+    bool CatchUpWithLeaderUnseen();
 
     // ---- comments (PedComments.cpp) -----------------------------------------------------------
     void SpeakComment(int16_t id);

@@ -124,7 +124,7 @@ void CPed::ReactToBuildingOrObject(CEntity* obstacle)
         return;
     }
 
-    if (m_pObjectiveEntity && (m_nObjective == OBJ_KILL_PED_ON_FOOT || m_nObjective == OBJ_FOLLOW_PED)) {
+    if (m_pObjectiveEntity && (m_nObjective == OBJ_KILL_PED_ON_FOOT || m_nObjective == OBJ_GO_TO_PED)) {
         // 3. Hunting or following someone.
         CEntity* target = m_pObjectiveEntity;
         if (!IsPlayerPed(target) || (d >= kDegrees20 && m_nStuckFrames <= kStuckLimit)) {
@@ -270,7 +270,7 @@ void CPed::ReactToVehicle(CVehicle* vehicle)
 
     if (vehicle->moveSpeed.MagnitudeSqr() <= kSlowVehicleSpeedSqr) {
         const bool playerOnItsWay =
-            IsPlayer() && (m_nObjective == OBJ_ENTER_VEHICLE_AS_DRIVER || m_nObjective == OBJ_GOTO_POINT_ON_FOOT ||
+            IsPlayer() && (m_nObjective == OBJ_ENTER_VEHICLE_AS_DRIVER || m_nObjective == OBJ_GO_TO_POINT_ON_FOOT ||
                            m_nObjective == OBJ_RUN_TO_POINT);
         if ((!IsPlayer() && IsInControl()) || playerOnItsWay) {
             if (TestPedFlag(PEDFLAG_B7))

@@ -7,6 +7,7 @@
 #include "anim/ClipIds.h"
 #include "anim/ClipInstance.h"
 #include "anim/ClipStore.h"
+#include "core/Debug.h"
 #include "core/Matrix.h"
 #include "loading/ModelInfo.h"
 #include "loading/VehicleModelInfo.h"
@@ -118,4 +119,63 @@ CVector CPed::GetDoorPointForProgress(const CVehicle* vehicle, int16_t door, flo
 CVector CPed::GetDoorPosition(const CVehicle* vehicle, int16_t door)
 {
     return GetDoorPointForProgress(vehicle, door, 1.0f);
+}
+
+void CPed::SeekNearestFrontDoor(CVehicle* vehicle)
+{
+    constexpr int16_t kDriverDoor = 15;
+    constexpr int16_t kFrontPassengerDoor = 11;
+    const CVector& at = matrix.GetPosition();
+    const CVector left = GetDoorPosition(vehicle, kDriverDoor);
+    const CVector right = GetDoorPosition(vehicle, kFrontPassengerDoor);
+    const float toLeft = (CVector2D(left.x, left.y) - CVector2D(at.x, at.y)).MagnitudeSqr();
+    const float toRight = (CVector2D(right.x, right.y) - CVector2D(at.x, at.y)).MagnitudeSqr();
+    m_nVehicleDoor = toLeft < toRight ? kDriverDoor : kFrontPassengerDoor;
+    SetSeekPosition(toLeft < toRight ? left : right, m_fSeekRadius);
+    m_nGait = GAIT_RUN;
+}
+
+void CPed::SetFollowFormation(int32_t type)
+{
+    if (type < 0 || type > 7)
+        ReportError("Unknown formation type, PedAI");
+    m_nFormationType = type;
+}
+
+CVector CPed::GetFollowFormationPoint()
+{
+    // The places' offsets in world axes, not turned with the leader.
+    static constexpr float kOffsets[9][2] = {
+        {0.0f, 0.0f}, {0.0f, -1.5f}, {-1.5f, -1.5f}, {1.5f, -1.5f}, {-1.5f, 1.5f},
+        {1.5f, 1.5f}, {-1.5f, 0.0f}, {1.5f, 0.0f},   {0.0f, 1.5f},
+    };
+    CEntity* leader = m_pObjectiveEntity;
+    if (leader && leader->type == ENTITY_TYPE_PED && static_cast<CPed*>(leader)->m_nPedState == PED_DEAD) {
+        CEntity* handedOver = static_cast<CPed*>(leader)->m_pObjectiveEntity;
+        Watch(m_pObjectiveEntity, handedOver);
+        leader = handedOver;
+    }
+    if (!leader)
+        return matrix.GetPosition();
+    CVector point = leader->matrix.GetPosition();
+    if (m_nFormationType >= 0 && m_nFormationType <= 8) {
+        point.x += kOffsets[m_nFormationType][0];
+        point.y += kOffsets[m_nFormationType][1];
+    }
+    return point;
+}
+
+bool CPed::FindDetourNode(CVector&)
+{
+    return false;
+}
+
+bool CPed::SeekCoverBehindCar()
+{
+    return false;
+}
+
+bool CPed::CatchUpWithLeaderUnseen()
+{
+    return false;
 }

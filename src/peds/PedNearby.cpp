@@ -18,3 +18,8 @@ bool CPed::CanSeePed(const CPed* other) const
     const CVector eye(at.x, at.y, at.z + 1.0f);
     return CWorld::IsLineClear(eye, other->matrix.GetPosition(), true, false, false, false, false, false, false);
 }
+
+uint32_t CPed::ScanForThreats()
+{
+    return 0;
+}

@@ -1,15 +1,56 @@
 #include "peds/PedRoutes.h"
 
+#include "core/Debug.h"
 #include "core/Vector.h"
 #include "vehicles/Vehicle.h"
 #include "world/World.h"
 
-// The routes are not built yet, so they keep no state and these calls do nothing.
+CPedRoutes::Point CPedRoutes::sPoints[kMaxPoints];
+
 void CPedRoutes::Initialise()
-{}
+{
+    for (Point& point : sPoints)
+        point = Point();
+}
 
 void CPedRoutes::Shutdown()
-{}
+{
+    Initialise();
+}
+
+void CPedRoutes::AddRoutePoint(int16_t routeId, float x, float y, float z)
+{
+    for (Point& point : sPoints) {
+        if (point.routeId == kFreeRecord) {
+            point = Point{routeId, x, y, z};
+            return;
+        }
+    }
+    ReportError("Route table full, AddRoutePoint, PedRoutes");
+}
+
+int16_t CPedRoutes::FindRouteStart(int16_t routeId)
+{
+    if (routeId == kFreeRecord)
+        return -1;  // the free records are no route
+    for (int16_t i = 0; i < kMaxPoints; i++) {
+        if (sPoints[i].routeId == routeId)
+            return i;
+    }
+    return -1;
+}
+
+CVector CPedRoutes::GetRoutePoint(int16_t index)
+{
+    if (index < 0 || index >= kMaxPoints)
+        return CVector();
+    return CVector(sPoints[index].x, sPoints[index].y, sPoints[index].z);
+}
+
+int16_t CPedRoutes::GetRouteId(int16_t index)
+{
+    return index >= 0 && index < kMaxPoints ? sPoints[index].routeId : kFreeRecord;
+}
 
 CVehicle* FindVehicleAtPoint(const CVector& point)
 {

@@ -2,16 +2,39 @@
 // puts a ped somewhere.
 #pragma once
 
-class CVector;
+#include <cstdint>
+
+#include "core/Vector.h"
+
 class CVehicle;
 
 class CPedRoutes
 {
 public:
-    // Marks every route free; level load.
+    static constexpr int16_t kMaxPoints = 200;
+    static constexpr int16_t kFreeRecord = -1;  // the route id of a free record
+
+    // Marks every record free; level load. Shutdown does the same.
     static void Initialise();
-    // Nothing to undo: no routes are read yet.
     static void Shutdown();
+    // The point goes into the first free record under the route id; a full table refuses
+    // (traced).
+    static void AddRoutePoint(int16_t routeId, float x, float y, float z);
+    // The index of the route's first record, or -1 when the route has no point (as for id -1,
+    // the free records').
+    static int16_t FindRouteStart(int16_t routeId);
+    // The record's point and route id; an index outside 0..199 reads as a free record at the
+    // origin.
+    static CVector GetRoutePoint(int16_t index);
+    static int16_t GetRouteId(int16_t index);
+
+private:
+    struct Point
+    {
+        int16_t routeId = kFreeRecord;
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+    };
+    static Point sPoints[kMaxPoints];
 };
 
 // The first vehicle whose collision model touches a sphere of 0.25 about the point, or null.

@@ -57,6 +57,35 @@ void CPed::SetFleeFromEntity(CEntity* entity, uint32_t ms)
 void CPed::Flee()
 {}
 
+void CPed::SetSeekPosition(const CVector& point, float radius)
+{
+    if (!IsInControl())
+        return;
+    if (m_nPedState == PED_SEEK_POS && m_vecSeekPoint.x == point.x && m_vecSeekPoint.y == point.y)
+        return;
+    // The heavy guns are not carried aimed while walking.
+    const int32_t weapon = m_aWeapons[m_nCurrentWeaponSlot].type;
+    if (weapon >= 4 && weapon <= 8)
+        ClearAimWeapon();
+    if (m_nPedState != PED_SEEK_POS)
+        StorePreviousState();
+    m_nPedState = PED_SEEK_POS;
+    m_fSeekRadius = radius;
+    m_vecSeekPoint = point;
+}
+
+void CPed::SetSeekEntity(CEntity* entity, float radius)
+{
+    if (!IsInControl() || !entity || (m_nPedState == PED_SEEK_ENTITY && m_pSeekEntity == entity))
+        return;
+    if (m_nPedState != PED_SEEK_ENTITY)
+        StorePreviousState();
+    m_nPedState = PED_SEEK_ENTITY;
+    m_fSeekRadius = radius;
+    Watch(m_pSeekEntity, entity);
+    m_nGait = GAIT_STILL;  // the seek step sets the walking gait
+}
+
 bool CPed::Seek()
 {
     const CVector& at = matrix.GetPosition();

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "core/Timer.h"
 #include "gameplay/WantedLevel.h"
+#include "gameplay/WeaponInfo.h"
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
+#include "vehicles/Vehicle.h"
 
 namespace {
 
@@ -49,4 +52,46 @@ void CPolicePed::ClearPursuit()
     m_aPedFlags[4] &= static_cast<uint8_t>(~(kFlagE0StayPut | kFlagE2SeekCover));
     m_bRemoveWhenUnseen = 0;
     m_bStoppedAtNoPoliceZone = 0;
+}
+
+void CPolicePed::ArrestPed(CPed* target)
+{
+    if (!target || !IsInControl())
+        return;
+    switch (target->m_nPedState) {
+    case PED_ENTER_VEHICLE:
+    case PED_JACK_VEHICLE:
+        if (m_nStateTimer < CTimer::timeInMilliseconds)
+            return;
+        target->SetPedFlag(PEDFLAG_G6);  // fights back once out of the vehicle
+        break;
+    case PED_DYING:
+    case PED_DEAD:
+    case PED_BEING_ARRESTED:
+        break;
+    default:
+        target->m_nStoredState = target->m_nPedState;
+        target->m_nPedState = PED_BEING_ARRESTED;
+        break;
+    }
+    if (target->m_nPedState != PED_DYING && target->m_nPedState != PED_DEAD && target == GetPlayerPed()) {
+        CPlayerPed* player = GetPlayerPed();
+        player->m_bCanBeHurt = 0;
+        Watch(player->m_pArrestingCop, static_cast<CPolicePed*>(this));
+    }
+    m_nPedState = PED_ARREST_PED;
+    GiveObjective(OBJ_NONE);
+    m_nPendingObjective = OBJ_NONE;
+    ClearPedFlag(PEDFLAG_A3);
+    Watch(m_pSeekEntity, static_cast<CEntity*>(target));
+    if (HoldsWeapon(WEAPONTYPE_COLT45))
+        SetCurrentWeapon(WEAPONTYPE_COLT45);
+    if (target->m_bInVehicle && target->m_pVehicle) {
+        CVehicle* vehicle = target->m_pVehicle;
+        vehicle->m_nPedsGettingIn = 0;
+        vehicle->m_nDoorsInUseEntering = 0;
+        vehicle->m_nDoorsInUseExiting = 0;
+        vehicle->m_bHandbrake = true;
+        vehicle->status = STATUS_PLAYER_DISABLED;
+    }
 }

@@ -23,4 +23,8 @@ public:
     // way back to ordinary duty (its car, or a walk away from the player) comes with the police's
     // own logic.
     void ClearPursuit();
+    // Arrests the ped (the officer in state 43, the target in 56): the least the objectives ask
+    // of it so far, without the arrest's words and its step, which come with the police's own
+    // logic. Only for an officer in control and a target.
+    void ArrestPed(CPed* target);
 };

@@ -1,6 +1,9 @@
-// CVehicleAI: the driving AI of vehicles. So far handing a vehicle back to traffic; the steps the
-// car's frame calls are there and do nothing yet (their work comes with the driving AI).
+// CVehicleAI: the driving AI of vehicles. So far handing a vehicle back to traffic and the
+// choice of a law car's chase; the steps the car's frame calls are there and do nothing yet (their
+// work comes with the driving AI).
 #pragma once
+
+#include <cstdint>
 
 class CVehicle;
 
@@ -22,4 +25,8 @@ public:
     static void MakeTrafficGiveWay(CVehicle* vehicle);
     // The peds in the car's way are warned (the avoidance scan of a car its AI did not scan for).
     static void WarnPedsAhead(CVehicle* vehicle);
+
+    // The chase mission (CarMission) a law car starts at the player's wanted level: the sideswipe
+    // (2) more often the higher the level, else the intercept (4).
+    static int8_t ChooseChaseMission();
 };
