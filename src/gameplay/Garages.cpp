@@ -319,9 +319,6 @@ void CGarages::CleanUpFar(CGarage& garage)
     }
 }
 
-void CGarages::PrintMessages()
-{}
-
 void CGarages::TriggerMessage(const char* key, int32_t number1, uint16_t ms, int32_t number2)
 {
     const uint32_t now = CTimer::timeInMilliseconds;

@@ -116,7 +116,11 @@ public:
     // ---- the frame --------------------------------------------------------------------------------
     // Every garage's update, then every 16th frame the wrecks of one garage in turn.
     static void Update();
-    // Draws the garage message; 2D pass. Nothing is drawn yet.
+    // Draws the garage message while it shows (after its start, before its end), centred in the
+    // font's large proportional style: the key's text in (89, 115, 150) with a black shadow,
+    // raised by 40 with the shadow 2 pixels lower right when it has numbers, else with the
+    // shadow 2 pixels upper left; 2D pass. Defined with the front end (frontend/GarageMessages.cpp),
+    // whose font and texts it draws with.
     static void PrintMessages();
     // Shows the message of the key (its first 7 characters) with the numbers for the time; the same
     // key while it shows is left alone for its first 500 ms, then shown from 500 ms in again.

@@ -139,6 +139,41 @@ protected:
         return count;
     }
 
+    // A printed character's quad: its top-left corner, its right edge and its colour.
+    struct PrintedQuad
+    {
+        float x, y, right;
+        uint32_t colour;
+    };
+    // The characters' quads of the 2D drawings since the null device's records were cleared, in
+    // the order printed (the batch writes each as top-left, bottom-left, bottom-right, then
+    // top-left, bottom-right, top-right).
+    static std::vector<PrintedQuad> PrintedQuads()
+    {
+        std::vector<PrintedQuad> quads;
+        for (const kit::NullDrawRecord& draw : Draws()) {
+            if (draw.primitive != kit::PrimitiveType::TriList)
+                continue;
+            for (size_t i = 0; i + 5 < draw.screenVertices.size(); i += 6) {
+                const kit::Im2DVertex* v = &draw.screenVertices[i];
+                quads.push_back({v[0].x, v[0].y, v[2].x, v[0].colour});
+            }
+        }
+        return quads;
+    }
+
+    // The quads the drawing prints in a 2D pass of its own at the game time.
+    template <class Drawing> static std::vector<PrintedQuad> PrintedAt(uint32_t time, Drawing&& drawing)
+    {
+        CTimer::timeInMilliseconds = time;
+        kit::ClearNullDeviceDraws();
+        CScreenSprite::ResetBatches();
+        CFont::BeginFrame();
+        drawing();
+        CFont::FlushBatches();
+        return PrintedQuads();
+    }
+
     // The characters printed in the colour at any alpha, and the largest alpha among them.
     static int CharactersIn(uint8_t r, uint8_t g, uint8_t b, int* alpha = nullptr)
     {

@@ -13,12 +13,6 @@
 
 namespace {
 
-struct Quad
-{
-    float x, y;
-    uint32_t colour;
-};
-
 // Line `slot` holds the text with its time and colour.
 void SetLine(int slot, const char* text, uint32_t time, uint8_t r, uint8_t g, uint8_t b)
 {
@@ -44,23 +38,7 @@ protected:
     }
 
     // The list drawn at the game time; the characters' quads in the order printed.
-    static std::vector<Quad> DrawAt(uint32_t time)
-    {
-        CTimer::timeInMilliseconds = time;
-        kit::ClearNullDeviceDraws();
-        CScreenSprite::ResetBatches();
-        CFont::BeginFrame();
-        CTimedTextList::Draw();
-        CFont::FlushBatches();
-        std::vector<Quad> quads;
-        for (const kit::NullDrawRecord& draw : Draws()) {
-            if (draw.primitive != kit::PrimitiveType::TriList)
-                continue;
-            for (size_t i = 0; i + 5 < draw.screenVertices.size(); i += 6)
-                quads.push_back({draw.screenVertices[i].x, draw.screenVertices[i].y, draw.screenVertices[i].colour});
-        }
-        return quads;
-    }
+    static std::vector<PrintedQuad> DrawAt(uint32_t time) { return PrintedAt(time, CTimedTextList::Draw); }
 };
 
 TEST_F(TimedTextListTest, OldLinesGoFromTheFrontAsFirstWrapsAndTheRestMoveUp)
@@ -84,13 +62,13 @@ TEST_F(TimedTextListTest, OldLinesGoFromTheFrontAsFirstWrapsAndTheRestMoveUp)
         {50001, 0, 1, 0, 0, 0},    // all gone
     };
     for (const Case& c : cases) {
-        const std::vector<Quad> quads = DrawAt(c.time);
+        const std::vector<PrintedQuad> quads = DrawAt(c.time);
         EXPECT_EQ(CTimedTextList::count, c.count) << c.time;
         EXPECT_EQ(CTimedTextList::first, c.first) << c.time;
         ASSERT_EQ(static_cast<int>(quads.size()), 2 * c.count) << "a copy and the line, " << c.time;
         for (int i = 0; i < c.count; ++i) {
-            const Quad& copy = quads[size_t(2 * i)];
-            const Quad& line = quads[size_t(2 * i + 1)];
+            const PrintedQuad& copy = quads[size_t(2 * i)];
+            const PrintedQuad& line = quads[size_t(2 * i + 1)];
             EXPECT_EQ(copy.colour, kit::PackColour(0, 0, 0, 200)) << c.time << ", line " << i;
             EXPECT_FLOAT_EQ(line.y, 10.0f + 12.0f * static_cast<float>(i)) << c.time << ", line " << i;
             EXPECT_FLOAT_EQ(copy.x, line.x + 1.0f);
@@ -109,7 +87,7 @@ TEST_F(TimedTextListTest, AFullListDrawsEightLinesTwelvePixelsApart)
         SetLine(slot, "X", 1000, 10, 20, 30);
     CTimedTextList::first = 3;
     CTimedTextList::count = 8;
-    const std::vector<Quad> quads = DrawAt(2000);
+    const std::vector<PrintedQuad> quads = DrawAt(2000);
     ASSERT_EQ(quads.size(), 16u);
     EXPECT_FLOAT_EQ(quads.back().y, 10.0f + 12.0f * 7.0f);
     EXPECT_EQ(quads.back().colour, kit::PackColour(10, 20, 30, 200));

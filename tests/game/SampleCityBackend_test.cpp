@@ -31,9 +31,8 @@
 #include "render/WorldRenderer.h"
 #include "sampledata/CityPlan.h"
 #include "sampledata/SampleData.h"
-#include "shell/EnginePlugins.h"
-#include "support/GameFixture.h"
 #include "support/ShownFrame.h"
+#include "support/ShownGameFixture.h"
 #include "world/Building.h"
 
 namespace {
@@ -84,18 +83,14 @@ bool ProjectToFrame(const CVector& point, int& x, int& y)
     return x > 0 && x < 640 && y > 0 && y < 448;
 }
 
-class SampleCityBackend : public test::GameFixture
+class SampleCityBackend : public test::ShownGameFixture
 {
 protected:
     void SetUp() override
     {
-        mDevice = "gl";
-        mBackend = os::BackendKind::Sdl;
-        mAttachPlugins = AttachEnginePlugins;
-        GameFixture::SetUp();
+        ShownGameFixture::SetUp();
         if (HasFatalFailure())
             return;
-        kit::KeepShownFrames(true);
         std::string error;
         ASSERT_TRUE(sample::BuildSampleFolder(mFolder.Path("game"), &error)) << error;
         CFrontendMenu::Reset();
@@ -112,9 +107,8 @@ protected:
 
     void TearDown() override
     {
-        kit::KeepShownFrames(false);
         CTextTable::Unload();
-        GameFixture::TearDown();
+        ShownGameFixture::TearDown();
     }
 
     // Noon on a clear day, the camera held in its lane looking north; a few frames without

@@ -17,10 +17,9 @@
 #include "gameplay/Explosion.h"
 #include "render/Coronas.h"
 #include "sampledata/SampleTextures.h"
-#include "shell/EnginePlugins.h"
-#include "support/GameFixture.h"
 #include "support/ScreenCamera.h"
 #include "support/ShownFrame.h"
+#include "support/ShownGameFixture.h"
 #include "support/TimeCycleWriter.h"
 
 namespace {
@@ -31,18 +30,14 @@ constexpr std::array<uint8_t, 3> kSky{20, 20, 40};
 const CVector kEye(0.0f, 0.0f, 5.0f);
 const CVector kBlast(0.0f, 30.0f, 5.0f);
 
-class ExplosionBackend : public test::GameFixture
+class ExplosionBackend : public test::ShownGameFixture
 {
 protected:
     void SetUp() override
     {
-        mDevice = "gl";
-        mBackend = os::BackendKind::Sdl;
-        mAttachPlugins = AttachEnginePlugins;
-        GameFixture::SetUp();
+        ShownGameFixture::SetUp();
         if (HasFatalFailure())
             return;
-        kit::KeepShownFrames(true);
         // One dark sky all day, and the sample city's effect sprites as the particle dictionary.
         mFolder.MakeFolder("game/DATA");
         mFolder.WriteFile("game/DATA/TIMECYC.DAT", test::WriteTimeCycle(test::PlainSkyTimeCycle(kSky)));
@@ -59,12 +54,6 @@ protected:
         view.ResetUpVector();
         view.fov = 70.0f;
         CFrontendMenu::SetBrightness(256);
-    }
-
-    void TearDown() override
-    {
-        kit::KeepShownFrames(false);
-        GameFixture::TearDown();
     }
 
     // Draws game frames and reads the last one back.

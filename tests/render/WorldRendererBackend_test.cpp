@@ -25,13 +25,12 @@
 #include "platform/kit/Stream.h"
 #include "render/TimeCycle.h"
 #include "render/WorldRenderer.h"
-#include "shell/EnginePlugins.h"
 #include "support/CullZoneFileWriter.h"
-#include "support/GameFixture.h"
 #include "support/KitStreamWriter.h"
 #include "support/RenderWorld.h"
 #include "support/ScreenCamera.h"
 #include "support/ShownFrame.h"
+#include "support/ShownGameFixture.h"
 #include "support/TimeCycleWriter.h"
 #include "world/Building.h"
 #include "world/ColModel.h"
@@ -92,18 +91,14 @@ std::vector<uint8_t> ModelBytes(const std::string& name, const test::FixtureMesh
     return test::WriteClump(clump);
 }
 
-class WorldRendererBackend : public test::GameFixture
+class WorldRendererBackend : public test::ShownGameFixture
 {
 protected:
     void SetUp() override
     {
-        mDevice = "gl";
-        mBackend = os::BackendKind::Sdl;
-        mAttachPlugins = AttachEnginePlugins;
-        GameFixture::SetUp();
+        ShownGameFixture::SetUp();
         if (HasFatalFailure())
             return;
-        kit::KeepShownFrames(true);
         // A day of one light: the sky one colour, far clip 2000, fog only from 1000 on.
         const test::TimeCycleFile table = test::PlainSkyTimeCycle(kSky);
         mFolder.MakeFolder("game/DATA");
@@ -111,12 +106,6 @@ protected:
         ASSERT_TRUE(CGame::InitialiseCore());
         ASSERT_TRUE(CGame::InitialiseRenderSide());
         ASSERT_TRUE(CGame::LoadLevel("DATA\\KRV3.DAT"));
-    }
-
-    void TearDown() override
-    {
-        kit::KeepShownFrames(false);
-        GameFixture::TearDown();
     }
 
     // An atomic model of the id read from its model file, seen up to 500 units away, with
