@@ -120,22 +120,15 @@ CRGBA ColourArgs(int first)
                  static_cast<uint8_t>(Args()[first + 2]), static_cast<uint8_t>(Args()[first + 3]));
 }
 
-// The entity's pool handle behind a script handle of the blip's kind; false when it names nothing.
-bool ResolveBlipEntity(int32_t kind, int32_t handle, int32_t& entityHandle)
+// Whether a script handle of the blip's kind names a vehicle, ped or object.
+bool NamesEntity(int32_t kind, int32_t handle)
 {
     const PoolHandle poolHandle = static_cast<PoolHandle>(handle);
     switch (kind) {
-    case BLIP_CAR:
-        entityHandle = handle;
-        return CPools::GetVehicle(poolHandle) != nullptr;
-    case BLIP_CHAR:
-        entityHandle = handle;
-        return CPools::GetPed(poolHandle) != nullptr;
-    case BLIP_OBJECT:
-        entityHandle = handle;
-        return CPools::GetObject(poolHandle) != nullptr;
-    default:
-        return false;
+    case BLIP_CAR: return CPools::GetVehicle(poolHandle) != nullptr;
+    case BLIP_CHAR: return CPools::GetPed(poolHandle) != nullptr;
+    case BLIP_OBJECT: return CPools::GetObject(poolHandle) != nullptr;
+    default: return false;
     }
 }
 
@@ -481,9 +474,8 @@ void AddBlip(CScriptThread& thread, const BlipForm& form)
             z = CWorld::GroundHeightAt(FloatArg(0), FloatArg(1));
         blip = CRadar::AddPositionBlip(form.kind, FloatArg(0), FloatArg(1), z, colour, display);
     } else {
-        int32_t entity = 0;
-        const bool found = form.pickup ? ResolvePickupObject(Args()[0], entity)
-                                       : ResolveBlipEntity(form.kind, Args()[0], entity);
+        int32_t entity = Args()[0];
+        const bool found = form.pickup ? ResolvePickupObject(Args()[0], entity) : NamesEntity(form.kind, entity);
         if (found)
             blip = CRadar::AddEntityBlip(form.kind, entity, colour, display);
     }
