@@ -1,11 +1,15 @@
 // The game's level load on its own sample data folder reads the folder's mission script and starts
 // it; game frames then run its threads: the main thread offers the courier run, which loads into
-// the mission part, is passed after three drops and hands the mission flag back.
+// the mission part, shows its title, briefs and blip, is passed after three drops and hands the
+// mission flag back.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/Timer.h"
+#include "frontend/Messages.h"
+#include "frontend/Radar.h"
+#include "frontend/TextTable.h"
 #include "game/Game.h"
 #include "game/GameFrame.h"
 #include "platform/os/Os.h"
@@ -78,9 +82,22 @@ TEST_F(SampleCityScriptTest, TheLevelLoadStartsTheScriptAndTheCourierRunIsPassed
     EXPECT_EQ(Global("courierRuns"), 1);
     EXPECT_EQ(CTheScripts::missionLoaded, 1);
     EXPECT_TRUE(CTheScripts::IsPlayerOnMission());
+    // The run's title shows, and its drop point is on the radar.
+    EXPECT_EQ(CMessages::bigMessages[1][0].text, CTextTable::Get("COURIER"));
+    const int32_t blip = CRadar::SlotOfBlipHandle(Global("courierBlip"));
+    ASSERT_GE(blip, 0);
+    EXPECT_EQ(CRadar::blips[blip].type, BLIP_COORD);
+    EXPECT_EQ(CRadar::blips[blip].worldPosition, CVector(-50.0f, -160.0f, 3.0f));
 
     PlayFor(4000);
     EXPECT_EQ(Global("courierPassed"), 1);
+    // Each drop was told, the last one newest among the briefs; the blip is gone and the pass shows.
+    EXPECT_EQ(CMessages::previousBriefs[0].text, CTextTable::Get("COUR_DR"));
+    EXPECT_EQ(CMessages::previousBriefs[0].numbers[0], 3);
+    EXPECT_EQ(CMessages::previousBriefs[1].numbers[0], 2);
+    EXPECT_EQ(CMessages::previousBriefs[2].numbers[0], 1);
+    EXPECT_EQ(CRadar::blips[blip].inUse, 0);
+    EXPECT_EQ(CMessages::bigMessages[0][0].text, CTextTable::Get("M_PASS"));
     EXPECT_EQ(Global("courierRuns"), 1);  // offered no more once passed
     EXPECT_FALSE(CTheScripts::IsPlayerOnMission());
     EXPECT_EQ(CTheScripts::missionLoaded, 0);

@@ -1,6 +1,7 @@
 // The mission script "data\main.scm", assembled from the source below. The main thread puts the
 // camera over the city, declares the mission flag and the courier contact, starts the clock keeper
-// and offers the courier run (mission 0) whenever no mission runs, until it has been passed once.
+// and offers the courier run (mission 0), with its title, briefs and blip, whenever no mission
+// runs, until it has been passed once.
 #include "sampledata/Script.h"
 
 #include <string>
@@ -13,7 +14,7 @@ namespace sample {
 namespace {
 
 constexpr const char* kMainScript = R"(
-GLOBAL onMission courierFlag courierRuns courierPassed minutes
+GLOBAL onMission courierFlag courierRuns courierPassed minutes courierBlip
     SCRIPT_NAME "main"
 ; A new game opens above the street of the north-south road between block columns 2 and 3
 ; (x -50), south in row 1, looking north along it at the buildings on both sides.
@@ -45,12 +46,15 @@ tick:
     GOTO tick
 
 MISSION
-; The courier run: three drops a second apart. Should the player be wasted or busted on the way,
-; the run comes back behind its GOSUB without being passed.
+; The courier run: three drops a second apart, each told by a brief, with the drop point on the
+; radar. Should the player be wasted or busted on the way, the run comes back behind its GOSUB
+; without being passed.
     SCRIPT_NAME "courier"
     SET_VAR_INT $onMission 1
     SET_VAR_INT $courierFlag 1
     ADD_VAL_TO_INT_VAR $courierRuns 1
+    PRINT_BIG "COURIER" 3000 2
+    ADD_BLIP_FOR_COORD -50.0 -160.0 3.0 $courierBlip
     GOSUB run
     GOTO finish
 run:
@@ -58,11 +62,17 @@ run:
 drop:
     WAIT 1000
     ADD_VAL_TO_INT_LVAR @0 1
+    PRINT_WITH_NUMBER_NOW "COUR_DR" @0 1000 1
     IS_INT_LVAR_GREATER_OR_EQUAL_TO_NUMBER @0 3
     GOTO_IF_FALSE drop
     SET_VAR_INT $courierPassed 1
     RETURN
 finish:
+    REMOVE_BLIP $courierBlip
+    IS_INT_VAR_GREATER_THAN_NUMBER $courierPassed 0
+    GOTO_IF_FALSE over
+    PRINT_BIG "M_PASS" 3000 1
+over:
     SET_VAR_INT $onMission 0
     SET_VAR_INT $courierFlag 0
     TERMINATE_THIS_SCRIPT

@@ -42,6 +42,10 @@ const std::vector<test::LanguageEntry>& GameTexts()
         {"WESTSD", u"Westmoor"},
         {"EASTSD", u"Eastfield"},
         {"MARKET", u"Stall Green"},
+        // The courier run's title, its drops and its end.
+        {"COURIER", u"COURIER RUN"},
+        {"COUR_DR", u"Drop ~1~ of 3"},
+        {"M_PASS", u"MISSION PASSED!"},
         // The names of keys, buttons and bindings.
         {"FEC_ORR", u"or"},
         {"FEC_SPC", u"SPACE"},
