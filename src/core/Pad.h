@@ -70,6 +70,7 @@ public:
     enum : uint8_t
     {
         DISABLED_CAMERA = 0x01,     // the camera's mode choice
+        DISABLED_SCRIPT = 0x02,     // the script's SET_PAD_DISABLED
         DISABLED_GARAGE = 0x04,     // a working garage
         DISABLED_SAFE_MODE = 0x20,  // the player's safe mode
         DISABLED_PAY_PHONE = 0x40,  // a pay-phone call

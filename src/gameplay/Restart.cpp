@@ -2,12 +2,34 @@
 
 #include "core/Debug.h"
 
-// Nothing of it is built yet, so it keeps no state and each call does nothing.
+bool CRestart::overrideNextRestart = false;
+CVector CRestart::overridePosition;
+float CRestart::overrideHeading = 0.0f;
+
+// Only the override is kept yet; the restart points come with the respawn's choice of them.
 void CRestart::Initialise()
-{}
+{
+    CancelOverrideRestart();
+}
 
 void CRestart::Shutdown()
-{}
+{
+    CancelOverrideRestart();
+}
+
+void CRestart::OverrideNextRestart(const CVector& point, float heading)
+{
+    overrideNextRestart = true;
+    overridePosition = point;
+    overrideHeading = heading;
+}
+
+void CRestart::CancelOverrideRestart()
+{
+    overrideNextRestart = false;
+    overridePosition = CVector();
+    overrideHeading = 0.0f;
+}
 
 bool CRestart::Save(uint8_t*, uint32_t, uint32_t& length)
 {

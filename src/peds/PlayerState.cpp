@@ -139,6 +139,12 @@ void CPlayerState::Clear()
     lastDestroyedVehicleTime = 0;
     destroyedVehicleRun = 0;
     pedsFleeCarTime = 0;
+    timeMarkTime = 0;
+    timeMarkSet = 0;
+    companion = -1;
+    companionValue = 0;
+    companionTimer1 = 0;
+    companionTimer2 = 0;
     gNoPedTraced = false;
 }
 

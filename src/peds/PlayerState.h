@@ -110,6 +110,15 @@ public:
     uint8_t keepWeaponsAfterDeath = 0;    // one-shot: the same for the next death
     char skinName[kSkinNameSize] = "";
     kit::Texture* skinTexture = nullptr;  // the loaded skin picture, or null for the model's own look
+    // Set by the script: the time mark (game ms, and whether it is set) and the companion, a ped
+    // kept by its pool handle (-1 none) with its value and two game-ms timers. Nothing else reads
+    // them.
+    uint32_t timeMarkTime = 0;
+    uint8_t timeMarkSet = 0;
+    int32_t companion = -1;
+    int32_t companionValue = 0;
+    uint32_t companionTimer1 = 0;
+    uint32_t companionTimer2 = 0;
 
     // While set, the world is streamed and populated around the camera rather than the player. No
     // script command sets it; the traffic's set-up clears it.
@@ -156,6 +165,13 @@ public:
     // The focus record's remote vehicle (unless none, or flagged for removal already) ends remote
     // control and blows up, blamed on the player's ped.
     static void BlowUpRemoteVehicle();
+    // A remote-controlled car of the model (loaded) at (x, y) on the ground below z + 2.0, turned
+    // to the heading (radians): the player drives it by remote control and the camera follows it;
+    // the player's own vehicle stands meanwhile. Refused (traced) for a model not loaded or a full
+    // vehicle pool. Defined with the chase recordings (save/ChaseRecording.cpp), as it needs the
+    // camera.
+    void GiveRemoteControlledCar(float x, float y, float z, float heading, int32_t model);
+    static constexpr int32_t kRemoteCarModel = 131;  // the toy car
     // Pays for a destroyed vehicle: a share (0.002) of its handling value, once for every vehicle
     // of the run it belongs to (a run restarts 6000 ms after the last one).
     void RewardDestroyedVehicle(CVehicle* vehicle);

@@ -1,6 +1,8 @@
 // What a mission holds on to: the cleanup list of the peds, vehicles and objects it created (all
-// handed back to the random world when it ends), and the two car watches missions use, the
-// flipped-car watch (read by the death-and-arrest check) and the stuck-car watch.
+// handed back to the random world when it ends, with the settings missions change put back), and
+// the two car watches missions use, the flipped-car watch (read by the death-and-arrest check) and
+// the stuck-car watch. The operations that hand one entity back, clear the place where a mission
+// entity is put and test whether a subject has stopped are CTheScripts' (TheScripts.h), kept here.
 #pragma once
 
 #include <cstdint>
@@ -32,10 +34,14 @@ public:
     static void Init();
     // Every entry free, as the program starts (Init's state).
     static void Shutdown();
-    // Into the first free entry; nothing when none is free.
+    // Into the first free entry; a full list refuses it (traced).
     static void AddToCleanupList(int32_t handle, uint8_t kind);
     // Every entry of that handle and kind freed.
     static void Remove(int32_t handle, uint8_t kind);
+    // The mission's end: the settings missions change back to the game's own, then every entry
+    // whose handle still names its ped, vehicle or object hands it back to the random world
+    // (CTheScripts::Mark...NoLongerNeeded) and is freed, the others freed as they are.
+    static void Process();
 };
 
 struct CFlippedCar
@@ -53,11 +59,9 @@ public:
     static CFlippedCar entries[kNumEntries];
 
     static void Init();
-
     // Every entry free, as the program starts (Init's state).
-
     static void Shutdown();
-    // Into the first free entry with no time flipped; a full watch ignores it.
+    // Into the first free entry with no time flipped; a full watch refuses it (traced).
     static void Add(int32_t handle);
     static void Remove(int32_t handle);
     // The handle's entry has been on its roof for more than a second.
@@ -65,7 +69,8 @@ public:
     // Any watched vehicle has.
     static bool AnyFlipped();
     // Once per scripts' pass: entries of vehicles that are gone are freed; a vehicle on its roof
-    // and at rest counts the frame's milliseconds, any other starts again from 0.
+    // (its up axis's z at most -0.97) and at rest (moving below 0.01, turning below 0.02) counts
+    // the frame's milliseconds, any other starts again from 0.
     static void Process(int32_t frameMs);
 };
 
@@ -89,12 +94,10 @@ public:
     static CStuckCar entries[kNumEntries];
 
     static void Init();
-
     // Every entry free, as the program starts (Init's state).
-
     static void Shutdown();
     // For an existing vehicle, into the first free record from its position now; a full watch
-    // ignores it.
+    // refuses it (traced).
     static void Add(int32_t handle, float distance, int32_t interval);
     static void Remove(int32_t handle);
     // The stuck flag of the handle's first record; false when it has none.

@@ -942,6 +942,10 @@ int8_t CScriptThread::ExecuteCommand()
         result = ProcessSphereAndSwapCommand(command);
     if (result == -1 && !mFaulted)
         result = ProcessTextCommand(command);
+    if (result == -1 && !mFaulted)
+        result = ProcessLocateCommand(command);
+    if (result == -1 && !mFaulted)
+        result = ProcessPlayerCommand(command);
     return result;
 }
 

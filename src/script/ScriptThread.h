@@ -167,6 +167,15 @@ private:
     int8_t ProcessTextCommand(int32_t command);
     // The marker sphere, building swap and hidden entity commands; -1 for any other number.
     int8_t ProcessSphereAndSwapCommand(int32_t command);
+    // The locate and area commands (ScriptLocateCommands.cpp), the area queries of other
+    // families among them; -1 for any other number.
+    int8_t ProcessLocateCommand(int32_t command);
+    int8_t ProcessOtherAreaCommand(int32_t command);
+    // The player commands (ScriptPlayerCommands.cpp); -1 for any other number.
+    int8_t ProcessPlayerCommand(int32_t command);
+    // The player and pad commands without a player operand (or that take the player number only
+    // to make it).
+    int8_t ProcessPlayerWideCommand(int32_t command);
     // The variable, arithmetic, compare and conversion commands 4..153 and the jumps, by their table.
     int8_t ProcessVariableCommand(int32_t command);
     // START_NEW_SCRIPT and LAUNCH_MISSION.

@@ -13,6 +13,13 @@
 
 class CBuilding;
 class CEntity;
+class CObject;
+class CPad;
+class CPed;
+class CPlayerState;
+class CVector;
+class CVector2D;
+class CVehicle;
 
 // A model the script names; commands read model -n as the model of used object n.
 struct CUsedObject
@@ -216,6 +223,38 @@ public:
     // The model id of a command's model operand: 0 or more as it is, -n the model of used object n.
     // False for a used object beyond those of the script file.
     static bool ResolveModel(int32_t model, int32_t& modelId);
+
+    // ---- areas, markers and the area debug display (ScriptLocateCommands.cpp) -----------------
+    // The ground marker of a rectangle (corners in any order) for this frame: at its centre, at z
+    // when z is above -100, else 2.0 above the ground there.
+    static void PlaceAreaMarker(uint32_t id, float x1, float y1, float x2, float y2, float z);
+    // The same for the four corners of an angled rectangle (their box).
+    static void PlaceAngledAreaMarker(uint32_t id, const CVector2D (&corners)[4], float z);
+    // The rectangle's four edges as debug lines 2.0 above the ground under each corner.
+    static void DrawDebugRect2D(float x1, float y1, float x2, float y2);
+    static void DrawDebugAngledRect2D(const CVector2D (&corners)[4]);
+    // The box's twelve edges as debug lines.
+    static void DrawDebugBox3D(float x1, float y1, float z1, float x2, float y2, float z2);
+    static void DrawDebugAngledBox3D(const CVector2D (&corners)[4], float z1, float z2);
+
+    // ---- what a mission leaves behind (MissionCleanup.cpp) ------------------------------------
+    // Deletes the random vehicles and peds whose collision models touch the mission entity's once
+    // it stands at the point (the entity's matrix is not changed).
+    static void ClearSpaceForMissionEntity(const CVector& point, CEntity* entity);
+    // A mission's ped, vehicle or object handed back to the random world.
+    static void MarkPedNoLongerNeeded(CPed* ped);
+    static void MarkVehicleNoLongerNeeded(CVehicle* vehicle);
+    static void MarkObjectNoLongerNeeded(CObject* object);
+    // The stopped tests of the locate commands: a vehicle barely moving; a ped in a vehicle by its
+    // vehicle, on foot standing still (the player also not stopping from a run or jumping).
+    static bool IsVehicleStopped(const CVehicle* vehicle);
+    static bool IsPedStopped(const CPed* ped);
+    static bool IsPlayerStopped(const CPlayerState& player);
+
+    // ---- the pads (ScriptPlayerCommands.cpp) --------------------------------------------------
+    // Button 0..19 of the pad's new state (sticks, shoulders, the pad's cross, Start, Select, the
+    // face buttons, the stick presses); 0 for another number.
+    static int16_t GetPadButtonState(const CPad& pad, int32_t button);
 
     // ---- the audio the commands make ----------------------------------------------------------
     static void SetAudioCalls(const CScriptAudioCalls& calls) { sAudioCalls = calls; }

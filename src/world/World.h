@@ -17,6 +17,7 @@ class CMatrix;
 class CPed;
 class CPhysicalEntity;
 class CVector;
+class CVehicle;
 struct CCollisionBox;
 struct CCollisionPoint;
 struct CStoredGroundTriangle;
@@ -142,6 +143,9 @@ public:
     // radius across, the temporary objects, fires, vehicle fires and explosions within it, and
     // with `alsoProjectilesAndShadows` every projectile and permanent shadow.
     static void ClearArea(const CVector& centre, float radius, bool alsoProjectilesAndShadows);
+    // The vehicle's driver and passengers removed by the population, the vehicle out of the
+    // traffic's keeping and the world, and deleted.
+    static void RemoveVehicleWithOccupants(CVehicle* vehicle);
     // The same for the vehicles, or the peds, whose position lies in the box (bounds included).
     static void ClearVehiclesFromBox(float minX, float minY, float minZ, float maxX, float maxY, float maxZ);
     static void ClearPedsFromBox(float minX, float minY, float minZ, float maxX, float maxY, float maxZ);

@@ -272,22 +272,7 @@ void ClearVehicles(bool (*chosen)(const CVehicle&, const void*), const void* con
     ForEachInPool(CPools::GetVehiclePool(), false, [&](CVehicle& vehicle) {
         if (vehicle.m_bRemovalExempt || !vehicle.IsRemovable() || !chosen(vehicle, context))
             return;
-        if (CPed* driver = vehicle.m_pDriver) {
-            vehicle.m_pDriver = nullptr;
-            CPopulation::RemovePed(driver);
-        }
-        const int32_t seats = std::min<int32_t>(vehicle.m_nMaxPassengers, CVehicle::kPassengerSeats);
-        for (int32_t seat = 0; seat < seats; seat++) {
-            if (CPed* passenger = vehicle.m_apPassengers[seat]) {
-                vehicle.m_apPassengers[seat] = nullptr;
-                if (vehicle.m_nPassengerCount > 0)
-                    vehicle.m_nPassengerCount--;
-                CPopulation::RemovePed(passenger);
-            }
-        }
-        CTraffic::ForgetKeptVehicle(&vehicle);
-        CWorld::RemoveEntity(&vehicle);
-        delete &vehicle;
+        CWorld::RemoveVehicleWithOccupants(&vehicle);
     });
 }
 
@@ -535,4 +520,24 @@ void CWorld::GroundOneEntity(CEntity* entity)
             entity->SyncFrame();
         }
     }
+}
+
+void CWorld::RemoveVehicleWithOccupants(CVehicle* vehicle)
+{
+    if (CPed* driver = vehicle->m_pDriver) {
+        vehicle->m_pDriver = nullptr;
+        CPopulation::RemovePed(driver);
+    }
+    const int32_t seats = std::min<int32_t>(vehicle->m_nMaxPassengers, CVehicle::kPassengerSeats);
+    for (int32_t seat = 0; seat < seats; seat++) {
+        if (CPed* passenger = vehicle->m_apPassengers[seat]) {
+            vehicle->m_apPassengers[seat] = nullptr;
+            if (vehicle->m_nPassengerCount > 0)
+                vehicle->m_nPassengerCount--;
+            CPopulation::RemovePed(passenger);
+        }
+    }
+    CTraffic::ForgetKeptVehicle(vehicle);
+    CWorld::RemoveEntity(vehicle);
+    delete vehicle;
 }
