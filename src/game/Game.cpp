@@ -746,6 +746,7 @@ void CGame::ConnectLinks()
     vehicles.destroyAudioEntity = CGameAudio::DestroyEntity;
     vehicles.queueAudioEvent = CGameAudio::QueueEvent;
     vehicles.removeEntityBlips = CRadar::RemoveEntityBlips;
+    vehicles.isMouseSteeringOn = [] { return CFrontendMenu::IsMouseLookOn() && CFrontendMenu::GetMouseSteering() == 0; };
     CVehicle::SetLinks(vehicles);
 
     // A crime the wanted record counts goes to the police radio.

@@ -452,9 +452,11 @@ void CCar::BumpCarsOverPed(CPed*)
 void CCar::Init()
 {
     gTracedModels.reset();
+    ForgetSuspensionTraces();
     sMarkerLightDefault = false;
     sBigSplashTime = 0;
     sSplashDropsTime = 0;
+    sMouseSteering = 0;
 }
 
 void CCar::Shutdown()

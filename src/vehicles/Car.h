@@ -179,13 +179,8 @@ public:
     CColModel* GetActiveColModel();
 
     // ---- the car's step's calls into its other work (each in its own file) -----------------------
-    // Suspension, wheels and driving forces (CarSuspension.cpp).
-    void ProcessSuspension(bool chaseAssist, bool farAssist);
-    void ProcessSuspensionSounds();
-    // Pad control, horn, siren and the law (CarControl.cpp).
-    void ProcessHornAndSiren();
-    void HonkAtBlockage();
-    void ReportAlarmToLaw();
+    // The suspension, wheels and driving forces (CarSuspension.cpp) and the pad control, horn,
+    // siren and the law (CarControl.cpp) are declared with the car's other work below.
     // Collision damage (CarDamage.cpp): impulse 0 takes the last collision's impulse and piece.
     void ApplyCollisionDamage(float impulse, int32_t piece);
     // Engine smoke, burning and the blow-up by fire (CarDestruction.cpp).
@@ -247,6 +242,38 @@ public:
     // so no car is bumped.
     static void BumpCarsOverPed(CPed* ped);
 
+    // ---- suspension, wheels and driving forces (CarSuspension.cpp) -------------------------------
+    // One frame of the springs, dampers, drive, brakes and tyre grip of a car with full physics,
+    // from the suspension ratios the collision pass left; the chase and far assists of the car's
+    // step give more grip and drive.
+    void ProcessSuspension(bool chaseAssist, bool farAssist);
+    // The thumps of springs pressed in and the pad's shake over rough ground; the ratios are kept
+    // as the previous ones and set back to 1.0 (no contact) for the next collision pass.
+    void ProcessSuspensionSounds();
+    // The wheels turned, steered and raised, the doors swung and the colours put on; the body
+    // drawn, or with the wheels-only cheat the wheels alone.
+    void Draw() override;
+    // The particles a wheel throws up from the contact's surface when enabled; true where the
+    // surface also takes the ordinary skid effects.
+    bool AddWheelSurfaceEffects(const CCollisionPoint& contact, bool enabled);
+    // An intact tyre of the wheel piece (13..16) bursts; the car jerks aside. Other pieces do
+    // nothing.
+    void BurstTyre(int32_t piece) override;
+    // A broken door (status 2) swings with the car's motion and its frame follows.
+    void ProcessSwingingDoor(int32_t component, int32_t door);
+
+    // ---- pad control, horn and siren (CarControl.cpp) --------------------------------------------
+    // The pad's steering, pedals and handbrake become the car's controls.
+    void ApplyDriverInputs(int32_t padIndex) override;
+    // The horn and the siren of the player's car from pad 0's horn button (status 0).
+    void ProcessHornAndSiren();
+    // A horn blast of 45 frames or the driver's shout, unless the horn sounds already.
+    void ReactWithHornOrShout() override;
+    // The AI found its way blocked away from traffic lights: horn or shout.
+    void HonkAtBlockage();
+    // A law car near the player's car whose alarm sounds makes the player wanted.
+    void ReportAlarmToLaw();
+
 private:
     // m_apComponentFrames from the render object's frames, every entry cleared first.
     void SetupFrames();
@@ -256,9 +283,14 @@ private:
     // Ratios 1.0, contact timers, rotations and states 0.
     void ResetWheels();
 
+    // The once-per-record traces of the suspension forgotten (Init, Shutdown).
+    static void ForgetSuspensionTraces();
+
     static bool sMarkerLightDefault;
     // The splash of a car falling into water, one pair for every car: game ms at which the big
     // splash and the drops are due, 0 none.
     static uint32_t sBigSplashTime;
     static uint32_t sSplashDropsTime;
+    // 2 after the mouse steered the player's car, 0 after the stick did; one for every car.
+    static uint8_t sMouseSteering;
 };

@@ -64,8 +64,8 @@ enum : int32_t
     CARLOCK_NO_ENTRY = 5,              // refuses every ped (a law car until its driver gets out)
 };
 
-// What the vehicles ask of the audio and the radar, which stand above them. The game sets them at
-// start-up; an unset link answers as no audio and no blips.
+// What the vehicles ask of the audio, the radar and the menu, which stand above them. The game sets
+// them at start-up; an unset link answers as no audio, no blips and no mouse steering.
 struct CVehicleLinks
 {
     // An audio entity of the type for the owner: a handle, negative when none was made.
@@ -76,6 +76,9 @@ struct CVehicleLinks
     void (*queueAudioEvent)(int32_t handle, int32_t event, float parameter) = nullptr;
     // Every radar blip of the kind (1 a vehicle's) that names the pool handle goes.
     void (*removeEntityBlips)(int32_t kind, int32_t handle) = nullptr;
+    // The player steers cars with the mouse: the mouse look and the menu's mouse steering are
+    // both on. Unset: the stick steers.
+    bool (*isMouseSteeringOn)() = nullptr;
 
     int32_t CreateAudioEntity(int32_t type, void* owner) const
     {
@@ -101,6 +104,7 @@ struct CVehicleLinks
         if (removeEntityBlips)
             removeEntityBlips(kind, handle);
     }
+    bool IsMouseSteeringOn() const { return isMouseSteeringOn && isMouseSteeringOn(); }
 
     static constexpr int32_t kNoAudioEntity = -5;
 };
