@@ -114,8 +114,7 @@ struct CarAxle
 void CCar::ProcessSuspension(bool chaseAssist, bool farAssist)
 {
     const CHandlingEntry& handling = *m_pHandling;
-    const CModelInfo* info = GetModelInfo();
-    const CColModel* col = info ? info->colModel : nullptr;
+    const CColModel* col = GetActiveColModel();
     const bool hasLines = col && col->numLines >= kWheels && col->lines;
     const bool cheat = CheatToggleFlags.boostedCars != 0;
 

@@ -204,7 +204,7 @@ TEST_F(CarLogicTest, TheStatusDecidesWhoDrivesAndWhetherTheCarTakesPart)
     };
     // Set before each step: brake 0.7, handbrake on, gas 0.6, steer 0.3, horn 5.
     const Case cases[] = {
-        {STATUS_PLAYER, 0.7f, true, 0.6f, 0.3f, 4, true},  // no driver: nobody steers
+        {STATUS_PLAYER, 0.7f, true, 0.6f, 0.3f, 0, true},  // no driver: nobody steers; pad 0's horn is not held
         {STATUS_PLAYBACK, 0.7f, true, 0.6f, 0.3f, 4, true},
         {STATUS_SIMPLE, 0.7f, true, 0.6f, 0.3f, 4, false},
         {STATUS_PHYSICS, 0.7f, true, 0.6f, 0.3f, 4, true},
