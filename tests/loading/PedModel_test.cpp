@@ -51,7 +51,9 @@ TEST_F(PedModel, TheBonesGetTheirIdsByName)
     EXPECT_STREQ(NameOf(model->FindFrameById(2)), "Shead");
     EXPECT_STREQ(NameOf(model->FindFrameById(4)), "Supperarmr");
     EXPECT_STREQ(NameOf(model->FindFrameById(11)), "Slowerlegr");
-    EXPECT_EQ(model->FindFrameById(5), nullptr);  // the fixture has no hands
+    EXPECT_STREQ(NameOf(model->FindFrameById(5)), "SLhand");
+    EXPECT_STREQ(NameOf(model->FindFrameById(6)), "SRhand");
+    EXPECT_EQ(model->FindFrameById(12), nullptr);
 
     kit::Frame* frames[4] = {};
     model->CollectComponentFrames(frames, 4);

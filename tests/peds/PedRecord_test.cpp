@@ -96,14 +96,10 @@ protected:
         ModelFileTest::TearDown();
     }
 
-    // A ped model of the fixture clump with a right hand, its personality and clip group.
+    // A ped model of the fixture clump, its personality and clip group.
     CPedModelInfo* LoadPedModel(int32_t id, int32_t statistics)
     {
-        test::FixtureClump clump = test::MakePedFixtureClump();
-        test::FixtureFrame hand;
-        hand.name = "SRhand";
-        hand.parent = test::kPedFrameUpperArmR;
-        clump.frames.push_back(hand);
+        const test::FixtureClump clump = test::MakePedFixtureClump();
         CPedModelInfo* model = CModelInfoStore::AddPedModel(id);
         model->SetName("walker");
         model->statistics = statistics;
@@ -258,14 +254,15 @@ TEST_F(PedRecordTest, TheModelGivesTheBodyPartsThePersonalityAndTheClipGroup)
     EXPECT_EQ(ped->m_pStats, CPedStats::GetPedStats(5));
     EXPECT_EQ(ped->m_fTurnRate, 7.5f);
     EXPECT_EQ(ped->m_nClipGroup, 0);
-    const int32_t present[] = {PED_BODY_MID,        PED_BODY_HEAD,        PED_BODY_UPPER_ARM_L, PED_BODY_UPPER_ARM_R,
-                               PED_BODY_RIGHT_HAND, PED_BODY_UPPER_LEG_R, PED_BODY_LOWER_LEG_R};
+    const int32_t present[] = {PED_BODY_MID,         PED_BODY_HEAD,       PED_BODY_UPPER_ARM_L,
+                               PED_BODY_UPPER_ARM_R, PED_BODY_LEFT_HAND,  PED_BODY_RIGHT_HAND,
+                               PED_BODY_UPPER_LEG_R, PED_BODY_LOWER_LEG_R, PED_BODY_FOOT_L,
+                               PED_BODY_FOOT_R};
     for (int32_t part : present) {
         ASSERT_NE(ped->m_apBodyParts[part], nullptr) << part;
         EXPECT_EQ(CRenderPlugins::GetFrameModelInfo(ped->m_apBodyParts[part]->frame), CRenderPlugins::Word(part));
     }
     EXPECT_EQ(ped->m_apBodyParts[PED_BODY_UPPER_LEG_L], nullptr);
-    EXPECT_EQ(ped->m_apBodyParts[PED_BODY_LEFT_HAND], nullptr);  // the fixture has none
     const auto* data = GetClumpClipData(static_cast<kit::Clump*>(ped->renderObject));
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->rootDisplacement, &ped->m_vecClipRootMove);

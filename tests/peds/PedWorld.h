@@ -1,5 +1,5 @@
 // What the ped tests stand on: the physics world with a floor, the written ped clip file and its
-// clip groups, a ped model of the ped fixture clump (with a right hand and feet) that collides as
+// clip groups, a ped model of the ped fixture clump (with hands and feet) that collides as
 // every ped model does, the personalities and the ped set-up, the links the peds call up through
 // (their audio events recorded, the camera's mode and look direction set by the test), and the
 // peds, vehicles and buildings a test makes, taken down again after it.
@@ -118,15 +118,11 @@ protected:
         return links;
     }
 
-    // The ped model: the fixture clump with a right hand, personality 3, clip group 0, and the
+    // The ped model: the fixture clump, personality 3, clip group 0, and the
     // standing ped's collision model of every ped model.
     static void LoadPedModel()
     {
-        FixtureClump clump = MakePedFixtureClump();
-        FixtureFrame hand;
-        hand.name = "SRhand";
-        hand.parent = kPedFrameUpperArmR;
-        clump.frames.push_back(hand);
+        const FixtureClump clump = MakePedFixtureClump();
         CPedModelInfo* model = CModelInfoStore::AddPedModel(kPedModel);
         model->SetName("walker");
         model->clipGroup = 0;

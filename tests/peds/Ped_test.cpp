@@ -215,12 +215,7 @@ TEST_F(PedTest, AnOfficerLeavingThePursuitKeepsTheListPacked)
 TEST_F(PedHandTest, ASwungBatOnThePlayersRightHandLeavesAStreak)
 {
     constexpr int32_t kPedModel = 805;
-    test::FixtureClump pedClump = test::MakePedFixtureClump();
-    test::FixtureFrame hand;
-    hand.name = "SRhand";
-    hand.parent = test::kPedFrameUpperArmR;
-    hand.position[2] = -0.3f;
-    pedClump.frames.push_back(hand);
+    const test::FixtureClump pedClump = test::MakePedFixtureClump();
     CPedModelInfo* pedModel = CModelInfoStore::AddPedModel(kPedModel);
     pedModel->SetName("batter");
     {

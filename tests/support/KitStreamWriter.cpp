@@ -503,6 +503,8 @@ FixtureClump MakePedFixtureClump()
         {"Slowerlegr", kPedFrameUpperLegR, 0.0f, -0.05f, -0.4f},
         {"Sfootl", kPedFrameLowerLegL, 0.0f, 0.1f, -0.4f},
         {"Sfootr", kPedFrameLowerLegR, 0.0f, 0.1f, -0.4f},
+        {"SLhand", kPedFrameUpperArmL, 0.0f, 0.0f, -0.3f},
+        {"SRhand", kPedFrameUpperArmR, 0.0f, 0.0f, -0.3f},
     };
     FixtureClump clump;
     clump.frameNameChunkId = kFrameNameChunkId;

@@ -136,8 +136,9 @@ FixtureClump MakeFixtureClump(int frameCount, int atomicCount);
 FixtureClump MakeSkinnedFixtureClump();
 // A small ped, its frames named through the frame-name plug-in: the root "ped"; "Smid" below it;
 // "Storso" and the legs below "Smid"; "Shead" and the upper arms below "Storso"; the lower legs
-// below the upper ones and the feet ("Sfootl", "Sfootr") below those (frame indices as
-// kPedFrame*). One atomic hangs on the head and one on the torso, each with a geometry of its own.
+// below the upper ones and the feet ("Sfootl", "Sfootr") below those; the hands ("SLhand",
+// "SRhand") 0.3 below the upper arms (frame indices as kPedFrame*). One atomic hangs on the head
+// and one on the torso, each with a geometry of its own.
 enum
 {
     kPedFrameRoot,
@@ -152,6 +153,8 @@ enum
     kPedFrameLowerLegR,
     kPedFrameFootL,
     kPedFrameFootR,
+    kPedFrameHandL,
+    kPedFrameHandR,
     kPedFrameCount,
 };
 FixtureClump MakePedFixtureClump();
