@@ -195,6 +195,9 @@ struct CCameraState
     float switchFirstFraction = 0.0f;  // lengths of the two switch phases, fractions of the switch
     float switchSecondFraction = 0.0f;
     float weaponViewFraction = 0.0f;
+    // The sway the player's first-person aim asks of the aiming views, 0.1 steady .. 1.0, as its
+    // stamina allows; no view of the camera's design sways by it, so it is only kept.
+    float aimSway = 0.0f;
     float scriptFirstFraction = 0.0f;
     float scriptSecondFraction = 0.0f;
     uint32_t scriptSwitchDuration = 0;

@@ -738,6 +738,7 @@ void CGame::ConnectLinks()
     peds.queueFrontEndEvent = [](int32_t event) { CGameAudio::QueueFrontEndEvent(event, 0); };
     peds.setCameraAimModeRequest = [](int16_t mode) { TheCamera.SetAimModeRequest(mode, -1, 1); };
     peds.storeCameraAimPoint = [](const CVector& point) { TheCamera.StoreAimPoint(point); };
+    peds.setCameraAimSway = [](float sway) { TheCamera.aimSway = sway; };
     CPed::SetLinks(peds);
     // The vehicles the same with theirs.
     CVehicleLinks vehicles;

@@ -26,7 +26,7 @@ const ClipCallback ClipCallbackTable[kClipCallbackCount] = {
     nullptr,                // 20 a fight move
     nullptr,                // 21 picking up a phone
     nullptr,                // 22 putting a phone down
-    nullptr,                // 23 the roll through a door
+    &CPed::RollDoorCB,      // 23
     &CPed::JumpLandEndCB,   // 24
     &CPed::JumpLandedCB,    // 25
     &CPed::OnWeaponClipEvent,  // 26

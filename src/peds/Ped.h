@@ -780,12 +780,15 @@ public:
     // ---- evasion, chatting and watching (PedEvasion.cpp) --------------------------------------
     // Steps aside from the entity (mode 0 seen, 1 warned, 2 cower): state 31.
     void SetEvasiveStep(CEntity* entity, int32_t mode);
-    // Out of the way of a fast vehicle: mode 0 warns the player (its dive window), any other mode
-    // makes the player dive across the entity's path (state 39). The other peds' evasion comes
-    // with their reactions: for them it does nothing yet.
+    // Out of the way of a fast vehicle or a shot, in control with flag C1: mode 0 warns the player
+    // (its dive window) and makes another ped put its hands up (state 31) or dive towards the
+    // entity (state 39), one seen behind only 1 time in 8; any other mode (and a car's horn for
+    // any ped but the player) dives across the entity's path. A policeman dodging the player's car
+    // charges the player.
     static constexpr int32_t kEvadeDive = 1;
     void EvadeEntity(CEntity* entity, int32_t mode);
-    // Clip end handler of the dive: the ped lies down to get up a quarter turn on.
+    // Clip end handler of the evasion clips: after the dive the ped lies down to get up a quarter
+    // turn on; after the others it takes up what it did.
     static void EvadeClipCB(CClipInstance* clip, void* data);
     void StepLook();
     void StepChat();
@@ -841,6 +844,8 @@ public:
     void StartBeingJacked();
     // Walks to a driverless boat and boards it (state 25).
     void SeekBoat();
+    // The end of the seated driver's roll clip: the driver door shut, no longer being left.
+    static void RollDoorCB(CClipInstance* clip, void* data);
 
     // ---- seat and leave-vehicle steps (PedSeatSteps.cpp) ---------------------------------------
     // The leave-vehicle step: the end of a get-out clip (`data` is the ped), also run directly.

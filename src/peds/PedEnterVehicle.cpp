@@ -7,7 +7,9 @@
 #include "anim/ClipInstance.h"
 #include "anim/ClumpClips.h"
 #include "gameplay/Cranes.h"
+#include "vehicles/Car.h"
 #include "vehicles/Vehicle.h"
+#include "vehicles/VehicleKind.h"
 
 void CPed::AbortVehicleEntry()
 {
@@ -83,3 +85,19 @@ void CPed::StartBeingJacked()
 
 void CPed::SeekBoat()
 {}
+
+void CPed::RollDoorCB(CClipInstance*, void* data)
+{
+    CPed* ped = static_cast<CPed*>(data);
+    CVehicle* vehicle = ped ? ped->m_pVehicle : nullptr;
+    if (!vehicle)
+        return;
+    constexpr int16_t kDriverDoor = 15;
+    vehicle->ProcessOpenDoor(kDriverDoor, vehicle->m_bHandlingFlag80 ? CLIP_CAR_ROLLDOORLO : CLIP_CAR_ROLLDOOR, 1.0f);
+    vehicle->m_nDoorsInUseExiting &= static_cast<uint8_t>(~DoorBit(kDriverDoor));
+    if (vehicle->m_nVehicleKind == VEHICLE_KIND_CAR) {
+        CDamageState& damage = static_cast<CCar*>(vehicle)->m_damageState;
+        if (damage.GetDoorStatus(CARDOOR_FRONT_LEFT) == 2)
+            damage.SetDoorStatus(CARDOOR_FRONT_LEFT, 0);
+    }
+}

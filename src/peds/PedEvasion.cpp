@@ -1,5 +1,6 @@
-// Evasion, chatting, pay phones and watching. So far a ped told to step aside only looks at what
-// comes and takes the state; its clips and heading come with the evasion itself.
+// Evasion, chatting, pay phones and watching. Getting out of the way of what comes fast (the hands
+// up, the dive, the player's warning) is whole; a ped told to step aside so far only looks at what
+// comes and takes the state, its clips and heading come with the step aside itself.
 #include "peds/Ped.h"
 
 #include <cmath>
@@ -7,10 +8,15 @@
 #include "anim/ClipIds.h"
 #include "anim/ClipInstance.h"
 #include "anim/ClumpClips.h"
+#include "core/General.h"
 #include "core/Random.h"
 #include "core/Timer.h"
+#include "gameplay/WantedLevel.h"
+#include "peds/PedStats.h"
 #include "peds/PlayerPed.h"
+#include "peds/PlayerState.h"
 #include "vehicles/Vehicle.h"
+#include "vehicles/VehicleKind.h"
 
 void CPed::SetEvasiveStep(CEntity* entity, int32_t mode)
 {
@@ -36,38 +42,89 @@ void CPed::LookAtNearbyFemale()
 void CPed::LookAtValuableVehicle()
 {}
 
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr int16_t kEvadeComment = 125;
+constexpr int32_t kCrimeCopDodged = 8;  // a policeman had to get out of the player's way
+constexpr int32_t kCrimeCopNearlyRunDown = 9;
+
+}  // namespace
+
 void CPed::EvadeEntity(CEntity* entity, int32_t mode)
 {
-    // The other peds' evasion (the hands up, the step aside, the dive from a shot or a car) comes
-    // with their reactions; so far only the player is warned and dives.
-    if (!IsPlayer() || !IsInControl() || !TestPedFlag(PEDFLAG_C1))
+    if (!IsInControl() || !TestPedFlag(PEDFLAG_C1))
         return;
-    if (mode == 0) {
-        if (IsPlayer() && entity && entity->type == ENTITY_TYPE_VEHICLE) {
-            auto* player = static_cast<CPlayerPed*>(this);
-            player->m_nDiveWindow = 5;
-            player->Watch(player->m_pDiveVehicle, static_cast<CVehicle*>(entity));
-        }
-        return;
-    }
+    const CVehicle* vehicle =
+        entity && entity->type == ENTITY_TYPE_VEHICLE ? static_cast<const CVehicle*>(entity) : nullptr;
+    // A car sounding its horn is a warning to any ped but the player.
+    if (vehicle && vehicle->m_nVehicleKind == VEHICLE_KIND_CAR && vehicle->m_nHornFrames != 0 && !IsPlayer())
+        mode = 1;
+
     float heading = m_fHeading;
-    if (entity) {
-        const CPhysicalEntity* mover = static_cast<const CPhysicalEntity*>(entity);
-        const float along = std::atan2(-mover->moveSpeed.x, mover->moveSpeed.y);
-        heading = along + ((GetRandomNumber() & 1) ? 3.14159265f : 0.0f) - 1.57079633f;
-    }
-    m_fHeading = heading;
-    ClearLookAt();
-    ClearAim();
-    StorePreviousState();
-    m_nPedState = PED_DIVE;
-    if (kit::Clump* clump = GetClump()) {
-        if (CClipInstance* dive = BlendInClip(clump, 0, CLIP_EV_DIVE, 8.0f)) {
-            SetClipEndHandler(dive, EvadeClipCB, this);
+    bool handsUp = false;
+    if (mode == 0) {
+        if (IsPlayer()) {
+            // The player's own control chooses between the jump and the dive.
+            if (vehicle) {
+                auto* player = static_cast<CPlayerPed*>(this);
+                player->m_nDiveWindow = 5;
+                player->Watch(player->m_pDiveVehicle, const_cast<CVehicle*>(vehicle));
+            }
             return;
         }
+        if (!entity)
+            return;
+        const CVector& at = entity->matrix.GetPosition();
+        const float towards = AngleBetweenPointsRad(at.x, at.y, matrix.position.x, matrix.position.y);
+        const float difference = std::fabs(WrapAngleRadians(towards - WrapAngleRadians(m_fHeading)));
+        if (difference <= kPi / 2.0f) {
+            handsUp = (GetRandomNumber() & 1) != 0;
+        } else if ((GetRandomNumber() & 7) != 0) {
+            return;  // behind the ped: seen only now and then
+        }
+        SpeakComment(kEvadeComment);
+        heading = towards;
+    } else if (entity) {
+        // Across the entity's path, to one side or the other.
+        const CPhysicalEntity* mover = static_cast<const CPhysicalEntity*>(entity);
+        const float along = std::atan2(-mover->moveSpeed.x, mover->moveSpeed.y);
+        heading = along + ((GetRandomNumber() & 1) ? kPi : 0.0f) - kPi / 2.0f;
     }
-    EvadeClipCB(nullptr, this);  // no clip to dive with: down at once
+    if (!IsPlayer() && m_pStats && (m_pStats->behaviourBits & CPedStats::kEvades))
+        handsUp = true;
+
+    m_fHeading = WrapAngleRadians(heading);
+    ClearLookAt();
+    ClearAim();
+    kit::Clump* clump = GetClump();
+    if (handsUp) {
+        SetLookAtEntity(entity, true);
+        if (!clump || FindClipAssociation(clump, CLIP_HANDSUP))
+            return;
+        if (CClipInstance* clip = BlendInClip(clump, 0, CLIP_HANDSUP, 8.0f)) {
+            clip->flags &= ~CClipInstance::kDeleteWhenBlendedOut;
+            SetClipEndHandler(clip, EvadeClipCB, this);
+        }
+        StorePreviousState();
+        m_nPedState = PED_EVADE_STEP;
+    } else {
+        StorePreviousState();
+        m_nPedState = PED_DIVE;
+        if (clump) {
+            if (CClipInstance* dive = BlendInClip(clump, 0, CLIP_EV_DIVE, 8.0f))
+                SetClipEndHandler(dive, EvadeClipCB, this);
+        }
+    }
+
+    // A policeman jumping out of the way of the player's car.
+    if (vehicle && vehicle->m_pDriver && vehicle->m_pDriver->IsPlayer() && m_nPedType == PEDTYPE_COP) {
+        if (CPlayerPed* player = GetPlayerPed()) {
+            const uint32_t key = CWantedLevel::CrimeEntityOf(this);
+            player->m_Wanted.QueueCrimeAndReport(kCrimeCopDodged, matrix.position, key, false);
+            player->m_Wanted.QueueCrimeAndReport(kCrimeCopNearlyRunDown, matrix.position, key, false);
+        }
+    }
 }
 
 void CPed::EvadeClipCB(CClipInstance* clip, void* data)
@@ -75,14 +132,26 @@ void CPed::EvadeClipCB(CClipInstance* clip, void* data)
     CPed* ped = static_cast<CPed*>(data);
     if (!ped)
         return;
-    ped->ClearLookAt();
-    if (ped->m_nPedState == PED_DIVE) {
+    if (clip && clip->animId == CLIP_EV_DIVE) {
+        // Down on the ground: up again a quarter turn on, at the next fall step.
         ped->SetPedFlag(PEDFLAG_C4);
-        ped->m_nGetUpTime = CTimer::timeInMilliseconds + 1;
-        ped->m_nPedState = PED_FALL;
-        if (clip) {
-            clip->flags &= ~CClipInstance::kBlendOutWhenFinished;
-            clip->flags |= CClipInstance::kDeleteWhenBlendedOut;
+        ped->ClearLookAt();
+        if (ped->m_nPedState == PED_DIVE) {
+            ped->m_nGetUpTime = CTimer::timeInMilliseconds + 1;
+            ped->m_nPedState = PED_FALL;
         }
+        clip->flags &= ~CClipInstance::kBlendOutWhenFinished;
+        clip->flags |= CClipInstance::kDeleteWhenBlendedOut;
+        return;
     }
+    if (clip && !(clip->flags & CClipInstance::kBlendOutWhenFinished)) {
+        if (ped->m_nPedState == PED_BEING_ARRESTED)
+            return;
+        clip->flags |= CClipInstance::kDeleteWhenBlendedOut;
+        if (clip->blendDelta >= 0.0f)
+            clip->blendDelta = -4.0f;
+    }
+    ped->ClearLookAt();
+    if (ped->m_nPedState == PED_DIVE || ped->m_nPedState == PED_EVADE_STEP)
+        ped->ReturnToStoredState();
 }

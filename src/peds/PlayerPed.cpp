@@ -63,6 +63,7 @@ constexpr int16_t kM16FirstPersonMode = 34;
 constexpr int16_t kNoNextWeaponModes[] = {7, 8, 34, 38, 39, 41};
 constexpr int32_t kLookAhead = 0;
 
+constexpr uint8_t kDoorSwinging = 2;  // the damage record's status of a door left open
 constexpr int32_t kSniperFireEvent = 53;
 constexpr int32_t kRocketFireEvent = 54;
 
@@ -295,9 +296,12 @@ void CPlayerPed::StepLogic()
         return;
     }
 
-    // 6. Seated: the vehicle drives itself through the pad.
-    if (m_nPedState == PED_DRIVING && m_nObjective != OBJ_LEAVE_VEHICLE)
+    // 6. Seated: the vehicle drives itself through the pad; a car's driver door left swinging is
+    // pulled shut once the car stands without input.
+    if (m_nPedState == PED_DRIVING && m_nObjective != OBJ_LEAVE_VEHICLE) {
+        RollDriverDoorShut();
         return;
+    }
 
     // 7.
     if (m_nObjective == OBJ_NONE)
@@ -564,6 +568,28 @@ void CPlayerPed::ControlInFistFight()
         ControlJump();
 }
 
+void CPlayerPed::RollDriverDoorShut()
+{
+    CVehicle* vehicle = m_pVehicle;
+    kit::Clump* clump = GetClump();
+    if (!vehicle || vehicle->m_nVehicleKind != VEHICLE_KIND_CAR || !clump)
+        return;
+    auto* car = static_cast<CCar*>(vehicle);
+    CClipInstance* roll = FindClipAssociation(clump, CLIP_CAR_ROLLDOOR);
+    if (!roll)
+        roll = FindClipAssociation(clump, CLIP_CAR_ROLLDOORLO);
+    const CPad* pad = CPad::ForIndex(0);
+    const bool input = pad->GetAccelerate() != 0 || pad->GetSteeringLeftRight() != 0 || pad->GetBrake() != 0;
+    if (!roll && !input && !car->m_bGarageFlag && car->m_damageState.GetDoorStatus(CARDOOR_FRONT_LEFT) == kDoorSwinging) {
+        car->m_bGarageFlag = true;
+        roll = StartClip(clump, 0, car->m_bHandlingFlag80 ? CLIP_CAR_ROLLDOORLO : CLIP_CAR_ROLLDOOR);
+        if (roll)
+            SetClipEndHandler(roll, RollDoorCB, this);
+    }
+    if (roll)
+        car->ProcessOpenDoor(CAR_DOOR_LF, roll->animId, roll->currentTime);
+}
+
 float CPlayerPed::GetAimSway() const
 {
     // Past 150 stamina the line would go below 0.1: it stays within the camera's range.
@@ -632,6 +658,8 @@ void CPlayerPed::ControlWeapon()
     const bool sprinting = m_nGait == GAIT_SPRINT;
     const bool settled = m_nWantedWeaponSlot == m_nCurrentWeaponSlot;
     if (!pad->GetShoot() || sprinting) {
+        // The torso is handed back to the head's look.
+        m_aimJoints.jointFlags &= ~CPedAimJoints::kTorsoReserved;
         if (m_nPedState == PED_ATTACK) {
             m_bFireReleased = 1;
             ClearPedFlag(PEDFLAG_A2);

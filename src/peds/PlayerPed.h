@@ -146,6 +146,9 @@ public:
     void CancelLandingClip();
     // The aim sway of the first-person views: 0.1 at full stamina up to 1.0 at -150.
     float GetAimSway() const;
+    // Seated in a car whose driver door swings open, with no accelerate, steering or brake: once
+    // (the car's garage flag) the roll clip pulls the door shut, the door following the clip.
+    void RollDriverDoorShut();
 
     static constexpr float kNoScore = -10000.0f;
 

@@ -218,6 +218,22 @@ public:
     bool BuildWheelCollision(CColModel& collision) override;
     float GetRideHeight() override { return m_fRideHeight; }
 
+    // ---- doors (CarDoors.cpp) -------------------------------------------------------------------
+    // The door's swing record to the ratio (a swinging door closed to 0 is closed again) and its
+    // frame turned to the door's angle.
+    void OpenDoor(int32_t component, int32_t door, float ratio) override;
+    // The door of the component follows a ped's enter or exit clip at the clip's time (a missing
+    // door none); opening clips never close it, closing clips never open it.
+    void ProcessOpenDoor(int32_t component, int32_t clip, float time) override;
+    // Closed or missing, or not in use by a ped getting in.
+    bool IsDoorReady(int32_t door) override;
+    bool IsDoorFullyOpen(int32_t door) override;
+    bool IsDoorClosed(int32_t door) override;
+    bool IsDoorMissing(int32_t door) override;
+    // The line from the seat out past the door's point is free of buildings and objects, nothing
+    // stands there, there is head room and ground under it.
+    bool IsDoorExitClear(int32_t component, const CVector* offset) override;
+
     // The damage record cleared (a respray); the burst tyres keep their grip.
     void Fix();
 

@@ -472,7 +472,7 @@ bool CVehicle::MovePassengerToFreeSeat()
     };
     static constexpr Move kMoves[] = {{1, 2, 0}, {2, 1, 0}, {0, 1, 2}};
     for (const Move& move : kMoves) {
-        if (!taken(move.from) || !usable(move.from) || !IsDoorExitClear(kSeatDoors[move.from], 0))
+        if (!taken(move.from) || !usable(move.from) || !IsDoorExitClear(kSeatDoors[move.from], nullptr))
             continue;
         for (const int32_t to : {move.first, move.second}) {
             if (!open(to))

@@ -256,8 +256,10 @@ public:
     // The car builds its collision model with the wheel spheres where the wheels are now.
     virtual bool BuildWheelCollision(CColModel&) { return false; }
     virtual void BurstTyre(int32_t) {}
-    // Whether a ped in the seat of the door can get out there (the car tests the way out).
-    virtual bool IsDoorExitClear(int32_t, int32_t) { return false; }
+    // Whether a ped in the seat of the door (a door component) can get out there, standing at the
+    // offset (in the vehicle's axes, for the left doors) from the door's point when one is given;
+    // the car tests the way out.
+    virtual bool IsDoorExitClear(int32_t, const CVector*) { return false; }
     // Minus the lowest z of the model's collision box.
     virtual float GetRideHeight();
     virtual void ReactWithHornOrShout() {}

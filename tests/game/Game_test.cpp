@@ -24,6 +24,7 @@
 #include "gameplay/Stats.h"
 #include "gameplay/Weapon.h"
 #include "loading/TexDictionaryStore.h"
+#include "peds/Ped.h"
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
 #include "peds/PolicePed.h"
@@ -268,6 +269,9 @@ TEST_F(GameStartTest, TheLinksTieTheWeaponsToTheActiveViewAndTheRatingToTheTextT
     weapons.kickCameraAim(0.25f, -0.125f);
     EXPECT_EQ(view.alpha, 0.75f);
     EXPECT_EQ(view.beta, -0.125f);
+    // The player's first-person aim hands its sway to the camera.
+    CPed::GetLinks().SetCameraAimSway(0.55f);
+    EXPECT_EQ(TheCamera.aimSway, 0.55f);
 
     CGame::ShutdownCore();
     EXPECT_EQ(std::u16string(CStats::GetCriminalRatingText()), u"");

@@ -150,9 +150,14 @@ protected:
         CWorld::AddEntity(ped);
         return ped;
     }
+    // It does not step aside (flag C1 clear): a shot of the player's warns the peds near its line
+    // 1 time in 32 on every fourth frame, and a warned ped dives before the bullet a test looks at
+    // reaches it.
     CPed* Walker(const CVector& at, int32_t pedType = PEDTYPE_CIVMALE, float heading = 0.0f)
     {
-        return InWorld(MakePed(new CPed(pedType), at, heading));
+        CPed* ped = InWorld(MakePed(new CPed(pedType), at, heading));
+        ped->ClearPedFlag(PEDFLAG_C1);
+        return ped;
     }
     CPlayerPed* ThePlayer(const CVector& at, float heading = 0.0f) { return InWorld(Player(at, heading)); }
     // The victims near the attacker, as its nearby-ped list (nulls kept).

@@ -499,4 +499,60 @@ TEST_F(PlayerPedTest, JumpingWithinFiveFramesOfACarsWarningDivesAwayInstead)
     EXPECT_EQ(late->m_pDiveVehicle, nullptr);
 }
 
+TEST_F(PlayerPedTest, LettingGoOfFireHandsTheTorsoBackToTheHeadsLook)
+{
+    CPlayerPed* player = Standing();
+    const uint32_t reserved = CPedAimJoints::kTorsoReserved;
+    // Fire held: the torso stays the aim's.
+    player->m_aimJoints.jointFlags |= reserved;
+    Press(&CPadState::FaceButton4);
+    player->ControlWeapon();
+    EXPECT_NE(player->m_aimJoints.jointFlags & reserved, 0u);
+    // Sprinting, or fire let go: it is handed back.
+    player->m_nGait = GAIT_SPRINT;
+    player->ControlWeapon();
+    EXPECT_EQ(player->m_aimJoints.jointFlags & reserved, 0u);
+    player->m_nGait = GAIT_STILL;
+    player->m_aimJoints.jointFlags |= reserved;
+    Pad()->NewState.FaceButton4 = 0;
+    player->ControlWeapon();
+    EXPECT_EQ(player->m_aimJoints.jointFlags & reserved, 0u);
+}
+
+TEST_F(PlayerPedTest, ASeatedDriverPullsASwingingDriverDoorShutOnceWhileTheCarStands)
+{
+    CCar* car = Car(CVector(0.0f, 0.0f, 1.0f), CVector(), kCarModel);
+    CPlayerPed* player = Standing();
+    car->SetDriver(player);
+    player->Watch(player->m_pVehicle, static_cast<CVehicle*>(car));
+    player->m_bInVehicle = 1;
+    player->m_nPedState = PED_DRIVING;
+
+    // The door shut: nothing to roll.
+    player->RollDriverDoorShut();
+    EXPECT_EQ(Clip(player, CLIP_CAR_ROLLDOOR), nullptr);
+    // Swinging, but the pad steers: not yet.
+    car->m_damageState.SetDoorStatus(CARDOOR_FRONT_LEFT, 2);
+    Pad()->NewState.LeftStickX = 100;
+    player->RollDriverDoorShut();
+    EXPECT_EQ(Clip(player, CLIP_CAR_ROLLDOOR), nullptr);
+    Pad()->NewState.LeftStickX = 0;
+    player->RollDriverDoorShut();
+    CClipInstance* roll = Clip(player, CLIP_CAR_ROLLDOOR);
+    ASSERT_NE(roll, nullptr);
+    EXPECT_TRUE(car->m_bGarageFlag);
+
+    // Its end shuts the door; the driver door is no longer being left.
+    car->m_nDoorsInUseExiting = 1 | 4;
+    CPed::RollDoorCB(roll, player);
+    EXPECT_EQ(car->m_damageState.GetDoorStatus(CARDOOR_FRONT_LEFT), 0);
+    EXPECT_EQ(car->m_nDoorsInUseExiting, 4);
+    // Once a car: swinging again, no second roll.
+    car->m_damageState.SetDoorStatus(CARDOOR_FRONT_LEFT, 2);
+    DeleteAllClips(ClumpOf(player));
+    player->RollDriverDoorShut();
+    EXPECT_EQ(Clip(player, CLIP_CAR_ROLLDOOR), nullptr);
+    car->m_pDriver = nullptr;
+}
+
 }  // namespace

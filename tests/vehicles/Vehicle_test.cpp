@@ -82,7 +82,7 @@ public:
         gSeen.blownBy = culprit;
         status = STATUS_WRECKED;
     }
-    bool IsDoorExitClear(int32_t door, int32_t) override { return gSeen.blockedExits.count(door) == 0; }
+    bool IsDoorExitClear(int32_t door, const CVector*) override { return gSeen.blockedExits.count(door) == 0; }
 };
 static_assert(sizeof(TestCar) == sizeof(CCar));
 
