@@ -25,12 +25,16 @@
 #include "peds/PlayerState.h"
 #include "peds/PolicePed.h"
 #include "vehicles/AutoDriver.h"
+#include "vehicles/Car.h"
 #include "vehicles/HandlingTable.h"
+#include "vehicles/PathGraph.h"
+#include "vehicles/Traffic.h"
 #include "vehicles/Vehicle.h"
 #include "vehicles/VehicleAI.h"
 #include "world/CollisionPrimitives.h"
 #include "world/CullZoneSet.h"
 #include "world/World.h"
+#include "world/ZoneSet.h"
 
 namespace {
 
@@ -257,6 +261,41 @@ void StepGuard(CPed& ped)
     }
 }
 
+// A car for a ped out of the camera's view to chase in: made at the nearest road node within
+// 20.0 where nothing stands, of a loaded model the zone's traffic has; null when any of that is
+// missing, or the vehicle pool is full.
+CVehicle* MakeChaseCar(const CPed& ped)
+{
+    constexpr float kNodeReach = 20.0f;
+    constexpr float kClearRadius = 10.0f;
+    constexpr float kHeading = 3.49066f;
+    const CVector& at = ped.matrix.GetPosition();
+    const int32_t node = CPathGraph::FindNearestNode(at.x, at.y, at.z, GRAPH_CAR, kNodeReach, false, false);
+    if (node < 0)
+        return nullptr;
+    const CVector place = CPathGraph::sNodes[node].position;
+    // The road itself is a building: only what stands on it keeps the car from being made.
+    int16_t touching = 0;
+    CWorld::GatherTouchingSphere(place, kClearRadius, false, touching, 1, nullptr, false, true, true, true, false);
+    if (touching > 0)
+        return nullptr;
+    CZoneDensity densities;
+    CZoneSet::CurrentDensities(place, densities);
+    int32_t classCode = 0;
+    const int32_t model = CTraffic::ChooseModelByZone(densities, classCode);
+    if (model < 0)
+        return nullptr;
+    CCar* car = new CCar(model, VEHICLE_CREATION_TRAFFIC);
+    if (!car)
+        return nullptr;
+    car->matrix.SetRotateZ(kHeading);
+    car->matrix.position = place + CVector(0.0f, 0.0f, 4.0f);
+    car->status = STATUS_ABANDONED;
+    car->m_nDoorLock = CARLOCK_UNLOCKED;
+    CWorld::AddEntity(car);
+    return car;
+}
+
 // Objective 8's own part before the kill step; Common when the kill step is to run.
 bool StepKillAnyMeans(CPed& ped, const CObjectiveFrame& frame)
 {
@@ -312,7 +351,7 @@ bool StepKillAnyMeans(CPed& ped, const CObjectiveFrame& frame)
                                false, false);
             CVehicle* best = nullptr;
             float bestDistance = kVehicleSearchStartBest * kVehicleSearchStartBest;
-            const CVehicle* targetVehicle = target && target->m_bInVehicle ? target->m_pVehicle : nullptr;
+            const CVehicle* targetVehicle = target ? target->m_pVehicle : nullptr;
             for (int16_t i = 0; i < count; i++) {
                 CVehicle* vehicle = static_cast<CVehicle*>(candidates[i]);
                 const CVector offset = vehicle->matrix.GetPosition() - at;
@@ -322,6 +361,8 @@ bool StepKillAnyMeans(CPed& ped, const CObjectiveFrame& frame)
                 best = vehicle;
                 bestDistance = squared;
             }
+            if (!best && !ped.InView())
+                best = MakeChaseCar(ped);
             if (best)
                 ped.Watch(ped.m_pVehicle, best);
         }

@@ -3,6 +3,8 @@
 #include "core/Debug.h"
 #include "core/Random.h"
 #include "core/Timer.h"
+#include "loading/ModelStreamer.h"
+#include "world/ZoneSet.h"
 #include "peds/PlayerState.h"
 #include "vehicles/Vehicle.h"
 
@@ -122,6 +124,37 @@ int32_t CTraffic::ChooseCarModel(int32_t vehicleClass)
     while (cursor >= size)
         cursor -= size;
     return model;
+}
+
+int32_t CTraffic::ChooseModelByZone(const CZoneDensity& densities, int32_t& classCode)
+{
+    constexpr int32_t kLawClass = 17;
+    constexpr int32_t kFirstGangClass = 8;
+    constexpr int32_t kChoices = 16;  // tries before giving up on the zone
+    for (int32_t attempt = 0; attempt < kChoices; attempt++) {
+        const int32_t v = GetRandomNumber() * 1000 / 32768;
+        int32_t model = -1;
+        if (v < densities.values[6]) {
+            int32_t carClass = 0;
+            while (v >= densities.values[1 + carClass])
+                carClass++;
+            classCode = carClass;
+            model = ChooseCarModel(carClass);
+        } else if (v < densities.values[7]) {
+            classCode = kLawClass;
+        } else if (v < densities.values[16]) {
+            int32_t gang = 0;
+            while (v >= densities.values[8 + gang])
+                gang++;
+            classCode = kFirstGangClass + gang;
+        } else {
+            classCode = 6;
+            model = ChooseCarModel(6);
+        }
+        if (model >= 0 && CModelStreamer::GetLoadState(model) == STREAMSTATE_LOADED)
+            return model;
+    }
+    return -1;
 }
 
 void CTraffic::SpawnTraffic()

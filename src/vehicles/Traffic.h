@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CVehicle;
+struct CZoneDensity;
 
 class CTraffic
 {
@@ -53,6 +54,13 @@ public:
     // The model at the class's cursor, the cursor then moved on by a random step and wrapped; -1
     // for a class outside 0..6 or one without models (told to the debug output).
     static int32_t ChooseCarModel(int32_t vehicleClass);
+    // A model by the zone's density record (its values 1..16, the cumulative shares out of 1000 of
+    // the car classes 0..5, the police and the gangs 0..8, the rest class 6), its class code in
+    // `classCode`; the choice is made again while it gives no loaded model. The police's and the
+    // gangs' own model choices come with the random traffic: until then those shares give no
+    // model. -1 when a few choices in a row give none, so that a zone without loaded models cannot
+    // keep the caller choosing.
+    static int32_t ChooseModelByZone(const CZoneDensity& densities, int32_t& classCode);
     // Creates random cars around the player; per frame.
     static void SpawnTraffic();
     // Removes far or stuck random vehicles; per frame.

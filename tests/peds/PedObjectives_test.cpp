@@ -11,12 +11,18 @@
 
 #include "core/Debug.h"
 #include "core/Pad.h"
+#include "core/Pools.h"
+#include "anim/ClipIds.h"
+#include "anim/Clip.h"
+#include "vehicles/HandlingTable.h"
 #include "gameplay/WeaponInfo.h"
 #include "peds/PedRoutes.h"
 #include "peds/PedWorld.h"
 #include "peds/PolicePed.h"
 #include "support/TraceCapture.h"
+#include "vehicles/Boat.h"
 #include "vehicles/Car.h"
+#include "vehicles/Train.h"
 #include "world/World.h"
 
 namespace {
@@ -528,6 +534,222 @@ TEST_F(PedObjectivesTest, TurningTowardsTheLookTargetGoesAFifthOfTheWay)
     EXPECT_NEAR(ped->m_fWantedHeading, 1.5707963f, 1e-4f);
     ped->m_fHeading = 1.55f;
     EXPECT_TRUE(ped->TurnTowardsLookTarget());
+}
+
+TEST_F(PedObjectivesTest, AKillerByAnyMeansTakesTheNearestCarHeMayEnter)
+{
+    struct Case
+    {
+        const char* what;
+        float carY;
+        int32_t lock;
+        bool targetsCar;
+        bool taken;
+    } cases[] = {
+        {"within 25.0", 24.0f, CARLOCK_UNLOCKED, false, true},
+        {"beyond 25.0", 26.0f, CARLOCK_UNLOCKED, false, false},
+        {"locked", 5.0f, CARLOCK_LOCKED, false, false},
+        {"the target's own", 5.0f, CARLOCK_UNLOCKED, true, false},
+    };
+    for (const Case& c : cases) {
+        const float x = 200.0f * static_cast<float>(&c - cases) - 300.0f;  // each case on its own
+        CPed* killer = Walker(x, 0.0f);
+        CPed* target = Walker(x, -40.0f);
+        CCar* car = ParkedCar(x, c.carY);
+        car->m_nDoorLock = c.lock;
+        car->m_autoDriver.m_nCruiseSpeed = 20;
+        if (c.targetsCar)
+            target->Watch(target->m_pVehicle, static_cast<CVehicle*>(car));  // on its way to it
+        killer->GiveObjectiveOnEntity(OBJ_KILL_PED_ANY_MEANS, target);
+        killer->PursueObjective();
+        EXPECT_EQ(killer->m_pVehicle == car, c.taken) << c.what;
+        EXPECT_EQ(killer->m_nObjective, c.taken ? OBJ_ENTER_VEHICLE_AS_DRIVER : OBJ_KILL_PED_ANY_MEANS) << c.what;
+        if (c.taken) {
+            EXPECT_EQ(killer->m_nPendingObjective, OBJ_KILL_PED_ANY_MEANS) << c.what;
+            EXPECT_EQ(car->m_autoDriver.m_nCruiseSpeed, 0) << c.what;
+        }
+    }
+}
+
+TEST_F(PedObjectivesTest, AKillerByAnyMeansMakesNoCarWithoutARoadNear)
+{
+    CPed* killer = Walker(0.0f, 0.0f);
+    CPed* target = Walker(0.0f, 40.0f);
+    const int32_t vehicles = CPools::GetVehiclePool()->GetNoOfUsedSpaces();
+    killer->GiveObjectiveOnEntity(OBJ_KILL_PED_ANY_MEANS, target);
+    killer->PursueObjective();
+    EXPECT_EQ(CPools::GetVehiclePool()->GetNoOfUsedSpaces(), vehicles);
+    EXPECT_EQ(killer->m_pVehicle, nullptr);
+    EXPECT_EQ(killer->m_nObjective, OBJ_KILL_PED_ANY_MEANS);
+}
+
+TEST_F(PedObjectivesTest, AKillerByAnyMeansChasesByCarOrGetsOutNearTheTarget)
+{
+    CHandlingEntry handling;
+    handling.m_transmission.m_fTopSpeed = 3.0f;  // 60 x 3.0 x 0.8 is more than the byte holds
+    struct Case
+    {
+        const char* what;
+        float targetY;
+        bool chases;
+    } cases[] = {
+        {"far", 60.0f, true},
+        {"near, standing", 15.0f, false},
+    };
+    for (const Case& c : cases) {
+        const float x = c.chases ? -100.0f : 100.0f;
+        CPed* killer = Walker(x, 0.0f);
+        CPed* target = Walker(x, c.targetY);
+        CCar* car = ParkedCar(x, 0.0f);
+        CHandlingEntry* own = car->m_pHandling;
+        car->m_pHandling = &handling;
+        Seat(killer, car, -1);
+        killer->GiveObjectiveOnEntity(OBJ_KILL_PED_ANY_MEANS, target);
+        killer->PursueObjective();
+        if (c.chases) {
+            EXPECT_EQ(car->status, STATUS_PHYSICS) << c.what;
+            EXPECT_EQ(car->m_autoDriver.m_nMission, MISSION_PLAYER_SIDESWIPE_ROUTE) << c.what;
+            EXPECT_EQ(car->m_autoDriver.m_nCruiseSpeed, 127) << c.what;
+            EXPECT_EQ(car->m_autoDriver.m_nDriveStyle, DRIVESTYLE_AVOID_TRAFFIC) << c.what;
+        } else {
+            EXPECT_EQ(killer->m_nObjective, OBJ_LEAVE_VEHICLE) << c.what;
+            EXPECT_EQ(car->m_autoDriver.m_nCruiseSpeed, 0) << c.what;
+            EXPECT_EQ(car->m_autoDriver.m_nMission, MISSION_NONE) << c.what;
+        }
+        car->m_pHandling = own;
+    }
+}
+
+TEST_F(PedObjectivesTest, AKillerKeepsOutOfTheWayOfThePoliceAfterThePlayer)
+{
+    CPlayerPed* player = Player(CVector(0.0f, 10.0f, kStanding));
+    CWorld::AddEntity(player);
+    player->m_Wanted.pursuitCount = 1;
+    CPed* civilian = Walker(0.0f, 0.0f);
+    civilian->GiveObjectiveOnEntity(OBJ_KILL_PED_ANY_MEANS, player);
+    civilian->PursueObjective();
+    EXPECT_EQ(civilian->m_nObjective, OBJ_FLEE_ON_FOOT);
+    CPed* hired = Walker(2.0f, 0.0f);
+    hired->m_nCreator = PED_CREATOR_MISSION;
+    hired->GiveObjectiveOnEntity(OBJ_KILL_PED_ANY_MEANS, player);
+    hired->PursueObjective();
+    EXPECT_EQ(hired->m_nObjective, OBJ_KILL_PED_ANY_MEANS);
+    player->m_Wanted.pursuitCount = 0;
+}
+
+TEST_F(PedObjectivesTest, FleeingAndGoingToAPedTurnIntoTheirStates)
+{
+    CPed* other = Walker(0.0f, 4.0f);
+    struct Case
+    {
+        const char* what;
+        int32_t objective;
+        ePedState wantState;
+        uint32_t wantFleeEnd;
+        eGait wantGait;
+    } cases[] = {
+        {"flee a ped", OBJ_FLEE_PED, PED_FLEE_ENTITY, Now() + 6000, GAIT_RUN},
+        {"flee a ped always", OBJ_FLEE_PED_ALWAYS, PED_FLEE_ENTITY, 0, GAIT_RUN},
+        {"flee on foot", OBJ_FLEE_ON_FOOT, PED_FLEE_POS, Now() + 10000, GAIT_RUN},
+        {"go to a ped 4.0 off", OBJ_GO_TO_PED, PED_SEEK_ENTITY, 0, GAIT_RUN},
+    };
+    for (const Case& c : cases) {
+        CPed* ped = Walker(0.0f, 0.0f);
+        if (c.objective == OBJ_FLEE_ON_FOOT)
+            ped->GiveObjective(c.objective);
+        else
+            ped->GiveObjectiveOnEntity(c.objective, other);
+        ped->PursueObjective();
+        EXPECT_EQ(ped->m_nPedState, c.wantState) << c.what;
+        EXPECT_EQ(ped->m_nGait, c.wantGait) << c.what;
+        EXPECT_TRUE(c.objective == OBJ_GO_TO_PED || ped->TestPedFlag(PEDFLAG_D5)) << c.what;
+        if (c.wantState != PED_SEEK_ENTITY)
+            EXPECT_EQ(ped->m_nFleeEndTime, c.wantFleeEnd) << c.what;
+        else
+            EXPECT_FLOAT_EQ(ped->m_fSeekRadius, 2.0f) << c.what;
+    }
+
+    // Within reach of the ped it went to: there, and idle.
+    CPed* near = Walker(0.0f, 2.5f);
+    near->GiveObjectiveOnEntity(OBJ_GO_TO_PED, other);
+    near->PursueObjective();
+    EXPECT_TRUE(near->TestPedFlag(PEDFLAG_D7));
+    EXPECT_EQ(near->m_nPedState, PED_IDLE);
+    EXPECT_EQ(near->m_pLookEntity, other);
+}
+
+TEST_F(PedObjectivesTest, AFollowerInFormationKeepsItsPlaceBehindTheLeader)
+{
+    CPed* leader = Walker(0.0f, 10.0f);
+    leader->m_nGait = GAIT_WALK;
+    CPed* follower = Walker(0.0f, 0.0f);
+    follower->GiveObjectiveOnEntity(OBJ_FOLLOW_IN_FORMATION, leader);
+    EXPECT_EQ(follower->m_nFormationType, 1);
+    follower->PursueObjective();
+    EXPECT_EQ(follower->m_nPedState, PED_SEEK_POS);
+    EXPECT_EQ(follower->m_vecSeekPoint, CVector(0.0f, 8.5f, kStanding));
+    EXPECT_EQ(follower->m_nGait, GAIT_RUN);
+    follower->matrix.SetTranslate(0.0f, 7.0f, kStanding);
+    follower->PursueObjective();
+    EXPECT_EQ(follower->m_nGait, GAIT_WALK);  // close: the leader's gait
+}
+
+TEST_F(PedObjectivesTest, AVehicleIsShotAtUntilWrecked)
+{
+    CCar* car = ParkedCar(0.0f, 15.0f);
+    CPed* gunman = Walker(0.0f, 0.0f);
+    Arm(gunman);
+    gunman->GiveObjectiveOnEntity(OBJ_DESTROY_VEHICLE, car);
+    gunman->PursueObjective();
+    EXPECT_EQ(gunman->m_pAimTarget, car);
+    EXPECT_GE(gunman->m_nAttackTimer, gunman->m_nShootTimer + 2000);  // farther than 10.0: a pause
+    EXPECT_FALSE(gunman->TestPedFlag(PEDFLAG_D7));
+
+    CPed* unarmed = Walker(3.0f, 0.0f);
+    unarmed->GiveObjectiveOnEntity(OBJ_DESTROY_VEHICLE, car);
+    unarmed->PursueObjective();
+    EXPECT_EQ(unarmed->m_nPedState, PED_SEEK_ENTITY);
+    EXPECT_EQ(unarmed->m_nGait, GAIT_RUN);
+
+    car->m_fHealth = 0.0f;
+    gunman->PursueObjective();
+    EXPECT_TRUE(gunman->TestPedFlag(PEDFLAG_D7));
+    EXPECT_EQ(gunman->m_nObjective, OBJ_DESTROY_VEHICLE);  // until something else is given
+}
+
+TEST_F(PedObjectivesTest, APunchAndFleeGrabsStrikesAndRunsOff)
+{
+    CPed* mugger = Walker(0.0f, 0.0f);
+    CPed* target = Walker(0.0f, 1.0f);
+    target->m_nGait = GAIT_WALK;
+    mugger->GiveObjectiveOnEntity(OBJ_PUNCH_AND_FLEE, target);
+    mugger->PursueObjective();
+    CClipInstance* grab = Clip(mugger, CLIP_WEAPON_AK_RLOAD);
+    ASSERT_NE(grab, nullptr);
+    EXPECT_EQ(Clip(mugger, CLIP_FIGHTPPUNCH), nullptr);
+    grab->currentTime = grab->clip->length;  // the grab is through
+    mugger->PursueObjective();
+    EXPECT_NE(Clip(mugger, CLIP_FIGHTPPUNCH), nullptr);
+    EXPECT_TRUE(mugger->TestPedFlag(PEDFLAG_H6));
+    EXPECT_EQ(mugger->m_nObjective, OBJ_NONE);
+    EXPECT_EQ(mugger->m_nPedState, PED_FLEE_ENTITY);
+    EXPECT_EQ(mugger->m_pFleeEntity, target);
+    EXPECT_EQ(mugger->m_nFleeEndTime, Now() + 15000);
+    EXPECT_EQ(mugger->m_nGait, GAIT_WALK);
+    EXPECT_EQ(mugger->m_nStoredState, PED_WANDER_PATH);
+}
+
+TEST_F(PedObjectivesTest, AHailingPedWavesEveryTwoSeconds)
+{
+    CPed* hailer = Walker(0.0f, 0.0f);
+    hailer->GiveObjective(OBJ_HAIL_TAXI);
+    hailer->PursueObjective();
+    EXPECT_EQ(Clip(hailer, CLIP_IDLE_TAXI), nullptr);  // the idle's first wait comes first
+    CTimer::timeInMilliseconds += 4001;
+    hailer->PursueObjective();
+    EXPECT_NE(Clip(hailer, CLIP_IDLE_TAXI), nullptr);
+    EXPECT_EQ(hailer->m_nAmbientActionTime, Now() + 2000);
+    EXPECT_EQ(hailer->m_nObjective, OBJ_HAIL_TAXI);
 }
 
 }  // namespace
