@@ -449,13 +449,10 @@ StepEnd StepKill(CPed& ped, const CObjectiveFrame& frame)
 
     // 4. Cover behind a car.
     if (ped.TestPedFlag(PEDFLAG_E2) && !safe) {
-        if (!targetSeated && !targetMelee && !weapon.IsTypeMelee()) {
-            if (ped.SeekCoverBehindCar())
-                return done;
-        } else {
-            ped.ClearPedFlag(PEDFLAG_E2);
-            ped.ClearPedFlag(PEDFLAG_E3);
-        }
+        if (!targetSeated && !targetMelee && !weapon.IsTypeMelee() && ped.SeekCoverBehindCar())
+            return done;
+        ped.ClearPedFlag(PEDFLAG_E2);
+        ped.ClearPedFlag(PEDFLAG_E3);
     }
     if ((!ped.TestPedFlag(PEDFLAG_E2) || safe) && IsPoliceman(ped) && !targetMelee && !weapon.IsTypeMelee())
         ped.SetPedFlag(PEDFLAG_E2);
