@@ -159,6 +159,7 @@ void CCamera::Init()
     viewMatrix.AttachRwMatrix(nullptr, false);
     CCameraView::ForgetFrameDeltas();
     CCameraView::cutscenePath = CCutscenePathState();
+    CCameraView::followState = CFollowViewState();
     // No kit camera yet: the sphere test sees as far as it did before any update.
     frustumNearClip = kFirstFrustumNearClip;
     frustumFarClip = kFirstFrustumFarClip;
@@ -296,6 +297,7 @@ void CCamera::Process()
     SetKitNearClip(kNormalNearClip);
     const float headingBefore = HeadingOf(active.front);
     active.Process();
+    active.UpdateObstacleHeights();
     const float headingAfter = HeadingOf(active.front);
 
     if (switching && CTimer::timeInMilliseconds > switchStartTime + switchDuration) {

@@ -278,14 +278,13 @@ void CCamera::ChooseMode()
                 if (pad->CycleCameraModeDownJustDown())
                     carZoomLevel += 1.0f;
             }
-            if (!inCloseZone) {
-                if (carZoomLevel > 5.0f)
-                    carZoomLevel = 0.0f;
-                else if (carZoomLevel < 0.0f)
-                    carZoomLevel = 5.0f;
-            } else if (carZoomLevel != 0.0f && carZoomLevel != 4.0f) {
+            // The level wraps in a close zone too: it stays 0..5 (a saved game keeps it).
+            if (carZoomLevel > 5.0f)
+                carZoomLevel = 0.0f;
+            else if (carZoomLevel < 0.0f)
+                carZoomLevel = 5.0f;
+            if (inCloseZone && carZoomLevel != 0.0f && carZoomLevel != 4.0f)
                 wanted = CarFollow;
-            }
 
             const int32_t kind = vehicle->m_nVehicleKind;
             if (kind == VEHICLE_KIND_CAR || kind == VEHICLE_KIND_BIKE)

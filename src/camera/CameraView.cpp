@@ -45,8 +45,8 @@ bool IsFollowMode(int16_t mode)
 const CCameraView::ModeRoutine CCameraView::kModeRoutines[kModeCount] = {
     &CCameraView::HoldView,  // 1 TopDownVehicle
     &CCameraView::HoldView,  // 2 TopDownVehicleShaky
-    &CCameraView::HoldView,  // 3 CarFollowOnString
-    &CCameraView::HoldView,  // 4 PedFollow
+    &CCameraView::RunCarFollowOnString, // 3 CarFollowOnString
+    &CCameraView::PedFollowRoutine, // 4 PedFollow
     nullptr,                 // 5
     &CCameraView::DebugARoutine, // 6 DebugFree
     &CCameraView::HoldView,  // 7 SniperAim
@@ -60,7 +60,7 @@ const CCameraView::ModeRoutine CCameraView::kModeRoutines[kModeCount] = {
     &CCameraView::RunFixedView, // 15 FixedPoint
     &CCameraView::HoldView,  // 16 InVehicle
     &CCameraView::RunCutscenePath, // 17 CutscenePath
-    &CCameraView::HoldView,  // 18 CarFollow
+    &CCameraView::RunCarFollow, // 18 CarFollow
     nullptr,                 // 19
     nullptr,                 // 20
     nullptr,                 // 21

@@ -21,6 +21,32 @@ struct CCutscenePathState
     float fov = 0.0f;
 };
 
+// What the follow views keep from frame to frame once for the program, not per view (the camera's
+// Init starts it afresh).
+struct CFollowViewState
+{
+    // On foot (mode 4).
+    float desiredBeta = 0.0f;        // the angle the turn goes to
+    bool turnTargetChosen = false;   // the centre button or firing chose desiredBeta
+    bool wasObstructed = false;      // the last frame's line of sight was blocked
+    bool lowerDelayed = false;       // the lowering of the height lift waits for the next game time
+    uint32_t lowerDelayStart = 0;    // game ms at which that wait began
+    bool groundLiftActive = false;   // the obstacle heights' ground lift
+    float groundClearance = 0.9f;    // how far above the ground behind the ped the camera keeps
+    // By car (modes 3 and 18).
+    CVector pullInHit;               // where the last line-of-sight pull-in hit
+    bool pullInBlocked = false;      // the last pull-in test was blocked
+    float vehicleLift = 0.0f;        // the smoothed lift over a vehicle in between
+    float vehicleLiftRate = 0.0f;
+    float pitchGoal = 0.0f;          // mode 18: the pitch goal, gain and acceleration of the last
+    float pitchGain = 0.0f;          // check frame
+    float pitchAcceleration = 0.0f;
+    bool lowCeiling = false;         // mode 18: a ceiling or the ground limits the pitch
+    float stringGroundLift = 0.0f;   // mode 3: the smoothed lift over the ground
+    float stringGroundLiftRate = 0.0f;
+    bool stringGroundLiftActive = false;
+};
+
 // The view modes (the `mode` field). Values with no name have no routine; the camera never asks
 // for them.
 enum CameraMode : int16_t
@@ -192,6 +218,38 @@ public:
     // The free-flying views of pad 1.
     void RunDebugViewA();
     void RunDebugViewB();
+    // ---- the follow views (CameraViewFollow.cpp) ----------------------------------------------------
+    // Mode 4 behind the ped on foot: keeps its angle until the centre button, a gun fired or a
+    // blocked line of sight turns it, lifts itself over what stands near and never ends in a wall.
+    void RunPedFollow(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
+    // Mode 4 while mouse look is on: the mouse (or the look-around stick) turns and pitches it.
+    void RunPedFollowMouse(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
+    // Mode 18 behind a car or bike on a string between minDistance and maxDistance.
+    void RunCarFollow(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
+    // Mode 3: the simpler chase camera on a string of 8.5..9.95 with a fixed pitch.
+    void RunCarFollowOnString(const CVector& targetPosition, float targetHeading, float smoothedRatio,
+                              float speedRatio);
+    // Stores the position in targetHistory and answers the mean of the stored entries: the
+    // position itself on the first frame after a reset, then the mean of this frame's and the
+    // previous frame's.
+    CVector AverageTargetPosition(const CVector& position);
+    // The angle offset from beta + startAngle of the nearest direction in which a line `length`
+    // long from `from` is free of the kinds given, in steps of 5 degrees up to half a turn:
+    // upward with a start angle at or below 0, downward with one at or above 0. 0 when the first
+    // direction is free or none is.
+    float FindClearAngle(const CVector& from, float length, float startAngle, bool buildings, bool vehicles,
+                         bool peds, bool objects, bool dummies);
+    // The lifts over peds, vehicles and the ground near the ped that the on-foot views use; the
+    // camera runs it on the active view after Process.
+    void UpdateObstacleHeights();
+    // The car views' working routines.
+    void SetStringLength(const CVector& target, float length);
+    bool SwingBehindVehicle(const CVector& target, float heading);
+    void UpdateCarFollowPitch(const CVector& target, float heading, float boxHeight);
+    void UpdateStringHeight(const CVector& target);
+    bool PullInForLineOfSight(const CVector& target, float heightOffset, float heading);
+    void LiftOverVehicle(const CVector& target);
+
     // Mode 17: the cutscene's camera path (CameraViewCutscene.cpp); it takes no target values.
     void RunCutscenePath(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
 
@@ -202,6 +260,8 @@ public:
     // The cutscene path view's shared key indexes and field of view; the camera's Init starts
     // them afresh.
     static CCutscenePathState cutscenePath;
+    // The follow views' state kept once for the program; the camera's Init starts it afresh.
+    static CFollowViewState followState;
 
 private:
     // Modes whose routine is not in the game yet: the view stays where it is.
@@ -212,6 +272,13 @@ private:
     void ArrestVehicleRoutine(const CVector&, float, float, float) { RunArrestVehicleView(); }
     void DebugARoutine(const CVector&, float, float, float) { RunDebugViewA(); }
     void DebugBRoutine(const CVector&, float, float, float) { RunDebugViewB(); }
+    // Mode 4's entry: the mouse routine while mouse look is on.
+    void PedFollowRoutine(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
+    // FindClearAngle about a given angle instead of beta.
+    float FindClearAngleAbout(float base, const CVector& from, float length, float startAngle, bool buildings,
+                              bool vehicles, bool peds, bool objects, bool dummies) const;
+    // Turns the camera's target ped to face along front (its heading fields, matrix and kit matrix).
+    static void TurnTargetPedToFront(const CVector& front);
 
     // The follow views' line test of LookBehind, LookLeft and LookRight: the source moves to the
     // first building or camera obstacle between the target and it, with the near clip given.

@@ -73,14 +73,18 @@ void CCameraView::RunFixedView(const CVector& targetPosition, float, float, floa
 
     CPlayerPed* player = GetPlayerPed();
     if (CFrontendMenu::GetControlMethod() == 0 && IsTargetLocked() && player && player->IsInFreeTurnState() &&
-        IsPedEntity(TheCamera.targetEntity)) {
-        CPed* ped = static_cast<CPed*>(TheCamera.targetEntity);
-        const float heading = std::atan2(-front.x, front.y);
-        ped->m_fHeading = heading;
-        ped->m_fWantedHeading = heading;
-        ped->TurnToHeading(heading);
-        ped->matrix.UpdateRwMatrix();
-    }
+        IsPedEntity(TheCamera.targetEntity))
+        TurnTargetPedToFront(front);
+}
+
+void CCameraView::TurnTargetPedToFront(const CVector& front)
+{
+    CPed* ped = static_cast<CPed*>(TheCamera.targetEntity);
+    const float heading = std::atan2(-front.x, front.y);
+    ped->m_fHeading = heading;
+    ped->m_fWantedHeading = heading;
+    ped->TurnToHeading(heading);
+    ped->matrix.UpdateRwMatrix();
 }
 
 void CCameraView::RunFromStoredPoint(const CVector& targetPosition, float, float, float)

@@ -243,10 +243,12 @@ public:
     static void GatherScriptEntitiesInBox(const CVector& min, const CVector& max, int16_t& count, int16_t maximum,
                                           CEntity** entities, bool vehicles, bool peds, bool objects);
     // The first entity of the selected kinds whose collision model touches the sphere (a car
-    // counts when the sphere reaches into the width of its box); null when none does.
+    // counts when the sphere reaches into the width of its box); null when none does. With
+    // `touchPoint` given, the first point of contact goes there (for a car counted by its width, the
+    // point of the sphere nearest the car's position).
     static CEntity* FirstEntityTouchingSphere(float x, float y, float z, float radius, CEntity* ignore,
                                               bool buildings, bool vehicles, bool peds, bool objects, bool dummies,
-                                              bool cameraObstaclesOnly);
+                                              bool cameraObstaclesOnly, CVector* touchPoint = nullptr);
     // False for garage doors and for objects whose object data make them obstacles for the camera.
     static bool IsOrdinaryEntity(const CEntity* entity);
 

@@ -521,7 +521,7 @@ void CWorld::GatherScriptEntitiesInBox(const CVector& min, const CVector& max, i
 
 CEntity* CWorld::FirstEntityTouchingSphere(float x, float y, float z, float radius, CEntity* ignore, bool buildings,
                                            bool vehicles, bool peds, bool objects, bool dummies,
-                                           bool cameraObstaclesOnly)
+                                           bool cameraObstaclesOnly, CVector* touchPoint)
 {
     const CVector centre(x, y, z);
     if (!IsFinite(centre) || !std::isfinite(radius))
@@ -543,11 +543,21 @@ CEntity* CWorld::FirstEntityTouchingSphere(float x, float y, float z, float radi
                        if (!model || distance >= radius + entity.GetSphereRadius())
                            return false;
                        if (CCollisionTests::CollideTwoModels(probeMatrix, gProbeModel, entity.matrix, *model,
-                                                             gProbeContacts, kMaxContacts, nullptr, nullptr) > 0)
+                                                             gProbeContacts, kMaxContacts, nullptr, nullptr) > 0) {
+                           if (touchPoint)
+                               *touchPoint = gProbeContacts[0].point;
                            return true;
-                       return entity.type == ENTITY_TYPE_VEHICLE &&
-                              static_cast<const CVehicle&>(entity).m_nVehicleKind == VEHICLE_KIND_CAR &&
-                              entity.modelIndex != kUnchosenCarModel && distance < radius + model->boundingBox.max.x;
+                       }
+                       const bool byWidth = entity.type == ENTITY_TYPE_VEHICLE &&
+                                            static_cast<const CVehicle&>(entity).m_nVehicleKind == VEHICLE_KIND_CAR &&
+                                            entity.modelIndex != kUnchosenCarModel &&
+                                            distance < radius + model->boundingBox.max.x;
+                       if (byWidth && touchPoint) {
+                           CVector toward = entity.matrix.GetPosition() - centre;
+                           toward.Normalise();
+                           *touchPoint = centre + radius * toward;
+                       }
+                       return byWidth;
                    });
     return found;
 }

@@ -215,7 +215,10 @@ TEST_F(CameraChooser, AScriptsHoldCutsOrSwitchesToItsPointAndARestoreWithACutCom
     EXPECT_EQ(view.mode, PedFollow);
     EXPECT_EQ(TheCamera.switching, 0);
     EXPECT_FALSE(view.useStoredTarget);
-    EXPECT_EQ(TheCamera.placeBehindPlayer, 1);
+    // The on-foot view took the request to stand behind the ped (which faces +y) on that frame.
+    EXPECT_EQ(TheCamera.placeBehindPlayer, 0);
+    EXPECT_NEAR(view.source.x, 0.0f, 1e-3f);
+    EXPECT_LT(view.source.y, -1.85f);
     EXPECT_EQ(TheCamera.restoreWithCut, 0);
 
     // The smooth style switches.

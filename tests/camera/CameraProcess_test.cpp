@@ -236,12 +236,15 @@ TEST_F(CameraFrame, TheDebugViewDrawsTheWorldWhileTheGamePositionStaysOnTheGameV
     EXPECT_FLOAT_EQ(KitMatrix().pos.x, 50.0f);
     EXPECT_FLOAT_EQ(KitMatrix().at.x, 1.0f);
     EXPECT_FLOAT_EQ(GetFieldOfView(), 70.0f);
-    ExpectNear(TheCamera.gamePosition, CVector(1.0f, 2.0f, 3.0f));
+    // The game view follows the ped on foot meanwhile: the game position is its source.
+    const CVector& game = TheCamera.GetActiveView().source;
+    ExpectNear(TheCamera.gamePosition, game);
+    EXPECT_GT((game - CVector(50.0f, 60.0f, 0.0f)).Magnitude(), 1.0f);
 
     CPad::pads[1].OldState.FaceButton4 = 0;
     FrameAt(66);
     EXPECT_EQ(TheCamera.debugViewOn, 0);
-    ExpectNear(TheCamera.GetPosition(), CVector(1.0f, 2.0f, 3.0f));
+    ExpectNear(TheCamera.GetPosition(), TheCamera.GetActiveView().source);
 }
 
 TEST_F(CameraFrame, TheCameraFollowsThePlayersPedOrVehicleByThePedsState)

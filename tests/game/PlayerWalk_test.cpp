@@ -1,8 +1,8 @@
 // The player walks in the city: the sample city's game started as the program starts it, the
 // player's ped made on a floor of its own with a wall 6.0 ahead of it, and whole game frames run
-// with pad 0's walk stick held forward and then let go. The player walks along +y as the camera
-// looks, stays on its feet 1.04 above the floor, stops at the wall and stands idle once the stick
-// is released.
+// with pad 0's walk stick held forward and then let go. The camera, handed back to the player,
+// follows it from behind; the player walks along +y as the camera looks, stays on its feet 1.04
+// above the floor, stops at the wall and stands idle once the stick is released.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -145,14 +145,26 @@ TEST_F(PlayerWalkTest, ThePlayerWalksAheadOnTheFloorStopsAtTheWallAndStandsIdleO
     ASSERT_NE(player->GetClump(), nullptr);
     EXPECT_EQ(player->m_nClipGroup, PLAYER_CLIPS);
     player->MoveTo(kStart.x, kStart.y, kStart.z);
-    // The camera looks along +y (the follow views come later; meanwhile the view holds).
-    TheCamera.matrix.SetTranslate(0.0f, -8.0f, kStart.z + 1.0f);
+    // The city's script holds the camera over the streets; it comes back to the player with a cut,
+    // as a mission gives the player control, and follows it on foot from behind.
+    TheCamera.RestoreToPlayerWithCut();
 
-    // It settles on its feet.
+    // It settles on its feet, the camera behind it (it faces +y) and a little above.
     Frames(20);
     const float floorZ = kStart.z - 1.04f;
     EXPECT_NEAR(player->matrix.GetPosition().z - floorZ, 1.04f, 0.05f);
     EXPECT_NEAR(player->matrix.GetPosition().y, 0.0f, 0.05f);
+    const auto expectCameraBehind = [&]() {
+        const CVector at = player->matrix.GetPosition();
+        const CVector camera = TheCamera.GetPosition();
+        EXPECT_EQ(TheCamera.GetActiveView().mode, PedFollow);
+        EXPECT_LT(std::fabs(camera.x - at.x), 0.25f * (at.y - camera.y));  // within 14 degrees of -y
+        EXPECT_GT(at.y - camera.y, 2.0f);
+        EXPECT_LT(at.y - camera.y, 5.0f);
+        EXPECT_GT(camera.z, at.z);
+        EXPECT_GT(TheCamera.matrix.GetForward().y, 0.9f);
+    };
+    expectCameraBehind();
 
     // The stick forward: it sets off (the start clip), then walks along +y on its feet, in
     // control at full health.
@@ -169,6 +181,7 @@ TEST_F(PlayerWalkTest, ThePlayerWalksAheadOnTheFloorStopsAtTheWallAndStandsIdleO
     EXPECT_EQ(player->m_fHealth, 100.0f);
     EXPECT_GE(player->m_nGait, GAIT_WALK);
     EXPECT_FLOAT_EQ(player->m_fMoveMagnitude, 2.0f);
+    expectCameraBehind();
 
     // It stops short of the wall, and 300 frames on it has not passed it.
     Frames(60);
@@ -179,6 +192,9 @@ TEST_F(PlayerWalkTest, ThePlayerWalksAheadOnTheFloorStopsAtTheWallAndStandsIdleO
     EXPECT_LT(player->matrix.GetPosition().y, kWallY);
     EXPECT_NEAR(player->matrix.GetPosition().z - floorZ, 1.04f, 0.05f);
     EXPECT_TRUE(player->IsInControl());
+    // The camera has come along, and stays out of the wall ahead.
+    expectCameraBehind();
+    EXPECT_LT(TheCamera.GetPosition().y, kWallY);
 
     // Let go: it stands idle.
     gStickForward = false;
