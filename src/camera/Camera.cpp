@@ -208,6 +208,9 @@ void CCamera::Init()
         fadeToBlack = kept.toBlack;
         musicFadeOutAtOnce = 1;
     }
+    // The published fade value goes with the fade: a game started after one that ended faded out
+    // would otherwise read an opaque screen (the mouse view levels its pitch under it).
+    fadeAlphaByte = static_cast<uint8_t>(std::lround(fadeAlpha));
 }
 
 void CCamera::ResetSettings()
