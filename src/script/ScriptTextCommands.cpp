@@ -22,9 +22,6 @@
 
 namespace {
 
-// The texture dictionary slot of the script's sprites.
-constexpr const char* kScriptSlotName = "script";
-
 // The blips the short forms make: the colour by kind, shown on the radar and as a marker, size 3.
 constexpr int32_t kVehicleBlipColour = 0;
 constexpr int32_t kPedBlipColour = 1;
@@ -326,9 +323,9 @@ void LoadTextureDictionary(CScriptThread& thread)
     }
     char path[32];
     std::snprintf(path, sizeof(path), "models\\%s.txd", name.name);
-    int32_t slot = CTexDictionaryStore::FindSlot(kScriptSlotName);
+    int32_t slot = CTexDictionaryStore::FindSlot(CTheScripts::kScriptTextureSlot);
     if (slot < 0)
-        slot = CTexDictionaryStore::AddSlot(kScriptSlotName);
+        slot = CTexDictionaryStore::AddSlot(CTheScripts::kScriptTextureSlot);
     if (slot < 0) {
         thread.Refuse("LOAD_TEXTURE_DICTIONARY with every texture dictionary slot in use");
         return;
@@ -356,7 +353,7 @@ void LoadSprite(CScriptThread& thread)
             c = static_cast<char>(c - 'A' + 'a');
     }
     CTexDictionaryStore::PushCurrent();
-    CTexDictionaryStore::MakeCurrent(CTexDictionaryStore::FindSlot(kScriptSlotName));
+    CTexDictionaryStore::MakeCurrent(CTexDictionaryStore::FindSlot(CTheScripts::kScriptTextureSlot));
     CTheScripts::scriptSprites[number - 1].SetTexture(name.name);
     CTexDictionaryStore::PopCurrent();
 }
@@ -610,8 +607,7 @@ int8_t CScriptThread::ProcessTextCommand(int32_t command)
         LoadTextureDictionary(*this);
         return 0;
     case 913:  // REMOVE_TEXTURE_DICTIONARY
-        CTheScripts::ReleaseScriptSprites();
-        CTexDictionaryStore::DestroyDictionary(CTexDictionaryStore::FindSlot(kScriptSlotName));
+        CTheScripts::RemoveScriptTextures();
         return 0;
     case 918:  // FREEZE_ONSCREEN_TIMER
         CollectArguments(1);

@@ -10,6 +10,7 @@
 #include "core/Vector.h"
 #include "loading/ModelInfo.h"
 #include "loading/ModelInfoStore.h"
+#include "loading/TexDictionaryStore.h"
 #include "peds/PlayerState.h"
 #include "platform/kit/RenderState.h"
 #include "render/MotionBlur.h"
@@ -178,7 +179,7 @@ void CTheScripts::Shutdown()
     CFlippedCarWatch::Init();
     CStuckCarWatch::Init();
     ResetTables();
-    ReleaseScriptSprites();
+    RemoveScriptTextures();
     threadsRun = 0;
     commandsExecuted = 0;
     sceneFlag = 0;
@@ -421,10 +422,11 @@ void CTheScripts::ClearTextsAndRects()
     numScriptRects = 0;
 }
 
-void CTheScripts::ReleaseScriptSprites()
+void CTheScripts::RemoveScriptTextures()
 {
     for (CScreenSprite& sprite : scriptSprites)
         sprite.ReleaseTexture();
+    CTexDictionaryStore::DestroyDictionary(CTexDictionaryStore::FindSlot(kScriptTextureSlot));
 }
 
 void CTheScripts::QueueDebugLine(float x1, float y1, float z1, float x2, float y2, float z2, int32_t colour1,

@@ -89,6 +89,7 @@ public:
     static constexpr int32_t kNumScriptTexts = 2;
     static constexpr int32_t kNumScriptRects = 16;
     static constexpr int32_t kNumScriptSprites = 16;
+    static constexpr const char* kScriptTextureSlot = "script";  // the sprites' dictionary
     static constexpr int32_t kNumSpheres = 16;
     static constexpr int32_t kNumBuildingSwaps = 25;
     static constexpr int32_t kNumHiddenEntities = 20;
@@ -183,8 +184,9 @@ public:
     // ---- the families' tables -----------------------------------------------------------------
     // Both text records and every rectangle record back to their defaults, the counts 0.
     static void ClearTextsAndRects();
-    // The 16 script sprites without textures.
-    static void ReleaseScriptSprites();
+    // The 16 script sprites release their textures and the script's texture dictionary (slot
+    // "script") is destroyed, its slot kept for the next load; the runtime's shutdown does so too.
+    static void RemoveScriptTextures();
     // Queues one area debug line (colours 0xRRGGBBAA); a full queue drops it.
     static void QueueDebugLine(float x1, float y1, float z1, float x2, float y2, float z2, int32_t colour1,
                                int32_t colour2);

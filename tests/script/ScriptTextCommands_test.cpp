@@ -464,10 +464,15 @@ TEST_F(ScriptText, SpritesComeFromTheScriptsDictionaryAndGoWithIt)
     EXPECT_EQ(kit::LiveObjectCount(kit::ObjectType::Texture), liveTextures);
     CTheScripts::Shutdown();
 
-    // A dictionary loaded again goes into the same slot.
+    // A dictionary loaded again goes into the same slot; the runtime's end takes it and the
+    // sprites as the removal does.
     Run("LOAD_TEXTURE_DICTIONARY \"scrtex\"\nLOAD_SPRITE 4 \"box\"");
     EXPECT_EQ(CTexDictionaryStore::FindSlot("script"), slot);
     EXPECT_NE(CTheScripts::scriptSprites[3].texture, nullptr);
+    CTheScripts::Shutdown();
+    EXPECT_EQ(CTheScripts::scriptSprites[3].texture, nullptr);
+    EXPECT_EQ(CTexDictionaryStore::GetDictionary(slot), nullptr);
+    EXPECT_EQ(kit::LiveObjectCount(kit::ObjectType::Texture), liveTextures);
 }
 
 // ---- what is refused -------------------------------------------------------------------------------------
