@@ -217,25 +217,25 @@ void CCar::StepLogic()
     bool remote = false;
     switch (status) {
     case STATUS_PLAYER_REMOTE: {
-        CPlayerPed* blamed = GetPlayerPed();
-        const CPad* pad = CPad::ForIndex(0);
-        if (pad && pad->ShootJustDown()) {
-            BlowUp(blamed);
-            CPlayerState::EndRemoteControl();
-        } else if (modelIndex == 131) {
-            bool blowsUp = RcCarTouchesWheel() || physicalFlags.isInWater;
-            if (!blowsUp && IsRemoteCarForbiddenAt(matrix.position)) {
-                CGarages::TriggerMessage("HM2_5", -1, 5000, -1);
-                blowsUp = true;
-            }
-            if (blowsUp) {
-                BlowUp(blamed);
-                CPlayerState::EndRemoteControl();
+        // The fire button, or the toy car touching a wheel, in water or where it may not go, blows
+        // the car up. Remote control ends once: the car keeps its status until it is gone.
+        bool blowsUp = false;
+        if (m_bRemoteControlled) {
+            const CPad* pad = CPad::ForIndex(0);
+            blowsUp = pad && pad->ShootJustDown();
+            if (!blowsUp && modelIndex == 131) {
+                blowsUp = RcCarTouchesWheel() || physicalFlags.isInWater;
+                if (!blowsUp && IsRemoteCarForbiddenAt(matrix.position)) {
+                    CGarages::TriggerMessage("HM2_5", -1, 5000, -1);
+                    blowsUp = true;
+                }
             }
         }
+        if (blowsUp) {
+            BlowUp(GetPlayerPed());
+            CPlayerState::EndRemoteControl();
+        }
         remote = gPlayers[FocusPlayerIndex].remoteVehicle == this;
-        if (!remote)
-            break;
         [[fallthrough]];
     }
     case STATUS_PLAYER:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/GameLevel.h"
+#include "core/Pad.h"
 #include "core/Timer.h"
 #include "gameplay/Cheats.h"
 #include "loading/VehicleModelInfo.h"
@@ -25,6 +26,7 @@ namespace {
 
 constexpr int32_t kCarModel = 720;   // a 2 x 4 box, -0.6 (the lines' ends) to 1.0 high
 constexpr int32_t kRaftModel = 721;  // a 32 x 32 box, -1 to 1 high, for the water
+constexpr int32_t kToyCarModel = 131;
 constexpr int32_t kHandlingIndex = 7;
 constexpr float kMass = 1500.0f;
 constexpr float kWaterLevel = 10.0f;
@@ -78,6 +80,7 @@ protected:
         mHandling->m_fBuoyancyConstant = 0.008f * kMass;
         VehicleModel(kCarModel, CVector(-1.0f, -2.0f, -0.5f), CVector(1.0f, 2.0f, 1.0f));
         VehicleModel(kRaftModel, CVector(-16.0f, -16.0f, -1.0f), CVector(16.0f, 16.0f, 1.0f));
+        VehicleModel(kToyCarModel, CVector(-0.3f, -0.5f, -0.2f), CVector(0.3f, 0.5f, 0.2f));
         gEvents.clear();
         CVehicleLinks links;
         links.queueAudioEvent = [](int32_t, int32_t event, float parameter) { gEvents.push_back({event, parameter}); };
@@ -95,6 +98,7 @@ protected:
         }
         ResetCheats();
         CGameLevel::SetCurrentLevel(0);
+        CPad::ResetAll();
         CVehicle::SetLinks(CVehicleLinks{});
         gEvents.clear();
         CParticleEmitter::Shutdown();
@@ -433,6 +437,64 @@ TEST_F(CarLogicTest, TheFinalClampStopsACreepingCarWithoutPedalsAndAFixedOne)
     }
 }
 
+TEST_F(CarLogicTest, ADamagedEngineDrainsTheHealthTowardsTheFire)
+{
+    const struct
+    {
+        uint32_t engine;
+        float health, after;
+    } cases[] = {
+        {226, 600.0f, 598.0f},
+        {225, 600.0f, 600.0f},
+        {226, 250.0f, 250.0f},
+        {226, 251.0f, 249.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.engine << " " << c.health);
+        CCar* car = FloatingCar(STATUS_PHYSICS, CVector(0.0f, 0.0f, 5.0f));
+        car->m_damageState.SetEngineStatus(c.engine);
+        car->m_fHealth = c.health;
+        car->StepLogic();
+        EXPECT_EQ(car->m_fHealth, c.after);
+    }
+}
+
+TEST_F(CarLogicTest, TheRemoteCarEndsRemoteControlByTheFireButtonOrTheToyCarInWater)
+{
+    const struct
+    {
+        const char* what;
+        int32_t model;
+        bool fire, inWater;
+        bool ends;
+    } cases[] = {
+        {"driving", kCarModel, false, false, false},
+        {"the fire button", kCarModel, true, false, true},
+        {"a car in water", kCarModel, false, true, false},
+        {"the toy car", kToyCarModel, false, false, false},
+        {"the toy car in water", kToyCarModel, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPad::ResetAll();
+        gPlayers[FocusPlayerIndex].Clear();
+        CCar* car = MakeCar(STATUS_PLAYER_REMOTE, CVector(0.0f, 0.0f, 5.0f), c.model);
+        gPlayers[FocusPlayerIndex].remoteVehicle = car;
+        car->m_bRemoteControlled = true;
+        car->physicalFlags.isInWater = c.inWater;
+        CPad::ForIndex(0)->NewState.FaceButton4 = c.fire ? 255 : 0;
+        const int32_t missionCars = CTraffic::missionCount;
+        car->StepLogic();
+        EXPECT_EQ(gPlayers[FocusPlayerIndex].remoteEnded != 0, c.ends);
+        EXPECT_EQ(car->flags.removeOnUpdate, c.ends);
+        EXPECT_EQ(car->m_bRemoteControlled, !c.ends);
+        // Until it is gone the car keeps its status: the next frames end nothing again.
+        CPad::ForIndex(0)->OldState.FaceButton4 = 0;
+        car->StepLogic();
+        EXPECT_EQ(CTraffic::missionCount, missionCars - (c.ends ? 1 : 0));
+    }
+}
+
 // ---- the occupants ---------------------------------------------------------------------------------
 
 TEST_F(CarLogicTest, AnIgnitionBombCountsDownOncePerDriversArrival)
@@ -508,6 +570,41 @@ TEST_F(CarLogicTest, TheOccupantsOfAStillOverturnedCarGetOut)
 }
 
 // ---- water ---------------------------------------------------------------------------------------
+
+TEST_F(CarLogicTest, WheelsOnShallowWaterThrowUpSprayHeardEverySixteenthFrame)
+{
+    const struct
+    {
+        const char* what;
+        uint8_t surface;
+        float ratio;
+        float speed;
+        uint32_t frame;
+        int sounds;
+    } cases[] = {
+        {"shallow water", 19, 0.5f, 0.3f, 32, 1},
+        {"between the sounds", 19, 0.5f, 0.3f, 33, 0},
+        {"the road", 0, 0.5f, 0.3f, 32, 0},
+        {"a wheel in the air", 19, 1.0f, 0.3f, 32, 0},
+        {"too slow", 19, 0.5f, 0.045f, 32, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gEvents.clear();
+        CCar* car = FloatingCar(STATUS_PHYSICS, CVector(0.0f, 0.0f, 5.0f));
+        car->moveSpeed = CVector(c.speed, 0.0f, 0.0f);
+        car->m_afSuspensionRatio[0] = c.ratio;
+        car->m_aWheelContacts[0].point = CVector(-0.8f, 1.5f, 4.2f);
+        car->m_aWheelContacts[0].surfaceB = c.surface;
+        CTimer::frameCounter = c.frame;
+        car->ProcessBuoyancy();
+        ASSERT_EQ(CountEvents(22), c.sounds);
+        if (c.sounds > 0) {
+            EXPECT_NEAR(gEvents[0].parameter, 2000.0f * c.speed, 1e-2f) << "by the speed of the spray";
+        }
+        EXPECT_FALSE(car->flags.floats);
+    }
+}
 
 TEST_F(CarLogicTest, InWaterALiftOfMoreThanHalfTheWeightSinksTheCarAndDrownsItsOccupants)
 {
