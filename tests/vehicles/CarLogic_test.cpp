@@ -116,6 +116,15 @@ protected:
         auto* col = new CColModel();
         col->boundingBox.Set(min, max, 0, 0);
         col->boundingSphere.Set((max - min).Magnitude() * 0.5f, CVector(), 0, 0);
+        // The body rests on a sphere at each corner of its floor.
+        col->spheres = new CCollisionSphere[4];
+        const float radius = 0.5f * (max.z - min.z) * 0.5f;
+        int n = 0;
+        for (const float x : {min.x + radius, max.x - radius}) {
+            for (const float y : {min.y + radius, max.y - radius})
+                col->spheres[n++].Set(radius, CVector(x, y, min.z + radius), 0, 0);
+        }
+        col->numSpheres = 4;
         model->SetColModel(col, true);
     }
 
@@ -152,6 +161,13 @@ protected:
         CWaterLevels::Initialise();
         mWater = true;
         CTimer::timeInMilliseconds = 4096 * 5;
+    }
+
+    // The cars of the case before leave the world, so that a case's car meets none of them.
+    void NextCase()
+    {
+        for (CCar* car : mCars)
+            CWorld::RemoveEntity(car);
     }
 
     static int EmittersOfKind(int32_t kind)
@@ -223,6 +239,7 @@ TEST_F(CarLogicTest, TheStatusDecidesWhoDrivesAndWhetherTheCarTakesPart)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.status));
+        NextCase();
         const CVector at(0.0f, 0.0f, 5.0f);
         CCar* car = MakeCar(c.status, at);
         car->m_fBrakePedal = 0.7f;
@@ -280,6 +297,7 @@ TEST_F(CarLogicTest, AbandonedCarsAndWrecksFreezeAtRest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        NextCase();
         CCar* car = FloatingCar(c.status, c.at);
         car->moveSpeed = c.move;
         int frozen = 0;
@@ -314,6 +332,7 @@ TEST_F(CarLogicTest, TheCarMovesAtMostSixTimesInItsOwnStep)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        NextCase();
         auto* car = MakeCar<test::ScriptedCar>(STATUS_ABANDONED, CVector(0.0f, 0.0f, 5.0f));
         if (c.collides)
             Script(car, mFloor, {test::Contact(CVector(0.0f, 0.0f, 1.0f), 0.1f, CVector(0.0f, 0.0f, 4.4f))}, true);
@@ -347,6 +366,21 @@ TEST_F(CarLogicTest, ACarOnGroundThatHasNotMovedYetWaitsForTheSecondPass)
     EXPECT_FALSE(car->flags.needsSecondLogicPass);
 }
 
+TEST_F(CarLogicTest, ACarDroppedOnTheRoadSettlesOnItThroughTheWorldsUpdate)
+{
+    // Its body's spheres meet the road (the suspension's springs are not there yet): it comes to
+    // stand with their bottoms, 0.5 below its position, on the road, upright.
+    CCar* car = MakeCar(STATUS_ABANDONED, CVector(5.0f, 5.0f, 2.0f));
+    for (int frame = 0; frame < 300; frame++) {
+        CTimer::frameCounter++;
+        CTimer::timeInMilliseconds += 20;
+        CWorld::UpdateEntities();
+    }
+    EXPECT_NEAR(car->matrix.position.z, 0.5f, 0.01f);
+    EXPECT_GT(car->matrix.GetUp().z, 0.999f);
+    EXPECT_LT(car->moveSpeed.Magnitude(), 0.001f);
+}
+
 TEST_F(CarLogicTest, TheCentreOfMassSinksUnderTheHandlingCheatAndForAiCarsOfFlag800)
 {
     const struct
@@ -365,6 +399,7 @@ TEST_F(CarLogicTest, TheCentreOfMassSinksUnderTheHandlingCheatAndForAiCarsOfFlag
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        NextCase();
         mHandling->m_nModelFlags = c.flags;
         CheatToggleFlags.boostedCars = c.cheat;
         CCar* car = FloatingCar(c.status, CVector(0.0f, 0.0f, 5.0f));
@@ -398,6 +433,7 @@ TEST_F(CarLogicTest, TheWorldsEdgeTurnsCarsBack)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        NextCase();
         CCar* car = FloatingCar(STATUS_PHYSICS, c.at);
         car->TurnToHeading(c.heading);
         car->moveSpeed = c.speed;
@@ -426,6 +462,7 @@ TEST_F(CarLogicTest, TheFinalClampStopsACreepingCarWithoutPedalsAndAFixedOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        NextCase();
         CCar* car = FloatingCar(c.status, CVector(0.0f, 0.0f, 5.0f));
         car->physicalFlags.isFixed = c.fixed;
         car->moveSpeed = CVector(0.004f, -0.004f, 0.0f);
@@ -451,6 +488,7 @@ TEST_F(CarLogicTest, ADamagedEngineDrainsTheHealthTowardsTheFire)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.engine << " " << c.health);
+        NextCase();
         CCar* car = FloatingCar(STATUS_PHYSICS, CVector(0.0f, 0.0f, 5.0f));
         car->m_damageState.SetEngineStatus(c.engine);
         car->m_fHealth = c.health;
@@ -476,6 +514,7 @@ TEST_F(CarLogicTest, TheRemoteCarEndsRemoteControlByTheFireButtonOrTheToyCarInWa
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        NextCase();
         CPad::ResetAll();
         gPlayers[FocusPlayerIndex].Clear();
         CCar* car = MakeCar(STATUS_PLAYER_REMOTE, CVector(0.0f, 0.0f, 5.0f), c.model);
@@ -590,6 +629,7 @@ TEST_F(CarLogicTest, WheelsOnShallowWaterThrowUpSprayHeardEverySixteenthFrame)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        NextCase();
         gEvents.clear();
         CCar* car = FloatingCar(STATUS_PHYSICS, CVector(0.0f, 0.0f, 5.0f));
         car->moveSpeed = CVector(c.speed, 0.0f, 0.0f);
@@ -623,6 +663,7 @@ TEST_F(CarLogicTest, InWaterALiftOfMoreThanHalfTheWeightSinksTheCarAndDrownsItsO
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.share << (c.safe ? " safe" : ""));
+        NextCase();
         // The raft's 2-unit box: its bottom at the level less 2 x the share.
         CCar* car = MakeCar(STATUS_PHYSICS, CVector(32.0f, 32.0f, kWaterLevel + 1.0f - 2.0f * c.share), kRaftModel);
         car->m_bOccupantsSafeInWater = c.safe;
