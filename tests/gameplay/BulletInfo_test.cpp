@@ -262,6 +262,30 @@ TEST_F(FlamePuffTest, WithoutSpreadAPuffFliesAlongTheAimAtTheWeaponsSpeed)
     EXPECT_NEAR(puff->position.x, 0.3f, 1e-6f);
 }
 
+// With spread 2.0 a puff aimed along a line 1 long is scattered across by up to 2 x 0.05 of it
+// before it is made the weapon's speed, and up and down by the plain table value (up to 0.05),
+// not by the spread: over a full table the widest puffs come near those bounds and none passes them.
+TEST_F(FlamePuffTest, WithSpreadTwoAPuffScattersUpToATenthOfTheAimAcross)
+{
+    CWeaponInfo::GetWeaponInfo(WEAPONTYPE_FLAMETHROWER)->spread = 2.0f;
+    float widest = 0.0f, highest = 0.0f;
+    for (int32_t i = 0; i < CShotInfo::kNumShots; i++) {
+        ASSERT_TRUE(CShotInfo::AddShot(nullptr, WEAPONTYPE_FLAMETHROWER, CVector(0, 0, 1), CVector(0, 1, 1)));
+        const CVector& v = CShotInfo::GetShotInfo(i)->velocity;
+        EXPECT_NEAR(v.Magnitude(), 0.5f, 1e-5f);
+        // Before normalising the puff was (2 sx, 1 + 2 sy, sz), each s one of -0.05 .. 0.045.
+        ASSERT_GT(v.y, 0.0f);
+        const float across = std::fabs(v.x / v.y);
+        const float up = std::fabs(v.z / v.y);
+        EXPECT_LE(across, 0.1f / 0.9f + 1e-5f) << i;
+        EXPECT_LE(up, 0.05f / 0.9f + 1e-5f) << i;
+        widest = std::max(widest, across);
+        highest = std::max(highest, up);
+    }
+    EXPECT_GT(widest, 0.06f);
+    EXPECT_GT(highest, 0.03f);
+}
+
 TEST_F(FlamePuffTest, APuffOfReach3SetsAlightThePedsNearItsOwnerWithinTheRootOf3)
 {
     CPed* owner = Walker(CVector(0, -3, 0), PEDTYPE_GANG1);
