@@ -348,6 +348,42 @@ TEST_F(PedObjectivesTest, AFollowerTakesUpItsLeadersObjective)
     EXPECT_EQ(other->m_pLeader, next);
 }
 
+TEST_F(PedObjectivesTest, DroppingTheLeaderStopsTheObjectiveOrLeavesItForLater)
+{
+    struct Case
+    {
+        const char* what;
+        ePedCreator creator;
+        ePedState state;
+        int32_t wantObjective;
+        ePedState wantState;
+        bool wantClearLater;
+    } cases[] = {
+        {"a mission ped in control", PED_CREATOR_MISSION, PED_SEEK_ENTITY, OBJ_NONE, PED_IDLE, false},
+        {"a ped knocked down", PED_CREATOR_RANDOM, PED_FALL, OBJ_GO_TO_PED, PED_FALL, true},
+    };
+    for (const Case& c : cases) {
+        CPed* leader = Walker(0.0f, 5.0f);
+        CPed* follower = Walker(0.0f, 0.0f);
+        follower->m_nCreator = c.creator;
+        follower->SetLeader(leader);
+        follower->GiveObjectiveOnEntity(OBJ_GO_TO_PED, leader);
+        follower->m_nPedState = c.state;
+        follower->ClearLeader();
+        EXPECT_EQ(follower->m_pLeader, nullptr) << c.what;
+        EXPECT_EQ(follower->m_nObjective, c.wantObjective) << c.what;
+        EXPECT_EQ(follower->m_nPedState, c.wantState) << c.what;
+        EXPECT_EQ(follower->TestPedFlag(PEDFLAG_H3), c.wantClearLater) << c.what;
+        if (c.wantClearLater) {
+            // Back on its feet, the objective step clears what was left for later.
+            follower->m_nPedState = PED_IDLE;
+            follower->PursueObjective();
+            EXPECT_EQ(follower->m_nObjective, OBJ_NONE) << c.what;
+            EXPECT_FALSE(follower->TestPedFlag(PEDFLAG_H3)) << c.what;
+        }
+    }
+}
+
 // ---- the objective step -------------------------------------------------------------------------
 
 TEST_F(PedObjectivesTest, AGuardWalksBackOnlyWhenFarFromItsSpot)
