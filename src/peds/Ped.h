@@ -647,7 +647,7 @@ public:
     void ProcessWater();
 
     // ---- objectives (PedObjectives.cpp; the objective step in PedObjectiveStep.cpp) ----------
-    // Route points the route table holds, and GetNextRoutePoint's answer past a route's end.
+    // GetNextRoutePoint's answer past a route's end.
     static constexpr int16_t kNoRoutePoint = -1;
     // 13, 14, 15 and 26: objectives that interrupt the one the ped had.
     static bool IsTemporaryObjective(int32_t objective);
@@ -675,7 +675,8 @@ public:
     void GiveObjectiveToPointWithRadius(int32_t objective, float x, float y, float z, float radius);
     // Objective 27 on the route; a route without points is refused (traced).
     void GiveObjectiveFollowRoute(int32_t objective, int16_t routeId, int16_t routeMode);
-    // Starts objective 27 directly: the route's first point is sought next.
+    // Starts objective 27 directly at the route's first point: the point after it is sought next
+    // (a route with nothing after its first point is done at once, D6 and D7).
     void SetFollowRoute(int16_t routeId, int16_t routeMode);
     // The route-table index of the next point to walk to, or kNoRoutePoint (the route is done).
     int16_t GetNextRoutePoint();
