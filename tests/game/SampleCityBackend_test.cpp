@@ -19,6 +19,8 @@
 #include "core/Pools.h"
 #include "frontend/FrontendMenu.h"
 #include "frontend/TextTable.h"
+#include "peds/PlayerPed.h"
+#include "peds/PlayerState.h"
 #include "game/Game.h"
 #include "game/GameFrame.h"
 #include "loading/ModelInfoStore.h"
@@ -34,6 +36,7 @@
 #include "support/ShownFrame.h"
 #include "support/ShownGameFixture.h"
 #include "world/Building.h"
+#include "world/World.h"
 
 namespace {
 
@@ -225,6 +228,13 @@ void ExpectHidingChangesThePixels(const sample::Building& building, const std::v
 
 TEST_F(SampleCityBackend, TheStreetShowsItsSkyRoadAndBuildingsWhereTheyStand)
 {
+    // The street alone: the player the new game's script made goes, and with it the HUD it brings,
+    // whose money, health and weapon would cover some of the building's pixels in both frames.
+    if (CPlayerPed* player = gPlayers[0].ped) {
+        CWorld::RemoveEntity(player);
+        gPlayers[0].ped = nullptr;
+        delete player;
+    }
     const sample::Building* building = BuildingBesideTheLane();
     ASSERT_NE(building, nullptr);
     ASSERT_EQ(EntitiesOfBuilding(*building).size(), 2u) << building->name;

@@ -179,6 +179,7 @@ TEST_F(SampleCityTest, TheLevelListsReadEveryFileInTheirOrderWithoutTrouble)
         "Loading weapon data...\n",
         "Loading model file models/generic/arrow.dff",
         "Loading model file models/generic/zonecylb.dff",
+        "Creating player: 0\n",
     };
     EXPECT_EQ(files, expected);
 

@@ -341,12 +341,14 @@ TEST_F(SaveGameCityTest, AGameSavedInTheCityComesBackWhereItWas)
     CWeather::forcedWeatherType = WEATHER_NONE;
     CClock::SetGameClock(static_cast<uint8_t>((hoursSaved + 3) % 24), 0);
 
-    // The menu's load: the check, then the loop's saved-game load.
+    // The menu's load: the check, then the loop's saved-game load, after the game it leaves is
+    // shut down for the restart (the player's ped with it, whose pool slot the load takes again).
     for (int load = 0; load < 2; ++load) {
         SCOPED_TRACE(load);
         ASSERT_TRUE(CheckSlotForLoad(0));
         CFrontendMenu::SetLoadRequested(true);
         PostLoadFadeFlag = false;
+        CGame::ShutdownForRestart();
         CGame::LoadSavedGame();
         EXPECT_EQ(SaveResult, 0);
         EXPECT_TRUE(PostLoadFadeFlag);

@@ -21,7 +21,12 @@
 #include "support/WorldScope.h"
 #include "vehicles/Car.h"
 #include "vehicles/Traffic.h"
+#include "loading/AtomicModelInfo.h"
+#include "loading/ModelInfoStore.h"
+#include "world/ColModel.h"
+#include "world/CollisionPrimitives.h"
 #include "world/Object.h"
+#include "world/World.h"
 
 namespace {
 
@@ -278,6 +283,78 @@ TEST_F(MissionCleanup, TheStoppedTestsReadTheSpeedAndTheGait)
     delete player;
     delete ped;
     delete car;
+}
+
+// Where a mission ped is put: the random ped and car its model touches there go, traced; a
+// mission ped, a mission car, the player and what lies beyond its reach stay.
+TEST_F(MissionCleanup, ThePlaceOfAMissionEntityIsClearedOfRandomPedsAndCars)
+{
+    // A model of a sphere of radius 1 round a box of 1 across.
+    constexpr int32_t kModel = 5400;
+    CAtomicModelInfo* model = CModelInfoStore::AddAtomicModel(kModel);
+    ASSERT_NE(model, nullptr);
+    model->SetName("clearbox");
+    auto* col = new CColModel();
+    col->boundingBox.Set(CVector(-1.0f, -1.0f, -1.0f), CVector(1.0f, 1.0f, 1.0f), 0, 0);
+    col->boundingSphere.Set(1.0f, CVector(), 0, 0);
+    col->spheres = new CCollisionSphere[1];
+    col->spheres[0].Set(1.0f, CVector(), 0, 0);
+    col->numSpheres = 1;
+    col->boxes = new CCollisionBox[1];
+    col->boxes[0].Set(CVector(-0.5f, -0.5f, -0.5f), CVector(0.5f, 0.5f, 0.5f), 0, 0);
+    col->numBoxes = 1;
+    model->SetColModel(col, true);
+
+    const auto place = [](CPhysicalEntity* entity, float x, float y) {
+        entity->AssignModelOnly(kModel);
+        entity->matrix.SetTranslate(x, y, 0.0f);
+        CWorld::AddEntity(entity);
+        return entity;
+    };
+    CPed* mission = new CPed(PEDTYPE_CIVMALE);
+    mission->m_nCreator = PED_CREATOR_MISSION;
+    mission->AssignModelOnly(kModel);
+    mission->matrix.SetTranslate(200.0f, 200.0f, 0.0f);  // where it stands before it is put
+    CPed* random = new CPed(PEDTYPE_CIVMALE);
+    CPed* kept = new CPed(PEDTYPE_CIVMALE);
+    kept->m_nCreator = PED_CREATOR_MISSION;
+    CPed* far = new CPed(PEDTYPE_CIVMALE);
+    CPlayerPed* player = new CPlayerPed();
+    CCar* traffic = new CCar(0, VEHICLE_CREATION_TRAFFIC);
+    CCar* missionCar = new CCar(0, VEHICLE_CREATION_MISSION);
+    place(random, 0.8f, 0.0f);
+    place(kept, -0.8f, 0.0f);
+    place(far, 6.0f, 0.0f);
+    place(player, 0.0f, -0.8f);
+    place(traffic, 0.0f, 0.8f);
+    place(missionCar, 0.6f, 0.6f);
+    const int32_t randomHandle = HandleOf(random);
+    const int32_t trafficHandle = HandleOf(traffic);
+
+    test::TraceCapture traces;
+    CTheScripts::ClearSpaceForMissionEntity(CVector(0.0f, 0.0f, 0.0f), mission);
+    EXPECT_EQ(CPools::GetPed(static_cast<PoolHandle>(randomHandle)), nullptr);
+    EXPECT_EQ(CPools::GetVehicle(static_cast<PoolHandle>(trafficHandle)), nullptr);
+    EXPECT_EQ(CPools::GetPed(CPools::GetPedHandle(kept)), kept);
+    EXPECT_EQ(CPools::GetPed(CPools::GetPedHandle(far)), far);
+    EXPECT_EQ(CPools::GetPed(CPools::GetPedHandle(player)), player);
+    EXPECT_EQ(CPools::GetVehicle(CPools::GetVehicleHandle(missionCar)), missionCar);
+    EXPECT_EQ(mission->matrix.GetPosition().x, 200.0f);
+    int vehicleTraces = 0, pedTraces = 0;
+    for (const std::string& trace : traces.Traces()) {
+        vehicleTraces += trace == "Will try to delete a vehicle where a mission entity should be\n";
+        pedTraces += trace == "Deleted a ped where a mission entity should be\n";
+    }
+    EXPECT_EQ(vehicleTraces, 2);  // the traffic car and the mission car, which stays
+    EXPECT_EQ(pedTraces, 1);
+
+    for (CEntity* entity : std::initializer_list<CEntity*>{kept, far, player, missionCar})
+        CWorld::RemoveEntity(entity);
+    delete missionCar;
+    delete player;
+    delete far;
+    delete kept;
+    delete mission;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The mission script "data\main.scm", assembled from the source below. The main thread puts the
-// camera over the city, declares the mission flag and the courier contact, starts the clock keeper
+// camera over the city, makes the player on the street before it, declares the mission flag and
+// the courier contact, starts the clock keeper
 // and offers the courier run (mission 0), with its title, briefs and blip, whenever no mission
 // runs, until it has been passed once.
 #include "sampledata/Script.h"
@@ -14,12 +15,14 @@ namespace sample {
 namespace {
 
 constexpr const char* kMainScript = R"(
-GLOBAL onMission courierFlag courierRuns courierPassed minutes courierBlip
+GLOBAL onMission courierFlag courierRuns courierPassed minutes courierBlip player
     SCRIPT_NAME "main"
 ; A new game opens above the street of the north-south road between block columns 2 and 3
-; (x -50), south in row 1, looking north along it at the buildings on both sides.
+; (x -50), south in row 1, looking north along it at the buildings on both sides; the player
+; stands on the road's west half ahead, on the ground.
     SET_FIXED_CAMERA_POSITION -47.5 -245.0 12.0 0.0 0.0 0.0
     POINT_CAMERA_AT_POINT -50.0 -160.0 3.0 2
+    CREATE_PLAYER 0 -53.0 -225.0 -100.0 $player
     DECLARE_MISSION_FLAG $onMission
     DECLARE_MISSION_FLAG_FOR_CONTACT 0 $courierFlag
     DECLARE_BASE_BRIEF_ID_FOR_CONTACT 0 100
