@@ -3,7 +3,10 @@
 #include "FuzzFolder.h"
 #include "core/Pools.h"
 #include "core/Timer.h"
+#include "peds/PlayerPed.h"
+#include "peds/PlayerState.h"
 #include "script/TheScripts.h"
+#include "world/World.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -20,5 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CTimer::timeInMilliseconds += 1000;
     }
     CTheScripts::Shutdown();
+    // The player a script made goes with it, so that every input starts without one.
+    for (CPlayerState& player : gPlayers) {
+        if (CPlayerPed* ped = player.ped) {
+            CWorld::RemoveEntity(ped);
+            player.ped = nullptr;
+            delete ped;
+        }
+        player.Clear();
+    }
     return 0;
 }

@@ -5,12 +5,14 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "core/Pad.h"
 #include "core/Pools.h"
 #include "gameplay/Restart.h"
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
+#include "support/ScriptCommandTable.h"
 #include "support/ScriptFixture.h"
 #include "support/TraceCapture.h"
 #include "support/WorldScope.h"
@@ -313,6 +315,58 @@ TEST_F(ScriptPlayer, CreatingAPlayerIsTracedAndARecordOutsideTheFourIsRefused)
     Run("CREATE_PLAYER 0 1.0 2.0 3.0 $n");
     EXPECT_EQ(gPlayers[0].ped, player);
     EXPECT_FLOAT_EQ(player->matrix.position.x, 10.0f);
+}
+
+// Every command of the player, locate and area families reads exactly the operands the script
+// compiler gives it: behind each one, with its operands filled in, the next command runs.
+TEST_F(ScriptPlayer, EveryCommandOfTheFamiliesReadsItsOperands)
+{
+    const int32_t numbers[] = {
+        // the player commands
+        83, 84, 85, 220, 222, 224, 225, 226, 265, 266, 267, 268, 269, 270, 271, 272, 275, 279, 289, 290, 298, 304,
+        347, 368, 369, 376, 378, 387, 433, 436, 440, 447, 448, 496, 501, 503, 528, 545, 546, 549, 558, 560, 570,
+        577, 582, 597, 598, 658, 666, 671, 700, 727, 734, 735, 749, 802, 816, 817, 822, 829, 862, 873, 959, 961,
+        967, 993, 1006, 1007, 1033, 1043, 1044, 1049, 1086, 1090, 1091, 1095, 1098, 1106, 1110, 1111, 1112, 1134,
+        1135, 1150,
+        // the locate and area commands
+        86, 87, 163, 164, 176, 177, 194, 195, 196, 315, 316, 725, 726, 750, 751, 854, 855, 894, 906, 1147, 1148};
+    std::vector<int32_t> all(std::begin(numbers), std::end(numbers));
+    for (int32_t n = 227; n <= 262; n++)
+        all.push_back(n);
+    for (int32_t n = 407; n <= 432; n++)
+        all.push_back(n);
+    for (int32_t n = 508; n <= 519; n++)
+        all.push_back(n);
+    for (int32_t n = 685; n <= 696; n++)
+        all.push_back(n);
+    for (int32_t n = 1137; n <= 1142; n++)
+        all.push_back(n);
+    for (int32_t number : all) {
+        const test::ScriptCommandForm* form = test::FindScriptCommand(number);
+        ASSERT_NE(form, nullptr) << number;
+        SCOPED_TRACE(form->name);
+        std::string command = form->name;
+        for (const char* kind = form->operands; *kind; kind++) {
+            switch (*kind) {
+            case 'i': command += " 0"; break;
+            case 'f': command += " 1.0"; break;
+            case 't': command += " \"NOZONE\""; break;
+            default: command += " $n"; break;
+            }
+        }
+        test::TraceCapture traces;
+        Run("    " + command);
+        for (const std::string& trace : traces.Traces())
+            EXPECT_EQ(trace.find(" ended at "), std::string::npos) << trace;
+        CTheScripts::Shutdown();
+        // Whatever the command did to the player, the next one starts from the same player.
+        for (CPlayerState& record : gPlayers)
+            record.Clear();
+        gPlayers[0].ped = player;
+        player->m_fHealth = 100.0f;
+        player->m_nPedState = PED_IDLE;
+        Leave();
+    }
 }
 
 }  // namespace

@@ -217,6 +217,33 @@ void ScriptSeeds(Corpus& corpus)
             WAIT 0
             GOTO again
         )",
+        // The player made, moved and tested, its areas with markers and debug lines, refused
+        // operands among them.
+        R"(
+            GLOBAL player x y z n
+            CREATE_PLAYER 0 1.0 2.0 -100.0 $player
+            CREATE_PLAYER 7 1.0 2.0 3.0 $n
+        again:
+            DEBUG_ON
+            GET_PLAYER_COORDINATES 0 $x $y $z
+            LOCATE_PLAYER_ANY_MEANS_3D 0 1.0 2.0 3.0 4.0 4.0 4.0 1
+            IS_PLAYER_IN_ANGLED_AREA_3D 0 0.0 0.0 0.0 10.0 0.0 5.0 4.0 1
+            LOCATE_CHAR_ON_FOOT_CHAR_2D $n $n 1.0 1.0 0
+            IS_PLAYER_STOPPED_IN_AREA_ON_FOOT_2D 4 0.0 0.0 1.0 1.0 1
+            IS_PLAYER_IN_ZONE 0 "NOWHERE"
+            IS_EXPLOSION_IN_ZONE 0 "NOWHERE"
+            SET_PLAYER_CONTROL 0 0
+            SET_PLAYER_CONTROL 0 1
+            ADD_SCORE 0 i32:2147483647
+            ADD_ARMOUR_TO_PLAYER 0 -50
+            SET_PLAYER_HEADING 0 -720.0
+            WARP_PLAYER_FROM_CAR_TO_COORD 0 5.0 5.0 -100.0
+            GET_PAD_STATE 1 12 $n
+            IS_BUTTON_PRESSED 9 99
+            IS_SNIPER_BULLET_IN_AREA_2D 0.0 0.0 1.0 1.0 1
+            WAIT 0
+            GOTO again
+        )",
     };
     int index = 0;
     for (const char* source : sources) {
