@@ -204,6 +204,10 @@ public:
     void MoveTo(float x, float y, float z) override;
 
     // ---- the vehicle's operations ---------------------------------------------------------------
+    // The body's contacts with the other entity (CarCollision.cpp), and each suspension line's
+    // nearer touch of it with what the wheel stands on; the number of body contacts.
+    int32_t CollideWithEntity(CEntity* other, CCollisionPoint* points) override;
+
     // The world position of the component's frame; a missing frame (traced) leaves `position` as
     // it was, so callers set it first.
     void GetComponentWorldPosition(int32_t component, CVector& position) override;

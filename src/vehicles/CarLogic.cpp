@@ -37,6 +37,8 @@ uint32_t CCar::sSplashDropsTime = 0;
 
 namespace {
 
+constexpr uint16_t kPlayerVehicleLevel = 255;
+
 constexpr float kEdge = 1900.0f;  // the world's edge, either way in x and in y
 constexpr float kPi = 3.14159265f;
 constexpr float kHalfPi = 1.57079633f;
@@ -134,9 +136,10 @@ CColModel* CCar::GetActiveColModel()
 
 void CCar::StepLogic()
 {
-    // 1, 2. The suspension takes its lines from GetActiveColModel. A car of another level sleeps.
+    // 1, 2. The suspension takes its lines from GetActiveColModel. A car of another level sleeps;
+    // the player's car (level 255, CPlayerState::ProcessLevelAndStats) is always of the loaded one.
     m_bAvoidanceSeen = false;
-    if (level > 0 && level != CGameLevel::GetCurrentLevel())
+    if (level > 0 && level != kPlayerVehicleLevel && level != CGameLevel::GetCurrentLevel())
         return;
 
     // 3. The assists of a law car chasing a fast player.
