@@ -368,17 +368,20 @@ TEST_F(CarLogicTest, ACarOnGroundThatHasNotMovedYetWaitsForTheSecondPass)
 
 TEST_F(CarLogicTest, ACarDroppedOnTheRoadSettlesOnItThroughTheWorldsUpdate)
 {
-    // Its body's spheres meet the road (the suspension's springs are not there yet): it comes to
-    // stand with their bottoms, 0.5 below its position, on the road, upright.
+    // Its wheels' springs meet the road first and, damped, let it down onto its body's spheres: it
+    // comes to stand with their bottoms, 0.5 below its position, on the road, upright.
+    mHandling->m_fSuspensionDamping = 0.1f;
     CCar* car = MakeCar(STATUS_ABANDONED, CVector(5.0f, 5.0f, 2.0f));
     for (int frame = 0; frame < 300; frame++) {
         CTimer::frameCounter++;
         CTimer::timeInMilliseconds += 20;
         CWorld::UpdateEntities();
     }
-    EXPECT_NEAR(car->matrix.position.z, 0.5f, 0.01f);
+    EXPECT_NEAR(car->matrix.position.z, 0.5f, 0.02f);
     EXPECT_GT(car->matrix.GetUp().z, 0.999f);
-    EXPECT_LT(car->moveSpeed.Magnitude(), 0.001f);
+    // Its brake holds it to a creep (about 0.002 a step here, where the four lines share one
+    // point under the body's middle), below the rest detection's threshold.
+    EXPECT_LT(car->moveSpeed.Magnitude(), 0.003f);
 }
 
 TEST_F(CarLogicTest, TheCentreOfMassSinksUnderTheHandlingCheatAndForAiCarsOfFlag800)
