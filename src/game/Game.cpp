@@ -739,6 +739,10 @@ void CGame::ConnectLinks()
     peds.setCameraAimModeRequest = [](int16_t mode) { TheCamera.SetAimModeRequest(mode, -1, 1); };
     peds.storeCameraAimPoint = [](const CVector& point) { TheCamera.StoreAimPoint(point); };
     peds.setCameraAimSway = [](float sway) { TheCamera.aimSway = sway; };
+    peds.isSphereVisibleToCamera = [](const CVector& centre, float radius) {
+        return TheCamera.IsSphereVisible(centre, radius);
+    };
+    peds.isPlayerOnMission = CTheScripts::IsPlayerOnMission;
     CPed::SetLinks(peds);
     // The vehicles the same with theirs.
     CVehicleLinks vehicles;

@@ -373,15 +373,26 @@ bool CWeapon::HasAmmo() const
     return IsTypeMelee() || ammoTotal != 0;
 }
 
-bool CWeapon::IsPlayerDoingDriveBy(const CEntity* entity)
+// The player with the Uzi in its current slot.
+static bool IsPlayerWithUzi(const CEntity* entity)
 {
     if (!IsPlayerPed(entity))
         return false;
     const CPed* ped = static_cast<const CPed*>(entity);
-    if (ped->m_nCurrentWeaponSlot < 0 || ped->m_nCurrentWeaponSlot >= CPed::kWeaponSlots ||
-        ped->m_aWeapons[ped->m_nCurrentWeaponSlot].type != WEAPONTYPE_UZI)
-        return false;
-    return sLinks.isCameraLookingLeft() || sLinks.isCameraLookingRight();
+    return ped->m_nCurrentWeaponSlot >= 0 && ped->m_nCurrentWeaponSlot < CPed::kWeaponSlots &&
+           ped->m_aWeapons[ped->m_nCurrentWeaponSlot].type == WEAPONTYPE_UZI;
+}
+
+bool CWeapon::IsPlayerDoingDriveBy(const CEntity* entity)
+{
+    return IsPlayerWithUzi(entity) && (sLinks.isCameraLookingLeft() || sLinks.isCameraLookingRight());
+}
+
+bool CWeapon::IsPlayerUziFirstPerson(const CEntity* entity)
+{
+    constexpr int16_t kFirstFirstPersonWeaponMode = 38, kLastFirstPersonWeaponMode = 42;
+    const int16_t mode = IsPlayerWithUzi(entity) ? sLinks.getCameraMode() : 0;
+    return mode >= kFirstFirstPersonWeaponMode && mode <= kLastFirstPersonWeaponMode;
 }
 
 void CWeapon::UpdatePlayerDriveBy(CCar* automobile)

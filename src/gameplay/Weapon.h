@@ -113,6 +113,9 @@ public:
     bool HasAmmo() const;
     // The player with the Uzi in its current slot while the camera looks left or right.
     static bool IsPlayerDoingDriveBy(const CEntity* ped);
+    // The player with the Uzi in its current slot while the camera is in one of its first-person
+    // weapon views (modes 38 to 42).
+    static bool IsPlayerUziFirstPerson(const CEntity* ped);
     // The player driver's drive-by: its Uzi's step, the side clips, the shots and the windows;
     // from the automobile's control while the player drives it.
     static void UpdatePlayerDriveBy(CCar* automobile);

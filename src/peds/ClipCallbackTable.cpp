@@ -11,14 +11,14 @@ const ClipCallback ClipCallbackTable[kClipCallbackCount] = {
     nullptr,                // 5 the end of an ambient action
     &CPed::JumpLaunchCB,    // 6
     &CPed::JumpBlockedCB,   // 7
-    nullptr,                // 8 got in
-    nullptr,                // 9 door opened
-    nullptr,                // 10 occupant pulled out
-    nullptr,                // 11 door closed
-    nullptr,                // 12 seated
+    &CPed::GotInCB,         // 8
+    &CPed::DoorOpenedCB,    // 9
+    &CPed::OccupantPulledOutCB,  // 10
+    &CPed::DoorClosedCB,    // 11
+    &CPed::SeatInVehicleCB,  // 12
     &CPed::LeaveVehicleCB,  // 13
-    nullptr,                // 14 door aligned
-    nullptr,                // 15 pulled out
+    &CPed::DoorAlignedCB,   // 14
+    &CPed::PulledOutCB,     // 15
     nullptr,                // 16 got out
     nullptr,                // 17 boarded a train
     nullptr,                // 18 left a train
@@ -31,6 +31,6 @@ const ClipCallback ClipCallbackTable[kClipCallbackCount] = {
     &CPed::JumpLandedCB,    // 25
     &CPed::OnWeaponClipEvent,  // 26
     &CPed::ResetTurnRateCB,  // 27
-    nullptr,                // 28 quick-jacked
-    nullptr,                // 29 jacked
+    &CPed::QuickJackedCB,   // 28
+    &CPed::JackedCB,        // 29
 };

@@ -134,6 +134,7 @@ CPed::~CPed()
         AbortVehicleEntry();
     }
 
+    LeaveCover();  // its place behind a car is given back
     if (m_pFire)
         m_pFire->Extinguish();
     CPopulation::UpdatePedCount(m_nPedType, true);

@@ -223,6 +223,9 @@ struct CPedLinks
     void (*setCameraAimModeRequest)(int16_t mode) = nullptr;
     void (*storeCameraAimPoint)(const CVector& point) = nullptr;
     void (*setCameraAimSway)(float sway) = nullptr;
+    // The camera sees a sphere; the player is on a mission.
+    bool (*isSphereVisibleToCamera)(const CVector& centre, float radius) = nullptr;
+    bool (*isPlayerOnMission)() = nullptr;
 
     // The calls, each answering as above while its link is unset.
     int32_t CreateAudioEntity(int32_t type, void* owner) const
@@ -281,6 +284,11 @@ struct CPedLinks
         if (setCameraAimSway)
             setCameraAimSway(sway);
     }
+    bool IsSphereVisibleToCamera(const CVector& centre, float radius) const
+    {
+        return isSphereVisibleToCamera && isSphereVisibleToCamera(centre, radius);
+    }
+    bool IsPlayerOnMission() const { return isPlayerOnMission && isPlayerOnMission(); }
     void NotePlayerEnteredVehicle() const
     {
         if (notePlayerEnteredVehicle)
@@ -439,6 +447,9 @@ public:
     uint8_t m_bAtCover = 0;
     uint8_t m_bNoAim = 0;              // at cover, the ped does not aim
     uint8_t m_bSlideIntoBoat = 0;      // lines up with a boat's seat as with a car door
+    uint8_t m_bHoldsDriverDoor = 0;    // this ped reserved its vehicle's driver door
+    float m_fDoorHeight = 0.0f;        // how far the door's point lies above the ped's start
+    CVehicle* m_pCoverVehicle = nullptr;  // the car whose cover place this ped takes (watched)
     uint32_t m_nLeaveVehicleTime = 0;  // game ms before which the ped stays in its vehicle
     uint8_t m_bNotToBeDisturbed = 0;   // a coach driver displaced by a ped getting in
     uint8_t m_bDisplacedCoachDriver = 0;
@@ -818,34 +829,50 @@ public:
     static int32_t GetRadioTasteRow(int32_t model);
     // A new driver that is not a player tunes its vehicle to a station of its taste.
     void ChooseRadioStation();
-    // Lines the ped up with its vehicle's door (the least of it: at the door's point, facing the
-    // vehicle's heading).
-    void LineUpWithVehicle(bool fromExit);
 
-    // ---- getting into vehicles (PedEnterVehicle.cpp) ------------------------------------------
+    // ---- getting into vehicles and jacking (PedEnterVehicle.cpp) -------------------------------
     // The bit of a door code in a vehicle's doors-in-use masks: door 15 gives 1, 16 gives 2, 11
     // gives 4, 12 gives 8, any other none (Ped.cpp).
     static uint8_t DoorBit(int16_t door);
-    // Gives up getting in: the vehicle's door and count are given back, the ped collides again
-    // and goes idle (a dying or dead one lets its clip blend out).
+    // Gives up getting in at any point: the clip stops, the driver door's reservation (when this
+    // ped took it), the count of peds getting in and the door's bit are given back, the ped
+    // collides again with its weapon in hand and goes idle (a dying or dead one lets its clip
+    // blend out); a vehicle left waiting cruises at 17 again.
     void AbortVehicleEntry();
     // Gets into the vehicle at the door of m_nVehicleDoor: refused (gait still) while the ped is
-    // not in control or has no health, the door is in use or a clip is current; a crane's
-    // vehicle sends the ped back to what it did.
+    // not in control or has no health, the door is in use or being left, the driver door is
+    // reserved, the door is neither ready nor fully open, or a clip is current; a crane's vehicle
+    // sends the ped back to what it did.
     void EnterVehicleAtDoor(CVehicle* vehicle);
-    // Starts getting in at the door (state 52): the door is taken, the ped stops colliding. The
-    // door clips come with the vehicles' doors; until then the ped waits there.
+    // Starts getting in at the door (state 52): the weapon put away (the player's Uzi taken up),
+    // the door taken, the ped out of collision, lining up from where it stands; a boat is dropped
+    // into ("DRIVE_BOAT"), a door is aligned with first (the high variant above 4.4) and a driven
+    // vehicle waits.
     void SetEnterVehicle(CVehicle* vehicle, int16_t door);
+    // Pulls the sitting occupant behind m_nVehicleDoor out to get in (state 50), unless refused
+    // (see PedEnterVehicle.cpp); true when the jack started.
+    bool TryJackVehicle(CVehicle* vehicle);
+    void SetJackVehicle(CVehicle* vehicle);
+    // The occupant is being pulled out at the door, quickly or not (state 51).
+    void SetBeingPulledOut(CVehicle* vehicle, int16_t door, bool quick);
     // Walks to the boat's seat to board it (state 25); nothing when it is walking to one already
     // or the boat has a driver.
     void SetSeekBoat(CVehicle* boat);
-    // Opens the vehicle's door, or pulls its occupant out.
+    // The per-frame steps: the door following the ped's clip and the line-up (states 50 and 52);
+    // being pulled out (51); walking to a driverless boat's seat (25).
     void OpenVehicleDoorStep();
-    // Is being pulled out of the vehicle.
     void StartBeingJacked();
-    // Walks to a driverless boat and boards it (state 25).
     void SeekBoat();
-    // The end of the seated driver's roll clip: the driver door shut, no longer being left.
+    // The clip ends of the chain (`data` is the ped): lined up, the door opened (or found
+    // locked), the occupant pulled out, got in, the door closed; the pulled-out ped's landing
+    // after a quick and a normal jack; the seated driver's roll clip.
+    static void DoorAlignedCB(CClipInstance* clip, void* data);
+    static void DoorOpenedCB(CClipInstance* clip, void* data);
+    static void OccupantPulledOutCB(CClipInstance* clip, void* data);
+    static void GotInCB(CClipInstance* clip, void* data);
+    static void DoorClosedCB(CClipInstance* clip, void* data);
+    static void QuickJackedCB(CClipInstance* clip, void* data);
+    static void JackedCB(CClipInstance* clip, void* data);
     static void RollDoorCB(CClipInstance* clip, void* data);
 
     // ---- seat and leave-vehicle steps (PedSeatSteps.cpp) ---------------------------------------
@@ -855,6 +882,15 @@ public:
     static void LeaveVehicleCB(CClipInstance* clip, void* data);
     // The get-up step: the end of a get-up clip, also run directly. The ped takes up what it did.
     static void GetUpCB(CClipInstance* clip, void* data);
+    // The seat step: the end of the getting-in clips, also run directly. The ped sits at the
+    // wheel (getting in as driver, or jacking) or in the seat behind its door, in state 44 with
+    // the seated clip; the player's car is kept by the traffic.
+    static void SeatInVehicleCB(CClipInstance* clip, void* data);
+    // The pulled-out step: the end of the dragged-out clips. Out of the seat, then up from the
+    // ground (JackedCB once "Getup" goes) or, quick-jacked, QuickJackedCB once its clip goes.
+    static void PulledOutCB(CClipInstance* clip, void* data);
+    // The driving clips go (the least of it: the seated, driving and drive-by clips).
+    void RemoveDrivingAnims();
     // The end of a landing clip: back in control.
     static void JumpLandedCB(CClipInstance* clip, void* data);
 
@@ -875,23 +911,67 @@ public:
     static CVector GetLocalDoorOffset(const CVehicle* vehicle, int16_t door, float factor);
     static CVector GetDoorPointForProgress(const CVehicle* vehicle, int16_t door, float factor);
     static CVector GetDoorPosition(const CVehicle* vehicle, int16_t door);
-    // Runs to the nearer of the two front doors (its code in m_nVehicleDoor). The door exit
-    // checks come with the door choices.
+    // The door offset table's places.
+    static constexpr int32_t kDoorOffsetGetIn = 0;
+    static constexpr int32_t kDoorOffsetLowGetIn = 1;
+    static constexpr int32_t kDoorOffsetVan = 2;
+    static constexpr int32_t kDoorOffsetTrain = 3;
+    static constexpr int32_t kDoorOffsetJacked = 4;
+    static constexpr int32_t kDoorOffsetQuickJacked = 5;
+    static const CVector& GetDoorOffset(int32_t place) { return sDoorOffsets[place]; }
+    // LineUpWithVehicle's modes: entering or being pulled out, leaving, the ped's own position
+    // kept as the target.
+    static constexpr int32_t kLineUpEnter = 0;
+    static constexpr int32_t kLineUpLeave = 1;
+    static constexpr int32_t kLineUpOwnPosition = 2;
+    // Carries the ped between the door's point and the seat as its clip plays (never while a
+    // replay plays): sliding from where the entry began to the door within 600 ms, turning to the
+    // vehicle's heading (on its roof turned round at the right doors, sideways at a coach's), its
+    // height eased to the ground or into the seat, riding with the vehicle once nearly in.
+    void LineUpWithVehicle(int32_t mode);
+    // How far outside the seat the current clip has carried the ped: 1 at the door, 0 seated.
+    float GetLineUpProgress() const;
+    // The front door to use (its code in m_nVehicleDoor, its point in `point`): the nearer one
+    // whose exit is clear, the passenger's side given up for the driver's when it is in use or
+    // its occupant follows this ped, is leaving, or sits in a mission vehicle this ped wants to
+    // drive. False (nothing changed) when neither exit is clear.
+    bool GetNearestFrontDoor(CVehicle* vehicle, CVector& point);
+    // Runs to that door's point.
     void SeekNearestFrontDoor(CVehicle* vehicle);
+    // The nearest free passenger door (11, and on a four-door model 16 and 12; model 121 always
+    // 11); without one a four-door vehicle moves a passenger along. False when there was none.
+    bool GetNearestPassengerDoor(CVehicle* vehicle, CVector& point);
+    // The occupant of the seat behind the door: 15 the driver, 11, 16 and 12 passenger seats 0,
+    // 1 and 2; none for a code that is no door.
+    static CPed* GetOccupantBehindDoor(const CVehicle* vehicle, int16_t door);
+    // The driver can be pulled out at door 15: its exit clear for where he would land.
+    bool HasRoomToPullDriverOut() const;
+    // The nearest free seat door of a train (codes 2, 3, 4 in m_nVehicleDoor) and its point.
+    CVector FindNearestTrainDoor(CVehicle* train);
+    CVector GetTrainDoorPosition(CVehicle* train) const;
+    // Moves the ped to the nearest clear spot of a 15 x 15 grid around it whose way from the
+    // vehicle is free, preferring spots no vehicle touches; false when there is none.
+    bool MoveToFreeSpotNearVehicle();
     // The formation place 0..8 kept around the leader; outside 0..7 it is reported and kept.
     void SetFollowFormation(int32_t type);
     // The leader's position plus the place's offset; a dead leader hands over its own target,
     // and without one the ped's own position.
     CVector GetFollowFormationPoint();
-    // The path node to walk by towards m_vecSeekPoint, with its position in `point`. The detour
-    // search comes with the placement operations: until then there is none (false).
+    // With no next path node and flag D5: when the way to m_vecSeekPoint is blocked, the footpath
+    // node within three links of the nearest one that lies nearest to it, when it is nearer than
+    // the ped (the next path node, its position in `point`). False without footpath nodes.
     bool FindDetourNode(CVector& point);
-    // True while the ped is on its way to cover behind a car; cover comes with the placement
-    // operations, until then there is none (false).
+    // Takes cover behind a parked car (at most 3 peds a car) from the objective's target: true
+    // while on the way there; at cover it looks and aims at the target for a while, then leaves.
     bool SeekCoverBehindCar();
-    // Moves a follower that fell behind closer to its leader where the camera cannot see it;
-    // comes with the placement operations, until then the ped stays (false).
+    // Gives back the place at cover.
+    void LeaveCover();
+    // A follower out of the camera's view steps up to 10 steps of 2.0 along the line to its
+    // leader (or the entity), onto ground near the target's height, to points the camera cannot
+    // see, with a clear way on and nothing in the way; at most once in 3000 ms. True when it
+    // moved.
     bool CatchUpWithLeaderUnseen();
+    bool CatchUpWithEntityUnseen(CEntity* entity);
 
     // ---- comments (PedComments.cpp) -----------------------------------------------------------
     void SpeakComment(int16_t id);
@@ -961,6 +1041,20 @@ public:
     void WarnFriends(CEntity* attacker);
 
 private:
+    // The getting-in chain's helpers (PedEnterVehicle.cpp): the clip of the next step with the
+    // callback at its end (the callback at once without a clip); the start of a clip end's step;
+    // the weapon on entry and back; the driver door's reservation; the line-up's start; the
+    // pulled-out ped's landing and its reaction.
+    CClipInstance* StartEntryClip(int32_t id, void (*onEnd)(CClipInstance*, void*));
+    static CPed* EntryStepOf(CClipInstance* clip, void* data, bool dyingIgnored, bool healthCounts);
+    void TakeWeaponForEntry();
+    void GiveBackWeaponAfterEntry();
+    void ReserveDriverDoor(CVehicle* vehicle);
+    void ReleaseDriverDoor(CVehicle* vehicle);
+    void StartLineUp(CVehicle* vehicle, int16_t door);
+    void LandAfterJack(CClipInstance* clip, bool quick);
+    void ReactAfterJack(CVehicle* vehicle, bool quick);
+
     // The parts of StepLogic (PedLogic.cpp and PedCollisionReaction.cpp).
     void StepDeadBody();
     void UpdateStuckFrames();

@@ -121,7 +121,7 @@ void CPed::PlaceInVehicleSeat()
         if (kit::Clump* clump = GetClump()) {
             for (int32_t id : kGetInClips) {
                 if (FindClipAssociation(clump, id)) {
-                    LineUpWithVehicle(false);
+                    LineUpWithVehicle(kLineUpEnter);
                     ClearPedFlag(PEDFLAG_C3);
                     return;
                 }
@@ -158,16 +158,6 @@ void CPed::PlaceInVehicleSeat()
         m_fHeading += turn;
         TurnAboutUp(matrix, turn);
     }
-}
-
-void CPed::LineUpWithVehicle(bool)
-{
-    if (!m_pVehicle)
-        return;
-    const CVector door = GetDoorPosition(m_pVehicle, m_nVehicleDoor);
-    m_fHeading = HeadingOfMatrix(m_pVehicle->matrix);
-    TurnToHeading(m_fHeading);
-    matrix.GetPosition() = door;
 }
 
 void CPed::WarpIntoVehicle(CVehicle* vehicle)

@@ -2,6 +2,7 @@
 
 #include "core/Debug.h"
 #include "core/Vector.h"
+#include "world/CollisionPrimitives.h"
 #include "vehicles/Vehicle.h"
 #include "world/World.h"
 
@@ -58,4 +59,18 @@ CVehicle* FindVehicleAtPoint(const CVector& point)
     CEntity* found = CWorld::FirstEntityTouchingSphere(point.x, point.y, point.z, kRadius, nullptr, false, true, false,
                                                        false, false, false);
     return static_cast<CVehicle*>(found);
+}
+
+void PutPointOnGroundForPed(CVector& point)
+{
+    float height = -100.0f;
+    for (const float step : {0.0f, 0.1f}) {
+        const CVector from(point.x + step, point.y + step, point.z + 1.0f);
+        CCollisionPoint hit;
+        CEntity* entity = nullptr;
+        if (CWorld::CastDown(from, point.z - 100.0f, hit, entity, true, false, false, false, true, false, nullptr))
+            height = std::max(height, hit.point.z);
+    }
+    if (height > -99.0f)
+        point.z = height + 1.04f;
 }

@@ -134,6 +134,7 @@ public:
     CPed* m_apPassengers[kPassengerSeats] = {};  // null where free; not watched
     uint8_t m_nPassengerCount = 0;
     uint8_t m_nPedsGettingIn = 0;  // peds opening a door or pulling an occupant out to get in
+    uint8_t m_nCoverCount = 0;     // peds taking cover behind the vehicle, 0..3
     // Doors through which a ped is getting in, and getting out: bit 0 door 15, bit 1 door 16,
     // bit 2 door 11, bit 3 door 12.
     uint8_t m_nDoorsInUseEntering = 0;

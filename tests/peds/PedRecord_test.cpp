@@ -227,12 +227,18 @@ TEST_F(PedRecordTest, EachPedTypeCountsOnItsOwnCounterAndCopiesItsTypesThreats)
     }
 }
 
+// Without a clip bank each of the six door clips is missing: its door offset stays zero, said once.
 TEST_F(PedRecordTest, SettingUpThePedCodeTracesItsStartAndItsEnd)
 {
     test::TraceCapture capture;
     CPed::Initialise();
-    EXPECT_EQ(capture.Traces(), (std::vector<std::string>{"Initialising CPed...\n", "Initialising CPedType...",
-                                                          "CPedType ready", "CPed ready\n"}));
+    std::vector<std::string> expected{"Initialising CPed...\n", "Initialising CPedType...", "CPedType ready"};
+    for (int32_t clip : {90, 91, 137, 133, 80, 83})
+        expected.push_back("Door clip " + std::to_string(clip) + " missing: its door offset stays zero\n");
+    expected.push_back("CPed ready\n");
+    EXPECT_EQ(capture.Traces(), expected);
+    for (int32_t place = 0; place < 6; place++)
+        EXPECT_EQ(CPed::GetDoorOffset(place), CVector()) << place;
 }
 
 // ---- the model -------------------------------------------------------------------------------------

@@ -513,7 +513,8 @@ TEST_F(WorldUpdateTest, PedsInVehiclesArePlacedByTheirStateAfterThePhysics)
         {"walking", PED_IDLE, false, true, false, false},
         {"lost its car", PED_DRIVING, true, false, false, false},
         {"getting in without a car", PED_ENTER_VEHICLE, false, false, false, false},
-        {"opening the door", PED_ENTER_VEHICLE, false, true, false, false},
+        // Lined up with its door: a model without seats has its door points at its centre.
+        {"opening the door", PED_ENTER_VEHICLE, false, true, true, false},
     };
     std::vector<LoggedPed*> peds;
     for (const Case& c : cases) {
