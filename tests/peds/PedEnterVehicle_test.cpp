@@ -14,6 +14,7 @@
 #include "anim/ClumpClips.h"
 #include "core/General.h"
 #include "core/Pad.h"
+#include "gameplay/WantedLevel.h"
 #include "gameplay/WeaponInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "loading/VehicleModelInfo.h"
@@ -61,6 +62,7 @@ protected:
         CTraffic::Init();
         CCar::Init();
         CWeaponInfo::Initialise();
+        CWantedLevel::ResetCaps();  // a wanted level of 1 is within the caps
         gPlayerEntered = false;
         CPedLinks links = RecordingLinks();
         links.notePlayerEnteredVehicle = [] { gPlayerEntered = true; };

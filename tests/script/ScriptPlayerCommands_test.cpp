@@ -10,6 +10,7 @@
 #include "core/Pad.h"
 #include "core/Pools.h"
 #include "gameplay/Restart.h"
+#include "gameplay/WantedLevel.h"
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
 #include "support/ScriptCommandTable.h"
@@ -29,6 +30,7 @@ protected:
         test::ScriptFixture::SetUp();
         ASSERT_TRUE(mWorld.Started());
         CRestart::Initialise();
+        CWantedLevel::ResetCaps();  // an earlier test may have lowered the maximum wanted level
         player = new CPlayerPed();
         ASSERT_NE(player, nullptr);
         gPlayers[0].ped = player;
