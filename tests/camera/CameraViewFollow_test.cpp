@@ -12,6 +12,7 @@
 #include "camera/CameraMaths.h"
 #include "frontend/FrontendMenu.h"
 #include "gameplay/WeaponInfo.h"
+#include "loading/HierarchyModelInfo.h"
 #include "platform/kit/Camera.h"
 #include "platform/kit/Frame.h"
 #include "support/PadFixture.h"
@@ -34,6 +35,8 @@ constexpr int32_t kCarWallModel = 705;     // across -y at y -4, wide and tall
 constexpr int32_t kPostModel = 706;        // a post 1 wide at y -2.5..-3
 constexpr int32_t kRoofModel = 707;        // a slab from z 4.5 to 5.5 over everything near
 constexpr int32_t kNoColModel = 708;       // a model with no collision model
+constexpr int32_t kBystanderModel = 709;   // a ped's ball of radius 0.4
+constexpr int32_t kBackWallModel = 710;    // across -y at y -3.5
 
 float Wrapped(float angle)
 {
@@ -81,6 +84,15 @@ protected:
         DeclareWall(kPostModel, {{CVector(-0.5f, -3.0f, 0.0f), CVector(0.5f, -2.5f, 20.0f)}});
         DeclareWall(kRoofModel, {{CVector(-30.0f, -30.0f, 4.5f), CVector(30.0f, 30.0f, 5.5f)}});
         CModelInfoStore::AddAtomicModel(kNoColModel);
+        CPedModelInfo* bystander = CModelInfoStore::AddPedModel(kBystanderModel);
+        bystander->SetColModel(&CCollisionTests::pedModel, false);
+        bystander->hitColModel = new CColModel();
+        bystander->hitColModel->boundingBox.Set(CVector(-0.4f, -0.4f, -0.4f), CVector(0.4f, 0.4f, 0.4f), 0, 0);
+        bystander->hitColModel->boundingSphere.Set(0.4f, CVector(), 0, 0);
+        bystander->hitColModel->spheres = new CCollisionSphere[1];
+        bystander->hitColModel->spheres[0].Set(0.4f, CVector(), 0, 0);
+        bystander->hitColModel->numSpheres = 1;
+        DeclareWall(kBackWallModel, {{CVector(-10.0f, -4.0f, 0.0f), CVector(10.0f, -3.5f, 10.0f)}});
         Add(new CBuilding(), kFloorModel, CVector());
 
         player.matrix.SetTranslate(0.0f, 0.0f, 1.0f);  // on the floor, facing +y
@@ -342,6 +354,44 @@ TEST_F(FollowViews, WithMouseLookTheCameraKeepsItsDistanceByThePitch)
         ExpectNear(view.lookAt, head);
         EXPECT_NEAR((view.source - head).Magnitude(), c.distance, 1e-4f);
         EXPECT_NEAR(view.source.y, -c.distance * std::cos(c.alpha), 1e-4f);
+    }
+    CFrontendMenu::SetMouseLook(false);
+}
+
+// A ped on the mouse view's line of sight pulls the camera in only when 1.0 or less of the line lies
+// behind it, or the rest of the line is blocked too; otherwise the near clip comes in over it.
+TEST_F(FollowViews, APedInTheMouseViewsLineOfSightPullsTheCameraInOnlyNearTheEndOrBeforeAWall)
+{
+    CFrontendMenu::SetMouseLook(true);
+    struct Case
+    {
+        const char* name;
+        float pedY;  // the bystander's ball at (0, pedY, 1.8)
+        bool wall;
+        float sourceY;
+        float nearClip;
+    };
+    const Case cases[] = {
+        {"1.15 of the line behind a ped", -2.95f, false, -3.7f, 3.7f - 2.55f - 0.35f},
+        {"the same before a wall", -2.95f, true, -3.5f, 0.9f},
+        {"0.9 of the line behind a ped", -3.2f, false, -2.8f, 0.9f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPed* bystander = Add(new CPed(4), kBystanderModel, CVector(0.0f, c.pedY, 1.8f));
+        made.push_back(bystander);
+        CBuilding* wall = c.wall ? Build(kBackWallModel) : nullptr;
+        kit::CameraSetNearClipPlane(kitCamera, 0.9f);
+        CCameraView& view = StartView(PedFollow, &player, CVector(0.0f, -4.0f, 2.0f));
+        view.alpha = 0.0f;
+        view.beta = kPi / 2.0f;
+        Step(view);
+        EXPECT_NEAR(view.source.y, c.sourceY, 1e-3f);
+        EXPECT_NEAR(view.source.x, 0.0f, 1e-4f);
+        EXPECT_NEAR(NearClip(), c.nearClip, 1e-3f);
+        if (wall)
+            TakeDown(wall);
+        TakeDown(bystander);
     }
     CFrontendMenu::SetMouseLook(false);
 }
