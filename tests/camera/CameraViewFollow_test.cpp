@@ -107,6 +107,9 @@ protected:
 
     void TearDown() override
     {
+        // The player steps out of any car before the cars go: it outlives them.
+        player.m_bInVehicle = 0;
+        player.m_pVehicle = nullptr;
         for (CEntity* entity : made) {
             CWorld::RemoveEntity(entity);
             delete entity;
