@@ -4,7 +4,7 @@
 #include <new>
 
 #include "platform/kit/Raster.h"
-#include "platform/kit/sdl/BmpDecode.h"
+#include "platform/os/sdl/BmpDecode.h"
 #include "platform/os/Files.h"
 
 namespace kit {

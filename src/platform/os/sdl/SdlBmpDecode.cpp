@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/kit/Raster.h"
-#include "platform/kit/sdl/BmpDecode.h"
+#include "platform/os/sdl/BmpDecode.h"
 
 namespace kit::bmp {
 

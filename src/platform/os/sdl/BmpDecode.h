@@ -1,4 +1,5 @@
-// The decoder behind ImageReadBmp: SDL's own BMP loader, over bytes whose headers were checked.
+// The decoder behind the kit's ImageReadBmp: SDL's own BMP loader, over bytes whose headers were
+// checked. It sits with the other SDL backend sources; its interface names only the kit's types.
 #pragma once
 
 #include <cstddef>
