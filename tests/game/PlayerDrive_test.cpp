@@ -95,13 +95,7 @@ protected:
         GameFixture::SetUp();
         if (HasFatalFailure())
             return;
-        std::string error;
-        ASSERT_TRUE(sample::BuildSampleFolder(mFolder.Path("game"), &error)) << error;
-        CFrontendMenu::Reset();
-        ASSERT_TRUE(CGame::InitialiseBeforeEngine());
-        ASSERT_TRUE(CGame::InitialiseRenderSide());
-        ASSERT_TRUE(CGame::InitialiseCore());
-        ASSERT_TRUE(StartGame());
+        ASSERT_NO_FATAL_FAILURE(StartSampleCity());
 
         CPadLinks pads = CPad::GetLinks();
         gPollJoystick = pads.pollJoystick;

@@ -94,13 +94,7 @@ protected:
         ShownGameFixture::SetUp();
         if (HasFatalFailure())
             return;
-        std::string error;
-        ASSERT_TRUE(sample::BuildSampleFolder(mFolder.Path("game"), &error)) << error;
-        CFrontendMenu::Reset();
-        ASSERT_TRUE(CGame::InitialiseBeforeEngine());
-        ASSERT_TRUE(CGame::InitialiseRenderSide());
-        ASSERT_TRUE(CGame::InitialiseCore());
-        ASSERT_TRUE(StartGame());
+        ASSERT_NO_FATAL_FAILURE(StartSampleCity());
         // Every model the archive holds, as a camera moving round the island would ask for them.
         for (int32_t id = 0; id < CModelInfoStore::kNumModels; ++id)
             if (CModelStreamer::HasImagePosition(id))

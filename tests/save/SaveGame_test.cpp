@@ -238,14 +238,8 @@ protected:
     {
         mAttachPlugins = AttachEnginePlugins;
         GameFixture::SetUp();
-        std::string error;
-        ASSERT_TRUE(sample::BuildSampleFolder(mFolder.Path("game"), &error)) << error;
         mFolder.MakeFolder("user");
-        CFrontendMenu::Reset();
-        ASSERT_TRUE(CGame::InitialiseBeforeEngine());
-        ASSERT_TRUE(CGame::InitialiseRenderSide());
-        ASSERT_TRUE(CGame::InitialiseCore());
-        ASSERT_TRUE(StartGame());
+        ASSERT_NO_FATAL_FAILURE(StartSampleCity());
         SetSaveFolderPrefix(mFolder.Path("user").c_str());
     }
 

@@ -15,11 +15,13 @@
 #include "core/Debug.h"
 #include "core/FileAccess.h"
 #include "core/Timer.h"
+#include "frontend/FrontendMenu.h"
 #include "frontend/LoadingScreen.h"
 #include "game/Game.h"
 #include "platform/kit/Kit.h"
 #include "platform/os/Files.h"
 #include "platform/os/Os.h"
+#include "sampledata/SampleData.h"
 #include "shell/AppGlobals.h"
 #include "support/GameShutdown.h"
 #include "support/KitOnWindow.h"
@@ -86,6 +88,20 @@ protected:
         ResetShell();
         StopKitOnWindow(mWindow);
         ResetPadsAndWhatTheyRead();
+    }
+
+    // The sample city written into the game folder and started as a new game, as the program
+    // starts one: the folder and disc reader, the render side, the core, then the level. Call it
+    // through ASSERT_NO_FATAL_FAILURE.
+    void StartSampleCity()
+    {
+        std::string error;
+        ASSERT_TRUE(sample::BuildSampleFolder(mFolder.Path("game"), &error)) << error;
+        CFrontendMenu::Reset();
+        ASSERT_TRUE(CGame::InitialiseBeforeEngine());
+        ASSERT_TRUE(CGame::InitialiseRenderSide());
+        ASSERT_TRUE(CGame::InitialiseCore());
+        ASSERT_TRUE(StartGame());
     }
 
     // The traces sent since the last call, with their progress.

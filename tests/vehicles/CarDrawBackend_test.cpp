@@ -63,13 +63,7 @@ protected:
         if (HasFatalFailure())
             return;
         kit::KeepShownFrames(true);
-        std::string error;
-        ASSERT_TRUE(sample::BuildSampleFolder(mFolder.Path("game"), &error)) << error;
-        CFrontendMenu::Reset();
-        ASSERT_TRUE(CGame::InitialiseBeforeEngine());
-        ASSERT_TRUE(CGame::InitialiseRenderSide());
-        ASSERT_TRUE(CGame::InitialiseCore());
-        ASSERT_TRUE(StartGame());
+        ASSERT_NO_FATAL_FAILURE(StartSampleCity());
         CModelStreamer::QueueModelLoad(sample::kWheelId, 0x01);
         CModelStreamer::QueueModelLoad(sample::kSaloonId, 0x01);
         CModelStreamer::FlushModelRequests(false);
