@@ -35,6 +35,9 @@ protected:
         if (HasFatalFailure())
             return;
         StartWorldStores();
+        // The weather as a new game starts it (dry, no fog, no rainbow), whatever ran before: the
+        // sky and the effects read its amounts, and TearDown puts it back the same way.
+        CWeather::Shutdown();
         mWorldStarted = true;
         ASSERT_TRUE(DeclareEffectsModels(mFolder));
     }
