@@ -23,7 +23,7 @@
 #include "sampledata/CityPlan.h"
 #include "sampledata/SampleData.h"
 #include "shell/EnginePlugins.h"
-#include "support/GameFixture.h"
+#include "support/ShownGameFixture.h"
 #include "support/ShownFrame.h"
 #include "vehicles/Car.h"
 #include "world/World.h"
@@ -51,18 +51,14 @@ bool ProjectToFrame(const CVector& point, int& x, int& y)
     return x > 0 && x < 640 && y > 0 && y < 448;
 }
 
-class CarDrawBackend : public test::GameFixture
+class CarDrawBackend : public test::ShownGameFixture
 {
 protected:
     void SetUp() override
     {
-        mDevice = "gl";
-        mBackend = os::BackendKind::Sdl;
-        mAttachPlugins = AttachEnginePlugins;
-        GameFixture::SetUp();
+        ShownGameFixture::SetUp();
         if (HasFatalFailure())
             return;
-        kit::KeepShownFrames(true);
         ASSERT_NO_FATAL_FAILURE(StartSampleCity());
         CModelStreamer::QueueModelLoad(sample::kWheelId, 0x01);
         CModelStreamer::QueueModelLoad(sample::kSaloonId, 0x01);
@@ -73,9 +69,8 @@ protected:
     void TearDown() override
     {
         ResetCheats();
-        kit::KeepShownFrames(false);
         CTextTable::Unload();
-        GameFixture::TearDown();
+        ShownGameFixture::TearDown();
     }
 
     // Noon on a clear day, the camera held looking north at the car's place; frames without
