@@ -282,6 +282,9 @@ TEST_F(RadarTest, TheNineTilesAroundTheCentreAreAskedForAndTheOthersLetGo)
         std::snprintf(name, sizeof name, "radar%02d", tile);
         ASSERT_GE(CTexDictionaryStore::AddSlot(name), 0);
     }
+    // The streamer's records start from these slots, not from whatever an earlier game left
+    // loaded in them.
+    CModelStreamer::Init();
     CRadar::Initialise();
     // Column floor(2250 * 0.002) = 4, row ceil(7 - 1300 * 0.002) = 5.
     EXPECT_EQ(CRadar::GetTileColumn(250.0f), 4);
