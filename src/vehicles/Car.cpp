@@ -287,7 +287,7 @@ void CCar::MoveTo(float x, float y, float z)
 
 void CCar::GetComponentWorldPosition(int32_t component, CVector& position)
 {
-    kit::Frame* frame = component > 0 && component < CAR_NUM_COMPONENTS ? m_apComponentFrames[component] : nullptr;
+    kit::Frame* frame = GetComponentFrame(component);
     if (!frame) {
         TraceMessage("CarNode missing: %d %d\n", modelIndex, component);
         return;
@@ -298,12 +298,17 @@ void CCar::GetComponentWorldPosition(int32_t component, CVector& position)
 
 bool CCar::HasPart(int32_t component)
 {
-    return component > 0 && component < CAR_NUM_COMPONENTS && m_apComponentFrames[component];
+    return GetComponentFrame(component) != nullptr;
+}
+
+kit::Frame* CCar::GetComponentFrame(int32_t component) const
+{
+    return component > 0 && component < CAR_NUM_COMPONENTS ? m_apComponentFrames[component] : nullptr;
 }
 
 void CCar::SetComponentRotation(int32_t component, float x, float y, float z)
 {
-    kit::Frame* frame = component > 0 && component < CAR_NUM_COMPONENTS ? m_apComponentFrames[component] : nullptr;
+    kit::Frame* frame = GetComponentFrame(component);
     if (!frame)
         return;
     kit::Matrix& local = *kit::FrameGetMatrix(frame);

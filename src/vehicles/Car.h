@@ -185,7 +185,8 @@ public:
     void ApplyCollisionDamage(float impulse, int32_t piece);
     // Engine smoke, burning and the blow-up by fire (CarDestruction.cpp).
     void ProcessBurning();
-    // The automatic doors of the any-seat models (CarDoors.cpp).
+    // The automatic front doors of the any-seat models swing shut over the last 500 ms before
+    // their close time, or at once once it has passed (CarDoors.cpp).
     void ProcessAutoDoors();
     // The special models (CarSpecialModels.cpp): the toy car's wheel test, the tank's turret and
     // crushing, the hydraulic suspension, the handling cheat's horn hop and the flying models.
@@ -223,20 +224,28 @@ public:
     float GetRideHeight() override { return m_fRideHeight; }
 
     // ---- doors (CarDoors.cpp) -------------------------------------------------------------------
-    // The door's swing record to the ratio (a swinging door closed to 0 is closed again) and its
-    // frame turned to the door's angle.
+    // The door's swing record to the ratio and the component's frame turned to the door's angle
+    // (a frame the model lacks turns nothing). Opening a closed door shows its inside and sounds
+    // (event 6 + door); closing an open one to 0 sounds (event door) and a swinging door is closed
+    // again. A door outside the car's doors changes nothing.
     void OpenDoor(int32_t component, int32_t door, float ratio) override;
     // The door of the component follows a ped's enter or exit clip at the clip's time (a missing
     // door none); opening clips never close it, closing clips never open it.
     void ProcessOpenDoor(int32_t component, int32_t clip, float time) override;
-    // Closed or missing, or not in use by a ped getting in.
+    // Closed or missing, or not in use by a ped getting in. A door outside the car's doors reads
+    // as closed.
     bool IsDoorReady(int32_t door) override;
     bool IsDoorFullyOpen(int32_t door) override;
     bool IsDoorClosed(int32_t door) override;
     bool IsDoorMissing(int32_t door) override;
     // The line from the seat out past the door's point is free of buildings and objects, nothing
-    // stands there, there is head room and ground under it.
+    // but the car stands there, there is head room and ground under it.
     bool IsDoorExitClear(int32_t component, const CVector* offset) override;
+    // A broken door (status 2) swings with the car's motion and its frame follows (from Draw).
+    void ProcessSwingingDoor(int32_t component, int32_t door);
+    // The automatic front doors stay open for the duration (at least 1000 ms) from now, or from
+    // half a second ago when early.
+    void OpenAutoDoors(uint32_t duration, bool early);
 
     // The damage record cleared (a respray); the burst tyres keep their grip.
     void Fix();
@@ -279,8 +288,6 @@ public:
     // An intact tyre of the wheel piece (13..16) bursts; the car jerks aside. Other pieces do
     // nothing.
     void BurstTyre(int32_t piece) override;
-    // A broken door (status 2) swings with the car's motion and its frame follows.
-    void ProcessSwingingDoor(int32_t component, int32_t door);
 
     // ---- pad control, horn and siren (CarControl.cpp) --------------------------------------------
     // The pad's steering, pedals and handbrake become the car's controls.
@@ -295,6 +302,10 @@ public:
     void ReportAlarmToLaw();
 
 private:
+    // The component's frame; null for one the model lacks or outside the numbering.
+    kit::Frame* GetComponentFrame(int32_t component) const;
+    // The component's frame turned to the door's angle about its hinge, its position kept.
+    void TurnDoorFrame(int32_t component, const CCarDoor& swing);
     // m_apComponentFrames from the render object's frames, every entry cleared first.
     void SetupFrames();
     // The four suspension lines from the wheel dummies and the handling, the ride height and the

@@ -1,16 +1,21 @@
-// The car's side of peds getting in and out: the door moved by a ped's enter and exit clips, the
-// door tests the ped code asks (ready, fully open, closed, missing) and the test of the way out at
-// a door. Opening a door turns its swing record and its frame; the door's inside becoming visible,
-// the door sounds, broken doors swinging and the automatic doors come with the car's doors
-// themselves.
+// The car's doors: a door opened to a ratio (its swing record, its frame turned about the hinge,
+// the inside shown while it stands open, the opening and closing sounds), the door moved by a
+// ped's enter and exit clips, the door tests the ped code asks (ready, fully open, closed,
+// missing), the test of the way out at a door, the broken doors swinging with the car's motion
+// and the automatic front doors of the any-seat models that close by themselves.
 #include "vehicles/Car.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "anim/ClipIds.h"
 #include "core/Matrix.h"
+#include "core/Timer.h"
 #include "loading/VehicleModelInfo.h"
 #include "peds/Ped.h"
+#include "platform/kit/Atomic.h"
+#include "platform/kit/Frame.h"
+#include "render/RenderPlugins.h"
 #include "world/World.h"
 
 namespace {
@@ -20,6 +25,46 @@ constexpr float kRadiansToDegrees = 57.2957795f;
 constexpr uint8_t kDoorClosed = 0;
 constexpr uint8_t kDoorSwinging = 2;
 constexpr uint8_t kDoorMissing = 3;
+
+// The door sounds: closing is the door's own number (0..5), opening six further on.
+constexpr int32_t kAudioDoorClosed = 0;
+constexpr int32_t kAudioDoorOpened = 6;
+
+// An open door shows its inside: its atomics are never left out for facing away.
+constexpr uint32_t kDoorInsideShown = VEHICLE_ATOMIC_NEVER_CULL;
+
+// The automatic doors swing shut over the last 500 ms before their close time.
+constexpr uint32_t kAutoDoorsClosing = 500;
+constexpr uint32_t kAutoDoorsShortest = 1000;
+
+// The doors' bits in the doors-in-use masks: door 2 bit 0, 3 bit 2, 4 bit 1, 5 bit 3.
+constexpr uint8_t kDoorInUseBits[CDamageState::kNumDoors] = {0, 0, 1, 4, 2, 8};
+
+// The atomic flag bits for FrameForAllObjects: set (or clear) them on each atomic of the frame.
+struct AtomicBits
+{
+    uint32_t bits;
+    bool set;
+};
+bool ChangeAtomicBits(kit::FrameObject* object, void* data)
+{
+    if (object->type == kit::ObjectType::Atomic) {
+        const auto& change = *static_cast<const AtomicBits*>(data);
+        auto* atomic = static_cast<kit::Atomic*>(object);
+        if (change.set)
+            CRenderPlugins::SetAtomicFlags(atomic, change.bits);
+        else
+            CRenderPlugins::ClearAtomicFlags(atomic, change.bits);
+    }
+    return true;
+}
+void ChangeFrameAtomics(kit::Frame* frame, uint32_t bits, bool set)
+{
+    if (!frame)
+        return;
+    AtomicBits change{bits, set};
+    kit::FrameForAllObjects(frame, ChangeAtomicBits, &change);
+}
 
 // The door (CarDoor) of a door component; -1 for a component that is no side door.
 int32_t DoorOfComponent(int32_t component)
@@ -127,18 +172,11 @@ DoorRatio RatioForClip(int32_t clip, float t)
 
 }  // namespace
 
-void CCar::OpenDoor(int32_t component, int32_t door, float ratio)
+void CCar::TurnDoorFrame(int32_t component, const CCarDoor& swing)
 {
-    if (door < 0 || door >= kDoors)
-        return;
-    CCarDoor& record = m_aDoors[door];
-    const bool wasClosed = record.IsClosed();
-    record.Open(ratio);
-    if (!wasClosed && ratio == 0.0f && m_damageState.GetDoorStatus(door) == kDoorSwinging)
-        m_damageState.SetDoorStatus(door, kDoorClosed);
-    // The frame turns to the door's angle about its hinge.
-    const float degrees = record.m_fAngle * kRadiansToDegrees;
-    switch (record.m_nAxis) {
+    // The frame keeps its position and turns to the door's angle about the hinge's axis.
+    const float degrees = swing.m_fAngle * kRadiansToDegrees;
+    switch (swing.m_nAxis) {
     case CAR_DOOR_AXIS_X:
         SetComponentRotation(component, degrees, 0.0f, 0.0f);
         break;
@@ -149,6 +187,28 @@ void CCar::OpenDoor(int32_t component, int32_t door, float ratio)
         SetComponentRotation(component, 0.0f, 0.0f, degrees);
         break;
     }
+}
+
+void CCar::OpenDoor(int32_t component, int32_t door, float ratio)
+{
+    if (door < 0 || door >= kDoors)
+        return;
+    CCarDoor& swing = m_aDoors[door];
+    kit::Frame* frame = GetComponentFrame(component);
+    const bool wasClosed = swing.IsClosed();
+    if (wasClosed)
+        ChangeFrameAtomics(frame, kDoorInsideShown, false);
+    swing.Open(ratio);
+    if (wasClosed && swing.m_fAngle != swing.GetClosedAngle()) {
+        ChangeFrameAtomics(frame, kDoorInsideShown, true);
+        GetLinks().QueueAudioEvent(audioEntity, kAudioDoorOpened + door, 0.0f);
+    }
+    if (!wasClosed && ratio == 0.0f) {
+        if (m_damageState.GetDoorStatus(door) == kDoorSwinging)
+            m_damageState.SetDoorStatus(door, kDoorClosed);
+        GetLinks().QueueAudioEvent(audioEntity, kAudioDoorClosed + door, 0.0f);
+    }
+    TurnDoorFrame(component, swing);
 }
 
 void CCar::ProcessOpenDoor(int32_t component, int32_t clip, float time)
@@ -167,15 +227,9 @@ void CCar::ProcessOpenDoor(int32_t component, int32_t clip, float time)
 
 bool CCar::IsDoorReady(int32_t door)
 {
-    if (door < 0 || door >= kDoors)
+    if (IsDoorClosed(door) || IsDoorMissing(door))
         return true;
-    if (m_aDoors[door].IsClosed() || IsDoorMissing(door))
-        return true;
-    // The doors' bits in the doors-in-use mask: door 2 bit 0, 3 bit 2, 4 bit 1, 5 bit 3.
-    static constexpr uint8_t kBits[kDoors] = {0, 0, 1, 4, 2, 8};
-    if (door < CARDOOR_FRONT_LEFT)
-        return true;
-    return (m_nDoorsInUseEntering & kBits[door]) == 0;
+    return (m_nDoorsInUseEntering & kDoorInUseBits[door]) == 0;
 }
 
 bool CCar::IsDoorFullyOpen(int32_t door)
@@ -187,7 +241,7 @@ bool CCar::IsDoorFullyOpen(int32_t door)
 
 bool CCar::IsDoorClosed(int32_t door)
 {
-    return door >= 0 && door < kDoors && m_aDoors[door].IsClosed();
+    return door < 0 || door >= kDoors || m_aDoors[door].IsClosed();
 }
 
 bool CCar::IsDoorMissing(int32_t door)
@@ -203,12 +257,15 @@ bool CCar::IsDoorExitClear(int32_t component, const CVector* offset)
     if (!front && !rear)
         return false;
 
-    // From the seat behind the door...
-    CVector seat = CPed::GetSeatPosition(this, front ? (m_nVehicleKind == VEHICLE_KIND_BOAT ? 0 : 2) : 3);
+    // 1. From the seat behind the door...
+    const CModelInfo* info = GetModelInfo();
+    const bool boatModel = info && info->kind == MODEL_KIND_VEHICLE &&
+                           static_cast<const CVehicleModelInfo*>(info)->vehicleKind == VEHICLE_KIND_BOAT;
+    CVector seat = CPed::GetSeatPosition(this, front ? (boatModel ? 0 : 2) : 3);
     if (left)
         seat.x = -seat.x;
     seat = Multiply3x3(matrix, seat) + matrix.GetPosition();
-    // ...to where the ped stands beside it.
+    // 2. ...to where the ped stands beside it, moved by the offset (given for the left doors).
     CVector exit = CPed::GetDoorPosition(this, static_cast<int16_t>(component));
     if (offset) {
         CVector turned = *offset;
@@ -216,36 +273,90 @@ bool CCar::IsDoorExitClear(int32_t component, const CVector* offset)
             turned.x = -turned.x;
         exit += Multiply3x3(matrix, turned);
     }
+    // 3. A car on its roof: both a little higher, the line's end higher still.
+    CVector towards = exit;
     if (matrix.GetUp().z < 0.0f) {
         seat.z += 0.5f;
         exit.z += 0.5f;
+        towards.z = exit.z + 0.5f;
     }
-    CVector lineEnd = exit;
-    lineEnd.z += 0.5f;
-    CVector along = lineEnd - seat;
+    // 4. The way out, to 0.6 beyond the point.
+    const CVector along = towards - seat;
     const float length = along.Magnitude();
-    if (length > 0.0f)
-        lineEnd += along * (0.6f / length);
+    const CVector lineEnd = length > 0.0f ? seat + along * ((length + 0.6f) / length) : towards;
     if (!CWorld::IsLineClear(seat, lineEnd, true, false, false, true, false, false, false))
         return false;
-    if (CWorld::FirstEntityTouchingSphere(exit.x, exit.y, exit.z, 0.6f, nullptr, true, true, true, true, false, false))
+    // 5. Room to stand there: anything but the car itself.
+    if (CWorld::FirstEntityTouchingSphere(exit.x, exit.y, exit.z, 0.6f, this, true, true, true, true, false, false))
         return false;
 
-    // Head room above, and ground below.
-    CCollisionPoint hit;
+    // 6. Head room above...
+    CCollisionPoint above;
     CEntity* entity = nullptr;
-    float ceiling = 0.0f;
-    if (CWorld::CastDown(exit, 1000.0f, hit, entity, true, false, false, false, false, false, nullptr)) {
-        ceiling = hit.point.z;
-        if (ceiling > exit.z && ceiling < exit.z + 0.6f)
-            return false;
-    }
-    if (!CWorld::CastDown(exit, -1000.0f, hit, entity, true, false, false, false, false, false, nullptr))
+    const bool roof = CWorld::CastDown(exit, 1000.0f, above, entity, true, false, false, true, false, false, nullptr);
+    const float ceiling = roof ? above.point.z : 0.0f;
+    if (roof && ceiling > exit.z && ceiling < exit.z + 0.6f)
         return false;
-    if (ceiling != 0.0f && ceiling < hit.point.z)
+    // 7. ...and ground below, under any roof found.
+    CCollisionPoint below;
+    if (!CWorld::CastDown(exit, -1000.0f, below, entity, true, false, false, true, false, false, nullptr))
+        return false;
+    if (ceiling != 0.0f && ceiling < below.point.z)
         return false;
     return true;
 }
 
+void CCar::ProcessSwingingDoor(int32_t component, int32_t door)
+{
+    if (door < 0 || door >= kDoors || m_damageState.GetDoorStatus(door) != kDoorSwinging)
+        return;
+    m_aDoors[door].Process(*this);
+    TurnDoorFrame(component, m_aDoors[door]);
+}
+
+// ---- the automatic front doors -------------------------------------------------------------------
+
+void CCar::OpenAutoDoors(uint32_t duration, bool early)
+{
+    const uint32_t now = CTimer::timeInMilliseconds;
+    // Early: as if opened half a second ago. (The times are compared as differences, so this
+    // holds in the game's first half second as well.)
+    m_nAutoDoorsOpenTime = early ? now - kAutoDoorsClosing : now;
+    m_nAutoDoorsCloseTime = m_nAutoDoorsOpenTime + std::max(duration, kAutoDoorsShortest);
+}
+
 void CCar::ProcessAutoDoors()
-{}
+{
+    static constexpr struct
+    {
+        int32_t door, component;
+    } kFrontDoors[] = {{CARDOOR_FRONT_LEFT, CAR_DOOR_LF}, {CARDOOR_FRONT_RIGHT, CAR_DOOR_RF}};
+    auto free = [this](int32_t door) {
+        return !IsDoorMissing(door) && (m_nDoorsInUseEntering & kDoorInUseBits[door]) == 0;
+    };
+    const uint32_t now = CTimer::timeInMilliseconds;
+    if (now < m_nAutoDoorsCloseTime) {
+        // Shutting over the last 500 ms; a door found closed ends the wait at once.
+        if (now + kAutoDoorsClosing <= m_nAutoDoorsCloseTime)
+            return;
+        for (const auto& front : kFrontDoors) {
+            if (!free(front.door))
+                continue;
+            float ratio = 0.0f;
+            if (IsDoorClosed(front.door))
+                m_nAutoDoorsCloseTime = now;
+            else
+                ratio = 1.0f - static_cast<float>(now - (m_nAutoDoorsCloseTime - kAutoDoorsClosing)) * 0.002f;
+            OpenDoor(front.component, front.door, ratio);
+        }
+        return;
+    }
+    if (m_nAutoDoorsOpenTime == 0)
+        return;
+    for (const auto& front : kFrontDoors) {
+        if (free(front.door))
+            OpenDoor(front.component, front.door, 0.0f);
+    }
+    m_nAutoDoorsOpenTime = 0;
+    m_nAutoDoorsCloseTime = 0;
+}

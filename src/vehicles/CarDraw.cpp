@@ -19,7 +19,6 @@ namespace {
 constexpr int32_t kModelTank = 122;
 constexpr int32_t kModelThreeWheeler = 126;
 constexpr uint8_t kWheelBurst = 1;
-constexpr uint8_t kDoorSwinging = 2;
 constexpr uint8_t kDoorMissing = 3;
 constexpr float kPi = 3.1415927f;
 constexpr float kBurstWobble = 0.3f;
@@ -76,18 +75,6 @@ bool RenderAtomic(kit::FrameObject* object, void*)
 }
 
 }  // namespace
-
-void CCar::ProcessSwingingDoor(int32_t component, int32_t door)
-{
-    if (door < 0 || door >= kDoors || m_damageState.GetDoorStatus(door) != kDoorSwinging)
-        return;
-    CCarDoor& swing = m_aDoors[door];
-    swing.Process(*this);
-    kit::Frame* frame = component > 0 && component < CAR_NUM_COMPONENTS ? m_apComponentFrames[component] : nullptr;
-    const kit::V3d axis{swing.m_nAxis == CAR_DOOR_AXIS_X ? 1.0f : 0.0f, swing.m_nAxis == CAR_DOOR_AXIS_Y ? 1.0f : 0.0f,
-                        swing.m_nAxis == CAR_DOOR_AXIS_Z ? 1.0f : 0.0f};
-    TurnFrame(frame, axis, swing.m_fAngle);
-}
 
 void CCar::Draw()
 {

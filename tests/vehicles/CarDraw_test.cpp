@@ -9,6 +9,7 @@
 #include "render/Particle.h"
 #include "render/Weather.h"
 #include "vehicles/DrivingCar.h"
+#include "vehicles/FrameTurned.h"
 
 namespace {
 
@@ -62,23 +63,7 @@ protected:
     static void ExpectTurned(CCar* car, int32_t component, const CVector& axis, float angle, const CVector& at)
     {
         SCOPED_TRACE(testing::Message() << "component " << component);
-        CMatrix expected;
-        if (axis.x != 0.0f)
-            expected.SetRotateX(angle);
-        else if (axis.y != 0.0f)
-            expected.SetRotateY(angle);
-        else
-            expected.SetRotateZ(angle);
-        const kit::Matrix& m = *kit::FrameGetMatrix(car->m_apComponentFrames[component]);
-        EXPECT_NEAR(m.right.x, expected.right.x, 1e-5f);
-        EXPECT_NEAR(m.right.y, expected.right.y, 1e-5f);
-        EXPECT_NEAR(m.right.z, expected.right.z, 1e-5f);
-        EXPECT_NEAR(m.up.x, expected.forward.x, 1e-5f);
-        EXPECT_NEAR(m.up.y, expected.forward.y, 1e-5f);
-        EXPECT_NEAR(m.up.z, expected.forward.z, 1e-5f);
-        EXPECT_NEAR(m.pos.x, at.x, 1e-6f);
-        EXPECT_NEAR(m.pos.y, at.y, 1e-6f);
-        EXPECT_NEAR(m.pos.z, at.z, 1e-6f);
+        test::ExpectFrameTurned(car->m_apComponentFrames[component], axis, angle, at);
     }
     static void Pose(CCar* car)
     {
