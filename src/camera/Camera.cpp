@@ -160,6 +160,8 @@ void CCamera::Init()
     CCameraView::ForgetFrameDeltas();
     CCameraView::cutscenePath = CCutscenePathState();
     CCameraView::followState = CFollowViewState();
+    CCameraView::aimState = CAimViewState();
+    CCameraView::vehicleState = CVehicleViewState();
     // No kit camera yet: the sphere test sees as far as it did before any update.
     frustumNearClip = kFirstFrustumNearClip;
     frustumFarClip = kFirstFrustumFarClip;
@@ -245,6 +247,12 @@ void CCamera::SetKitNearClip(float distance)
 {
     if (renderCamera)
         kit::CameraSetNearClipPlane(renderCamera, distance);
+}
+
+void CCamera::LimitKitFarClip(float distance)
+{
+    if (renderCamera && kit::CameraGetFarClipPlane(renderCamera) > distance)
+        kit::CameraSetFarClipPlane(renderCamera, distance);
 }
 
 void CCamera::InitDebugView()

@@ -256,6 +256,9 @@ public:
     void InitDebugView();
     // Sets the kit camera's near clip distance; nothing without a kit camera.
     void SetKitNearClip(float distance);
+    // Brings the kit camera's far clip distance in to the distance when it is farther; nothing
+    // without a kit camera.
+    void LimitKitFarClip(float distance);
 
     // ---- the view chooser ------------------------------------------------------------------------
     // Which mode the active view is to be in this frame, and whether it gets there by a cut or a

@@ -40,53 +40,52 @@ bool IsFollowMode(int16_t mode)
 
 }  // namespace
 
-// Modes 1..44; a null entry has no routine. The routines of the later views keep the view where it
-// is until they are in the game.
+// Modes 1..44; a null entry has no routine.
 const CCameraView::ModeRoutine CCameraView::kModeRoutines[kModeCount] = {
-    &CCameraView::HoldView,  // 1 TopDownVehicle
-    &CCameraView::HoldView,  // 2 TopDownVehicleShaky
+    &CCameraView::RunTopDownVehicle, // 1 TopDownVehicle
+    &CCameraView::RunTopDownVehicle, // 2 TopDownVehicleShaky
     &CCameraView::RunCarFollowOnString, // 3 CarFollowOnString
     &CCameraView::PedFollowRoutine, // 4 PedFollow
     nullptr,                 // 5
     &CCameraView::DebugARoutine, // 6 DebugFree
-    &CCameraView::HoldView,  // 7 SniperAim
-    &CCameraView::HoldView,  // 8 HeadAim
+    &CCameraView::RunSniperAim, // 7 SniperAim
+    &CCameraView::RunHeadAim, // 8 HeadAim
     &CCameraView::RunPadOrbit, // 9 PadOrbit
     nullptr,                 // 10
-    &CCameraView::HoldView,  // 11 PedAimView
+    &CCameraView::RunPedAimView, // 11 PedAimView
     &CCameraView::RunTimedOrbit, // 12 TimedOrbit
     nullptr,                 // 13
     &CCameraView::RunBodyMountedView, // 14 BodyMounted
     &CCameraView::RunFixedView, // 15 FixedPoint
-    &CCameraView::HoldView,  // 16 InVehicle
+    &CCameraView::RunInVehicleView, // 16 InVehicle
     &CCameraView::RunCutscenePath, // 17 CutscenePath
     &CCameraView::RunCarFollow, // 18 CarFollow
     nullptr,                 // 19
     nullptr,                 // 20
     nullptr,                 // 21
-    &CCameraView::HoldView,  // 22 BoatFollow
+    &CCameraView::RunBoatFollow, // 22 BoatFollow
     &CCameraView::RunHeadingFollow, // 23 HeadingFollow
     nullptr,                 // 24
     nullptr,                 // 25
     nullptr,                 // 26
     nullptr,                 // 27
-    &CCameraView::HoldView,  // 28 PedTowardPoint
+    &CCameraView::RunPedTowardPoint, // 28 PedTowardPoint
     &CCameraView::DeadPedRoutine, // 29 DeadPed
     nullptr,                 // 30
     nullptr,                 // 31
     &CCameraView::ArrestRoutine, // 32 ArrestPed
     &CCameraView::ArrestVehicleRoutine, // 33 ArrestVehicle
-    &CCameraView::HoldView,  // 34 HeadAimB
+    &CCameraView::RunHeadAimB, // 34 HeadAimB
     &CCameraView::RunFromStoredPoint, // 35 FromStoredPoint
-    &CCameraView::HoldView,  // 36 PedFight
-    &CCameraView::HoldView,  // 37 TopDownPed
-    &CCameraView::HoldView,  // 38 FirstPersonWeapon1
-    &CCameraView::HoldView,  // 39 FirstPersonWeapon2
-    &CCameraView::HoldView,  // 40 FirstPersonWeapon3
-    &CCameraView::HoldView,  // 41 FirstPersonWeapon4
-    &CCameraView::HoldView,  // 42 FirstPersonWeapon5
+    &CCameraView::RunPedFightView, // 36 PedFight
+    &CCameraView::RunTopDownPed, // 37 TopDownPed
+    &CCameraView::RunFirstPersonWeapon, // 38 FirstPersonWeapon1
+    &CCameraView::RunFirstPersonWeapon, // 39 FirstPersonWeapon2
+    &CCameraView::RunFirstPersonWeapon, // 40 FirstPersonWeapon3
+    &CCameraView::RunFirstPersonWeapon, // 41 FirstPersonWeapon4
+    &CCameraView::RunFirstPersonWeapon, // 42 FirstPersonWeapon5
     &CCameraView::DebugBRoutine, // 43 DebugFreeB
-    &CCameraView::HoldView,  // 44 HeadAimC
+    &CCameraView::RunHeadAimB, // 44 HeadAimC
 };
 
 // ---- free helpers -------------------------------------------------------------------------------------
@@ -236,9 +235,6 @@ void CCameraView::Process()
         GetTargetPedWeaponType() != 0)
         AdjustNearClipForNearPed();
 }
-
-void CCameraView::HoldView(const CVector&, float, float, float)
-{}
 
 // ---- shared routines ----------------------------------------------------------------------------------
 

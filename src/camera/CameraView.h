@@ -47,6 +47,46 @@ struct CFollowViewState
     bool stringGroundLiftActive = false;
 };
 
+// What the first-person, aim, fight and top-down views on foot keep from frame to frame once for the
+// program, not per view (the camera's Init starts it afresh).
+struct CAimViewState
+{
+    // The head views: a line from the eye was blocked on the last check frame. Mode 8 (and the
+    // ped's head view of mode 16), modes 34 and 44, and mode 7 have one each.
+    bool headAimBlocked = false;
+    bool headAimBBlocked = false;
+    bool sniperBlocked = false;
+    float zoomGoal = 0.0f;  // mode 7: the field of view the wheel zooms to
+    CVector headAtReset;    // modes 38..42: the head point on the reset frame, model space
+    // Mode 11.
+    float aimSideAngle = 0.31415927f;  // 18 degrees to one side of the line to the aim point
+    bool aimLineBlocked = false;
+    // Mode 36: a line of sight was once blocked; from then on it is tested every frame.
+    bool fightObstructed = false;
+    // Mode 37 (cleared on its reset frame).
+    float topDownSpeedSum = 0.0f;
+    int32_t topDownSpeedFrames = 0;
+    float topDownSpeedAverage = 0.0f;
+    float topDownHeight = 0.0f;
+    float topDownHeightRate = 0.0f;
+    float wallOffset[4] = {};  // south, north, east and west
+    float wallOffsetRate[4] = {};
+};
+
+// What the in-vehicle, boat and top-down vehicle views keep from frame to frame once for the
+// program (the camera's Init starts it afresh).
+struct CVehicleViewState
+{
+    float upsideDownLift = 0.0f;  // mode 16: up to 0.5 while the vehicle lies on its roof
+    // Mode 22.
+    float boatGoal = 0.0f;
+    bool boatBlocked = false;
+    CVector boatHit;
+    // Modes 1 and 2.
+    float roofLift = 0.0f;
+    float roofLiftRate = 0.0f;
+};
+
 // The view modes (the `mode` field). Values with no name have no routine; the camera never asks
 // for them.
 enum CameraMode : int16_t
@@ -250,6 +290,39 @@ public:
     bool PullInForLineOfSight(const CVector& target, float heightOffset, float heading);
     void LiftOverVehicle(const CVector& target);
 
+    // ---- the first-person and weapon views (CameraViewFirstPerson.cpp) -------------------------------
+    // Mode 8: from the ped's head, turned by the mouse or the aiming stick; the ped turns with it.
+    void RunHeadAim(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
+    // Modes 34 and 44: the same with their own blocked-line flag.
+    void RunHeadAimB(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
+    // Mode 7: the head view with the zoom (the wheel, held buttons), fov 15..70, and a green tint.
+    void RunSniperAim(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
+    // Modes 38..42: from the head with the body's sway, turned by the look-around stick; 38 zooms.
+    void RunFirstPersonWeapon(const CVector& targetPosition, float targetHeading, float smoothedRatio,
+                              float speedRatio);
+
+    // ---- the aim, fight and top-down views on foot (CameraViewOnFoot.cpp) -----------------------------
+    // Mode 11: close beside the ped, looking past it at the camera's aim point.
+    void RunPedAimView(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
+    // Mode 28: 20 degrees to one side of the line from the ped to the aim point.
+    void RunPedTowardPoint(const CVector& targetPosition, float targetHeading, float smoothedRatio,
+                           float speedRatio);
+    // Mode 36: side-on to the attacking ped, swinging past walls.
+    void RunPedFightView(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
+    // Mode 37: from high above the ped, higher the faster it goes, clear of roofs and walls.
+    void RunTopDownPed(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
+    // Moves `value` toward 2.5 while a line from `from` along `direction` hits a building (faster
+    // the nearer the hit, measured along y whatever the direction), else toward 0.
+    void PushFromWall(const CVector& from, const CVector& direction, float& value, float& rate, float range);
+
+    // ---- the in-vehicle, boat and top-down vehicle views (CameraViewVehicle.cpp) ----------------------
+    // Mode 16: from the driver's seat, rolling with the vehicle; from the head of a ped target.
+    void RunInVehicleView(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
+    // Mode 22: behind the boat at a height above the water, clear of quays.
+    void RunBoatFollow(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
+    // Modes 1 and 2: from high above, leading the vehicle; mode 2 by its unsmoothed speed, jittered.
+    void RunTopDownVehicle(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
+
     // Mode 17: the cutscene's camera path (CameraViewCutscene.cpp); it takes no target values.
     void RunCutscenePath(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
 
@@ -262,10 +335,29 @@ public:
     static CCutscenePathState cutscenePath;
     // The follow views' state kept once for the program; the camera's Init starts it afresh.
     static CFollowViewState followState;
+    // The first-person, aim, fight and top-down views' state; the camera's Init starts it afresh.
+    static CAimViewState aimState;
+    // The in-vehicle, boat and top-down vehicle views' state; the camera's Init starts it afresh.
+    static CVehicleViewState vehicleState;
 
 private:
-    // Modes whose routine is not in the game yet: the view stays where it is.
-    void HoldView(const CVector& targetPosition, float targetHeading, float smoothedRatio, float speedRatio);
+    // Which stick turns a head view, and how.
+    enum class AimInput
+    {
+        Aiming,      // the mouse, else the aiming stick, per time step
+        LookAround,  // the mouse, else the look-around stick, per time step
+        InVehicle,   // the look-around stick alone, not per time step
+    };
+    // The shared turn input of the first-person views: beta and alpha by the mouse or the stick.
+    void ApplyAimInput(AimInput input);
+    // The head views' frame: the eye at the head, the turn, the line tests against the blocked
+    // flag, the up vector and the ped turned along front; the sniper zooms between the aim point
+    // and the line tests.
+    void RunHeadView(bool& blocked, AimInput input, bool sniper);
+    // The sniper view's zoom step and tint.
+    void ZoomSniperView();
+    // The eye tests of the head views: three lines of 3.0 from points ahead of the eye to it.
+    void TestHeadViewLines(bool& blocked, const CVector& aimPoint);
     // The dispatch's entries for the routines that take no target values.
     void DeadPedRoutine(const CVector&, float, float, float) { RunDeadPedView(); }
     void ArrestRoutine(const CVector&, float, float, float) { RunArrestView(); }

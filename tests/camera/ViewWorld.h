@@ -1,0 +1,203 @@
+// A world of boxes for the camera's views: the physics fixture's world with a floor, a kit camera
+// bound to TheCamera (whose clip planes the tests read back), the player on the floor, and the
+// steps the view tests repeat: walls of boxes, a ped clump with a head frame, a vehicle with a
+// clump and a seat, one frame of a view.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+#include "anim/ClumpClipData.h"
+#include "camera/Camera.h"
+#include "camera/CameraFixture.h"
+#include "loading/ModelInfoStore.h"
+#include "loading/VehicleModelInfo.h"
+#include "peds/PlayerPed.h"
+#include "peds/PlayerState.h"
+#include "platform/kit/Camera.h"
+#include "platform/kit/Clump.h"
+#include "platform/kit/Frame.h"
+#include "support/PadFixture.h"
+#include "vehicles/Vehicle.h"
+#include "world/PhysicsFixture.h"
+#include "world/World.h"
+
+namespace test {
+
+class ViewWorld : public PhysicsWorld
+{
+protected:
+    static constexpr int32_t kFloorModel = 720;
+    static constexpr float kHeadHeight = 1.1f;  // the head frame above the ped's position
+
+    void SetUp() override
+    {
+        PhysicsWorld::SetUp();
+        if (HasFatalFailure())
+            return;
+        ResetPadsAndWhatTheyRead();
+        kitCamera = kit::CameraCreate();
+        kitFrame = kit::FrameCreate();
+        kit::CameraSetFrame(kitCamera, kitFrame);
+        kit::CameraSetFarClipPlane(kitCamera, 2000.0f);
+        kit::CameraSetNearClipPlane(kitCamera, 0.9f);
+        TheCamera.SetRenderCamera(kitCamera);
+        CTimer::timeStep = 1.0f;
+        CTimer::timeInMilliseconds = 1000;
+        DeclareFloorModel(kFloorModel, 200.0f);
+        Add(new CBuilding(), kFloorModel, CVector());
+
+        player.matrix.SetTranslate(0.0f, 0.0f, 1.0f);  // on the floor, facing +y
+        player.m_nPedState = PED_IDLE;
+        gPlayers[0].ped = &player;
+        TheCamera.targetEntity = &player;
+    }
+
+    void TearDown() override
+    {
+        player.m_bInVehicle = 0;
+        player.m_pVehicle = nullptr;
+        for (CEntity* entity : made) {
+            CWorld::RemoveEntity(entity);
+            delete entity;
+        }
+        player.DestroyRenderObject();
+        for (CClumpBone*& part : player.m_apBodyParts)
+            part = nullptr;
+        ResetPadsAndWhatTheyRead();
+        TheCamera.SetRenderCamera(nullptr);
+        kit::CameraDestroy(kitCamera);
+        kit::FrameDestroy(kitFrame);
+        PhysicsWorld::TearDown();
+    }
+
+    struct Box
+    {
+        CVector min, max;
+    };
+    // A building model of the boxes.
+    static void DeclareWalls(int32_t id, std::initializer_list<Box> boxes)
+    {
+        CVector low = boxes.begin()->min;
+        CVector high = boxes.begin()->max;
+        for (const auto& [min, max] : boxes) {
+            low = CVector(std::fmin(low.x, min.x), std::fmin(low.y, min.y), std::fmin(low.z, min.z));
+            high = CVector(std::fmax(high.x, max.x), std::fmax(high.y, max.y), std::fmax(high.z, max.z));
+        }
+        CColModel* col = DeclareBoxModel(id, low, high);
+        col->boxes = new CCollisionBox[boxes.size()];
+        int i = 0;
+        for (const auto& [min, max] : boxes)
+            col->boxes[i++].Set(min, max, 0, 0);
+        col->numBoxes = static_cast<int16_t>(boxes.size());
+    }
+
+    // A building of the model in the world.
+    CBuilding* Build(int32_t model, const CVector& at = CVector())
+    {
+        CBuilding* building = Add(new CBuilding(), model, at);
+        made.push_back(building);
+        return building;
+    }
+
+    void TakeDown(CEntity* entity)
+    {
+        CWorld::RemoveEntity(entity);
+        delete entity;
+        made.erase(std::find(made.begin(), made.end(), entity));
+    }
+
+    // Gives the player a clump of three frames: the root where the ped stands, the spine 0.5 above
+    // it and the head 0.6 above the spine, the head as the ped's head bone.
+    void GivePlayerAHead()
+    {
+        kit::Clump* clump = kit::ClumpCreate();
+        kit::Frame* root = kit::FrameCreate();
+        kit::Frame* spine = kit::FrameCreate();
+        kit::Frame* head = kit::FrameCreate();
+        kit::FrameAddChild(root, spine);
+        kit::FrameAddChild(spine, head);
+        kit::FrameGetMatrix(spine)->pos = kit::V3d{0.0f, 0.0f, 0.5f};
+        kit::FrameGetMatrix(head)->pos = kit::V3d{0.0f, 0.0f, kHeadHeight - 0.5f};
+        kit::ClumpSetFrame(clump, root);
+        const CMatrix at = player.matrix;
+        player.AttachRenderObject(reinterpret_cast<kit::Object*>(clump));
+        player.matrix.CopyOnlyMatrix(at);
+        player.matrix.UpdateRwMatrix();
+        headBone.frame = head;
+        player.m_apBodyParts[PED_BODY_HEAD] = &headBone;
+    }
+
+    // A vehicle of a vehicle model with its front seat at `seat` (index 2, or 0 for a boat), a
+    // clump of its own, at the point facing +y.
+    template <class T> T* MakeVehicle(int32_t model, int32_t kind, const CVector& seat, const CVector& at)
+    {
+        CVehicleModelInfo* info = CModelInfoStore::AddVehicleModel(model);
+        info->vehicleKind = kind;
+        info->dummyPositions[kind == VEHICLE_KIND_BOAT ? 0 : 2] = seat;
+        T* vehicle = new T(model, VEHICLE_CREATION_MISSION);
+        kit::Clump* clump = kit::ClumpCreate();
+        kit::ClumpSetFrame(clump, kit::FrameCreate());
+        vehicle->AttachRenderObject(reinterpret_cast<kit::Object*>(clump));
+        vehicle->matrix.SetTranslate(at.x, at.y, at.z);
+        vehicle->matrix.UpdateRwMatrix();
+        made.push_back(vehicle);
+        return vehicle;
+    }
+
+    // The active view in the mode following the entity from the source, starting afresh.
+    static CCameraView& StartView(int16_t mode, CEntity* target, const CVector& source = CVector())
+    {
+        CCameraView& view = TheCamera.GetActiveView();
+        view.Init();
+        view.mode = mode;
+        view.targetEntity = target;
+        view.source = source;
+        view.fov = 70.0f;
+        view.resetThisFrame = true;
+        return view;
+    }
+
+    // One frame of the active view alone (no chooser, no switch), as the camera runs it, 20 ms on.
+    static void Step(CCameraView& view, int count = 1)
+    {
+        for (int i = 0; i < count; i++) {
+            CTimer::timeInMilliseconds += 20;
+            view.Process();
+            view.UpdateObstacleHeights();
+            TheCamera.gamePosition = view.source;
+            ++CTimer::frameCounter;
+        }
+    }
+
+    static float NearClip() { return kit::CameraGetNearClipPlane(TheCamera.renderCamera); }
+    static float FarClip() { return kit::CameraGetFarClipPlane(TheCamera.renderCamera); }
+
+    kit::Camera* kitCamera = nullptr;
+    kit::Frame* kitFrame = nullptr;
+    CPlayerPed player;
+    CClumpBone headBone;
+    std::vector<CEntity*> made;
+};
+
+inline CVector Unit(CVector v)
+{
+    v.Normalise();
+    return v;
+}
+
+inline float Horizontal(const CVector& a, const CVector& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+}
+
+inline float Wrapped(float angle)
+{
+    WrapAnglePi(angle);
+    return angle;
+}
+
+}  // namespace test
