@@ -79,11 +79,6 @@ bool HeldFirstPersonWithMouseLook(int16_t wanted)
     return IsAnyOf(wanted, {PedFollow, HeadAimB, SniperAim, HeadAim}) && CFrontendMenu::IsMouseLookOn();
 }
 
-float HorizontalDistance(const CVector& a, const CVector& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
-}
-
 }  // namespace
 
 // ---- the cut ------------------------------------------------------------------------------------------

@@ -40,21 +40,9 @@ CVector LookDirection(float beta, float alpha)
     return CVector(std::cos(beta) * std::cos(alpha), std::sin(beta) * std::cos(alpha), std::sin(alpha));
 }
 
-CVector Unit(CVector v)
-{
-    v.Normalise();
-    return v;
-}
-
 float Sign(float x)
 {
     return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f);
-}
-
-// The head views' lines: buildings, vehicles and camera obstacles, see-through surfaces skipped.
-bool IsEyeLineClear(const CVector& from, const CVector& to)
-{
-    return CWorld::IsLineClear(from, to, true, true, false, true, false, true, true);
 }
 
 // The ped the view follows, when it has a clump with a head frame: the head views look from it.
@@ -148,8 +136,8 @@ void CCameraView::TestHeadViewLines(bool& blocked, const CVector& aimPoint)
     if (isCheckFrame) {
         const CVector left = source + kAimReach * LookDirection(beta + kSideProbe, alpha - kDownProbe);
         const CVector right = source + kAimReach * LookDirection(beta - kSideProbe, alpha - kDownProbe);
-        blocked = !IsEyeLineClear(aimPoint, source) || !IsEyeLineClear(left, source) ||
-                  !IsEyeLineClear(right, source);
+        blocked = !IsCameraLineClear(aimPoint, source, true) || !IsCameraLineClear(left, source, true) ||
+                  !IsCameraLineClear(right, source, true);
     }
     if (blocked)
         TheCamera.SetKitNearClip(kBlockedNearClip);

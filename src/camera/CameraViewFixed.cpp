@@ -25,13 +25,6 @@ constexpr float kPi = kCameraPi;
 constexpr float kDegreesToRadians = kPi / 180.0f;
 constexpr float kHighestElevation = 1.5620697f;  // 89.5 degrees
 
-// The line tests of these views: buildings and objects (with vehicles where asked), see-through
-// surfaces skipped, objects only when they stand in the camera's way.
-bool IsCameraLineClear(const CVector& from, const CVector& to, bool vehicles)
-{
-    return CWorld::IsLineClear(from, to, true, vehicles, false, true, false, true, true);
-}
-
 // The ground under a point: the first building below it, else any ground found for it.
 bool GroundUnder(const CVector& point, float& height)
 {
@@ -41,12 +34,6 @@ bool GroundUnder(const CVector& point, float& height)
         return true;
     height = FindGroundZFor3DCoord(point.x, point.y, point.z, &found);
     return found;
-}
-
-CVector Unit(CVector v)
-{
-    v.Normalise();
-    return v;
 }
 
 // The debug views' speeds, one for each routine.

@@ -37,29 +37,9 @@ constexpr float kLowestMousePitch = -1.5620697f;  // -89.5 degrees
 constexpr float kChooserHeightOn = 0.00001f;     // above it the on-foot views take their short distances
 constexpr float kPivotDistance = 1.85f;
 
-float HorizontalDistance(const CVector& a, const CVector& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
-
-CVector Unit(CVector v)
-{
-    v.Normalise();
-    return v;
-}
-
 CVector Direction(float angle)
 {
     return CVector(std::cos(angle), std::sin(angle), 0.0f);
-}
-
-// The follow views' line of sight: buildings and camera obstacles, see-through surfaces skipped.
-bool CameraLineHit(const CVector& from, const CVector& to, CCollisionPoint& hit)
-{
-    CEntity* entity = nullptr;
-    return CWorld::CastLine(from, to, hit, entity, true, false, false, true, false, true, true);
 }
 
 // The nearest building surface straight below the point down to -1000, else above it up to +1000.

@@ -28,36 +28,10 @@ constexpr float kTopDownSouth = 1.0f;     // mode 37: south of the ped
 constexpr float kOverheadFarClip = 200.0f;
 constexpr float kOverheadNearClip = 1.5f;
 
-float HorizontalDistance(const CVector& a, const CVector& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
-
-CVector Unit(CVector v)
-{
-    v.Normalise();
-    return v;
-}
-
 float Wrapped(float angle)
 {
     WrapAnglePi(angle);
     return angle;
-}
-
-// These views' line of sight: buildings and camera obstacles, see-through surfaces skipped.
-bool SightLineHit(const CVector& from, const CVector& to, CCollisionPoint& hit)
-{
-    CEntity* entity = nullptr;
-    return CWorld::CastLine(from, to, hit, entity, true, false, false, true, false, true, true);
-}
-
-bool BuildingHit(const CVector& from, const CVector& to, CCollisionPoint& hit)
-{
-    CEntity* entity = nullptr;
-    return CWorld::CastLine(from, to, hit, entity, true, false, false, false, false, false, false);
 }
 
 // The unit direction from `from` to `to` across the ground; none when `to` stands straight above.
@@ -115,7 +89,7 @@ void CCameraView::RunPedAimView(const CVector& targetPosition, float, float, flo
 
     // 7. 8. Never behind a wall; close in, the near clip comes in.
     CCollisionPoint hit;
-    state.aimLineBlocked = SightLineHit(t, source, hit);
+    state.aimLineBlocked = CameraLineHit(t, source, hit);
     if (state.aimLineBlocked)
         source = hit.point;
     lookAt = t;
@@ -144,9 +118,10 @@ void CCameraView::RunPedTowardPoint(const CVector& targetPosition, float, float,
     else
         source = CVector(t.x + 1.0f, t.y + 1.0f, t.z + height);
 
+    // Into 0..2pi: due east (a y of exactly 0) is 0, not a whole turn.
     float a = ArcTangentXY(aim.x - t.x, aim.y - t.y);
-    if (a < 0.0f)
-        a += kTwoPi;
+    if (a >= kTwoPi)
+        a -= kTwoPi;
     if (resetThisFrame) {
         if (a > 0.0f)
             sideAngleOffset = -sideAngleOffset;
@@ -158,7 +133,7 @@ void CCameraView::RunPedTowardPoint(const CVector& targetPosition, float, float,
     source.x = t.x + reach * std::cos(beta);
     source.y = t.y + reach * std::sin(beta);
     CCollisionPoint hit;
-    if (SightLineHit(t, source, hit)) {
+    if (CameraLineHit(t, source, hit)) {
         beta = ArcTangentXY(source.x - t.x, source.y - t.y);
         const float free = HorizontalDistance(hit.point, t);
         source.x = t.x + free * std::cos(beta);
@@ -237,7 +212,7 @@ void CCameraView::RunPedFightView(const CVector& targetPosition, float targetHea
 void CCameraView::PushFromWall(const CVector& from, const CVector& direction, float& value, float& rate, float range)
 {
     CCollisionPoint hit;
-    if (BuildingHit(CVector(from.x, from.y, from.z + direction.z), from + direction, hit)) {
+    if (BuildingLineHit(CVector(from.x, from.y, from.z + direction.z), from + direction, hit)) {
         // Along y whatever the direction.
         const float k = std::fmin(std::fabs(from.y - hit.point.y), range) / range;
         SmoothApproach(2.5f, value, rate, 0.13f + 0.3f * (range - k), 0.015f + 0.03f * (range - k), false);
@@ -284,8 +259,8 @@ void CCameraView::RunTopDownPed(const CVector& targetPosition, float, float, flo
     source = CVector(t.x, t.y - kTopDownSouth, t.z + kTopDownHeight);
     const CVector raised(source.x, source.y, source.z + h);
     CCollisionPoint hit;
-    const bool roof = BuildingHit(CVector(t.x, t.y - kTopDownSouth, t.z), raised, hit) ||
-                      BuildingHit(raised + CVector(0.0f, 0.0f, 10.0f), raised, hit);
+    const bool roof = BuildingLineHit(CVector(t.x, t.y - kTopDownSouth, t.z), raised, hit) ||
+                      BuildingLineHit(raised + CVector(0.0f, 0.0f, 10.0f), raised, hit);
     if (roof && t.z + kTopDownHeight + h < hit.point.z + 3.0f)
         h = hit.point.z + 3.0f - kTopDownHeight - t.z;
     SmoothApproach(h, state.topDownHeight, state.topDownHeightRate, 0.3f, 0.03f, false);

@@ -31,30 +31,6 @@ constexpr float kHighestRoofLift = 0.5f;
 constexpr int32_t kBoatFrontSeat = 0;
 constexpr int32_t kCarFrontSeat = 2;
 
-CVector Unit(CVector v)
-{
-    v.Normalise();
-    return v;
-}
-
-// The boat view's lines: buildings and camera obstacles, see-through surfaces skipped.
-bool IsBoatLineClear(const CVector& from, const CVector& to)
-{
-    return CWorld::IsLineClear(from, to, true, false, false, true, false, true, true);
-}
-
-bool BoatLineHit(const CVector& from, const CVector& to, CCollisionPoint& hit)
-{
-    CEntity* entity = nullptr;
-    return CWorld::CastLine(from, to, hit, entity, true, false, false, true, false, true, true);
-}
-
-bool BuildingHit(const CVector& from, const CVector& to, CCollisionPoint& hit)
-{
-    CEntity* entity = nullptr;
-    return CWorld::CastLine(from, to, hit, entity, true, false, false, false, false, false, false);
-}
-
 // The driver's seat in the vehicle's own frame, from its model.
 CVector SeatOf(const CVehicle* vehicle)
 {
@@ -132,27 +108,30 @@ void CCameraView::RunBoatFollow(const CVector& targetPosition, float targetHeadi
         return CVector(t.x - reach * std::cos(a), t.y - reach * std::sin(a), height);
     };
 
-    // Straight behind, or 40 degrees to the side away from a quay.
+    // Straight behind, or 40 degrees to the side away from a quay. A reset frame puts the camera
+    // there at once: nothing is left to turn by (the goal is where it stands).
     float g = 0.0f;
     if (isCheckFrame || resetThisFrame) {
-        const bool behindClear = IsBoatLineClear(pointAt(h), t);
-        const bool leftClear = IsBoatLineClear(pointAt(h + kBoatProbe), t);
-        const bool rightClear = IsBoatLineClear(pointAt(h - kBoatProbe), t);
-        if (!leftClear) {
-            g = (h - beta) - kBoatProbe;
-            if (resetThisFrame)
-                beta = h - kBoatProbe;
-        } else if (!rightClear) {
-            g = (h - beta) + kBoatProbe;
-            if (resetThisFrame)
-                beta = h + kBoatProbe;
-        } else if (behindClear) {
-            g = h - beta;
-            if (resetThisFrame)
-                beta = h;
+        const bool behindClear = IsCameraLineClear(pointAt(h), t, false);
+        const bool turnedUpClear = IsCameraLineClear(pointAt(h + kBoatProbe), t, false);
+        const bool turnedDownClear = IsCameraLineClear(pointAt(h - kBoatProbe), t, false);
+        bool placed = true;
+        float place = h;
+        if (!turnedUpClear)
+            place = h - kBoatProbe;
+        else if (!turnedDownClear)
+            place = h + kBoatProbe;
+        else if (!behindClear)
+            placed = false;
+        if (placed) {
+            g = place - beta;
+            if (resetThisFrame) {
+                beta = place;
+                g = 0.0f;
+            }
         }
         CCollisionPoint hit;
-        state.boatBlocked = BoatLineHit(pointAt(beta), t, hit);
+        state.boatBlocked = CameraLineHit(pointAt(beta), t, hit);
         if (state.boatBlocked)
             state.boatHit = hit.point;
         state.boatGoal = g + beta;
@@ -166,7 +145,7 @@ void CCameraView::RunBoatFollow(const CVector& targetPosition, float targetHeadi
         source = pointAt(beta);
     } else {
         CCollisionPoint hit;
-        source = BoatLineHit(source, t, hit) ? hit.point : state.boatHit;
+        source = CameraLineHit(source, t, hit) ? hit.point : state.boatHit;
     }
 
     if (zoom < 0.05f)
@@ -204,8 +183,8 @@ void CCameraView::RunTopDownVehicle(const CVector& targetPosition, float, float 
 
     // Clear of a roof over the vehicle.
     CCollisionPoint hit;
-    const bool roof = BuildingHit(CVector(source.x, source.y, t.z), source, hit) ||
-                      BuildingHit(source + CVector(0.0f, 0.0f, 10.0f), source, hit);
+    const bool roof = BuildingLineHit(CVector(source.x, source.y, t.z), source, hit) ||
+                      BuildingLineHit(source + CVector(0.0f, 0.0f, 10.0f), source, hit);
     const float lift = roof ? std::fmax(0.0f, hit.point.z + 3.0f - source.z) : 0.0f;
     SmoothApproach(lift, state.roofLift, state.roofLiftRate, 0.2f, 0.02f, false);
     source.z += state.roofLift;

@@ -13,7 +13,6 @@
 
 namespace {
 
-using test::Unit;
 
 constexpr float kPi = 3.1415927f;
 constexpr int32_t kWallModel = 721;  // across +y at y 2..2.5 from the player, tall and wide

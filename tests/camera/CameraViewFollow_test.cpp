@@ -10,6 +10,7 @@
 #include "camera/Camera.h"
 #include "camera/CameraFixture.h"
 #include "camera/CameraMaths.h"
+#include "camera/ViewWorld.h"
 #include "frontend/FrontendMenu.h"
 #include "gameplay/WeaponInfo.h"
 #include "loading/HierarchyModelInfo.h"
@@ -26,7 +27,6 @@ using test::ExpectNear;
 
 constexpr float kPi = 3.1415927f;
 constexpr float kDegree = kPi / 180.0f;
-constexpr int32_t kFloorModel = 700;
 constexpr int32_t kBehindWallModel = 701;  // across -y, 1.0 behind the ped, 4 wide
 constexpr int32_t kBoxModel = 702;         // four walls round the ped, 1.0 from it
 constexpr int32_t kCarModel = 703;         // 2 x 4 x 1.5: a box length of 4.47
@@ -44,45 +44,29 @@ float Wrapped(float angle)
     return angle;
 }
 
-CVector Unit(CVector v)
-{
-    v.Normalise();
-    return v;
-}
-
 float Horizontal(const CVector& a, const CVector& b)
 {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
 }
 
-class FollowViews : public test::PhysicsWorld
+class FollowViews : public test::ViewWorld
 {
 protected:
     void SetUp() override
     {
-        test::PhysicsWorld::SetUp();
+        test::ViewWorld::SetUp();
         if (HasFatalFailure())
             return;
-        test::ResetPadsAndWhatTheyRead();
-        kitCamera = kit::CameraCreate();
-        kitFrame = kit::FrameCreate();
-        kit::CameraSetFrame(kitCamera, kitFrame);
-        kit::CameraSetFarClipPlane(kitCamera, 2000.0f);
-        TheCamera.SetRenderCamera(kitCamera);
-        CTimer::timeStep = 1.0f;
-        CTimer::timeInMilliseconds = 1000;
-
-        DeclareFloorModel(kFloorModel, 60.0f);
-        DeclareWall(kBehindWallModel, {{CVector(-2.0f, -1.5f, 0.0f), CVector(2.0f, -1.0f, 10.0f)}});
-        DeclareWall(kBoxModel, {{CVector(-1.5f, -1.5f, 0.0f), CVector(1.5f, -1.0f, 10.0f)},
+        DeclareWalls(kBehindWallModel, {{CVector(-2.0f, -1.5f, 0.0f), CVector(2.0f, -1.0f, 10.0f)}});
+        DeclareWalls(kBoxModel, {{CVector(-1.5f, -1.5f, 0.0f), CVector(1.5f, -1.0f, 10.0f)},
                                 {CVector(-1.5f, 1.0f, 0.0f), CVector(1.5f, 1.5f, 10.0f)},
                                 {CVector(-1.5f, -1.5f, 0.0f), CVector(-1.0f, 1.5f, 10.0f)},
                                 {CVector(1.0f, -1.5f, 0.0f), CVector(1.5f, 1.5f, 10.0f)}});
-        DeclareWall(kCarModel, {{CVector(-1.0f, -2.0f, -0.5f), CVector(1.0f, 2.0f, 1.0f)}});
-        DeclareWall(kVanModel, {{CVector(-1.0f, -2.5f, -1.0f), CVector(1.0f, 2.5f, 1.5f)}});
-        DeclareWall(kCarWallModel, {{CVector(-20.0f, -4.5f, 0.0f), CVector(20.0f, -4.0f, 20.0f)}});
-        DeclareWall(kPostModel, {{CVector(-0.5f, -3.0f, 0.0f), CVector(0.5f, -2.5f, 20.0f)}});
-        DeclareWall(kRoofModel, {{CVector(-30.0f, -30.0f, 4.5f), CVector(30.0f, 30.0f, 5.5f)}});
+        DeclareWalls(kCarModel, {{CVector(-1.0f, -2.0f, -0.5f), CVector(1.0f, 2.0f, 1.0f)}});
+        DeclareWalls(kVanModel, {{CVector(-1.0f, -2.5f, -1.0f), CVector(1.0f, 2.5f, 1.5f)}});
+        DeclareWalls(kCarWallModel, {{CVector(-20.0f, -4.5f, 0.0f), CVector(20.0f, -4.0f, 20.0f)}});
+        DeclareWalls(kPostModel, {{CVector(-0.5f, -3.0f, 0.0f), CVector(0.5f, -2.5f, 20.0f)}});
+        DeclareWalls(kRoofModel, {{CVector(-30.0f, -30.0f, 4.5f), CVector(30.0f, 30.0f, 5.5f)}});
         CModelInfoStore::AddAtomicModel(kNoColModel);
         CPedModelInfo* bystander = CModelInfoStore::AddPedModel(kBystanderModel);
         bystander->SetColModel(&CCollisionTests::pedModel, false);
@@ -92,68 +76,11 @@ protected:
         bystander->hitColModel->spheres = new CCollisionSphere[1];
         bystander->hitColModel->spheres[0].Set(0.4f, CVector(), 0, 0);
         bystander->hitColModel->numSpheres = 1;
-        DeclareWall(kBackWallModel, {{CVector(-10.0f, -4.0f, 0.0f), CVector(10.0f, -3.5f, 10.0f)}});
-        Add(new CBuilding(), kFloorModel, CVector());
-
-        player.matrix.SetTranslate(0.0f, 0.0f, 1.0f);  // on the floor, facing +y
-        player.m_nPedState = PED_IDLE;
-        gPlayers[0].ped = &player;
-        TheCamera.targetEntity = &player;
+        DeclareWalls(kBackWallModel, {{CVector(-10.0f, -4.0f, 0.0f), CVector(10.0f, -3.5f, 10.0f)}});
         TheCamera.pedZoomLevel = 2.0f;
         TheCamera.pedZoomValue = 1.5f;
         TheCamera.carZoomLevel = 2.0f;
         TheCamera.carZoomValue = 1.9f;
-    }
-
-    void TearDown() override
-    {
-        // The player steps out of any car before the cars go: it outlives them.
-        player.m_bInVehicle = 0;
-        player.m_pVehicle = nullptr;
-        for (CEntity* entity : made) {
-            CWorld::RemoveEntity(entity);
-            delete entity;
-        }
-        test::ResetPadsAndWhatTheyRead();
-        TheCamera.SetRenderCamera(nullptr);
-        kit::CameraDestroy(kitCamera);
-        kit::FrameDestroy(kitFrame);
-        test::PhysicsWorld::TearDown();
-    }
-
-    struct Box
-    {
-        CVector min, max;
-    };
-    // A building model of the boxes.
-    static void DeclareWall(int32_t id, std::initializer_list<Box> boxes)
-    {
-        CVector low = boxes.begin()->min;
-        CVector high = boxes.begin()->max;
-        for (const auto& [min, max] : boxes) {
-            low = CVector(std::fmin(low.x, min.x), std::fmin(low.y, min.y), std::fmin(low.z, min.z));
-            high = CVector(std::fmax(high.x, max.x), std::fmax(high.y, max.y), std::fmax(high.z, max.z));
-        }
-        CColModel* col = DeclareBoxModel(id, low, high);
-        col->boxes = new CCollisionBox[boxes.size()];
-        int i = 0;
-        for (const auto& [min, max] : boxes)
-            col->boxes[i++].Set(min, max, 0, 0);
-        col->numBoxes = static_cast<int16_t>(boxes.size());
-    }
-
-    CBuilding* Build(int32_t model, const CVector& at = CVector())
-    {
-        CBuilding* building = Add(new CBuilding(), model, at);
-        made.push_back(building);
-        return building;
-    }
-
-    void TakeDown(CEntity* entity)
-    {
-        CWorld::RemoveEntity(entity);
-        delete entity;
-        made.erase(std::find(made.begin(), made.end(), entity));
     }
 
     // A car of the model at the point facing +y, in the world or not.
@@ -166,34 +93,7 @@ protected:
         return car;
     }
 
-    // The active view in the mode following the entity from the source, starting afresh.
-    static CCameraView& StartView(int16_t mode, CEntity* target, const CVector& source)
-    {
-        CCameraView& view = TheCamera.GetActiveView();
-        view.Init();
-        view.mode = mode;
-        view.targetEntity = target;
-        view.source = source;
-        view.resetThisFrame = true;
-        return view;
-    }
-
-    // One frame of the active view alone (no chooser, no switch), as the camera runs it, 20 ms on;
-    // the camera position is the view's source afterwards.
-    static void Step(CCameraView& view)
-    {
-        CTimer::timeInMilliseconds += 20;
-        view.Process();
-        view.UpdateObstacleHeights();
-        TheCamera.gamePosition = view.source;
-        ++CTimer::frameCounter;
-    }
-
-    static void Steps(CCameraView& view, int count)
-    {
-        for (int i = 0; i < count; i++)
-            Step(view);
-    }
+    static void Steps(CCameraView& view, int count) { Step(view, count); }
 
     // A whole camera frame with the chooser, 20 ms on.
     static void Frame()
@@ -210,13 +110,6 @@ protected:
         player.m_pVehicle = car;
         TheCamera.targetEntity = car;
     }
-
-    static float NearClip() { return kit::CameraGetNearClipPlane(TheCamera.renderCamera); }
-
-    kit::Camera* kitCamera = nullptr;
-    kit::Frame* kitFrame = nullptr;
-    CPlayerPed player;
-    std::vector<CEntity*> made;
 };
 
 // ---- on foot ----------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "anim/ClumpClipData.h"
 #include "camera/Camera.h"
 #include "camera/CameraFixture.h"
+#include "camera/CameraMaths.h"
 #include "loading/ModelInfoStore.h"
 #include "loading/VehicleModelInfo.h"
 #include "peds/PlayerPed.h"
@@ -26,6 +27,52 @@
 #include "world/World.h"
 
 namespace test {
+
+// One box of a wall model, in the model's frame.
+struct WallBox
+{
+    CVector min, max;
+};
+
+// A building model of the boxes, through the fixture's declaration of a box model of their bounds.
+inline CColModel* DeclareWallModel(int32_t id, std::initializer_list<WallBox> boxes,
+                                   CColModel* (*declareBoxModel)(int32_t, const CVector&, const CVector&))
+{
+    CVector low = boxes.begin()->min;
+    CVector high = boxes.begin()->max;
+    for (const auto& [min, max] : boxes) {
+        low = CVector(std::fmin(low.x, min.x), std::fmin(low.y, min.y), std::fmin(low.z, min.z));
+        high = CVector(std::fmax(high.x, max.x), std::fmax(high.y, max.y), std::fmax(high.z, max.z));
+    }
+    CColModel* col = declareBoxModel(id, low, high);
+    col->boxes = new CCollisionBox[boxes.size()];
+    int i = 0;
+    for (const auto& [min, max] : boxes)
+        col->boxes[i++].Set(min, max, 0, 0);
+    col->numBoxes = static_cast<int16_t>(boxes.size());
+    return col;
+}
+
+// Gives the ped a clump of three frames: the root where the ped stands, the spine 0.5 above it and
+// the head 0.6 above the spine, the head as the ped's head bone (which the caller keeps).
+inline void GiveAHead(CPed& ped, CClumpBone& headBone, float headHeight = 1.1f)
+{
+    kit::Clump* clump = kit::ClumpCreate();
+    kit::Frame* root = kit::FrameCreate();
+    kit::Frame* spine = kit::FrameCreate();
+    kit::Frame* head = kit::FrameCreate();
+    kit::FrameAddChild(root, spine);
+    kit::FrameAddChild(spine, head);
+    kit::FrameGetMatrix(spine)->pos = kit::V3d{0.0f, 0.0f, 0.5f};
+    kit::FrameGetMatrix(head)->pos = kit::V3d{0.0f, 0.0f, headHeight - 0.5f};
+    kit::ClumpSetFrame(clump, root);
+    const CMatrix at = ped.matrix;
+    ped.AttachRenderObject(reinterpret_cast<kit::Object*>(clump));
+    ped.matrix.CopyOnlyMatrix(at);
+    ped.matrix.UpdateRwMatrix();
+    headBone.frame = head;
+    ped.m_apBodyParts[PED_BODY_HEAD] = &headBone;
+}
 
 class ViewWorld : public PhysicsWorld
 {
@@ -74,25 +121,9 @@ protected:
         PhysicsWorld::TearDown();
     }
 
-    struct Box
+    static void DeclareWalls(int32_t id, std::initializer_list<WallBox> boxes)
     {
-        CVector min, max;
-    };
-    // A building model of the boxes.
-    static void DeclareWalls(int32_t id, std::initializer_list<Box> boxes)
-    {
-        CVector low = boxes.begin()->min;
-        CVector high = boxes.begin()->max;
-        for (const auto& [min, max] : boxes) {
-            low = CVector(std::fmin(low.x, min.x), std::fmin(low.y, min.y), std::fmin(low.z, min.z));
-            high = CVector(std::fmax(high.x, max.x), std::fmax(high.y, max.y), std::fmax(high.z, max.z));
-        }
-        CColModel* col = DeclareBoxModel(id, low, high);
-        col->boxes = new CCollisionBox[boxes.size()];
-        int i = 0;
-        for (const auto& [min, max] : boxes)
-            col->boxes[i++].Set(min, max, 0, 0);
-        col->numBoxes = static_cast<int16_t>(boxes.size());
+        DeclareWallModel(id, boxes, &DeclareBoxModel);
     }
 
     // A building of the model in the world.
@@ -110,35 +141,20 @@ protected:
         made.erase(std::find(made.begin(), made.end(), entity));
     }
 
-    // Gives the player a clump of three frames: the root where the ped stands, the spine 0.5 above
-    // it and the head 0.6 above the spine, the head as the ped's head bone.
-    void GivePlayerAHead()
-    {
-        kit::Clump* clump = kit::ClumpCreate();
-        kit::Frame* root = kit::FrameCreate();
-        kit::Frame* spine = kit::FrameCreate();
-        kit::Frame* head = kit::FrameCreate();
-        kit::FrameAddChild(root, spine);
-        kit::FrameAddChild(spine, head);
-        kit::FrameGetMatrix(spine)->pos = kit::V3d{0.0f, 0.0f, 0.5f};
-        kit::FrameGetMatrix(head)->pos = kit::V3d{0.0f, 0.0f, kHeadHeight - 0.5f};
-        kit::ClumpSetFrame(clump, root);
-        const CMatrix at = player.matrix;
-        player.AttachRenderObject(reinterpret_cast<kit::Object*>(clump));
-        player.matrix.CopyOnlyMatrix(at);
-        player.matrix.UpdateRwMatrix();
-        headBone.frame = head;
-        player.m_apBodyParts[PED_BODY_HEAD] = &headBone;
-    }
+    void GivePlayerAHead() { GiveAHead(player, headBone); }
 
-    // A vehicle of a vehicle model with its front seat at `seat` (index 2, or 0 for a boat), a
-    // clump of its own, at the point facing +y.
-    template <class T> T* MakeVehicle(int32_t model, int32_t kind, const CVector& seat, const CVector& at)
+    // A vehicle of a vehicle model of the kind (VEHICLE_KIND_CAR or _BOAT) with its front seat at
+    // `seat`, a clump of its own, at the point facing +y.
+    CVehicle* MakeVehicle(int32_t model, int32_t kind, const CVector& seat, const CVector& at)
     {
-        CVehicleModelInfo* info = CModelInfoStore::AddVehicleModel(model);
+        CModelInfo* known = CModelInfoStore::GetModelInfo(model);
+        CVehicleModelInfo* info =
+            known ? static_cast<CVehicleModelInfo*>(known) : CModelInfoStore::AddVehicleModel(model);
         info->vehicleKind = kind;
         info->dummyPositions[kind == VEHICLE_KIND_BOAT ? 0 : 2] = seat;
-        T* vehicle = new T(model, VEHICLE_CREATION_MISSION);
+        CVehicle* vehicle = new CVehicle(VEHICLE_CREATION_MISSION);
+        vehicle->AssignModelOnly(model);
+        vehicle->m_nVehicleKind = kind;
         kit::Clump* clump = kit::ClumpCreate();
         kit::ClumpSetFrame(clump, kit::FrameCreate());
         vehicle->AttachRenderObject(reinterpret_cast<kit::Object*>(clump));
@@ -146,6 +162,14 @@ protected:
         vehicle->matrix.UpdateRwMatrix();
         made.push_back(vehicle);
         return vehicle;
+    }
+
+    // A fresh camera (its Init) on the fixture's kit camera, following the player.
+    void FreshCamera()
+    {
+        TheCamera.Init();
+        TheCamera.SetRenderCamera(kitCamera);
+        TheCamera.targetEntity = &player;
     }
 
     // The active view in the mode following the entity from the source, starting afresh.
@@ -182,17 +206,6 @@ protected:
     CClumpBone headBone;
     std::vector<CEntity*> made;
 };
-
-inline CVector Unit(CVector v)
-{
-    v.Normalise();
-    return v;
-}
-
-inline float Horizontal(const CVector& a, const CVector& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
-}
 
 inline float Wrapped(float angle)
 {
