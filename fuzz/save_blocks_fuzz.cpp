@@ -4,15 +4,18 @@
 // the road and footpath graph's switched-off nodes (for a graph of as many nodes as the block's
 // size allows), the radar's blips ("RDR", whose loaded blips are then drawn on the radar and
 // marked in the world), the gangs ("GNG") and the scripts ("SCR", over whatever script the folder
-// holds) and the garages (whose loaded table then runs a frame). The first byte picks the block, the rest is the block.
+// holds), the garages (whose loaded table then runs a frame) and the pickups (whose loaded table
+// then runs six frames, every slot once). The first byte picks the block, the rest is the block.
 #include <algorithm>
 
 #include "FuzzFolder.h"
 #include "FuzzWorld.h"
 #include "core/Clock.h"
 #include "core/Pools.h"
+#include "core/Timer.h"
 #include "frontend/Radar.h"
 #include "gameplay/Garages.h"
+#include "gameplay/Pickups.h"
 #include "gameplay/Stats.h"
 #include "loading/ModelStreamer.h"
 #include "peds/Gangs.h"
@@ -29,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::LoaderWorld world(fuzz::Stores::World);
     const uint8_t* block = data + 1;
     const uint32_t length = static_cast<uint32_t>(size - 1);
-    switch (data[0] % 13) {
+    switch (data[0] % 14) {
     case 0: CClock::Load(block, length); break;
     case 1: CZoneSet::Load(block, length); break;
     case 2: CPools::LoadVehiclePool(block, length); break;
@@ -72,6 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (CGarages::Load(block, length))
             CGarages::Update();
         CGarages::Shutdown();
+        break;
+    case 13:
+        CPickups::Init();
+        if (CPickups::Load(block, length)) {
+            for (int frame = 0; frame < 6; frame++) {
+                CTimer::frameCounter++;
+                CPickups::Update();
+            }
+        }
+        CPickups::Shutdown();
         break;
     default:
         CStats::Init();

@@ -793,6 +793,16 @@ void CGame::ConnectLinks()
     garages.placeCameraBehindPlayer = PlaceCameraBehindPlayer;
     garages.showHelp = ShowGarageHelp;
     CGarages::SetLinks(garages);
+    // The pickups ask whether a mission runs, are heard through the audio and start the camera's
+    // shot of the player's car at a camera pickup.
+    CPickupsLinks pickups;
+    pickups.isPlayerOnMission = CTheScripts::IsPlayerOnMission;
+    pickups.queueFrontEndEvent = CGameAudio::QueueFrontEndEvent;
+    pickups.requestPickupShot = [](CVehicle* vehicle, const CVector& position, uint32_t time) {
+        TheCamera.RequestPickupShot(vehicle, position, time);
+    };
+    pickups.getCameraPosition = CameraPosition;
+    CPickups::SetLinks(pickups);
     CStatsLinks stats;
     stats.getText = &CTextTable::Get;
     CStats::SetLinks(stats);
@@ -834,6 +844,7 @@ void CGame::DisconnectLinks()
     CWeapon::SetLinks(CWeaponLinks{});
     CExplosion::SetLinks(CExplosionLinks{});
     CGarages::SetLinks(CGaragesLinks{});
+    CPickups::SetLinks(CPickupsLinks{});
     CStats::SetLinks(CStatsLinks{});
     CPlayerState::SetLinks(CPlayerStateLinks{});
     CPathGraph::SetLinks(CPathGraphLinks{});

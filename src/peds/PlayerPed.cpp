@@ -232,7 +232,7 @@ void CPlayerPed::CancelTimeScaleEffect()
     CTimer::timeScale = 1.0f;
 }
 
-void CPlayerPed::RegisterTargetObject(int32_t handle)
+void CPlayerPed::AddTargetableObject(int32_t handle)
 {
     for (int32_t& slot : m_aTargetObjects) {
         if (slot == -1 || !CPools::GetObject(slot)) {

@@ -103,7 +103,7 @@ public:
     void CancelTimeScaleEffect();
     // Stores the object handle in the first target slot whose handle names no live object;
     // nothing when all four are live.
-    void RegisterTargetObject(int32_t handle);
+    void AddTargetableObject(int32_t handle);
     // Switches to the weapon of the slot (out of the first-person view first).
     void SelectWeapon(int32_t slot);
     // No aim target, no aiming request and no marker; then the weapon is no longer aimed.

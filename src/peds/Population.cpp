@@ -4,6 +4,7 @@
 #include "core/Pools.h"
 #include "loading/HierarchyModelInfo.h"
 #include "loading/ModelInfoStore.h"
+#include "loading/WellKnownModels.h"
 #include "peds/Ped.h"
 
 #include "vehicles/Vehicle.h"
@@ -32,6 +33,32 @@ int32_t CPopulation::copCount = 0;
 std::array<int32_t, CPopulation::kNumGangs> CPopulation::gangCounts = {};
 int32_t CPopulation::emergencyCount = 0;
 int32_t CPopulation::type22Count = 0;
+
+CObject* CPopulation::ConvertDummyToObject(CDummy* dummy)
+{
+    static constexpr eWellKnownModel kGlass[] = {WKM_GLASSFX1,  WKM_GLASSFX2,    WKM_GLASSFX3,    WKM_GLASSFX4,
+                                                 WKM_GLASSFX55, WKM_GLASSFXSUB1, WKM_GLASSFXSUB2, WKM_GLASSFX_COMPOSH};
+    if (!CPools::GetObjectPool())
+        return nullptr;
+    CObject* object = new CObject(*dummy);
+    if (!object)
+        return nullptr;
+    CWorld::RemoveEntity(dummy);
+    delete dummy;
+    for (eWellKnownModel glass : kGlass) {
+        if (object->modelIndex == CWellKnownModels::Get(glass))
+            object->flags.isVisible = false;
+    }
+    const bool bouy = object->modelIndex == CWellKnownModels::Get(WKM_BOUY);
+    if (bouy) {
+        object->flags.isStatic = false;
+        object->moveSpeed = CVector(0.0f, 0.0f, -0.001f);
+    }
+    CWorld::AddEntity(object);
+    if (bouy)
+        object->JoinMovingList();
+    return object;
+}
 
 void CPopulation::ConvertObjectToDummy(CObject* object)
 {

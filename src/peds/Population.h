@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+class CDummy;
 class CObject;
 class CPed;
 class CVehicle;
@@ -37,6 +38,12 @@ public:
     // Chooses how the population changes over from one city level to another; once per collision
     // level switch.
     static void SelectLevelTransition(int32_t fromLevel, int32_t toLevel, int32_t kind);
+    // Replaces a placed dummy by a live object built from it: the dummy is removed from the world
+    // and deleted, the object added. A breakable-glass model's object is hidden; a "bouy" leaves
+    // its rest, sinks at 0.001 and joins the moving list. The object, or null (nothing changed)
+    // when the Objects pool is full. The population's own passes do not make objects of the
+    // dummies yet; the scripts ask for one (and test nothing about the vehicles around it).
+    static CObject* ConvertDummyToObject(CDummy* dummy);
     // Replaces a live object by a dormant object at the object's placement matrix: the object is
     // removed from the world and deleted, the dormant object added to the world. When the Dummys
     // pool is full the object is still removed, and no dormant object is made.

@@ -946,6 +946,8 @@ int8_t CScriptThread::ExecuteCommand()
         result = ProcessLocateCommand(command);
     if (result == -1 && !mFaulted)
         result = ProcessPlayerCommand(command);
+    if (result == -1 && !mFaulted)
+        result = ProcessObjectCommand(command);
     return result;
 }
 

@@ -12,6 +12,7 @@
 
 class CBoundedReader;
 class CBoundedWriter;
+class CVector;
 
 class CScriptThread
 {
@@ -176,6 +177,11 @@ private:
     // The player and pad commands without a player operand (or that take the player number only
     // to make it).
     int8_t ProcessPlayerWideCommand(int32_t command);
+    // The object and pickup commands (ScriptObjectCommands.cpp); -1 for any other number.
+    int8_t ProcessObjectCommand(int32_t command);
+    bool ResolveObjectModel(int32_t operand, int32_t& model) const;
+    int32_t CreateMissionObject(int32_t model, CVector point, bool offset);
+    int32_t CreatePickup(int32_t model, int32_t kind, uint16_t quantity, CVector point) const;
     // The variable, arithmetic, compare and conversion commands 4..153 and the jumps, by their table.
     int8_t ProcessVariableCommand(int32_t command);
     // START_NEW_SCRIPT and LAUNCH_MISSION.

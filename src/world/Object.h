@@ -28,6 +28,9 @@ public:
     // Bit 0 marks a pickup's object: the pickups set it on the objects they make, and the
     // object's drawing preparation spins and lights it as a pickup.
     static constexpr uint8_t kPickupObject = 0x01;
+    // A pickup's object that is for sale or out of stock carries its price or "STOCK" label.
+    static constexpr uint8_t kPickupForSale = 0x02;
+    static constexpr uint8_t kPickupOutOfStock = 0x04;
     static constexpr uint8_t kGlassCracked = 0x08;
     static constexpr uint8_t kGlassBroken = 0x10;
     static constexpr uint8_t kKnockedLoose = 0x20;
@@ -50,6 +53,7 @@ public:
     CEntity* ignoredEntity = nullptr;
     uint8_t colour1 = 0;
     uint8_t colour2 = 0;
+    uint8_t bonusNumber = 0;  // of a "bonus" pickup's object: the vehicle its label names, 0 none
 
     // The number of temporary objects alive; their creators make none while it is 30 or more.
     static constexpr int16_t kMaxTemporaries = 30;

@@ -126,9 +126,9 @@ TEST_F(PlayerPedTest, TheTemperRisesToItsCeilingAndFallsBackFromTheHighOne)
 TEST_F(PlayerPedTest, ATargetObjectTakesTheFirstSlotThatNamesNoLiveObject)
 {
     CPlayerPed* player = Standing();
-    player->RegisterTargetObject(0x1234);
+    player->AddTargetableObject(0x1234);
     EXPECT_EQ(player->m_aTargetObjects[0], 0x1234) << "no object has that handle: a later one may take it";
-    player->RegisterTargetObject(0x2345);
+    player->AddTargetableObject(0x2345);
     EXPECT_EQ(player->m_aTargetObjects[0], 0x2345);
     EXPECT_EQ(player->m_aTargetObjects[1], -1);
 }

@@ -18,6 +18,7 @@
 #include "frontend/FrontendMenu.h"
 #include "frontend/Radar.h"
 #include "gameplay/Garages.h"
+#include "gameplay/Pickups.h"
 #include "gameplay/Stats.h"
 #include "loading/ModelStreamer.h"
 #include "peds/PedType.h"
@@ -672,7 +673,7 @@ void SaveBlockSeeds(Corpus& corpus)
 {
     // The first byte picks the block: 0 clock, 1 zones, 2 vehicles, 3 objects, 4 the player's ped,
     // 5 the particle objects, 6 the streamed models' flags, 7 the statistics, 8 the path graph,
-    // 9 the radar's blips.
+    // 9 the radar's blips, 12 the garages, 13 the pickups.
     const auto add = [&corpus](uint8_t which, const char* name, const std::vector<uint8_t>& block, uint32_t length) {
         std::string bytes(1, static_cast<char>(which));
         bytes.append(reinterpret_cast<const char*>(block.data()), length);
@@ -737,6 +738,24 @@ void SaveBlockSeeds(Corpus& corpus)
         if (CGarages::Save(garagesBlock.data(), uint32_t(garagesBlock.size()), length))
             add(12, "garages", garagesBlock, length);
         CGarages::Shutdown();
+    }
+    // 13: the pickups: a regenerating weapon taken and waiting, a shop's, money, a mine and a
+    // floating package, two handles in the ring.
+    {
+        std::vector<uint8_t> pickupsBlock(CPickups::kSaveBlockBytes);
+        CPickups::Init();
+        const int32_t colt = CPickups::GeneratePickup(CVector(1, 2, 3), 173, PICKUP_REGENERATING, 0);
+        CPickups::GeneratePickup(CVector(4, 2, 3), 178, PICKUP_FOR_SALE, 0);
+        const int32_t money = CPickups::GeneratePickup(CVector(7, 2, 3), 170, PICKUP_MONEY, 120);
+        CPickups::GeneratePickup(CVector(9, 2, 3), 171, PICKUP_MINE_INACTIVE, 0);
+        CPickups::GeneratePickup(CVector(11, 2, 3), 172, PICKUP_PACKAGE_FALLING, 0);
+        CPickups::pickups[CPickups::IndexFromHandle(colt)].removed = 1;
+        CPickups::pickups[CPickups::IndexFromHandle(colt)].timer = 40000;
+        CPickups::AddToCollectedList(CPickups::IndexFromHandle(colt));
+        CPickups::AddToCollectedList(CPickups::IndexFromHandle(money));
+        if (CPickups::Save(pickupsBlock.data(), uint32_t(pickupsBlock.size()), length))
+            add(13, "pickups", pickupsBlock, length);
+        CPickups::Shutdown();
     }
     // 8: the switched-off and start-off bits of a graph of 100 nodes.
     CPathGraph::Init();

@@ -1,0 +1,202 @@
+// Two pickups on a road of the sample city, drawn by the OpenGL device through the game's own
+// frame: a health pickup and a body armour for sale. Their glows light the road around them, and
+// the one for sale carries its price, "$3000", in its own green above it; without the sale mark
+// the label is gone and the rest of the picture stays.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "camera/Camera.h"
+#include "core/Clock.h"
+#include "core/Pools.h"
+#include "core/Timer.h"
+#include "frontend/FrontendMenu.h"
+#include "frontend/TextTable.h"
+#include "game/Game.h"
+#include "game/GameFrame.h"
+#include "gameplay/Pickups.h"
+#include "loading/AtomicModelInfo.h"
+#include "loading/ModelInfoStore.h"
+#include "loading/ModelStreamer.h"
+#include "loading/WellKnownModels.h"
+#include "peds/PlayerPed.h"
+#include "peds/PlayerState.h"
+#include "platform/kit/Camera.h"
+#include "render/Weather.h"
+#include "sampledata/CityPlan.h"
+#include "support/ShownFrame.h"
+#include "support/ShownGameFixture.h"
+#include "world/Object.h"
+#include "world/Building.h"
+#include "world/ColModel.h"
+#include "world/World.h"
+
+namespace {
+
+// The sample city's street props that stand in for the two pickup models here.
+constexpr int32_t kHealthModel = sample::kFirstPropId + 2;  // the fire hydrant
+constexpr int32_t kArmourModel = sample::kFirstPropId + 7;  // the traffic cone
+// A floor of collision faces alone, 10 each way, laid on the pavement: the glows are projected on
+// the map's faces that look up as the shadows take them (clockwise seen from above), and the
+// sample city's pavement faces wind the other way (see the notes of this work).
+constexpr int32_t kGlowFloorModel = 4400;
+
+// On the pavement east of a north-south road, with the road's kerb 3 to the west.
+const float kLaneX = sample::RoadLine(3) + 8.0f;
+const float kLaneY = sample::RoadLine(1) + 20.0f;
+
+int Sum(const kit::Rgba& pixel)
+{
+    return pixel.red + pixel.green + pixel.blue;
+}
+
+bool ProjectToFrame(const CVector& point, int& x, int& y)
+{
+    const kit::Matrix* view = kit::CameraGetViewMatrix(CGame::renderCamera);
+    const kit::V3d p = kit::TransformPoint(*view, {point.x, point.y, point.z});
+    if (p.z <= 0.0f)
+        return false;
+    x = static_cast<int>(p.x / p.z * 640.0f);
+    y = static_cast<int>(p.y / p.z * 448.0f);
+    return x > 0 && x < 640 && y > 0 && y < 448;
+}
+
+// The glow's pulse of an object at the game time.
+float Pulse(const CObject* object)
+{
+    const auto slot = static_cast<uint32_t>(CPools::GetObjectPool()->GetIndex(object));
+    const float phase = static_cast<float>((slot + CTimer::timeInMilliseconds) & 2047);
+    return 0.3f * std::sin(phase * 2.0f * std::numbers::pi_v<float> / 2048.0f) + 0.3f;
+}
+
+class PickupsBackend : public test::ShownGameFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShownGameFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(StartSampleCity());
+        // The road alone: the player the new game's script made goes, and the HUD with it.
+        if (CPlayerPed* player = gPlayers[0].ped) {
+            CWorld::RemoveEntity(player);
+            gPlayers[0].ped = nullptr;
+            delete player;
+        }
+        CWellKnownModels::MatchName("health", kHealthModel);
+        CWellKnownModels::MatchName("bodyarmour", kArmourModel);
+        CModelStreamer::QueueModelLoad(kHealthModel, 0x01);
+        CModelStreamer::QueueModelLoad(kArmourModel, 0x01);
+        CModelStreamer::FlushModelRequests(false);
+        bool found = false;
+        mGround = CWorld::GroundHeightBelow(kLaneX, kLaneY, 50.0f, &found);
+        ASSERT_TRUE(found);
+        CAtomicModelInfo* floor = CModelInfoStore::AddAtomicModel(kGlowFloorModel);
+        ASSERT_NE(floor, nullptr);
+        auto* col = new CColModel();
+        col->boundingBox.Set(CVector(-10.0f, -10.0f, -0.1f), CVector(10.0f, 10.0f, 0.0f), 0, 0);
+        col->boundingSphere.Set(15.0f, CVector(), 0, 0);
+        col->vertices = new CVector[4]{{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}};
+        col->triangles = new CCollisionTriangle[2];
+        col->triangles[0].Set(col->vertices, 0, 2, 1, 0, 0);
+        col->triangles[1].Set(col->vertices, 0, 3, 2, 0, 0);
+        col->numTriangles = 2;
+        floor->SetColModel(col, true);
+        auto* building = new CBuilding();
+        building->AssignModelOnly(kGlowFloorModel);
+        building->matrix.SetTranslate(kLaneX, kLaneY, mGround + 0.005f);
+        building->flags.usesCollision = true;
+        CWorld::AddEntity(building);
+    }
+
+    void TearDown() override
+    {
+        CTextTable::Unload();
+        ShownGameFixture::TearDown();
+    }
+
+    // Noon, the camera 2.5 south of the pickups and 2.5 up, looking at them.
+    void Look()
+    {
+        TheCamera.SetFixedView(CVector(kLaneX, kLaneY - 2.5f, mGround + 2.5f), CVector());
+        TheCamera.TakeControlAtPoint(CVector(kLaneX, kLaneY, mGround + 0.3f), 2, 1);
+        CClock::SetGameClock(12, 0);
+        CWeather::ForceWeatherNow(0);
+        CFrontendMenu::SetBrightness(256);
+    }
+    // Frames until one is drawn while both glows pulse above 0.4 (at most 400).
+    static bool DrawBright(const CObject* a, const CObject* b, test::ShownFrame& shown)
+    {
+        for (int frame = 0; frame < 400; ++frame) {
+            RunGameFrame(true);
+            if (Pulse(a) > 0.4f && Pulse(b) > 0.4f && frame > 8)
+                return shown.Read();
+        }
+        return false;
+    }
+
+    float mGround = 0.0f;
+};
+
+TEST_F(PickupsBackend, AHealthPickupAndOneForSaleLightTheRoadAndTheSecondShowsItsPrice)
+{
+    // The road without them.
+    Look();
+    for (int frame = 0; frame < 6; ++frame)
+        RunGameFrame(true);
+    test::ShownFrame road;
+    ASSERT_TRUE(road.Read());
+    ASSERT_EQ(road.Width(), 640);
+
+    const CVector healthAt(kLaneX - 1.0f, kLaneY, mGround + 0.3f);
+    const CVector armourAt(kLaneX + 1.0f, kLaneY, mGround + 0.3f);
+    const int32_t health = CPickups::GeneratePickup(healthAt, kHealthModel, PICKUP_REGENERATING, 0);
+    const int32_t armour = CPickups::GeneratePickup(armourAt, kArmourModel, PICKUP_FOR_SALE, 0);
+    ASSERT_GE(CPickups::IndexFromHandle(health), 0);
+    ASSERT_GE(CPickups::IndexFromHandle(armour), 0);
+    CObject* healthObject = CPickups::pickups[CPickups::IndexFromHandle(health)].object;
+    CObject* armourObject = CPickups::pickups[CPickups::IndexFromHandle(armour)].object;
+    ASSERT_NE(healthObject, nullptr);
+    ASSERT_NE(armourObject, nullptr);
+    ASSERT_NE(healthObject->renderObject, nullptr);
+
+    Look();
+    test::ShownFrame lit;
+    ASSERT_TRUE(DrawBright(healthObject, armourObject, lit));
+
+    // The road beside each pickup, toward the camera, is brighter than it was.
+    for (const CVector& at : {healthAt, armourAt}) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(ProjectToFrame(CVector(at.x, at.y - 0.6f, mGround + 0.02f), x, y));
+        EXPECT_GT(Sum(lit.Pixel(x, y)), Sum(road.Pixel(x, y)) + 20) << at.x << ": " << x << ", " << y;
+    }
+    // The sky's corner stays.
+    EXPECT_LE(std::abs(Sum(lit.Pixel(4, 4)) - Sum(road.Pixel(4, 4))), 6);
+
+    // The price above the armour: green text where the same frame without the sale mark has none.
+    int labelX = 0, labelY = 0;
+    ASSERT_TRUE(ProjectToFrame(armourObject->matrix.GetPosition() + CVector(0.0f, 0.0f, 0.7f), labelX, labelY));
+    armourObject->objectFlags &= static_cast<uint8_t>(~CObject::kPickupForSale);
+    test::ShownFrame unlabelled;
+    ASSERT_TRUE(DrawBright(healthObject, armourObject, unlabelled));
+    int greener = 0;
+    int greenerAside = 0;
+    for (int y = std::max(1, labelY - 4); y < std::min(447, labelY + 30); ++y) {
+        for (int dx = -70; dx <= 70; ++dx) {
+            const int x = labelX + dx;
+            if (x > 0 && x < 640)
+                greener += lit.Pixel(x, y).green - unlabelled.Pixel(x, y).green > 30;
+            const int aside = labelX + dx + (labelX > 320 ? -250 : 250);
+            if (aside > 0 && aside < 640)
+                greenerAside += lit.Pixel(aside, y).green - unlabelled.Pixel(aside, y).green > 30;
+        }
+    }
+    EXPECT_GT(greener, 25) << "the label's strokes, at " << labelX << ", " << labelY;
+    EXPECT_LT(greenerAside, 5);
+}
+
+}  // namespace
