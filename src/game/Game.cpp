@@ -735,6 +735,7 @@ void CGame::ConnectLinks()
     peds.clearCameraAimModeRequest = ClearCameraAimModeRequest;
     peds.hasUserMusic = CGameAudio::HasUserMP3s;
     peds.notePlayerEnteredVehicle = CGameAudio::NotePlayerEnteredVehicle;
+    peds.notePlayerLeftVehicle = CGameAudio::NotePlayerLeftVehicle;
     peds.queueFrontEndEvent = [](int32_t event) { CGameAudio::QueueFrontEndEvent(event, 0); };
     peds.setCameraAimModeRequest = [](int16_t mode) { TheCamera.SetAimModeRequest(mode, -1, 1); };
     peds.storeCameraAimPoint = [](const CVector& point) { TheCamera.StoreAimPoint(point); };

@@ -5,7 +5,7 @@
 const ClipCallback ClipCallbackTable[kClipCallbackCount] = {
     nullptr,                // 0 none
     &CPed::GetUpCB,         // 1
-    nullptr,                // 2 the state-38 step
+    &CPed::State38CB,       // 2
     &CPed::EvadeClipCB,     // 3
     &CPed::DyingClipCB,     // 4
     nullptr,                // 5 the end of an ambient action
@@ -19,9 +19,9 @@ const ClipCallback ClipCallbackTable[kClipCallbackCount] = {
     &CPed::LeaveVehicleCB,  // 13
     &CPed::DoorAlignedCB,   // 14
     &CPed::PulledOutCB,     // 15
-    nullptr,                // 16 got out
-    nullptr,                // 17 boarded a train
-    nullptr,                // 18 left a train
+    &CPed::GotOutCB,        // 16
+    &CPed::BoardedTrainCB,  // 17
+    &CPed::LeftTrainCB,     // 18
     nullptr,                // 19 an attack clip
     nullptr,                // 20 a fight move
     nullptr,                // 21 picking up a phone
@@ -34,3 +34,19 @@ const ClipCallback ClipCallbackTable[kClipCallbackCount] = {
     &CPed::QuickJackedCB,   // 28
     &CPed::JackedCB,        // 29
 };
+
+ClipCallback GetClipCallback(int32_t number)
+{
+    return number >= 0 && number < kClipCallbackCount ? ClipCallbackTable[number] : nullptr;
+}
+
+int32_t GetClipCallbackNumber(ClipCallback callback)
+{
+    if (!callback)
+        return 0;
+    for (int32_t number = 1; number < kClipCallbackCount; number++) {
+        if (ClipCallbackTable[number] == callback)
+            return number;
+    }
+    return 0;
+}

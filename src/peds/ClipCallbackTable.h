@@ -9,3 +9,8 @@
 
 constexpr int32_t kClipCallbackCount = 30;
 extern const ClipCallback ClipCallbackTable[kClipCallbackCount];
+
+// The handler of a stored number; none for 0 and for a number outside 0..29 (a damaged file).
+ClipCallback GetClipCallback(int32_t number);
+// The number a handler is stored by; 0 for none and for a handler that has no number.
+int32_t GetClipCallbackNumber(ClipCallback callback);

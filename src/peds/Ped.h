@@ -216,6 +216,8 @@ struct CPedLinks
     // player got into a vehicle.
     bool (*hasUserMusic)() = nullptr;
     void (*notePlayerEnteredVehicle)() = nullptr;
+    // The audio hears that the player got out of a vehicle.
+    void (*notePlayerLeftVehicle)() = nullptr;
     // A front-end sound event (the player's scoped and launching weapons).
     void (*queueFrontEndEvent)(int32_t event) = nullptr;
     // The camera is asked for an aiming view (CameraMode) at its next update; the locked target's
@@ -293,6 +295,11 @@ struct CPedLinks
     {
         if (notePlayerEnteredVehicle)
             notePlayerEnteredVehicle();
+    }
+    void NotePlayerLeftVehicle() const
+    {
+        if (notePlayerLeftVehicle)
+            notePlayerLeftVehicle();
     }
 
     static constexpr int32_t kNoAudioEntity = -5;
@@ -451,8 +458,8 @@ public:
     float m_fDoorHeight = 0.0f;        // how far the door's point lies above the ped's start
     CVehicle* m_pCoverVehicle = nullptr;  // the car whose cover place this ped takes (watched)
     uint32_t m_nLeaveVehicleTime = 0;  // game ms before which the ped stays in its vehicle
-    uint8_t m_bNotToBeDisturbed = 0;   // a coach driver displaced by a ped getting in
-    uint8_t m_bDisplacedCoachDriver = 0;
+    // A coach driver displaced by a ped getting in: it leaves without taking the door.
+    uint8_t m_bNotToBeDisturbed = 0;
     uint8_t m_bLeavingCoach = 0;
     uint8_t m_bRoadBlockExempt = 0;    // a road-block officer: not removed by distance
     bool announcedToReplay = false;    // the replay buffer has announced this ped
@@ -877,19 +884,24 @@ public:
 
     // ---- seat and leave-vehicle steps (PedSeatSteps.cpp) ---------------------------------------
     // The leave-vehicle step: the end of a get-out clip (`data` is the ped), also run directly.
-    // The ped stands beside its vehicle, out of its seat, collides again and takes up what it
-    // did before.
+    // The ped stands beside its vehicle (a free spot near it when the door's exit is blocked),
+    // out of its seat, collides again and takes up what it did before, or flees, wanders off or
+    // fights back as its flags E7, F0 and G6 say; a ped of type 20 leaving the player's car ends
+    // the service and takes 100 of the player's money.
     static void LeaveVehicleCB(CClipInstance* clip, void* data);
     // The get-up step: the end of a get-up clip, also run directly. The ped takes up what it did.
     static void GetUpCB(CClipInstance* clip, void* data);
     // The seat step: the end of the getting-in clips, also run directly. The ped sits at the
-    // wheel (getting in as driver, or jacking) or in the seat behind its door, in state 44 with
-    // the seated clip; the player's car is kept by the traffic.
+    // wheel (getting in as driver, or jacking) or in the seat behind its door (the first free one
+    // when that is taken; with none the entry is undone), in state 44 with the seated clip. A
+    // parked car a driver takes becomes traffic, and a random driver sets off cruising; the
+    // player's car is kept by the traffic and its taking is an event.
     static void SeatInVehicleCB(CClipInstance* clip, void* data);
     // The pulled-out step: the end of the dragged-out clips. Out of the seat, then up from the
     // ground (JackedCB once "Getup" goes) or, quick-jacked, QuickJackedCB once its clip goes.
     static void PulledOutCB(CClipInstance* clip, void* data);
-    // The driving clips go (the least of it: the seated, driving and drive-by clips).
+    // The player's driving clips go: "DRIVE_L" and "Drive_R" (in a low car "Drive_LO_l" and
+    // "Drive_LO_R"), the drive-by clips and "CAR_LB"; nothing for any other ped.
     void RemoveDrivingAnims();
     // The end of a landing clip: back in control.
     static void JumpLandedCB(CClipInstance* clip, void* data);
@@ -1027,10 +1039,34 @@ public:
     void FinishAttackAnim();
 
     // ---- leaving vehicles and trains (PedLeaveVehicle.cpp) ------------------------------------
-    // Lines the ped up with its train's door.
-    void LineUpWithTrainDoor();
-    // Moves the vehicle's door with the ped's clip as it gets out.
+    // Gets out of the vehicle (state 54) at the door (0: the door of the ped's seat) once the
+    // vehicle is at rest (a driven one is told to stop): by the get-out clip, by the other door
+    // when this one is blocked, jumping out where no door can be used (the player and mission
+    // peds; others stay in) or crawling out of a car on its roof.
+    void SetExitVehicle(CVehicle* vehicle, int16_t door);
+    // Five puffs of smoke at the front door (11 or 15) of the vehicle, when it has that door.
+    static void EmitExitDoorParticles(CVehicle* vehicle, int16_t door);
+    // State 54, while a clip plays: the door follows the clip, the ped is lined up with the door
+    // and a ped in control standing within 0.2 is knocked over once the clip is past 0.4 s.
     void UpdateVehicleDoorFromAnim();
+    // The end of the get-out clips (`data` is the ped): the door closed behind the ped (the
+    // close clip) or left open, then the leave-vehicle step.
+    static void GotOutCB(CClipInstance* clip, void* data);
+    // Boards the train at its nearest free seat door (state 41); nothing in state 41, while the
+    // train's doors are not fully open or with seats 2 to 4 all taken.
+    void SetEnterTrain(CVehicle* train);
+    // Leaves the train (state 42) when it stands at a station (status 7) with its doors fully
+    // open; nothing in state 42.
+    void SetExitTrain(CVehicle* train);
+    // The ends of "TRAIN_getin" (seated in the train, state 44; a full train sends the ped back
+    // out) and "TRAIN_getout" (beside the train, idle).
+    static void BoardedTrainCB(CClipInstance* clip, void* data);
+    static void LeftTrainCB(CClipInstance* clip, void* data);
+    // Lines the ped up with its train's door (boarding) or its seat (seated or leaving), facing
+    // across the train, carried there as the clip plays.
+    void LineUpWithTrainDoor();
+    // The state-38 step, a clip end handler that does nothing (state 38 is never set).
+    static void State38CB(CClipInstance* clip, void* data);
 
     // ---- reactions (PedReactions.cpp) ---------------------------------------------------------
     void StepEventReaction();
@@ -1054,6 +1090,9 @@ private:
     void StartLineUp(CVehicle* vehicle, int16_t door);
     void LandAfterJack(CClipInstance* clip, bool quick);
     void ReactAfterJack(CVehicle* vehicle, bool quick);
+    // Boarding and leaving trains (PedLeaveVehicle.cpp): the ped out of collision, the train clip
+    // blended in and the line-up begun, the callback at its end (at once without the clip).
+    void StartTrainClip(int32_t id, void (*onEnd)(CClipInstance*, void*));
 
     // The parts of StepLogic (PedLogic.cpp and PedCollisionReaction.cpp).
     void StepDeadBody();

@@ -19,6 +19,7 @@
 #include "gameplay/Cranes.h"
 #include "gameplay/Weapon.h"
 #include "gameplay/WeaponInfo.h"
+#include "peds/PedDoorCodes.h"
 #include "peds/PedStats.h"
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
@@ -31,13 +32,8 @@
 
 namespace {
 
-constexpr int16_t kDoorFrontRight = 11;
-constexpr int16_t kDoorRearRight = 12;
-constexpr int16_t kDoorFrontLeft = 15;
-constexpr int16_t kDoorRearLeft = 16;
+using namespace peddoors;
 
-constexpr uint8_t kDoorClosed = 0;
-constexpr uint8_t kDoorSwinging = 2;
 constexpr float kCruiseAfterEntry = 17.0f;
 constexpr float kHighDoor = 4.4f;
 constexpr uint32_t kSlideMs = 600;
@@ -49,67 +45,6 @@ constexpr int16_t kCommentPanic = 110;
 constexpr int16_t kCommentJack = 111;
 constexpr int16_t kCommentJacked = 113;
 constexpr int16_t kCommentQuickJacked = 126;
-
-bool LeftDoor(int16_t door)
-{
-    return door == kDoorFrontLeft || door == kDoorRearLeft;
-}
-bool RearDoor(int16_t door)
-{
-    return door == kDoorRearLeft || door == kDoorRearRight;
-}
-
-// The damage record's door behind a door code (15 door 2, 16 door 4, 11 door 3, 12 door 5); -1
-// for a code that is no door, which has no door status.
-int32_t DamageDoor(int16_t door)
-{
-    switch (door) {
-    case kDoorFrontLeft:
-        return CARDOOR_FRONT_LEFT;
-    case kDoorRearLeft:
-        return CARDOOR_REAR_LEFT;
-    case kDoorFrontRight:
-        return CARDOOR_FRONT_RIGHT;
-    case kDoorRearRight:
-        return CARDOOR_REAR_RIGHT;
-    default:
-        return -1;
-    }
-}
-
-bool IsCoach(const CVehicle* vehicle)
-{
-    return vehicle->m_bPassengersAnySeat;
-}
-// The van's own clips are for its rear doors only; the coach's flag wins over the van's.
-bool UsesVanClips(const CVehicle* vehicle, int16_t door)
-{
-    return vehicle->m_bHandlingFlag20 && !IsCoach(vehicle) && RearDoor(door);
-}
-bool IsLow(const CVehicle* vehicle)
-{
-    return vehicle->m_bHandlingFlag80;
-}
-
-CCar* AsCar(CVehicle* vehicle)
-{
-    return vehicle && vehicle->m_nVehicleKind == VEHICLE_KIND_CAR ? static_cast<CCar*>(vehicle) : nullptr;
-}
-
-bool IsDoorMissing(CVehicle* vehicle, int16_t door)
-{
-    const int32_t index = DamageDoor(door);
-    return index >= 0 && vehicle->IsDoorMissing(index);
-}
-
-// A car's door left swinging (status 2), unless it is missing.
-void MarkDoorSwinging(CVehicle* vehicle, int16_t door)
-{
-    CCar* car = AsCar(vehicle);
-    const int32_t index = DamageDoor(door);
-    if (car && index >= 0 && !car->IsDoorMissing(index))
-        car->m_damageState.SetDoorStatus(index, kDoorSwinging);
-}
 
 void SetCruiseSpeed(CVehicle* vehicle, int8_t speed)
 {
@@ -595,11 +530,7 @@ void CPed::OccupantPulledOutCB(CClipInstance* clip, void* data)
         return;
     // The player moving on the pad gives up the car: only pad 0 is the player's.
     if (ped->IsPlayer()) {
-        const CPad* pad = CPad::ForIndex(0);
-        const CPadState& now = pad->NewState;
-        const bool moved = pad->GetTarget() || now.LeftStickX != 0 || now.LeftStickY != 0 || now.DPadUp ||
-                           now.DPadDown || now.DPadLeft || now.DPadRight;
-        if (pad->DisabledFlags == 0 && moved) {
+        if (CPad::ForIndex(0)->DisabledFlags == 0 && PlayerPadMovesOn()) {
             ped->AbortVehicleEntry();
             ped->RestorePreviousObjective();
             return;

@@ -61,16 +61,22 @@ CVehicle* FindVehicleAtPoint(const CVector& point)
     return static_cast<CVehicle*>(found);
 }
 
-void PutPointOnGroundForPed(CVector& point)
+float GroundHeightBelowForPed(const CVector& from, float depth)
 {
     float height = -100.0f;
     for (const float step : {0.0f, 0.1f}) {
-        const CVector from(point.x + step, point.y + step, point.z + 1.0f);
+        const CVector start(from.x + step, from.y + step, from.z);
         CCollisionPoint hit;
         CEntity* entity = nullptr;
-        if (CWorld::CastDown(from, point.z - 100.0f, hit, entity, true, false, false, false, true, false, nullptr))
+        if (CWorld::CastDown(start, from.z - depth, hit, entity, true, false, false, false, true, false, nullptr))
             height = std::max(height, hit.point.z);
     }
+    return height;
+}
+
+void PutPointOnGroundForPed(CVector& point)
+{
+    const float height = GroundHeightBelowForPed(CVector(point.x, point.y, point.z + 1.0f), 101.0f);
     if (height > -99.0f)
         point.z = height + 1.04f;
 }

@@ -39,6 +39,9 @@ private:
 
 // The first vehicle whose collision model touches a sphere of 0.25 about the point, or null.
 CVehicle* FindVehicleAtPoint(const CVector& point);
+// The height of the higher of the buildings (and dummies) found below `from` at (x, y) and at
+// (x + 0.1, y + 0.1), at most `depth` down; -100.0 over nothing.
+float GroundHeightBelowForPed(const CVector& from, float depth);
 // The point at standing height (1.04) on the highest of the buildings found below it at (x, y)
 // and at (x + 0.1, y + 0.1), from 1.0 above it to 100.0 below; unchanged over nothing.
 void PutPointOnGroundForPed(CVector& point);
