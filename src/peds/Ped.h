@@ -765,6 +765,11 @@ public:
     void StepIdle();
     // State 15: stands still until m_nWaitTime, then takes up what it did.
     void StepWait();
+    // A ped in control waits (state 15, gait still) of the kind 1..20 for the time in ms, or with
+    // none for kDefaultWaitMs; the kinds' own clips and durations are not built, so every kind
+    // waits standing. Another ped is left as it is.
+    static constexpr uint32_t kDefaultWaitMs = 2000;
+    void SetWaitState(int32_t kind, const uint32_t* time);
     // Knocked down (state 36) with the clip, in control (or, forced, alive); it gets up the time
     // in ms and the clip's length later (kNoGetUpTime: when something gets it up).
     void StartFall(uint32_t time, int32_t clip, bool force);
@@ -811,6 +816,9 @@ public:
     static void EvadeClipCB(CClipInstance* clip, void* data);
     void StepLook();
     void StepChat();
+    // Chats with the partner for `ms` (state 20, gait still), looking at it; the state before is
+    // stored unless the ped chats already.
+    void SetChat(CEntity* partner, uint32_t ms);
     void LookAtNearbyFemale();
     void LookAtValuableVehicle();
 

@@ -36,6 +36,17 @@ void CPed::StepLook()
 void CPed::StepChat()
 {}
 
+void CPed::SetChat(CEntity* partner, uint32_t ms)
+{
+    if (m_nPedState != PED_CHAT)
+        StorePreviousState();
+    m_nPedState = PED_CHAT;
+    SetGait(GAIT_STILL);
+    SetLookAtEntity(partner, true);
+    m_nChatTime = CTimer::timeInMilliseconds + ms;
+    m_nLookTimer = CTimer::timeInMilliseconds + 3000;
+}
+
 void CPed::LookAtNearbyFemale()
 {}
 

@@ -30,6 +30,21 @@ void CPedRoutes::AddRoutePoint(int16_t routeId, float x, float y, float z)
     ReportError("Route table full, AddRoutePoint, PedRoutes");
 }
 
+void CPedRoutes::RemoveRoute(int16_t routeId)
+{
+    const int16_t first = FindRouteStart(routeId);
+    if (first < 0)
+        return;
+    int16_t after = first;
+    while (after < kMaxPoints && sPoints[after].routeId == routeId)
+        after++;
+    const int16_t removed = static_cast<int16_t>(after - first);
+    for (int16_t i = after; i < kMaxPoints; i++)
+        sPoints[i - removed] = sPoints[i];
+    for (int16_t i = static_cast<int16_t>(kMaxPoints - removed); i < kMaxPoints; i++)
+        sPoints[i] = Point();
+}
+
 int16_t CPedRoutes::FindRouteStart(int16_t routeId)
 {
     if (routeId == kFreeRecord)

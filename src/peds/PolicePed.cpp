@@ -17,6 +17,12 @@ constexpr uint8_t kFlagE2SeekCover = 0x04;
 
 }  // namespace
 
+int32_t CPolicePed::ModelOfKind(int32_t copKind)
+{
+    constexpr int32_t kModels[] = {1, 3, 2, 4};
+    return copKind >= 0 && copKind < 4 ? kModels[copKind] : -1;
+}
+
 CPolicePed::CPolicePed(int32_t copKind) : CPed(PEDTYPE_COP), m_nCopKind(copKind)
 {}
 

@@ -15,6 +15,9 @@ public:
     uint8_t m_bRemoveWhenUnseen = 0;      // taken away once out of sight
     uint8_t m_bStoppedAtNoPoliceZone = 0; // waits at an area the police do not go into
 
+    // The ped model of a kind 0..3 (1, 3, 2 and 4); -1 for another kind.
+    static int32_t ModelOfKind(int32_t copKind);
+
     // A policeman of the kind. The kinds' models and weapons come with the police's own logic.
     explicit CPolicePed(int32_t copKind);
 

@@ -2,6 +2,7 @@
 
 #include "core/Debug.h"
 #include "core/Pools.h"
+#include "core/Random.h"
 #include "loading/HierarchyModelInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "loading/WellKnownModels.h"
@@ -33,6 +34,7 @@ int32_t CPopulation::copCount = 0;
 std::array<int32_t, CPopulation::kNumGangs> CPopulation::gangCounts = {};
 int32_t CPopulation::emergencyCount = 0;
 int32_t CPopulation::type22Count = 0;
+int32_t CPopulation::missionPedCount = 0;
 
 CObject* CPopulation::ConvertDummyToObject(CDummy* dummy)
 {
@@ -88,6 +90,7 @@ void CPopulation::ConvertAllObjectsToDummies()
 void CPopulation::Initialise()
 {
     pedGroups = EmptyPedGroups();
+    missionPedCount = 0;
 }
 
 void CPopulation::Shutdown()
@@ -99,6 +102,7 @@ void CPopulation::Shutdown()
     gangCounts.fill(0);
     emergencyCount = 0;
     type22Count = 0;
+    missionPedCount = 0;
 }
 
 void CPopulation::Update()
@@ -107,6 +111,14 @@ void CPopulation::Update()
 // No ped groups are read yet: there is no population to change over between levels.
 void CPopulation::SelectLevelTransition(int32_t, int32_t, int32_t)
 {}
+
+int32_t CPopulation::ChooseCivilianModel(int32_t pedGroup)
+{
+    if (pedGroup < 0 || pedGroup >= kNumPedGroups)
+        return -1;
+    const int32_t place = static_cast<int32_t>(static_cast<float>(GetRandomNumber()) / 32768.0f * kModelsPerGroup);
+    return pedGroups[pedGroup][place];
+}
 
 void CPopulation::RemovePed(CPed* ped)
 {

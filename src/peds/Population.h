@@ -28,6 +28,8 @@ public:
     static std::array<int32_t, kNumGangs> gangCounts;  // types 7..15, one per gang
     static int32_t emergencyCount;                     // types 16 (EMERGENCY) and 17 (FIREMAN)
     static int32_t type22Count;                        // type 22
+    // The peds the scripts made or took for a mission (creator 2), kept by the script commands.
+    static int32_t missionPedCount;
 
     // Resets the population manager and reads its ped groups; level load and re-initialise.
     static void Initialise();
@@ -52,6 +54,10 @@ public:
     // last slot first; restart.
     static void ConvertAllObjectsToDummies();
     static constexpr int32_t kCarPedFallbackModel = 7;  // the model of a ped made for a car
+
+    // A civilian model of the ped group: one of its row's eight places at random; -1 for a group
+    // outside 0..30 or an empty place.
+    static int32_t ChooseCivilianModel(int32_t pedGroup);
 
     // A ped made for the vehicle, at its position, without collision and in the world; seating
     // it is the caller's work. So far every such ped is of the fallback model 7 (its ped type);

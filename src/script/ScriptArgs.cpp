@@ -1,5 +1,9 @@
 #include "script/ScriptArgs.h"
 
+#include <cmath>
+#include <numbers>
+
+#include "core/General.h"
 #include "core/Pools.h"
 #include "peds/Ped.h"
 #include "peds/PlayerPed.h"
@@ -51,6 +55,49 @@ CObject* ObjectOfOperand(const CScriptThread& thread, int32_t handle)
     if (object == nullptr)
         thread.Refuse("an object handle that names no object");
     return object;
+}
+
+CVehicle* SeatedVehicle(const CPed* ped)
+{
+    return ped->m_bInVehicle ? ped->m_pVehicle : nullptr;
+}
+
+CPhysicalEntity* PlaceEntity(CPed* ped)
+{
+    if (CVehicle* vehicle = SeatedVehicle(ped))
+        return vehicle;
+    return ped;
+}
+
+float HeadingDegrees(const CEntity* entity)
+{
+    constexpr float kPi = std::numbers::pi_v<float>;
+    const CVector& forward = entity->matrix.forward;
+    float heading = std::atan2(-forward.x, forward.y) * 180.0f * (1.0f / kPi);
+    if (heading < 0.0f)
+        heading += 360.0f;
+    if (heading > 360.0f)
+        heading -= 360.0f;
+    return heading;
+}
+
+void FaceHeading(CPed* ped, float heading)
+{
+    if (ped->m_bInVehicle)
+        return;
+    ped->m_fHeading = heading;
+    ped->m_fWantedHeading = heading;
+    ped->TurnToHeading(heading);
+}
+
+void FacePoint(CPed* ped, float x, float y)
+{
+    constexpr float kPi = std::numbers::pi_v<float>;
+    const CVector& at = ped->matrix.GetPosition();
+    float heading = ArcTangentXY(at.x - x, at.y - y) + kPi * 0.5f;
+    if (heading > 2.0f * kPi)
+        heading -= 2.0f * kPi;
+    FaceHeading(ped, heading);
 }
 
 }  // namespace script

@@ -8,8 +8,10 @@
 #include "core/Vector.h"
 #include "script/TheScripts.h"
 
+class CEntity;
 class CObject;
 class CPed;
+class CPhysicalEntity;
 class CPlayerState;
 class CVehicle;
 
@@ -52,8 +54,27 @@ CPed* PedOfOperand(const CScriptThread& thread, int32_t handle);
 CVehicle* VehicleOfOperand(const CScriptThread& thread, int32_t handle);
 CObject* ObjectOfOperand(const CScriptThread& thread, int32_t handle);
 
+// The ped's vehicle while it sits in one; null on foot.
+CVehicle* SeatedVehicle(const CPed* ped);
+// The entity that stands for the ped's place: its vehicle while in one, else the ped.
+CPhysicalEntity* PlaceEntity(CPed* ped);
+// Degrees 0..360 of an entity's forward axis.
+float HeadingDegrees(const CEntity* entity);
+// A ped on foot faces the heading (radians) at once, its current and wanted heading with it; one
+// in a vehicle is left as it is.
+void FaceHeading(CPed* ped, float heading);
+// A ped on foot turned to face the point (x, y).
+void FacePoint(CPed* ped, float x, float y);
+
 // Takes the ped out of its vehicle (a driver leaves it abandoned) and puts it on foot at the point
-// (z -100 or less: on the ground), idle, the place cleared around it.
-void WarpPedFromVehicleToPoint(CPed* ped, float x, float y, float z);
+// (z -100 or less: on the ground), idle, the place cleared around it. The player's form tells the
+// audio that the player left a vehicle; the character's form instead stops the vehicle left
+// behind and forgets the ped's stored state.
+enum class WarpForm : uint8_t
+{
+    Player,
+    Character,
+};
+void WarpPedFromVehicleToPoint(CPed* ped, float x, float y, float z, WarpForm form = WarpForm::Player);
 
 }  // namespace script

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 
 #include "anim/ClipIds.h"
 #include "anim/ClumpClips.h"
@@ -34,7 +35,12 @@
 #include "world/World.h"
 #include "world/ZoneSet.h"
 
+using script::FacePoint;
+using script::FaceHeading;
 using script::FloatArg;
+using script::HeadingDegrees;
+using script::PlaceEntity;
+using script::SeatedVehicle;
 using script::IntArg;
 using script::SetFloatArg;
 using script::SetIntArg;
@@ -45,53 +51,14 @@ constexpr float kPi = std::numbers::pi_v<float>;
 constexpr int32_t kTaxiModels[] = {110, 128, 148};
 constexpr uint8_t kPlayerControlPasses = 50;
 constexpr float kFireRescueRadius = 3.0f;
-constexpr float kMaxArmour = 100.0f;
-
-// The player's vehicle while the ped sits in one.
-CVehicle* SeatedVehicle(const CPed* ped)
-{
-    return ped->m_bInVehicle ? ped->m_pVehicle : nullptr;
-}
-
-// The entity that stands for the player's place: its vehicle while in one, else the ped.
-CPhysicalEntity* PlaceEntity(CPed* ped)
-{
-    if (CVehicle* vehicle = SeatedVehicle(ped))
-        return vehicle;
-    return ped;
-}
-
-// Degrees 0..360 of an entity's forward axis.
-float HeadingDegrees(const CEntity* entity)
-{
-    const CVector& forward = entity->matrix.forward;
-    float heading = std::atan2(-forward.x, forward.y) * 180.0f * (1.0f / kPi);
-    if (heading < 0.0f)
-        heading += 360.0f;
-    if (heading > 360.0f)
-        heading -= 360.0f;
-    return heading;
-}
-
-// A ped on foot faces the heading (radians) at once; one in a vehicle is left as it is.
-void FaceHeading(CPed* ped, float heading)
-{
-    if (ped->m_bInVehicle)
-        return;
-    ped->m_fHeading = heading;
-    ped->m_fWantedHeading = heading;
-    ped->TurnToHeading(heading);
-}
-
-// A ped on foot turned to face the point.
-void FacePoint(CPed* ped, float x, float y)
-{
-    const CVector& at = ped->matrix.GetPosition();
-    float heading = ArcTangentXY(at.x - x, at.y - y) + kPi * 0.5f;
-    if (heading > 2.0f * kPi)
-        heading -= 2.0f * kPi;
-    FaceHeading(ped, heading);
-}
+// The player commands that are character commands on the player's ped, and those commands.
+constexpr std::pair<int32_t, int32_t> kCharForms[] = {
+    {84, 160}, {85, 161},
+    {220, 219}, {222, 221}, {275, 276}, {368, 370}, {369, 371}, {376, 377}, {378, 379},
+    {387, 388}, {447, 446}, {528, 526}, {549, 550}, {558, 556}, {560, 559}, {570, 571},
+    {582, 581}, {658, 657}, {727, 728}, {735, 736}, {822, 823}, {862, 863}, {873, 874},
+    {961, 960}, {1049, 1050}, {1090, 1096}, {1091, 1097}, {1098, 1099}, {1135, 1136}, {1150, 1146},
+};
 
 // The pad of a pad operand, null (traced) outside 0..1.
 CPad* PadOfOperand(const CScriptThread& thread, int32_t pad)
@@ -131,10 +98,14 @@ int16_t CTheScripts::GetPadButtonState(const CPad& pad, int32_t button)
     return buttons[button];
 }
 
-void script::WarpPedFromVehicleToPoint(CPed* ped, float x, float y, float z)
+void script::WarpPedFromVehicleToPoint(CPed* ped, float x, float y, float z, WarpForm form)
 {
     z = GroundZ(x, y, z);
     if (CVehicle* vehicle = SeatedVehicle(ped)) {
+        if (form == WarpForm::Character) {
+            vehicle->moveSpeed = CVector(0.0f, 0.0f, -0.00001f);
+            vehicle->turnSpeed = CVector();
+        }
         if (vehicle->m_bPassengersAnySeat)
             ped->SetPedFlag(PEDFLAG_C2);
         if (vehicle->m_pDriver == ped) {
@@ -148,6 +119,8 @@ void script::WarpPedFromVehicleToPoint(CPed* ped, float x, float y, float z)
     ped->m_bInVehicle = 0;
     ped->m_pVehicle = nullptr;
     ped->m_nPedState = PED_IDLE;
+    if (form == WarpForm::Character)
+        ped->m_nStoredState = PED_NONE;
     ped->flags.usesCollision = true;
     ped->moveSpeed = CVector();
     if (const CWeaponInfo* info = CWeaponInfo::GetWeaponInfo(ped->m_aWeapons[ped->m_nCurrentWeaponSlot].type))
@@ -156,7 +129,7 @@ void script::WarpPedFromVehicleToPoint(CPed* ped, float x, float y, float z)
     if (kit::Clump* clump = ped->GetClump())
         BlendInClip(clump, ped->m_nClipGroup, CLIP_IDLE_STANCE, 100.0f);
     ped->ResumeAnims();
-    if (ped->IsPlayer())
+    if (form == WarpForm::Player && ped->IsPlayer())
         CGameAudio::NotePlayerLeftVehicle();
     const CVector point(x, y, z + ped->GetCentreHeight());
     ped->MoveTo(point.x, point.y, point.z);
@@ -232,35 +205,15 @@ int8_t CScriptThread::ProcessPlayerCommand(int32_t command)
     }
     CPlayerPed* ped = player->ped;
     CVehicle* vehicle = SeatedVehicle(ped);
+    // The commands that do to the player's ped what a character command does to its ped.
+    for (const auto& [own, same] : kCharForms) {
+        if (own == command) {
+            char noName[9] = {};
+            return RunPedCommand(same, ped, noName);
+        }
+    }
 
     switch (command) {
-    case 84: {  // GET_PLAYER_COORDINATES
-        CVector at;
-        player->GetPos(at);
-        SetFloatArg(0, at.x), SetFloatArg(1, at.y), SetFloatArg(2, at.z);
-        StoreResults(3);
-        return 0;
-    }
-    case 85: {  // SET_PLAYER_COORDINATES
-        CPhysicalEntity* entity = PlaceEntity(ped);
-        const float x = FloatArg(1);
-        const float y = FloatArg(2);
-        const CVector point(x, y, script::GroundZ(x, y, FloatArg(3)) + entity->GetCentreHeight());
-        entity->MoveTo(point.x, point.y, point.z);
-        CTheScripts::ClearSpaceForMissionEntity(point, entity);
-        return 0;
-    }
-    case 220: {  // IS_PLAYER_IN_CAR
-        const CVehicle* car = script::VehicleOfOperand(*this, IntArg(1));
-        UpdateCompareFlag(car != nullptr && vehicle == car);
-        return 0;
-    }
-    case 222: {  // IS_PLAYER_IN_MODEL
-        int32_t model = 0;
-        UpdateCompareFlag(vehicle != nullptr && CTheScripts::ResolveModel(IntArg(1), model) &&
-                          vehicle->modelIndex == model);
-        return 0;
-    }
     case 224:  // IS_PLAYER_IN_ANY_CAR
         UpdateCompareFlag(vehicle != nullptr);
         return 0;
@@ -286,9 +239,6 @@ int8_t CScriptThread::ProcessPlayerCommand(int32_t command)
     case 272:  // CLEAR_WANTED_LEVEL
         ped->SetWantedLevel(0);
         return 0;
-    case 275:  // ADD_AMMO_TO_PLAYER
-        ped->AddAmmo(IntArg(1), IntArg(2));
-        return 0;
     case 279:  // IS_PLAYER_WASTED
         UpdateCompareFlag(player->gameState == PLAYERSTATE_WASTED);
         return 0;
@@ -308,26 +258,6 @@ int8_t CScriptThread::ProcessPlayerCommand(int32_t command)
         return 0;
     case 304:  // IS_PLAYER_BUSTED
         UpdateCompareFlag(player->gameState == PLAYERSTATE_BUSTED);
-        return 0;
-    case 368:  // GET_PLAYER_HEADING
-        SetFloatArg(0, HeadingDegrees(PlaceEntity(ped)));
-        StoreResults(1);
-        return 0;
-    case 369:  // SET_PLAYER_HEADING
-        FaceHeading(ped, FloatArg(1) * kPi / 180.0f);
-        return 0;
-    case 376:    // IS_PLAYER_TOUCHING_OBJECT
-    case 570: {  // IS_PLAYER_TOUCHING_OBJECT_ON_FOOT
-        const CObject* object = script::ObjectOfOperand(*this, IntArg(1));
-        UpdateCompareFlag(object != nullptr && (ped->TouchedEntity(object) ||
-                                                (command == 376 && vehicle && vehicle->TouchedEntity(object))));
-        return 0;
-    }
-    case 378:  // SET_PLAYER_AMMO
-        ped->SetAmmo(IntArg(1), IntArg(2));
-        return 0;
-    case 387:  // IS_PLAYER_HEALTH_GREATER
-        UpdateCompareFlag(ped->m_fHealth > static_cast<float>(IntArg(1)));
         return 0;
     case 433:  // GIVE_WEAPON_TO_PLAYER
         ped->GiveWeapon(IntArg(1), IntArg(2));
@@ -359,9 +289,6 @@ int8_t CScriptThread::ProcessPlayerCommand(int32_t command)
         else
             Refuse("SET_CURRENT_PLAYER_WEAPON of a weapon the player does not hold");
         return 0;
-    case 447:  // TURN_PLAYER_TO_FACE_COORD
-        FacePoint(ped, FloatArg(1), FloatArg(2));
-        return 0;
     case 448:  // STORE_WANTED_LEVEL
         SetIntArg(0, ped->m_Wanted.level);
         StoreResults(1);
@@ -381,57 +308,22 @@ int8_t CScriptThread::ProcessPlayerCommand(int32_t command)
         }
         return 0;
     }
-    case 528: {  // TURN_PLAYER_TO_FACE_CHAR
-        if (const CPed* other = script::PedOfOperand(*this, IntArg(1))) {
-            const CVector at = SeatedVehicle(other) ? other->m_pVehicle->matrix.GetPosition() : other->matrix.GetPosition();
-            FacePoint(ped, at.x, at.y);
-        }
-        return 0;
-    }
     case 546:  // SET_PLAYER_HEALTH
         ped->m_fHealth = static_cast<float>(IntArg(1));
-        return 0;
-    case 549:  // GET_PLAYER_HEALTH
-        SetIntArg(0, FloatToInt(ped->m_fHealth));
-        StoreResults(1);
-        return 0;
-    case 558:  // PLAYER_LOOK_AT_CHAR_ALWAYS
-        if (CPed* other = script::PedOfOperand(*this, IntArg(1))) {
-            ped->SetLookAtEntity(other, true);
-            ped->HoldGazeFor(UINT32_MAX - CTimer::timeInMilliseconds);
-        }
-        return 0;
-    case 560:  // STOP_PLAYER_LOOKING
-        ped->ClearLookAt();
-        ped->ClearPedFlag(PEDFLAG_A5);
-        if (ped->m_nPedState == PED_LOOK_ENTITY || ped->m_nPedState == PED_LOOK_HEADING)
-            ped->ReturnToStoredState();
         return 0;
     case 577:  // IS_PLAYER_IN_REMOTE_MODE
         UpdateCompareFlag(player->IsInRemoteMode());
         return 0;
-    case 582:  // SET_ANIM_GROUP_FOR_PLAYER
-        ped->m_nClipGroup = IntArg(1);
-        return 0;
     case 598:  // IS_PLAYER_PLAYING
         UpdateCompareFlag(player->gameState == PLAYERSTATE_PLAYING);
         return 0;
-    case 658:  // SET_PLAYER_REACTION_FLAG
-        ped->SetPedFlag(PEDFLAG_C1, IntArg(1) != 0);
-        return 0;
     case 671:  // IS_PLAYER_STOPPED
         UpdateCompareFlag(CTheScripts::IsPlayerStopped(*player));
-        return 0;
-    case 727:  // IS_CURRENT_PLAYER_WEAPON
-        UpdateCompareFlag(ped->m_aWeapons[ped->m_nCurrentWeaponSlot].type == IntArg(1));
         return 0;
     case 734:  // IS_PLAYER_IN_TAXI
         UpdateCompareFlag(vehicle != nullptr &&
                           std::find(std::begin(kTaxiModels), std::end(kTaxiModels), vehicle->modelIndex) !=
                               std::end(kTaxiModels));
-        return 0;
-    case 735:  // IS_PLAYER_SHOOTING
-        UpdateCompareFlag(ped->TestPedFlag(PEDFLAG_C6));
         return 0;
     case 802:  // EXPLODE_PLAYER_HEAD
         // No head is blown off yet: the ped dies as one shot from the front.
@@ -443,29 +335,12 @@ int8_t CScriptThread::ProcessPlayerCommand(int32_t command)
     case 817:  // SET_PLAYER_FAST_RELOAD
         player->fastReload = static_cast<uint8_t>(IntArg(1));
         return 0;
-    case 822:  // SET_PLAYER_VISIBLE
-        ped->flags.isVisible = IntArg(1) != 0;
-        return 0;
     case 829: {  // SAVE_PLAYER_FROM_FIRES
         CVector at;
         player->GetPos(at);
         CFires::ExtinguishPoint(at.x, at.y, at.z, kFireRescueRadius);
         return 0;
     }
-    case 862:  // ADD_ARMOUR_TO_PLAYER
-        ped->m_fArmour = std::clamp(ped->m_fArmour + static_cast<float>(IntArg(1)), 0.0f, kMaxArmour);
-        return 0;
-    case 873:  // WARP_PLAYER_INTO_CAR
-        if (CVehicle* car = script::VehicleOfOperand(*this, IntArg(1))) {
-            ped->m_nObjective = OBJ_ENTER_VEHICLE_AS_DRIVER;
-            ped->Watch(ped->m_pObjectiveVehicle, car);
-            ped->WarpIntoVehicle(car);
-        }
-        return 0;
-    case 961:  // STORE_CAR_PLAYER_IS_IN_NO_SAVE
-        SetIntArg(0, vehicle ? static_cast<int32_t>(CPools::GetVehicleHandle(vehicle)) : -1);
-        StoreResults(1);
-        return 0;
     case 1006:  // CAN_PLAYER_START_MISSION
         UpdateCompareFlag(ped->IsInControl());
         return 0;
@@ -479,12 +354,6 @@ int8_t CScriptThread::ProcessPlayerCommand(int32_t command)
     case 1044:  // SET_FREE_HEALTH_CARE
         player->keepWeaponsAfterDeath = static_cast<uint8_t>(IntArg(1));
         return 0;
-    case 1049: {  // GET_AMMO_IN_PLAYER_WEAPON
-        const int32_t slot = ped->GetWeaponSlot(IntArg(1));
-        SetIntArg(0, slot >= 0 ? ped->m_aWeapons[slot].ammoTotal : 0);
-        StoreResults(1);
-        return 0;
-    }
     case 1086:  // SET_PLAYER_COMPANION
         if (IntArg(1) >= 0) {
             player->companion = IntArg(1);
@@ -498,20 +367,8 @@ int8_t CScriptThread::ProcessPlayerCommand(int32_t command)
             player->companionTimer2 = 0;
         }
         return 0;
-    case 1090: {  // IS_PLAYER_SITTING_IN_CAR
-        const CVehicle* car = script::VehicleOfOperand(*this, IntArg(1));
-        UpdateCompareFlag(car != nullptr && ped->m_nPedState == PED_DRIVING && ped->m_pVehicle == car);
-        return 0;
-    }
-    case 1091:  // IS_PLAYER_SITTING_IN_ANY_CAR
-        UpdateCompareFlag(ped->m_nPedState == PED_DRIVING);
-        return 0;
     case 1095:  // IS_PLAYER_LIFTING_A_PHONE
         UpdateCompareFlag(ped->m_nPedState == PED_USE_PHONE);
-        return 0;
-    case 1098:  // IS_PLAYER_ON_FOOT
-        UpdateCompareFlag(!ped->m_bInVehicle && ped->m_nObjective != OBJ_ENTER_VEHICLE_AS_PASSENGER &&
-                          ped->m_nObjective != OBJ_ENTER_VEHICLE_AS_DRIVER);
         return 0;
     case 1110:  // IS_PLAYER_TARGETTING_ANY_CHAR
         UpdateCompareFlag(ped->m_pAimTarget != nullptr && ped->m_pAimTarget->type == ENTITY_TYPE_PED);
@@ -526,13 +383,6 @@ int8_t CScriptThread::ProcessPlayerCommand(int32_t command)
         UpdateCompareFlag(object != nullptr && ped->m_pAimTarget == object);
         return 0;
     }
-    case 1135:  // GET_CURRENT_PLAYER_WEAPON
-        SetIntArg(0, ped->m_aWeapons[ped->m_nCurrentWeaponSlot].type);
-        StoreResults(1);
-        return 0;
-    case 1150:  // IS_PLAYER_ON_ANY_BIKE
-        UpdateCompareFlag(vehicle != nullptr && vehicle->m_nVehicleKind == VEHICLE_KIND_BIKE);
-        return 0;
     case 268:     // GIVE_REMOTE_CONTROLLED_CAR_TO_PLAYER
     case 1134: {  // GIVE_REMOTE_CONTROLLED_MODEL_TO_PLAYER
         const float x = FloatArg(1);

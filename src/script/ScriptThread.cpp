@@ -948,6 +948,8 @@ int8_t CScriptThread::ExecuteCommand()
         result = ProcessPlayerCommand(command);
     if (result == -1 && !mFaulted)
         result = ProcessObjectCommand(command);
+    if (result == -1 && !mFaulted)
+        result = ProcessCharCommand(command);
     return result;
 }
 

@@ -12,6 +12,7 @@
 
 class CBoundedReader;
 class CBoundedWriter;
+class CPed;
 class CVector;
 
 class CScriptThread
@@ -182,6 +183,14 @@ private:
     bool ResolveObjectModel(int32_t operand, int32_t& model) const;
     int32_t CreateMissionObject(int32_t model, CVector point, bool offset);
     int32_t CreatePickup(int32_t model, int32_t kind, uint16_t quantity, CVector point) const;
+    // The character commands (ScriptCharCommands.cpp); -1 for any other number.
+    int8_t ProcessCharCommand(int32_t command);
+    // The character commands without a ped operand first: the creating ones, the routes and the
+    // random peds handed to the script.
+    int8_t ProcessCharWideCommand(int32_t command);
+    // A character command whose operands are read, on the ped they name (the player commands that
+    // do the same to the player's ped run it too); `name` the zone or model name of 340 and 850.
+    int8_t RunPedCommand(int32_t command, CPed* ped, char (&name)[9]);
     // The variable, arithmetic, compare and conversion commands 4..153 and the jumps, by their table.
     int8_t ProcessVariableCommand(int32_t command);
     // START_NEW_SCRIPT and LAUNCH_MISSION.

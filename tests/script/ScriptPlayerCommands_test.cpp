@@ -347,15 +347,7 @@ TEST_F(ScriptPlayer, EveryCommandOfTheFamiliesReadsItsOperands)
         const test::ScriptCommandForm* form = test::FindScriptCommand(number);
         ASSERT_NE(form, nullptr) << number;
         SCOPED_TRACE(form->name);
-        std::string command = form->name;
-        for (const char* kind = form->operands; *kind; kind++) {
-            switch (*kind) {
-            case 'i': command += " 0"; break;
-            case 'f': command += " 1.0"; break;
-            case 't': command += " \"NOZONE\""; break;
-            default: command += " $n"; break;
-            }
-        }
+        const std::string command = test::WithOperandsFilled(*form);
         test::TraceCapture traces;
         Run("    " + command);
         for (const std::string& trace : traces.Traces())

@@ -1042,4 +1042,18 @@ const ScriptCommandForm& ScriptCommandAt(int32_t index)
     return kForms[index];
 }
 
+std::string WithOperandsFilled(const ScriptCommandForm& form, const std::string& firstInt)
+{
+    std::string command = form.name;
+    for (const char* kind = form.operands; *kind; kind++) {
+        switch (*kind) {
+        case 'i': command += " " + (kind == form.operands ? firstInt : std::string("0")); break;
+        case 'f': command += " 1.0"; break;
+        case 't': command += " \"NOZONE\""; break;
+        default: command += " $n"; break;
+        }
+    }
+    return command;
+}
+
 }  // namespace test

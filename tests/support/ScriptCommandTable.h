@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace test {
@@ -19,5 +20,9 @@ const ScriptCommandForm* FindScriptCommand(int32_t number);
 // The table in order of number.
 int32_t ScriptCommandCount();
 const ScriptCommandForm& ScriptCommandAt(int32_t index);
+
+// A line of the command with every operand filled in: ints `firstInt` for the first operand and
+// 0 for the others, floats 1.0, texts "NOZONE", results $n.
+std::string WithOperandsFilled(const ScriptCommandForm& form, const std::string& firstInt = "0");
 
 }  // namespace test

@@ -245,6 +245,33 @@ void ScriptSeeds(Corpus& corpus)
             WAIT 0
             GOTO again
         )",
+        // The character commands on the player's ped and on handles that name nothing: peds made,
+        // handed out, given objectives, moved and deleted, refused operands among them.
+        R"(
+            GLOBAL player me n x y z
+            CREATE_PLAYER 0 1.0 2.0 -100.0 $player
+            GET_PLAYER_CHAR 0 $me
+        again:
+            CREATE_CHAR 6 3 1.0 2.0 -100.0 $n
+            CREATE_CHAR 40 9000 1.0 2.0 3.0 $n
+            CREATE_CHAR_AS_PASSENGER $n 4 7 9 $n
+            GET_RANDOM_CHAR_IN_AREA 10.0 10.0 -10.0 -10.0 $n
+            GET_RANDOM_COP_IN_ZONE "NOWHERE" $n
+            CHAR_WANDER_DIR $me 9
+            SET_CHAR_OBJ_GUARD_AREA $me 5.0 5.0 -5.0 -5.0
+            SET_CHAR_OBJ_KILL_CHAR_ON_FOOT $me $n
+            GET_CHAR_COORDINATES $me $x $y $z
+            SET_CHAR_HEADING $me -720.0
+            SET_CHAR_SAY $me 95
+            START_CHAR_MODEL_CHANGE $n "ABCDEFGH"
+            HAS_CHAR_BEEN_DAMAGED_BY_WEAPON $n 3
+            IS_CHAR_DEAD $n
+            DELETE_CHAR $me
+            DELETE_CHAR $n
+            RELEASE_OR_DELETE_CHAR $n
+            WAIT 0
+            GOTO again
+        )",
     };
     int index = 0;
     for (const char* source : sources) {
