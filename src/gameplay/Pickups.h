@@ -20,7 +20,8 @@ class CPlayerPed;
 class CVehicle;
 
 // What the pickups ask of the scripts, the audio and the camera, which stand above them. The game
-// sets them at start-up; unset, no mission runs, nothing is heard and no camera shot starts.
+// sets them at start-up; unset, no mission runs, nothing is heard, no camera shot starts and the
+// camera stands at the origin.
 struct CPickupsLinks
 {
     bool (*isPlayerOnMission)() = nullptr;

@@ -1,7 +1,8 @@
 // Two pickups on a road of the sample city, drawn by the OpenGL device through the game's own
 // frame: a health pickup and a body armour for sale. Their glows light the road around them, and
 // the one for sale carries its price, "$3000", in its own green above it; without the sale mark
-// the label is gone and the rest of the picture stays.
+// the label is gone and the rest of the picture stays. A bonus number names a vehicle there, and
+// a number beyond the names shows nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -183,20 +184,30 @@ TEST_F(PickupsBackend, AHealthPickupAndOneForSaleLightTheRoadAndTheSecondShowsIt
     armourObject->objectFlags &= static_cast<uint8_t>(~CObject::kPickupForSale);
     test::ShownFrame unlabelled;
     ASSERT_TRUE(DrawBright(healthObject, armourObject, unlabelled));
-    int greener = 0;
-    int greenerAside = 0;
-    for (int y = std::max(1, labelY - 4); y < std::min(447, labelY + 30); ++y) {
-        for (int dx = -70; dx <= 70; ++dx) {
-            const int x = labelX + dx;
-            if (x > 0 && x < 640)
-                greener += lit.Pixel(x, y).green - unlabelled.Pixel(x, y).green > 30;
-            const int aside = labelX + dx + (labelX > 320 ? -250 : 250);
-            if (aside > 0 && aside < 640)
-                greenerAside += lit.Pixel(aside, y).green - unlabelled.Pixel(aside, y).green > 30;
+    const auto greenerThan = [labelX, labelY](const test::ShownFrame& with, const test::ShownFrame& without,
+                                              int shift) {
+        int count = 0;
+        for (int y = std::max(1, labelY - 4); y < std::min(447, labelY + 30); ++y) {
+            for (int dx = -70; dx <= 70; ++dx) {
+                const int x = labelX + dx + shift;
+                if (x > 0 && x < 640)
+                    count += with.Pixel(x, y).green - without.Pixel(x, y).green > 30;
+            }
         }
-    }
-    EXPECT_GT(greener, 25) << "the label's strokes, at " << labelX << ", " << labelY;
-    EXPECT_LT(greenerAside, 5);
+        return count;
+    };
+    EXPECT_GT(greenerThan(lit, unlabelled, 0), 25) << "the label's strokes, at " << labelX << ", " << labelY;
+    EXPECT_LT(greenerThan(lit, unlabelled, labelX > 320 ? -250 : 250), 5) << "nothing changed aside";
+
+    // A bonus number names a vehicle ("BON_03"); one beyond the 39 names shows nothing.
+    armourObject->bonusNumber = 3;
+    test::ShownFrame named;
+    ASSERT_TRUE(DrawBright(healthObject, armourObject, named));
+    EXPECT_GT(greenerThan(named, unlabelled, 0), 25);
+    armourObject->bonusNumber = 200;
+    test::ShownFrame beyond;
+    ASSERT_TRUE(DrawBright(healthObject, armourObject, beyond));
+    EXPECT_LT(greenerThan(beyond, unlabelled, 0), 5);
 }
 
 }  // namespace
