@@ -65,12 +65,12 @@ bool ProjectToFrame(const CVector& point, int& x, int& y)
     return x > 0 && x < 640 && y > 0 && y < 448;
 }
 
-// The glow's pulse of an object at the game time.
-float Pulse(const CObject* object)
+// A game time at which the glow of the object in that pool slot (and the next slot's) pulses at
+// its height: (slot + time) & 2047 is 512, a quarter of the pulse's 2048 ms.
+uint32_t BrightTime(const CObject* object)
 {
     const auto slot = static_cast<uint32_t>(CPools::GetObjectPool()->GetIndex(object));
-    const float phase = static_cast<float>((slot + CTimer::timeInMilliseconds) & 2047);
-    return 0.3f * std::sin(phase * 2.0f * std::numbers::pi_v<float> / 2048.0f) + 0.3f;
+    return 200704u + ((512u - slot) & 2047u);
 }
 
 class PickupsBackend : public test::ShownGameFixture
@@ -129,15 +129,18 @@ protected:
         CWeather::ForceWeatherNow(0);
         CFrontendMenu::SetBrightness(256);
     }
-    // Frames until one is drawn while both glows pulse above 0.4 (at most 400).
-    static bool DrawBright(const CObject* a, const CObject* b, test::ShownFrame& shown)
+    // Frames at noon with the game's clock held at `time` (the timer's scale 0, so that every
+    // frame spins the pickups and pulses their glows alike), the last one read back.
+    static bool DrawAt(uint32_t time, test::ShownFrame& shown)
     {
-        for (int frame = 0; frame < 400; ++frame) {
+        CTimer::timeScale = 0.0f;
+        for (int frame = 0; frame < 6; ++frame) {
+            CTimer::timeInMilliseconds = time;
+            CClock::SetGameClock(12, 0);
             RunGameFrame(true);
-            if (Pulse(a) > 0.4f && Pulse(b) > 0.4f && frame > 8)
-                return shown.Read();
         }
-        return false;
+        CTimer::timeScale = 1.0f;
+        return shown.Read();
     }
 
     float mGround = 0.0f;
@@ -147,10 +150,8 @@ TEST_F(PickupsBackend, AHealthPickupAndOneForSaleLightTheRoadAndTheSecondShowsIt
 {
     // The road without them.
     Look();
-    for (int frame = 0; frame < 6; ++frame)
-        RunGameFrame(true);
     test::ShownFrame road;
-    ASSERT_TRUE(road.Read());
+    ASSERT_TRUE(DrawAt(200704u, road));
     ASSERT_EQ(road.Width(), 640);
 
     const CVector healthAt(kLaneX - 1.0f, kLaneY, mGround + 0.3f);
@@ -165,9 +166,10 @@ TEST_F(PickupsBackend, AHealthPickupAndOneForSaleLightTheRoadAndTheSecondShowsIt
     ASSERT_NE(armourObject, nullptr);
     ASSERT_NE(healthObject->renderObject, nullptr);
 
-    Look();
+    const uint32_t bright = BrightTime(healthObject);
+    ASSERT_EQ(CPools::GetObjectPool()->GetIndex(armourObject), CPools::GetObjectPool()->GetIndex(healthObject) + 1);
     test::ShownFrame lit;
-    ASSERT_TRUE(DrawBright(healthObject, armourObject, lit));
+    ASSERT_TRUE(DrawAt(bright, lit));
 
     // The road beside each pickup, toward the camera, is brighter than it was.
     for (const CVector& at : {healthAt, armourAt}) {
@@ -183,7 +185,7 @@ TEST_F(PickupsBackend, AHealthPickupAndOneForSaleLightTheRoadAndTheSecondShowsIt
     ASSERT_TRUE(ProjectToFrame(armourObject->matrix.GetPosition() + CVector(0.0f, 0.0f, 0.7f), labelX, labelY));
     armourObject->objectFlags &= static_cast<uint8_t>(~CObject::kPickupForSale);
     test::ShownFrame unlabelled;
-    ASSERT_TRUE(DrawBright(healthObject, armourObject, unlabelled));
+    ASSERT_TRUE(DrawAt(bright, unlabelled));
     const auto greenerThan = [labelX, labelY](const test::ShownFrame& with, const test::ShownFrame& without,
                                               int shift) {
         int count = 0;
@@ -202,11 +204,11 @@ TEST_F(PickupsBackend, AHealthPickupAndOneForSaleLightTheRoadAndTheSecondShowsIt
     // A bonus number names a vehicle ("BON_03"); one beyond the 39 names shows nothing.
     armourObject->bonusNumber = 3;
     test::ShownFrame named;
-    ASSERT_TRUE(DrawBright(healthObject, armourObject, named));
+    ASSERT_TRUE(DrawAt(bright, named));
     EXPECT_GT(greenerThan(named, unlabelled, 0), 25);
     armourObject->bonusNumber = 200;
     test::ShownFrame beyond;
-    ASSERT_TRUE(DrawBright(healthObject, armourObject, beyond));
+    ASSERT_TRUE(DrawAt(bright, beyond));
     EXPECT_LT(greenerThan(beyond, unlabelled, 0), 5);
 }
 
