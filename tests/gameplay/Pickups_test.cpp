@@ -8,7 +8,9 @@
 
 #include "core/BoundedBytes.h"
 #include "gameplay/PickupWorld.h"
+#include "render/WaterLevels.h"
 #include "support/TraceCapture.h"
+#include "support/WaterLevelsWriter.h"
 #include "world/Building.h"
 
 namespace {
@@ -210,6 +212,57 @@ TEST_F(Pickups, AnArmedMineGoesOffUnderAnyVehicle)
     PickupFrames(6);
     EXPECT_TRUE(CExplosion::TestForExplosionInArea(EXPLOSION_MINE, 9, 11, -1, 1, 0, 2));
     EXPECT_EQ(CPickups::pickups[mine & 0xFFFF].kind, PICKUP_NONE);
+}
+
+TEST_F(Pickups, APackageFallsOntoTheWaterFloatsAndIsTakenByThePlayersBoatAndAFloatingMineArms)
+{
+    // Water at level 10 east of x 0.
+    test::WaterLevelsWriter file;
+    file.numHeights = 1;
+    file.heights[0] = 10.0f;
+    file.Fill(0.0f, -2048.0f, 2048.0f, 2048.0f, 0);
+    mFolder.WriteFile("DATA/waterpro.dat", file.Bytes());
+    CWaterLevels::Initialise();
+    CTimer::timeInMilliseconds = 4096 * 5;
+    CTimer::timeStep = 1.0f;
+
+    const int32_t package = Make(kFloatingPackage, PICKUP_PACKAGE_FALLING, 0, CVector(32.0f, 32.0f, 20.0f));
+    const int32_t mine = Make(kFloatingMine, PICKUP_FLOATING_MINE_INACTIVE, 0, CVector(40.0f, 32.0f, 20.0f));
+    ASSERT_EQ(package & 0xFFFF, 335);
+    ASSERT_EQ(mine & 0xFFFF, 334);
+    int frames = 0;
+    while (Record(package).kind == PICKUP_PACKAGE_FALLING && frames < 200) {
+        PickupFrames(1);
+        frames++;
+    }
+    ASSERT_EQ(Record(package).kind, PICKUP_FLOATING_PACKAGE);
+    EXPECT_GT(frames, 30) << "it falls faster as it goes, 0.01 a step";
+    EXPECT_LT(frames, 60);
+    PickupFrames(1);
+    EXPECT_NEAR(Record(package).object->matrix.GetPosition().z, 10.0f, 1.0f) << "on the water";
+    EXPECT_NEAR(Record(mine).object->matrix.GetPosition().z, 10.6f, 1.0f) << "the mine floats 0.6 above it";
+    EXPECT_EQ(Record(mine).kind, PICKUP_FLOATING_MINE_ARMED) << "no vehicle holds it";
+
+    // On foot nothing happens; the player's vehicle takes it.
+    StandAt(CVector(32.0f, 32.0f, 10.0f));
+    PickupFrames(3);
+    EXPECT_EQ(Record(package).kind, PICKUP_FLOATING_PACKAGE);
+    CCar* boat = Car(CVector(32.0f, 33.0f, 10.0f));
+    Seat(boat);
+    PickupFrames(1);
+    EXPECT_EQ(CPickups::pickups[335].kind, PICKUP_NONE);
+    EXPECT_TRUE(Collected(package));
+    ASSERT_FALSE(gPickupCalls.sounds.empty());
+    EXPECT_EQ(gPickupCalls.sounds.back(), CPickups::kSoundFloatingPackage);
+
+    // The floating mine goes off 10 s after arming.
+    Unseat(CVector(100.0f, 100.0f, 1.0f));
+    CWorld::RemoveEntity(boat);
+    delete boat;
+    PassAndVisit(10200);
+    EXPECT_EQ(CPickups::pickups[334].kind, PICKUP_NONE);
+    EXPECT_TRUE(CExplosion::TestForExplosionInArea(EXPLOSION_MINE, 39, 41, 31, 33, 5, 15));
+    CWaterLevels::Shutdown();
 }
 
 // ---- taking them ----------------------------------------------------------------------------------
