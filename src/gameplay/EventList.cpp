@@ -160,11 +160,16 @@ bool CEventList::FindEventOfType(int32_t type, int32_t& index)
 
 bool CEventList::FindClosestEvent(int32_t type, float x, float y, float z, int32_t& index)
 {
+    return FindClosestEventAbout(type, -1, x, y, z, index);
+}
+
+bool CEventList::FindClosestEventAbout(int32_t type, int32_t entityKind, float x, float y, float z, int32_t& index)
+{
     const CVector point(x, y, z);
     float closest = kFindRange;
     bool found = false;
     for (int32_t i = 0; i < kNumEvents; i++) {
-        if (events[i].type != type)
+        if (events[i].type != type || (entityKind >= 0 && events[i].entityKind != entityKind))
             continue;
         const float distance = (events[i].position - point).Magnitude();
         if (distance < closest) {

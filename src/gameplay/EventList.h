@@ -92,6 +92,8 @@ public:
     static bool FindEventOfType(int32_t type, int32_t& index);
     // The event of the type nearest the point, less than kFindRange from it; the first of equals.
     static bool FindClosestEvent(int32_t type, float x, float y, float z, int32_t& index);
+    // The same among the events about one kind of entity (EVENT_ENTITY_PED ...; -1 any kind).
+    static bool FindClosestEventAbout(int32_t type, int32_t entityKind, float x, float y, float z, int32_t& index);
     // The event is freed within two updates (a cancelled one stays as it is); nothing for an index
     // outside the table.
     static void ClearEvent(int32_t index);

@@ -605,14 +605,32 @@ public:
     // by the ped's heading; 0 for a vector or heading that is not finite.
     int32_t GetLocalDirection(float x, float y) const;
 
-    // ---- nearby peds (PedNearby.cpp) ----------------------------------------------------------
+    // ---- nearby peds, threats and decisions (PedNearby.cpp) -----------------------------------
+    // The logic step's first call: every 16th frame (spread over the peds by their random seed) the
+    // ten nearest peds within 30.0 across the ground that are not seated in a vehicle, nearest
+    // first, from the sectors around the ped; on the other frames only the entries that are no
+    // longer live peds or have gone beyond 30.0 leave the list.
     void UpdateNearbyPeds();
+    // Sorts list[first..last] by 3D distance from this ped, nearest first.
+    void SortPedsByDistance(CPed** list, int32_t first, int32_t last) const;
     // The other ped lies ahead (not behind the ped's facing) within 40.0 across the ground, and no
     // building stands between the point 1.0 above this ped and it.
     bool CanSeePed(const CPed* other) const;
-    // The threat scan: the kind bits of what it found, m_pThreatEntity set to the threat. The
-    // threats come with the nearby peds' decisions; until then none is found (0).
+    // What the ped should react to, by its threat mask: an explosion near by (kFlagExplosion, the
+    // event's point in m_vecEventPoint), gunfire (kFlagGun, or for a gang member the shooter's type
+    // bit; the shooter in m_pThreatEntity), a ped that died within 20.0 (kFlagDeadPeds, the dead
+    // ped in m_pDangerEntity), else the nearest visible threatening ped within 60.0 among the
+    // nearby peds and the drivers of up to six vehicles within 20.0, in m_pThreatEntity (null for
+    // none). That last answer is the type bit of the last threatening candidate, seen or not: act
+    // on m_pThreatEntity, never on the bit alone. 0 for nothing.
     uint32_t ScanForThreats();
+    // The spontaneous decisions of a ped in control without objective that is no mission ped: a
+    // look about, then a criminal's car theft or punch, a chat with a wandering partner, a
+    // prostitute's approach to a car, a civilian's wait at a model 113 vehicle.
+    void DecideCivilianAction();
+    // Whether two peds may chat or walk together: never on a marked path link or on surface 1;
+    // always of one type; never a criminal with another type; any two peds of no gang.
+    bool IsSameGroupAs(const CPed* other) const;
 
     // ---- weapon slots (PedWeapons.cpp) --------------------------------------------------------
     // Slot i holds weapon type i while its type field is i. A type outside 0..12 has no slot and is
@@ -651,8 +669,18 @@ public:
     void HoldGazeFor(uint32_t ms);
     // Once m_nLookTimer has passed: the head turns to the heading, with the hold option.
     void SetLookAtHeading(float heading, bool hold);
+    // When looking: the head returns, and no new look target is taken for 2000 ms (the player)
+    // or 4000 ms (any other ped); the look states end.
     void ClearLookAt();
+    // Aims at the heading, or at the entity (watched, looked at too); the arms take part with a
+    // weapon that aims with them.
+    void SetAimHeading(float heading);
+    void SetAimEntity(CEntity* entity);
+    // When aiming: the torso returns, the arms leave the aim; the player's aim pitch is zeroed.
     void ClearAim();
+    // The per-frame steps (flags A4, A6, A7, B0): the head turns to the look target, ending the
+    // look at its timer or, without hold, once turned (a gesture may follow); the head returns;
+    // the torso and arms turn to the aim (B1 when reached); the torso returns.
     void UpdateLook();
     void UpdateLookReturn();
     void UpdateAim();
@@ -815,12 +843,19 @@ public:
     // turn on; after the others it takes up what it did.
     static void EvadeClipCB(CClipInstance* clip, void* data);
     void StepLook();
+    // Chats with the partner for `ms` (state 20), looking at it.
+    void SetChat(CPed* partner, uint32_t ms);
     void StepChat();
     // Chats with the partner for `ms` (state 20, gait still), looking at it; the state before is
     // stored unless the ped chats already.
     void SetChat(CEntity* partner, uint32_t ms);
     void LookAtNearbyFemale();
     void LookAtValuableVehicle();
+    // Looks at or goes to a marked place of the scenery; true when an event reaction started. Not
+    // built yet: no place is found (false).
+    bool LookForAttractions();
+    // Leaves the look states 2 and 3 for the stored state.
+    void EndLookState();
 
     // ---- queries and seating (PedQueries.cpp) -------------------------------------------------
     // Ped types 7 to 15.

@@ -33,6 +33,17 @@ void CPed::SetEvasiveStep(CEntity* entity, int32_t mode)
 void CPed::StepLook()
 {}
 
+void CPed::SetChat(CPed* partner, uint32_t ms)
+{
+    if (m_nPedState != PED_CHAT)
+        StorePreviousState();
+    m_nPedState = PED_CHAT;
+    SetGait(GAIT_STILL);
+    SetLookAtEntity(partner, true);
+    m_nChatTime = CTimer::timeInMilliseconds + ms;
+    m_nLookTimer = CTimer::timeInMilliseconds + 3000;
+}
+
 void CPed::StepChat()
 {}
 
@@ -52,6 +63,17 @@ void CPed::LookAtNearbyFemale()
 
 void CPed::LookAtValuableVehicle()
 {}
+
+bool CPed::LookForAttractions()
+{
+    return false;
+}
+
+void CPed::EndLookState()
+{
+    ReturnToStoredState();
+    ClearLookAt();
+}
 
 namespace {
 

@@ -104,6 +104,9 @@ TEST_F(PedLogicTest, ADeadPedsBloodSpreadsFromTwoSecondsToSevenAndItsPoolIsPlace
     CPed* far = Civilian(CVector(-0.7f, 0.0f, 1.0f));
     CPed* dying = Civilian(CVector(0.05f, 0.0f, 1.0f));
     dying->m_nPedState = PED_DYING;
+    // In the world, where the nearby list finds them and keeps them.
+    for (CPed* ped : {dead, near, static_cast<CPed*>(player), far, dying})
+        CWorld::AddEntity(ped);
     dead->m_apNearbyPeds[0] = dying;
     dead->m_apNearbyPeds[1] = near;
     dead->m_apNearbyPeds[2] = player;
