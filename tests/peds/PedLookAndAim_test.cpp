@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "anim/ClipIds.h"
+#include "anim/ClipInstance.h"
 #include "anim/ClumpClipData.h"
 #include "anim/ClumpClips.h"
 #include "core/General.h"
+#include "core/Random.h"
 #include "core/Timer.h"
 #include "gameplay/WeaponInfo.h"
 #include "peds/PedAimJoints.h"
@@ -301,6 +304,58 @@ TEST_F(PedLookAndAimTest, AClumpWithoutTheJointsFramesLeavesThemAloneAndAnswersT
     EXPECT_EQ(head.x, 4.0f);
     EXPECT_EQ(head.y, 5.0f);
     EXPECT_EQ(head.z, 1.0f);
+}
+
+TEST_F(PedLookAndAimTest, ALookAboutToEndMayEndInTheGestureWithAOneHandedWeaponOnly)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t weapon;
+        bool armed;      // the gesture flag I0
+        uint32_t endsIn;  // ms until the look's timer
+        bool odd;        // the random number drawn
+        bool gesture, armedAfter;
+    } const cases[] = {
+        {"unarmed, odd", WEAPONTYPE_UNARMED, true, 500, true, true, false},
+        {"unarmed, even", WEAPONTYPE_UNARMED, true, 500, false, false, false},
+        {"a pistol, odd", WEAPONTYPE_COLT45, true, 998, true, true, false},
+        {"a shotgun, odd", WEAPONTYPE_SHOTGUN, true, 500, true, false, false},
+        {"a rocket launcher, odd", WEAPONTYPE_ROCKETLAUNCHER, true, 500, true, false, false},
+        {"not armed", WEAPONTYPE_UNARMED, false, 500, true, false, false},
+        {"the look ends later", WEAPONTYPE_UNARMED, true, 999, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPed* ped = Civilian(CVector(0.0f, 0.0f, 1.0f));
+        CPed* other = Civilian(CVector(0.5f, 4.0f, 1.0f));
+        if (c.weapon != WEAPONTYPE_UNARMED) {
+            ped->GiveWeapon(c.weapon, 10);
+            ped->SetCurrentWeapon(c.weapon);
+        }
+        ped->SetLookAtEntity(other, true);
+        ped->HoldGazeFor(c.endsIn);
+        ped->SetPedFlag(PEDFLAG_I0, c.armed);
+        for (uint32_t seed = 1;; seed++) {
+            SeedRandomNumber(seed);
+            if (((GetRandomNumber() & 1) != 0) == c.odd) {
+                SeedRandomNumber(seed);
+                break;
+            }
+        }
+        Frame(ped);
+        ped->UpdateLook();
+        CClipInstance* gesture = Clip(ped, CLIP_FUCKU);
+        EXPECT_EQ(gesture != nullptr, c.gesture);
+        if (gesture) {
+            EXPECT_TRUE(gesture->flags & CClipInstance::kBlendOutWhenFinished);
+            EXPECT_TRUE(gesture->flags & CClipInstance::kDeleteWhenBlendedOut);
+            EXPECT_EQ(gesture->callback, &CPed::OnWeaponClipEvent);
+            EXPECT_EQ(gesture->callbackData, ped);
+        }
+        EXPECT_EQ(ped->TestPedFlag(PEDFLAG_I0), c.armedAfter);
+        EXPECT_TRUE(ped->TestPedFlag(PEDFLAG_A4)) << "the look goes on until its timer";
+    }
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ protected:
     void TearDown() override
     {
         delete mPed;
+        CTimer::Initialise();  // the look's clock back to its start
         if (mStarted) {
             if (mCamera) {
                 TheCamera.SetRenderCamera(nullptr);

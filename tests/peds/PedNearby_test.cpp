@@ -479,4 +479,45 @@ TEST_F(PedNearbyTest, OnlyAPedInControlWithoutObjectiveThatIsNoMissionPedDecides
     }
 }
 
+TEST_F(PedNearbyTest, ACriminalPunchesTheFirstPasserByWithinSevenThatItMayPunch)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int32_t, float>> peds;  // type and distance ahead, nearest first
+        bool mission;                                 // the first one is a mission ped
+        int punched;                                  // which, -1 none
+    } const cases[] = {
+        {"a civilian at 5", {{PEDTYPE_CIVFEMALE, 5.0f}}, false, 0},
+        {"a civilian at 8", {{PEDTYPE_CIVMALE, 8.0f}}, false, -1},
+        {"a mission civilian at 5", {{PEDTYPE_CIVMALE, 5.0f}}, true, -1},
+        {"a cop at 3, then a prostitute at 6", {{PEDTYPE_COP, 3.0f}, {PEDTYPE_PROSTITUTE, 6.0f}}, false, 1},
+        {"a gang member at 2", {{PEDTYPE_GANG1, 2.0f}}, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPed* criminal = PedAt(CVector(0.0f, 0.0f, 1.0f), PEDTYPE_CRIMINAL);
+        std::vector<CPed*> peds;
+        for (const auto& [type, distance] : c.peds)
+            peds.push_back(PedAt(CVector(0.0f, distance, 1.0f), type));
+        if (c.mission)
+            peds[0]->m_nCreator = PED_CREATOR_MISSION;
+        ScanFrame(criminal, true);
+        criminal->UpdateNearbyPeds();
+        // No theft this time (10 in 100), then the punch (1 in 8).
+        SeedSoThat([](int r) { return r * 100 / 32768 >= 10 && (GetRandomNumber() & 7) == 0; });
+        criminal->DecideCivilianAction();
+        if (c.punched < 0) {
+            EXPECT_EQ(criminal->m_nObjective, OBJ_NONE);
+        } else {
+            EXPECT_EQ(criminal->m_nObjective, OBJ_PUNCH_AND_FLEE);
+            EXPECT_EQ(criminal->m_pObjectiveEntity, peds[c.punched]);
+        }
+        EXPECT_EQ(criminal->m_nDecisionTime, kNow + 5000);
+        CWorld::RemoveEntity(criminal);
+        for (CPed* ped : peds)
+            CWorld::RemoveEntity(ped);
+    }
+}
+
 }  // namespace
