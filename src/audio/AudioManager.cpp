@@ -104,6 +104,7 @@ void CAudioManager::Initialise()
     policeRadioEntity = CreatePermanentEntity(AudioEntityPoliceRadio, kDummyOwner);
     liftBridgeEntity = CreatePermanentEntity(AudioEntityLiftBridge, kDummyOwner);
     ClearMissionAudio();
+    ClearCollisions();
     RestartClocksAt(CTimer::timeInMilliseconds);
     InitialisePoliceRadioZones();
     CMusicManager::Initialise();
@@ -132,6 +133,7 @@ void CAudioManager::Terminate()
             gSampleManager.UnloadBank(bank);
     gSampleManager.Terminate();
     EmptyQueuesAndChannels();
+    ClearCollisions();
     clockRestartPending = 0;
     // A game that ended paused must not end the next one's front-end music at its first frame.
     pausedThisFrame = pausedLastFrame = 0;
@@ -220,6 +222,10 @@ void CAudioManager::RestartClocksAt(uint32_t ms)
     clockRestartPending = 1;
     clockRestartTime = ms;
     EmptyQueuesAndChannels();
+    // A recording that plays ends with the clocks: the mission audio forgets it here, and nothing
+    // would stop its stream afterwards.
+    if (missionAudioPlayState == 1)
+        gSampleManager.StopTrack(1);
     ClearMissionAudio();
     gSampleManager.StopChannel(kChannel2D);
     gSampleManager.SetEffectsFadeVolume(0);
@@ -879,35 +885,3 @@ void CAudioManager::NotePlayerEnteredVehicle()
 
 void CAudioManager::NotePlayerLeftVehicle()
 {}
-
-// ---- mission audio ----------------------------------------------------------------------------
-
-uint8_t CAudioManager::GetMissionAudioState() const
-{
-    return initialised ? missionAudioLoadState : 1;
-}
-
-void CAudioManager::SetMissionAudioPosition(float x, float y, float z)
-{
-    if (!initialised)
-        return;
-    missionAudioNotPositioned = 0;
-    missionAudioPosition = CVector(x, y, z);
-}
-
-bool CAudioManager::IsMissionAudioDone()
-{
-    if (!initialised)
-        return missionAudioDoneCalls++ % 64 == 0;  // so that scripts waiting for it go on
-    return missionAudioPlayState == 2;
-}
-
-void CAudioManager::ClearMissionAudio()
-{
-    if (!initialised)
-        return;
-    missionAudioTrack = 3033;
-    missionAudioLoadState = 0;
-    missionAudioPlayState = 0;
-    missionAudioNotPositioned = 1;
-}

@@ -90,6 +90,40 @@ struct PoliceRadioTrack
     uint8_t state = 0;     // 0 requested, 1 playing, 2 done
 };
 
+// One contact between two entities as the physics reported it this frame, or (in the continuing
+// table) a contact of earlier frames, known by its entities and surfaces.
+struct CollisionRecord
+{
+    CEntity* entityA = nullptr;  // never dereferenced by the continuing table: only compared
+    CEntity* entityB = nullptr;
+    uint8_t surfaceA = 0;
+    uint8_t surfaceB = 0;
+    float impulse = 0.0f;
+    float squaredSpeed = 0.0f;   // the larger of the reporter's squared move and turn speeds
+    CVector position;            // where the sound plays
+    float squaredDistance = 0.0f;  // from the listener, heights counting one fifth
+    uint32_t frames = 0;         // frames the contact has gone on
+};
+
+constexpr int32_t kCollisionSlots = 10;
+
+// The nearest contacts of this frame: slots by ascending squared distance in the order
+// (kCollisionSlots marks an empty place), and the incoming report.
+struct CollisionList
+{
+    CollisionRecord records[kCollisionSlots];
+    uint8_t order[kCollisionSlots] = {kCollisionSlots, kCollisionSlots, kCollisionSlots, kCollisionSlots,
+                                      kCollisionSlots, kCollisionSlots, kCollisionSlots, kCollisionSlots,
+                                      kCollisionSlots, kCollisionSlots};
+    uint8_t count = 0;
+    CollisionRecord scratch;
+};
+
+// The mission recordings: no track, and the first of the mission speech tracks.
+constexpr int32_t kNoMissionAudio = 3033;
+constexpr int32_t kFirstMissionAudioTrack = 95;
+constexpr int32_t kMissionAudioNames = 101;
+
 constexpr int32_t kPoliceRingSize = 60;
 constexpr int32_t kPoliceCrimeReports = 10;
 constexpr int32_t kPoliceZoneSamples = 36;
@@ -201,6 +235,11 @@ public:
     void PushPolicePhrase(int32_t sample);
 
     // ---- mission audio ------------------------------------------------------------------------
+    // The twelve recordings spoken over the police radio instead of stream 1.
+    static bool IsPoliceRadioMissionTrack(int32_t track);
+    // The track of a mission script's name (compared without case), kNoMissionAudio when none.
+    int32_t FindMissionAudioSample(const char* name) const;
+    // A name not in the table leaves the current recording alone.
     void LoadMissionAudio(const char* name);
     uint8_t GetMissionAudioState() const;
     void SetMissionAudioPosition(float x, float y, float z);
@@ -239,10 +278,19 @@ public:
     // Mission audio: the recording a mission script plays on stream 1.
     CVector missionAudioPosition;
     uint8_t missionAudioNotPositioned = 1;
-    int32_t missionAudioTrack = 3033;
-    uint8_t missionAudioLoadState = 0;
-    uint8_t missionAudioPlayState = 0;
+    int32_t missionAudioTrack = kNoMissionAudio;
+    uint8_t missionAudioLoadState = 0;       // 0 load requested, 1 opened (ready)
+    uint8_t missionAudioPlayState = 0;       // 0 not started, 1 playing, 2 done
+    uint8_t missionAudioStarted = 0;         // seen playing, or its start wait ran out
+    uint32_t missionAudioFrameBudget = 0;    // police-radio recordings: frames before giving up
+    uint8_t missionAudioPlayRequested = 0;
+    uint8_t missionAudioWait = 0;            // frames the start (or the radio) is waited for
     uint32_t missionAudioDoneCalls = 1;  // counts the calls made while not initialised
+    // Collision sounds: this frame's nearest contacts, the contacts that go on, and the impacts'
+    // running counter (28..254).
+    CollisionList collisions;
+    CollisionRecord continuingCollisions[kCollisionSlots];
+    uint16_t collisionCounter = 28;
     // The police radio.
     int32_t phraseRing[kPoliceRingSize] = {};
     uint8_t ringCount = 0;
@@ -297,6 +345,14 @@ private:
     void ServiceComments();
     void ServiceCollisions();
     void ProcessMissionAudio();
+    void EndMissionAudio();
+    void ClearCollisions();
+    // One side's impact (the record's A side when `sideA`) and a contact's scrape.
+    void PlayImpact(const CollisionRecord& record, bool sideA, int32_t variantPick);
+    void PlayScrape(const CollisionRecord& record, int32_t counter);
+    // What the contact's sounds share: the collision entity's 3D sound at the contact.
+    SampleRequest ContactSound(const CollisionRecord& record, uint32_t sample, uint32_t frequency, uint8_t volume,
+                               uint8_t emitting) const;
 
     // ---- the police radio's messages ----------------------------------------------------------
     void ResetPoliceRadio();

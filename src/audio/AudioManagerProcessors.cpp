@@ -1,7 +1,7 @@
 // The audio manager's processors and services of the sounds of the world: the vehicles' engines,
 // the peds' speech, the explosions, fires, weather, cranes, script sounds, the bridge, the front
-// end, projectiles, garages, particles and water cannons, the comments, the collisions and the
-// mission audio (the police radio has a file of its own, PoliceRadio.cpp). So far none of them
+// end, projectiles, garages, particles and water cannons and the comments (the police radio,
+// the mission audio and the collision sounds have files of their own). So far none of these
 // makes a sound: they queue nothing.
 #include "audio/AudioManager.h"
 #include "world/Entity.h"
@@ -58,19 +58,4 @@ void CAudioManager::ProcessWaterCannons(int32_t)
 {}
 
 void CAudioManager::ServiceComments()
-{}
-
-void CAudioManager::ServiceCollisions()
-{}
-
-void CAudioManager::ProcessMissionAudio()
-{}
-
-void CAudioManager::ReportCollision(CEntity*, CEntity*, uint8_t, uint8_t, float, float)
-{}
-
-void CAudioManager::LoadMissionAudio(const char*)
-{}
-
-void CAudioManager::PlayMissionAudio()
 {}

@@ -1,8 +1,8 @@
 // The mission script "data\main.scm", assembled from the source below. The main thread puts the
 // camera over the city, makes the player on the street before it, declares the mission flag and
 // the courier contact, starts the clock keeper
-// and offers the courier run (mission 0), with its title, briefs and blip, whenever no mission
-// runs, until it has been passed once.
+// and offers the courier run (mission 0), with its title, briefs, blip and two mission
+// recordings, whenever no mission runs, until it has been passed once.
 #include "sampledata/Script.h"
 
 #include <string>
@@ -50,7 +50,7 @@ tick:
 
 MISSION
 ; The courier run: three drops a second apart, each told by a brief, with the drop point on the
-; radar. Should the player be wasted or busted on the way, the run comes back behind its GOSUB
+; radar, the contact's call at the start and an answer from the drop point. Should the player be wasted or busted on the way, the run comes back behind its GOSUB
 ; without being passed.
     SCRIPT_NAME "courier"
     SET_VAR_INT $onMission 1
@@ -58,6 +58,13 @@ MISSION
     ADD_VAL_TO_INT_VAR $courierRuns 1
     PRINT_BIG "COURIER" 3000 2
     ADD_BLIP_FOR_COORD -50.0 -160.0 3.0 $courierBlip
+; The contact's call, heard wherever the player is.
+    LOAD_MISSION_AUDIO "bk1_1"
+call:
+    WAIT 0
+    HAS_MISSION_AUDIO_LOADED
+    GOTO_IF_FALSE call
+    PLAY_MISSION_AUDIO
     GOSUB run
     GOTO finish
 run:
@@ -68,6 +75,14 @@ drop:
     PRINT_WITH_NUMBER_NOW "COUR_DR" @0 1000 1
     IS_INT_LVAR_GREATER_OR_EQUAL_TO_NUMBER @0 3
     GOTO_IF_FALSE drop
+; The one who takes the last drop answers from the drop point.
+    LOAD_MISSION_AUDIO "bk1_2"
+    SET_MISSION_AUDIO_POSITION -50.0 -160.0 3.0
+answer:
+    WAIT 0
+    HAS_MISSION_AUDIO_LOADED
+    GOTO_IF_FALSE answer
+    PLAY_MISSION_AUDIO
     SET_VAR_INT $courierPassed 1
     RETURN
 finish:
