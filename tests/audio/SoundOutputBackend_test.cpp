@@ -1,11 +1,17 @@
 // A mission recording and a contact's impact heard through the real sound backend: OpenAL
 // Soft's wave writer takes the place of a sound card, and the captured output is searched for
-// the recording's tone and the impact's.
+// the recording's tone and the impact's. The library reads its drivers and settings once a
+// process, so the sounds are made by a fresh run of this test program (the same test, told so
+// by the environment) and the file it leaves is read here.
 #include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -98,19 +104,42 @@ double PowerAround(const Capture& capture, float hz, float spread)
     return most;
 }
 
+constexpr const char* kChildVariable = "KRV3_WAVE_CAPTURE_FILE";
+
+// Runs this program's test `name` alone in a new process with the variables added; its exit
+// status (0 when the test passed).
+int RunTestInNewProcess(const std::string& name, const std::vector<std::string>& variables)
+{
+    std::vector<std::string> environment = variables;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string inherited = *entry;
+        const std::string name = inherited.substr(0, inherited.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& variable : variables)
+            replaced = replaced || variable.compare(0, name.size(), name) == 0;
+        if (!replaced)
+            environment.push_back(inherited);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string filter = "--gtest_filter=" + name;
+    std::string brief = "--gtest_brief=1";
+    std::string program = "/proc/self/exe";
+    char* argv[] = {program.data(), filter.data(), brief.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 class MissionAndCollisionSoundsBackend : public ::testing::Test, public test::RadioWorld
 {
 protected:
-    void SetUp() override
-    {
-        mEnvironment.Set("KRV3_SOUND_BACKEND", "openal");
-        mEnvironment.Set("ALSOFT_DRIVERS", "wave");
-        mConfig.WriteFile("alsoft.conf", "[general]\nsample-type=int16\n[wave]\nfile=" + OutputPath() + "\n");
-        mEnvironment.Set("ALSOFT_CONF", mConfig.Path("alsoft.conf").c_str());
-    }
-
-    std::string OutputPath() const { return mConfig.Path("out.wav"); }
-
     // Audio frames at about the game's pace, for `ms` of real time or until `done`.
     template <typename Done> bool RunFor(int ms, Done done)
     {
@@ -124,42 +153,57 @@ protected:
         return done();
     }
 
-    test::EnvironmentScope mEnvironment;
-    test::TempFolder mConfig;
+    // In the new process: the recording played to its end, then an impact.
+    void MakeTheSounds()
+    {
+        test::EnvironmentScope sound("KRV3_SOUND_BACKEND", "openal");
+        StartRadio([](test::AudioFolderShape& shape) {
+            shape.bank =
+                test::SfxBankWriter::Filled(16, 8, {{kImpactSample, test::Tone(22050, 200, kImpactHz, 12000.0f)}});
+            shape.trackMs.push_back({kSpeechTrack, 400});
+        });
+        ASSERT_TRUE(gAudioManager.IsInitialised());
+        ASSERT_EQ(snd::CurrentBackend(), snd::BackendKind::OpenAl);
+        Frame();  // the start's clock restart
+
+        CGameAudio::LoadMissionAudio("bk1_1");
+        Frame();
+        ASSERT_EQ(CGameAudio::GetMissionAudioState(), 1);
+        CGameAudio::PlayMissionAudio();
+        EXPECT_TRUE(RunFor(3000, [] { return CGameAudio::IsMissionAudioDone(); })) << "played to its end";
+
+        auto* box = new CObject();
+        box->matrix.SetTranslate(2.0f, 3.0f, 0.0f);
+        auto* ground = new CBuilding();
+        CGameAudio::ReportCollision(box, ground, 8, 8, 130.0f, 0.0f);
+        Frame();
+        bool started = false;
+        for (int c = 0; c < gAudioManager.channelCount; ++c)
+            started = started || gAudioManager.channelRecords[c].sampleId == kImpactSample;
+        EXPECT_TRUE(started);
+        RunFor(500, [] { return false; });
+        delete box;
+        delete ground;
+        StopRadio();  // closes the device: the wave writer finishes its file
+    }
 };
 
 TEST_F(MissionAndCollisionSoundsBackend, AMissionRecordingAndAnImpactReachTheOutput)
 {
-    StartRadio([](test::AudioFolderShape& shape) {
-        shape.bank = test::SfxBankWriter::Filled(16, 8, {{kImpactSample, test::Tone(22050, 200, kImpactHz, 12000.0f)}});
-        shape.trackMs.push_back({kSpeechTrack, 400});
-    });
-    ASSERT_TRUE(gAudioManager.IsInitialised());
-    ASSERT_EQ(snd::CurrentBackend(), snd::BackendKind::OpenAl);
-    Frame();  // the start's clock restart
-
-    CGameAudio::LoadMissionAudio("bk1_1");
-    Frame();
-    ASSERT_EQ(CGameAudio::GetMissionAudioState(), 1);
-    CGameAudio::PlayMissionAudio();
-    EXPECT_TRUE(RunFor(3000, [] { return CGameAudio::IsMissionAudioDone(); })) << "the recording played to its end";
-
-    auto* box = new CObject();
-    box->matrix.SetTranslate(2.0f, 3.0f, 0.0f);
-    auto* ground = new CBuilding();
-    CGameAudio::ReportCollision(box, ground, 8, 8, 130.0f, 0.0f);
-    Frame();
-    bool started = false;
-    for (int c = 0; c < gAudioManager.channelCount; ++c)
-        started = started || gAudioManager.channelRecords[c].sampleId == kImpactSample;
-    EXPECT_TRUE(started);
-    RunFor(500, [] { return false; });
-    delete box;
-    delete ground;
-    StopRadio();  // closes the device: the wave writer finishes its file
+    if (const char* file = std::getenv(kChildVariable); file && *file) {
+        MakeTheSounds();
+        return;
+    }
+    test::TempFolder folder;
+    const std::string output = folder.Path("out.wav");
+    folder.WriteFile("alsoft.conf", "[general]\nsample-type=int16\n[wave]\nfile=" + output + "\n");
+    const int status = RunTestInNewProcess(
+        "MissionAndCollisionSoundsBackend.AMissionRecordingAndAnImpactReachTheOutput",
+        {std::string(kChildVariable) + "=" + output, "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + folder.Path("alsoft.conf")});
+    ASSERT_EQ(status, 0) << "the sounds' own run failed";
 
     Capture capture;
-    ASSERT_TRUE(ReadCapture(mConfig.ReadFile("out.wav"), capture));
+    ASSERT_TRUE(ReadCapture(folder.ReadFile("out.wav"), capture));
     ASSERT_GT(capture.mono.size(), size_t(capture.rate / 2));
     const double quiet = std::max(PowerAt(capture, kQuietHz), 1.0);
     const double speech = PowerAt(capture, kSpeechHz);
