@@ -47,6 +47,7 @@ protected:
             record.Clear();
         delete player;
         CRestart::Shutdown();
+        CWantedLevel::ResetCaps();  // the commands' caps go back to a new game's
         test::ScriptFixture::TearDown();
     }
 
