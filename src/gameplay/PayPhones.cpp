@@ -12,6 +12,11 @@ void CPayPhones::Shutdown()
 void CPayPhones::Update()
 {}
 
+bool CPayPhones::IsPhoneAtPosition(const CVector&)
+{
+    return false;
+}
+
 bool CPayPhones::Save(uint8_t*, uint32_t, uint32_t& length)
 {
     length = 0;

@@ -753,12 +753,29 @@ public:
     bool IsFacingPoint(const CEntity* entity, float tolerance) const;
 
     // ---- wandering and path walking (PedWander.cpp) -------------------------------------------
-    // Starts a wander path in the direction 0..7; true when a first node was found.
+    // Starts a wander walk (state 5) in the direction (taken modulo 8) from the first node the
+    // footpath graph gives, turning the direction on while it gives none: from 0 up to a random
+    // stop 1..6, from any other through all eight. True when a node was found; a ped not in
+    // control only keeps the direction for the logic step (flag G3), one that must stay put idles.
     bool StartWanderPath(int32_t direction);
+    // State 5: seeks the next node; there, one time in ten turns left and one in ten right, picks
+    // the next node (the way back only when there is no other), waits at a crossing, scratches its
+    // head before turning back, and stops with a report when the graph gives no way on at all.
     void SetWanderPath();
+    // The player walks a grid path of at most 7 points to the point (state 11); false when the
+    // point lies within 2.0, the ped is not the player, already walks one, or no path was found.
+    bool StartPathWalk(const CVector& point);
+    // State 11: seeks the current point; the walk ends once the index reaches the count.
     void StepPathWalk();
+    // The grid path has points and its index has not passed their count.
+    bool HasGridPathPoints() const;
+    // State 4: seeks the point, idles there and now and then picks a new point in m_pRoamArea
+    // (none without a rectangle); then turns a little away from vehicles and objects it touches.
     void StepRoam();
     void NudgeAwayFromObstacles();
+    // A walking ped whose temper does not win over its fear steps aside (a turn of pi / 4) for the
+    // nearest ped standing 1.25 ahead when it is of a type this ped's type avoids, and looks at it.
+    void SidestepPedAhead();
 
     // ---- seeking and fleeing (PedSeekFlee.cpp) ------------------------------------------------
     // In control and not told to stay put: runs from the point for `ms` (state 8).
@@ -766,19 +783,28 @@ public:
     // In control and not told to stay put: runs from the entity (state 9), for `ms` or, with 0,
     // without end.
     void SetFleeFromEntity(CEntity* entity, uint32_t ms);
-    // Runs from the point the state switch filled in gFleeTarget.
+    // The flee step (states 8, 9 and 32), from the point the state switch filled in gFleeTarget:
+    // its end (put off by 5000 ms while an entity fled from is within 30.0), the walk along the
+    // footpaths away from it (flag D5), else the run straight away from it, the turn from a drop
+    // ahead and the turn along an obstacle.
     void Flee();
+    // Out of fleeing: the stored state, flag D5, m_nChatTime and m_nFleeEndTime cleared.
+    void EndFlee();
     // In control: walks to the point (state 6), arriving within the radius; the same point again
     // in state 6 changes nothing.
     void SetSeekPosition(const CVector& point, float radius);
     // In control: walks to the entity (state 7), arriving within the radius.
     void SetSeekEntity(CEntity* entity, float radius);
-    // Walks towards m_vecSeekPoint; true once within m_fSeekRadius of it (across the ground). The
-    // least of it: the heading turned to the point.
+    // One step towards m_vecSeekPoint: true once within the arrival radius of it across the ground
+    // (beside a vehicle standing on the point, one frame in eight, the vehicle's reach). Not there
+    // yet, it picks the gait, turns to the point or its detour point, standing to turn round.
     bool Seek();
+    // Idle, drawn to no place any more.
+    void StopSeeking();
 
     // ---- ambient actions (PedAmbient.cpp) -----------------------------------------------------
-    // Starts the kind (1..20) with an optional duration in ms; another kind stops the action.
+    // Starts the kind (1..20) with an optional duration in ms (without one, the kind's own time);
+    // another kind stops the action.
     void SetAmbientAction(int32_t kind, const uint32_t* duration = nullptr);
     void StepAmbientAction();
     // The turn rate back to the personality's; as a clip handler (`data` the ped) too.
@@ -1152,6 +1178,12 @@ private:
     void StepDrivingClips();
     void StepHandsUp();
     void LeaveBloodTrail();
+    // (frame counter x 3 + the entity's random number) modulo the range: a value of the ped that
+    // changes every frame (PedWander.cpp).
+    int32_t FrameRandom(int32_t range) const;
+    // The footpath graph's next wander node from the ped's place in the direction, the direction
+    // it leads in into `found`; null when there is no way on (PedWander.cpp).
+    CPathNode* FindWanderNode(int32_t direction, uint8_t& found);
     // A foot of the walk cycle lands (PedWalk.cpp).
     void Footstep(bool right);
     // Where a foot steps: 0.2 ahead of the foot frame and 0.1 below it; a bloody footprint there

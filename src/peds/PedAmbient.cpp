@@ -4,7 +4,22 @@
 
 #include "peds/PedStats.h"
 
+#include "core/Random.h"
 #include "core/Timer.h"
+
+namespace {
+
+// How long each kind lasts when no duration is given, in ms; kind 3 takes 2000 and a random share
+// of 3000, and kinds 4 to 7 keep the time they had.
+constexpr uint32_t kNoDefaultTime = 0xFFFFFFFF;
+constexpr uint32_t kDefaultTimes[21] = {
+    kNoDefaultTime, 500,  1000, 2000,           kNoDefaultTime, kNoDefaultTime, kNoDefaultTime,
+    kNoDefaultTime, 3500, 5000, 5000,           2000,           5000,           5000,
+    3000,           3000, 3000, 3000,           3000,           3000,           2500,
+};
+constexpr int32_t kLookLeftAndRight = 3;
+
+}  // namespace
 
 void CPed::SetAmbientAction(int32_t kind, const uint32_t* duration)
 {
@@ -14,8 +29,13 @@ void CPed::SetAmbientAction(int32_t kind, const uint32_t* duration)
         m_nAmbientAction = 0;
         return;
     }
-    if (duration)
+    if (duration) {
         m_nAmbientActionTime = CTimer::timeInMilliseconds + *duration;
+    } else if (kind == kLookLeftAndRight) {
+        m_nAmbientActionTime = CTimer::timeInMilliseconds + 2000 + GetRandomNumber() * 3000 / 32768;
+    } else if (kDefaultTimes[kind] != kNoDefaultTime) {
+        m_nAmbientActionTime = CTimer::timeInMilliseconds + kDefaultTimes[kind];
+    }
     m_nAmbientAction = kind;
 }
 

@@ -174,7 +174,10 @@ TEST_F(FiresTest, TheFireFollowsAndBurnsItsPedUntilItsTimeThenThePedGoesBack)
     EXPECT_EQ(fire->burning, 0);
     EXPECT_EQ(fire->entity, nullptr);
     EXPECT_EQ(victim->m_pFire, nullptr);
-    EXPECT_EQ(victim->m_nPedState, PED_WANDER_PATH);
+    // Back to its wander walk, which starts anew from the footpaths: there are none here, so the
+    // walk finds no node and the ped stands idle.
+    EXPECT_EQ(victim->m_nStoredState, PED_NONE);
+    EXPECT_EQ(victim->m_nPedState, PED_IDLE);
     EXPECT_EQ(CFires::count, 0);
 }
 

@@ -239,7 +239,7 @@ TEST_F(PedLogicTest, TheStuckCountGoesToFiftyWhileAWalkerHardlyMovesAndThenMakes
 {
     CPed* ped = Civilian();
     ped->m_nGait = ped->m_nAppliedGait = GAIT_RUN;  // running, its clip started
-    ped->m_nPedState = PED_ROAM;                    // an idle ped would stand still
+    ped->m_nPedState = PED_SEEK_POS;                // a seek state, stepped only by a ped class's own logic
     ped->SetPedFlag(PEDFLAG_A0);                    // on its feet: it does not fall
     for (int frame = 0; frame < 60; frame++) {
         ped->movedDistance = 0.005f;
@@ -353,6 +353,9 @@ TEST_F(PedLogicTest, AWallTurnsThePedByItsStateWhenItWalksIntoItNearlyHeadOn)
         const float towardsNode = a - kPi;  // along the normal, within pi of the heading 0
         if (c.turnsToNode) {
             EXPECT_NEAR(ped->m_fWantedHeading, towardsNode, 1e-5f);
+        } else if (c.state == PED_WANDER_PATH) {
+            // The wander step walks on to the node it kept, at (40, 40).
+            EXPECT_NEAR(ped->m_fWantedHeading, -kPi / 4.0f, 1e-5f);
         } else if (c.state != PED_FLEE_POS) {
             EXPECT_EQ(ped->m_fWantedHeading, 0.3f);
         }
@@ -696,8 +699,9 @@ TEST_F(PedLogicTest, AStoredWanderWalksOnToANearNextNodeAndOtherStoredStatesCome
         eGait gait;
     } cases[] = {
         {"the next node 6.9 away", PED_WANDER_PATH, true, 6.9f, PED_WANDER_PATH, GAIT_WALK},
-        {"the next node 7.0 away: a new wander path", PED_WANDER_PATH, true, 7.0f, PED_WANDER_PATH, GAIT_RUN},
-        {"a wander not interrupted", PED_WANDER_PATH, false, 1.0f, PED_WANDER_PATH, GAIT_RUN},
+        // A new wander path, which finds no footpath here: the ped idles.
+        {"the next node 7.0 away: a new wander path", PED_WANDER_PATH, true, 7.0f, PED_IDLE, GAIT_STILL},
+        {"a wander not interrupted", PED_WANDER_PATH, false, 1.0f, PED_IDLE, GAIT_STILL},
         {"a roam comes back with its gait", PED_ROAM, false, 1.0f, PED_ROAM, GAIT_SPRINT},
         {"idle", PED_IDLE, false, 1.0f, PED_IDLE, GAIT_STILL},
     };
