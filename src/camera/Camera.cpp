@@ -153,6 +153,9 @@ void CCamera::Init()
     wantedMode = 0;
     lastPlayerPedState = PED_NONE;
     fightViewPlaced = false;
+    cinematicStarted = false;
+    cinematicIndex = -1;
+    cinematicShotStart = 0;
 
     static_cast<CCameraState&>(*this) = FreshState();
     renderCamera = nullptr;

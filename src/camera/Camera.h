@@ -221,6 +221,9 @@ public:
     kit::Camera* renderCamera = nullptr;  // the kit camera the game renders with
     CMatrix viewMatrix;                   // the kit camera's view matrix (attached by SetRenderCamera)
     static bool cinematicStarted;         // the cinematic camera is running
+    static constexpr int32_t kCinematicShots = 14;  // places in the shot sequence; the fallback after
+    static int32_t cinematicIndex;        // place in the shot sequence, -1 before the first shot
+    static uint32_t cinematicShotStart;   // game ms at which the current shot began
 
     // The view chooser's memory from frame to frame (Init starts it afresh).
     static int16_t wantedMode;          // the mode chosen last; kept until a rule sets another
@@ -264,9 +267,23 @@ public:
     // Which mode the active view is to be in this frame, and whether it gets there by a cut or a
     // smooth switch; keeps the zoom distances moving and shows or hides the player's ped.
     void ChooseMode();
-    // The train ride and the cinematic shots of the chooser; they choose nothing yet.
-    void ProcessTrainCamera() {}
-    void ChooseCinematicMode() {}
+    // The train ride: the fixed view of the node whose trigger box holds the moving train (its
+    // track's node file loaded the first time), the player's ped while the train stands.
+    void ProcessTrainCamera();
+    // The cinematic camera: the next shot of the sequence that can be set up once the running one
+    // has to end (the car follow view when none can), its help text shown as it starts.
+    void ChooseCinematicMode();
+    // Sets up a shot type 0..8 and takes the camera for it with a cut; false when it cannot.
+    bool TryCinematicShot(int32_t type);
+    // True when the running shot of the type, begun at the game time given, has to be replaced
+    // (also with no shot yet and for a negative type).
+    bool IsCinematicShotValid(int32_t type, uint32_t shotStart);
+    // Reads the node file "data\<name>.dat" into trainNodes (a missing file reads as empty): at
+    // most 20,000 bytes, at most 800 nodes of 14 numbers, each number cut to 31 characters.
+    void LoadTrainNodes(const char* name);
+    // The nodes of a node file's text: numbers of '0'-'9', '-' and '.' ended by ',' or ';' fill
+    // the nodes' fields in order; every other character is skipped.
+    void ParseTrainNodes(const char* text, int32_t length);
 
     // ---- mode switches ----------------------------------------------------------------------------
     // A smooth switch of the active view to the mode, blended from the view's present values.

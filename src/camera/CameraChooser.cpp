@@ -447,6 +447,10 @@ void CCamera::ChooseMode()
         ClearCinematicStarted();
         if (garageViewOn && cinematicVehicleWanted)
             cut = true;
+        // The zoom has left the cinematic step: its last shot gives the camera back at once, so
+        // that the view of the new step is chosen in this frame.
+        if (!cinematicVehicleWanted && controllerKind == 2)
+            RestoreToPlayer();
     }
 
     if (!followsPlayer) {

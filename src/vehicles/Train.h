@@ -34,4 +34,6 @@ public:
     static void FreeTracks();
     // Moves the trains along their tracks; per frame.
     static void UpdateTrackDistances();
+
+    uint8_t m_nTrackId = 0;  // 0 on the first track, 1 on the second
 };

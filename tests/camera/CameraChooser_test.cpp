@@ -60,12 +60,13 @@ TEST_F(CameraChooser, TheChangeViewButtonsStepTheCarZoomAndWrap)
         int16_t expectedMode;
     };
     const Case cases[] = {
-        {0.0f, true, false, 5.0f, CarFollow},       // from the in-car view to the cinematic shots
+        {0.0f, true, false, 5.0f, BodyMounted},     // from the in-car view to the cinematic shots (the
+                                                    // first rides on the car)
         {5.0f, false, true, 0.0f, InVehicle},       // and back
         {2.0f, true, false, 1.0f, CarFollow},
         {1.0f, true, false, 0.0f, InVehicle},
         {3.0f, false, true, 4.0f, TopDownVehicle},
-        {4.0f, false, true, 5.0f, CarFollow},
+        {4.0f, false, true, 5.0f, BodyMounted},
         {2.0f, false, false, 2.0f, CarFollow},
     };
     const float targets[] = {0.0f, 0.05f, 1.9f, 3.9f, 1.0f};

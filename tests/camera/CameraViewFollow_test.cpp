@@ -491,7 +491,8 @@ TEST_F(FollowViews, AZoomStepInACloseZoneKeepsTheCarLevelWithinItsSixSteps)
         float expected;
         int16_t mode;
     };
-    for (const Case& c : {Case{0.0f, true, 5.0f, CarFollow}, Case{5.0f, false, 0.0f, InVehicle},
+    // Level 5 is the cinematic camera's: its first shot rides on the car.
+    for (const Case& c : {Case{0.0f, true, 5.0f, BodyMounted}, Case{5.0f, false, 0.0f, InVehicle},
                           Case{3.0f, false, 4.0f, TopDownVehicle}, Case{2.0f, true, 1.0f, CarFollow}}) {
         SCOPED_TRACE(c.level);
         StartView(CarFollow, car, CVector(0.0f, -6.0f, 3.0f));

@@ -22,6 +22,7 @@
 #include "platform/kit/Clump.h"
 #include "platform/kit/Frame.h"
 #include "support/PadFixture.h"
+#include "support/PedHead.h"
 #include "vehicles/Vehicle.h"
 #include "world/PhysicsFixture.h"
 #include "world/World.h"
@@ -51,27 +52,6 @@ inline CColModel* DeclareWallModel(int32_t id, std::initializer_list<WallBox> bo
         col->boxes[i++].Set(min, max, 0, 0);
     col->numBoxes = static_cast<int16_t>(boxes.size());
     return col;
-}
-
-// Gives the ped a clump of three frames: the root where the ped stands, the spine 0.5 above it and
-// the head 0.6 above the spine, the head as the ped's head bone (which the caller keeps).
-inline void GiveAHead(CPed& ped, CClumpBone& headBone, float headHeight = 1.1f)
-{
-    kit::Clump* clump = kit::ClumpCreate();
-    kit::Frame* root = kit::FrameCreate();
-    kit::Frame* spine = kit::FrameCreate();
-    kit::Frame* head = kit::FrameCreate();
-    kit::FrameAddChild(root, spine);
-    kit::FrameAddChild(spine, head);
-    kit::FrameGetMatrix(spine)->pos = kit::V3d{0.0f, 0.0f, 0.5f};
-    kit::FrameGetMatrix(head)->pos = kit::V3d{0.0f, 0.0f, headHeight - 0.5f};
-    kit::ClumpSetFrame(clump, root);
-    const CMatrix at = ped.matrix;
-    ped.AttachRenderObject(reinterpret_cast<kit::Object*>(clump));
-    ped.matrix.CopyOnlyMatrix(at);
-    ped.matrix.UpdateRwMatrix();
-    headBone.frame = head;
-    ped.m_apBodyParts[PED_BODY_HEAD] = &headBone;
 }
 
 class ViewWorld : public PhysicsWorld

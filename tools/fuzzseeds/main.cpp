@@ -37,6 +37,7 @@
 #include "support/CullZoneFileWriter.h"
 #include "support/CutsceneArchiveWriter.h"
 #include "support/CutscenePathWriter.h"
+#include "support/TrainNodesWriter.h"
 #include "support/HandlingFileWriter.h"
 #include "support/KitStreamWriter.h"
 #include "support/LanguageFileWriter.h"
@@ -612,6 +613,22 @@ void CutsceneSeeds(Corpus& corpus, const fs::path& sample)
                test::WriteCutscenePathText(test::StillCutscenePaths({1.0f, 2.0f, 3.0f}, {4.0f, 5.0f, 6.0f}, 70.0f, 2.0f)));
 }
 
+// The train ride camera's node files: the sample city's two, two nodes (one looking at the train,
+// one at a point next to 999), and a number too long for its text.
+void TrainNodeSeeds(Corpus& corpus, const fs::path& sample)
+{
+    corpus.AddSample("train_nodes_fuzz", sample, "DATA/Train.dat");
+    corpus.AddSample("train_nodes_fuzz", sample, "DATA/Train2.dat");
+    test::TrainNodeFixture atTrain;
+    atTrain.source = {20.0f, 0.0f, 10.0f};
+    atTrain.corner1 = {10.0f, 10.0f, 10.0f};
+    atTrain.corner2 = {-10.0f, -10.0f, -10.0f};
+    test::TrainNodeFixture atPoint = atTrain;
+    atPoint.lookAt = {999.0f, 999.0f, 998.0f};
+    corpus.Add("train_nodes_fuzz", "two-nodes", test::WriteTrainNodeText({atTrain, atPoint}));
+    corpus.Add("train_nodes_fuzz", "long-number", "123456789012345678901234567890123456789.5,1,2;x-.-,;");
+}
+
 void FrontendAndAudioSeeds(Corpus& corpus, const fs::path& sample, const test::TempFolder& scratch)
 {
     corpus.AddSample("text_table_fuzz", sample, "TEXT/ENGLISH.LNG");
@@ -915,6 +932,7 @@ int main(int argc, char** argv)
     FrontendAndAudioSeeds(corpus, sample, scratch);
     ClipSeeds(corpus, sample);
     CutsceneSeeds(corpus, sample);
+    TrainNodeSeeds(corpus, sample);
     SaveBlockSeeds(corpus);
     PedTypeBlockSeeds(corpus, sample);
     PlayerStateBlockSeeds(corpus);
