@@ -376,6 +376,49 @@ TEST_F(PedLeaveVehicleTest, APedThatFleesLeavesTheDoorSwingingAndRunsFromTheCar)
     Empty(car);
 }
 
+TEST_F(PedLeaveVehicleTest, OutOfTheCarAPedFightsBackWandersOffOrFallsByItsFlags)
+{
+    struct Case
+    {
+        const char* what;
+        ePedFlag flag;
+        int32_t pedType;
+    } const cases[] = {
+        {"fight back (G6)", PEDFLAG_G6, PEDTYPE_CIVMALE},
+        {"wander off (F0), type 20", PEDFLAG_F0, PEDTYPE_PROSTITUTE},
+        {"fall (G5)", PEDFLAG_G5, PEDTYPE_CIVMALE},
+    };
+    float x = -40.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCar* car = MakeCar(CVector(x, 0.0f, 1.0f));
+        x += 12.0f;
+        CPed* ped = SeatAtWheel(MakePed(new CPed(c.pedType), car->matrix.GetPosition()), car);
+        CPed* target = Civilian(CVector(x, 10.0f, 1.04f));
+        ped->Watch(ped->m_pObjectiveEntity, static_cast<CEntity*>(target));
+        ped->m_nPedState = PED_EXIT_VEHICLE;
+        ped->m_nStoredState = PED_IDLE;
+        ped->SetPedFlag(c.flag);
+        CPed::LeaveVehicleCB(nullptr, ped);
+        EXPECT_FALSE(ped->TestPedFlag(c.flag));
+        EXPECT_EQ(car->m_pDriver, nullptr);
+        EXPECT_TRUE(ped->flags.usesCollision);
+        if (c.flag == PEDFLAG_G6) {
+            EXPECT_EQ(ped->m_nWaitTime, kNow + 1500);
+            EXPECT_EQ(ped->m_nAmbientAction, 15);
+            EXPECT_EQ(ped->m_nAmbientActionTime, kNow + 1500);
+            EXPECT_EQ(ped->m_nGait, GAIT_RUN);
+        } else if (c.flag == PEDFLAG_F0) {
+            EXPECT_EQ(ped->m_nObjectiveTimer, kNow + 30000);
+            EXPECT_EQ(ped->m_nStoredState, PED_NONE);
+        } else {
+            EXPECT_EQ(ped->m_nPedState, PED_FALL);
+            EXPECT_NE(Clip(ped, CLIP_KO_SKID_BACK), nullptr);
+        }
+        Empty(car);
+    }
+}
+
 // ---- trains --------------------------------------------------------------------------------------
 
 TEST_F(PedLeaveVehicleTest, APedBoardsATrainStandingAtAStationAndLeavesItAgain)
