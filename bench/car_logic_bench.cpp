@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CountingAllocator.h"
+#include "FlatRoad.h"
 #include "PhysicsRun.h"
 #include "core/Timer.h"
 #include "loading/AtomicModelInfo.h"
@@ -43,20 +44,6 @@ constexpr float kDriveSpeed = 0.2f;  // units a step
 constexpr float kTurnPerStep = 0.01f;
 constexpr int kWarmFrames = 100;
 constexpr double kFrameSeconds = 1.0 / 30.0;
-
-void DeclareRoad()
-{
-    constexpr float w = 250.0f;
-    auto* road = new CColModel();
-    road->boundingBox.Set(CVector(-w, -w, -1.0f), CVector(w, w, 0.0f), 0, 0);
-    road->boundingSphere.Set(w * 1.5f, CVector(), 0, 0);
-    road->vertices = new CVector[4]{{-w, -w, 0}, {w, -w, 0}, {w, w, 0}, {-w, w, 0}};
-    road->triangles = new CCollisionTriangle[2];
-    road->triangles[0].Set(road->vertices, 0, 2, 1, 0, 0);
-    road->triangles[1].Set(road->vertices, 0, 3, 2, 0, 0);
-    road->numTriangles = 2;
-    CModelInfoStore::AddAtomicModel(kRoadModel)->SetColModel(road, true);
-}
 
 // A 2 x 4 box resting on four spheres of 0.4 at its corners.
 void DeclareCar()
@@ -108,7 +95,7 @@ void BM_CarLogic(benchmark::State& state)
     CTraffic::Init();
     CHandlingTable::Init();
     CCar::Init();
-    DeclareRoad();
+    bench::DeclareFlatRoad(kRoadModel, 250.0f);
     DeclareCar();
     auto* road = new CBuilding();
     road->AssignModelOnly(kRoadModel);

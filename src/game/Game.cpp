@@ -59,6 +59,7 @@
 #include "loading/WellKnownModels.h"
 #include "peds/DensitySettings.h"
 #include "peds/Gangs.h"
+#include "peds/InjuredPeds.h"
 #include "peds/Ped.h"
 #include "peds/PedRoutes.h"
 #include "peds/PedStats.h"
@@ -1012,6 +1013,7 @@ bool CGame::LoadLevel(const char* levelFile)
     CRadar::LoadTextures();
     CWeapon::InitialiseWeapons();
     CFires::Init();
+    CInjuredPeds::Init();
 
     LoadingStage("Setup traffic lights");
     CTrafficLights::MarkLightNodes();
@@ -1094,6 +1096,7 @@ void CGame::ReinitialiseAfterLoad()
     CWantedLevel::ResetCaps();
     CWeapon::InitialiseWeapons();
     CFires::Init();
+    CInjuredPeds::Init();
     CPopulation::Initialise();
     gPlayers[0].Clear();
     FocusPlayerIndex = 0;
@@ -1147,6 +1150,7 @@ bool CGame::Shutdown()
     CPayPhones::Shutdown();
     CWeapon::ShutdownWeapons();
     CFires::Shutdown();
+    CInjuredPeds::Shutdown();
     CPed::Shutdown();
     CEventList::Shutdown();
     CKillFrenzy::Shutdown();

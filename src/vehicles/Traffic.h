@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+#include "core/Vector2D.h"
+
+class CAutoDriver;
+class CVector;
 class CVehicle;
 struct CZoneDensity;
 
@@ -71,4 +75,59 @@ public:
     // The fixed rectangle of the map where cars never freeze at rest: -342 <= x < -219 and
     // -677 <= y < -580.
     static bool IsInFixedRectangle(float x, float y);
+
+    // ---- stepping along the car roads (TrafficRoads.cpp) -------------------------------------------
+    // A car drives one curve at a time, from the middle of its current road link round its current
+    // node to the middle of its next link. These move it on when a curve is done, put it onto the
+    // graph, and give it a destination with a route.
+
+    // The car has finished its curve: the next node by its mission (towards the player for 2 and
+    // 4, the target for 15 and 17, along the route for 8 and 12, at random for the rest). True only
+    // when the route step found the route finished. A driving state that does not fit the graph
+    // (a loaded or scripted one) is attached anew instead of stepped.
+    static bool PickNextNode(CVehicle* vehicle);
+    // The cruise step: a random turn the car's lane allows, round a dead end or a switched-off
+    // road only when it came from one; with no way on it turns round and drives as a physics car
+    // on a fresh cruise.
+    static void StepAtRandom(CVehicle* vehicle);
+    // The chase step towards (x, y), the road piece under the goal's vehicle (may be null) giving
+    // the destination node; the car keeps its lane.
+    static void StepTowardsGoal(CVehicle* vehicle, float x, float y, CVehicle* goal);
+    // The route step: the first route node is next (the route planned again when empty); true,
+    // without a step, when there is no route at all.
+    static bool StepAlongRoute(CVehicle* vehicle);
+    // The turn from A through B to C: 4 to the left (sine at least 0.77), 2 to the right (below
+    // -0.77), 1 straight on, 0 when two of the nodes stand at one point.
+    static uint8_t TurnKind(int32_t nodeA, int32_t nodeB, int32_t nodeC);
+    // Onto the graph where the car stands: from the node nearest it facing its forward towards
+    // that node's nearest neighbour, or from the neighbour, whichever way the car faces. Off the
+    // graph (every node 0) when there is no such pair.
+    static void AttachCarToRoadNodes(CVehicle* vehicle);
+    // The destination, and a route of at most 8 nodes to it on which the car is put. True when no
+    // usable route (two nodes or more) was found: the car is then off the graph.
+    static bool SetCarTargetAndRoute(CVehicle* vehicle, float x, float y, float z);
+    // The next link (current node to next node) and a current link as if the car had come along
+    // another road of the current node. With no link to the next node the car is left off the
+    // graph (every node 0).
+    static void SetUpLinksAfterJump(CVehicle* vehicle);
+    // The route's first node goes; the others move up.
+    static void DropFirstRouteNode(CVehicle* vehicle);
+    // The rail speed (at least 0.01 a second) and the present curve's duration by it, the start
+    // time moved so that the share of the curve already covered stays the same.
+    static void SetRailSpeed(CAutoDriver& driver, float speed);
+    // The game ms since the present curve started (negative before it starts). Curve times count
+    // round the clock, so that a curve slowed to a crawl may start before the game did.
+    static int32_t CurveTimeSpent(const CAutoDriver& driver);
+    // The length of the curve from P0 heading d0 to P1 heading d1 (unit directions, ground plane).
+    static float CurveLength(const CVector2D& p0, const CVector2D& p1, const CVector2D& d0, const CVector2D& d1);
+    // The point at share t (0..1) of that curve and the velocity there (units a second) for a
+    // curve of `duration` ms; both with z 0.
+    static void CurvePoint(const CVector2D& p0, const CVector2D& p1, const CVector2D& d0, const CVector2D& d1,
+                           float t, int32_t duration, CVector& point, CVector& velocity);
+    // The present curve of the driving state: the lane points of its current and next links and
+    // the travel directions on them.
+    static void GetCurve(const CAutoDriver& driver, CVector2D& p0, CVector2D& p1, CVector2D& d0, CVector2D& d1);
+    // The driving state's nodes, links, directions and route fit the car graph: the next link joins
+    // the current node to the next node and the current link is one of the current node's.
+    static bool FitsRoadGraph(const CAutoDriver& driver);
 };
