@@ -124,16 +124,6 @@ bool BoundingSphereOf(const CEntity* entity, CVector& centre, float& radius)
     return true;
 }
 
-// What a command answers when its ped is refused.
-enum class Answer : uint8_t
-{
-    Nothing,
-    Condition,  // false
-    Dead,       // true (IS_CHAR_DEAD)
-    Handle,     // -1 in every result
-    Float,      // -1.0 in every result
-};
-
 }  // namespace
 
 // ---- the choices of single commands ------------------------------------------------------------------
@@ -266,24 +256,48 @@ void script::DeleteMissionPed(const CScriptThread& thread, CPed* ped)
     GiveUpFromMission(thread, handle, CLEANUP_PED);
 }
 
+bool script::WalkArea::Contains(const CVector& at) const
+{
+    if (zone != nullptr)
+        return CZoneSet::Contains(at, zone);
+    return at.x >= std::min(x1, x2) && at.x <= std::max(x1, x2) && at.y >= std::min(y1, y2) &&
+           at.y <= std::max(y1, y2);
+}
+
+void CScriptThread::AnswerNoSubject(NoSubject answer, int16_t results)
+{
+    if (answer == NoSubject::Condition || answer == NoSubject::Dead) {
+        UpdateCompareFlag(answer == NoSubject::Dead);
+        return;
+    }
+    if (results == 0)
+        return;
+    for (int i = 0; i < results; i++) {
+        if (answer == NoSubject::Float)
+            SetFloatArg(i, -1.0f);
+        else
+            SetIntArg(i, -1);
+    }
+    StoreResults(results);
+}
+
+const CZone* CScriptThread::ReadZoneOperand(const char* what)
+{
+    char raw[8];
+    ReadTextOperand(raw);
+    if (mFaulted)
+        return nullptr;
+    char name[9] = {};
+    std::memcpy(name, raw, sizeof(raw));
+    const CZone* zone = CZoneSet::GetZone(CZoneSet::FindByName(name));
+    if (zone == nullptr)
+        Refuse(what);
+    return zone;
+}
+
 // ---- handing random peds to the script ----------------------------------------------------------
 
 namespace {
-
-// The last candidate rule of the random-ped walks: inside the ordered rectangle, or the zone.
-struct PedArea
-{
-    const CZone* zone = nullptr;
-    float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
-
-    bool Contains(const CVector& at) const
-    {
-        if (zone != nullptr)
-            return CZoneSet::Contains(at, zone);
-        return at.x >= std::min(x1, x2) && at.x <= std::max(x1, x2) && at.y >= std::min(y1, y2) &&
-               at.y <= std::max(y1, y2);
-    }
-};
 
 // A random ped that may be handed to the script: not the one handed out last, random, in
 // control, not about to be removed nor culled, not of models 55 and 56, of a civilian's type (a
@@ -308,7 +322,7 @@ bool IsHandableRandomPed(const CPed* ped, bool cops, float playerZ)
 
 // The first handable ped from the pool's highest slot down inside the area becomes a mission ped;
 // its handle, or -1.
-int32_t HandOutRandomPed(const CScriptThread& thread, const PedArea& area, bool cops)
+int32_t HandOutRandomPed(const CScriptThread& thread, const script::WalkArea& area, bool cops)
 {
     CPools::CPedPool* pool = CPools::GetPedPool();
     const CPlayerPed* player = gPlayers[FocusPlayerIndex].ped;
@@ -340,7 +354,7 @@ int8_t CScriptThread::ProcessCharCommand(int32_t command)
     // ped of 340 and 850.
     int16_t operands = 1;
     int16_t results = 0;
-    Answer answer = Answer::Nothing;
+    NoSubject answer = NoSubject::Nothing;
     bool text = false;
     switch (command) {
     case 155: case 159: case 284: case 402: case 403: case 406: case 480: case 493: case 559: case 801:
@@ -358,20 +372,20 @@ int8_t CScriptThread::ProcessCharCommand(int32_t command)
     case 405: case 474: case 568: case 669: operands = 5; break;
     case 529: case 569: case 276: case 379: case 434: case 481: case 779: case 882: case 1017: operands = 3; break;
     case 683: operands = 6; break;
-    case 160: results = 3, answer = Answer::Float; break;
-    case 370: results = 1, answer = Answer::Float; break;
-    case 550: case 806: case 960: case 1133: case 1136: results = 1, answer = Answer::Handle; break;
-    case 1050: operands = 2, results = 1, answer = Answer::Handle; break;
-    case 162: answer = Answer::Dead; break;
+    case 160: results = 3, answer = NoSubject::Float; break;
+    case 370: results = 1, answer = NoSubject::Float; break;
+    case 550: case 806: case 960: case 1133: case 1136: results = 1, answer = NoSubject::Handle; break;
+    case 1050: operands = 2, results = 1, answer = NoSubject::Handle; break;
+    case 162: answer = NoSubject::Dead; break;
     case 223: case 280: case 294: case 672: case 715: case 736: case 931: case 1001: case 1097: case 1099:
     case 1146: case 1151:
-        answer = Answer::Condition;
+        answer = NoSubject::Condition;
         break;
     case 219: case 221: case 291: case 377: case 388: case 571: case 728: case 754: case 797: case 799:
     case 800: case 868: case 1096: case 1152:
-        operands = 2, answer = Answer::Condition;
+        operands = 2, answer = NoSubject::Condition;
         break;
-    case 340: text = true, answer = Answer::Condition; break;
+    case 340: text = true, answer = NoSubject::Condition; break;
     case 850: text = true; break;
     case 154: case 297: case 456: case 482: case 732: case 733: case 886: case 940: case 1129: case 1130:
         return ProcessCharWideCommand(command);
@@ -392,17 +406,7 @@ int8_t CScriptThread::ProcessCharCommand(int32_t command)
     if (ped == nullptr) {
         if (command == 797)
             TraceMessage("HAS_CHAR_BEEN_DAMAGED_BY_WEAPON - Character doesn't exist\n");
-        if (answer == Answer::Condition || answer == Answer::Dead) {
-            UpdateCompareFlag(answer == Answer::Dead);
-        } else if (results != 0) {
-            for (int i = 0; i < results; i++) {
-                if (answer == Answer::Float)
-                    SetFloatArg(i, -1.0f);
-                else
-                    SetIntArg(i, -1);
-            }
-            StoreResults(results);
-        }
+        AnswerNoSubject(answer, results);
         return 0;
     }
     return RunPedCommand(command, ped, name);
@@ -972,20 +976,14 @@ int8_t CScriptThread::ProcessCharWideCommand(int32_t command)
     case 1129:    // GET_RANDOM_COP_IN_AREA
     case 733:     // GET_RANDOM_CHAR_IN_ZONE
     case 1130: {  // GET_RANDOM_COP_IN_ZONE
-        PedArea area;
+        script::WalkArea area;
         bool known = true;
         if (command == 732 || command == 1129) {
             CollectArguments(4);
             area.x1 = FloatArg(0), area.y1 = FloatArg(1), area.x2 = FloatArg(2), area.y2 = FloatArg(3);
         } else {
-            char raw[8];
-            ReadTextOperand(raw);
-            char zoneName[9] = {};
-            std::memcpy(zoneName, raw, sizeof(raw));
-            area.zone = CZoneSet::GetZone(CZoneSet::FindByName(zoneName));
+            area.zone = ReadZoneOperand("a random ped of a zone no zone is named");
             known = area.zone != nullptr;
-            if (!mFaulted && !known)
-                Refuse("a random ped of a zone no zone is named");
         }
         if (mFaulted)
             return 0;

@@ -7,11 +7,22 @@
 
 class CEntity;
 class CPed;
+class CZone;
 class CScriptThread;
 class CVector;
 class CVehicle;
 
 namespace script {
+
+// The area of the random-ped and random-car walks: the rectangle with its corners in any order,
+// or the zone when one is named.
+struct WalkArea
+{
+    const CZone* zone = nullptr;
+    float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
+
+    bool Contains(const CVector& at) const;
+};
 
 // A mission thread notes the handle on its cleanup list, or takes it off; other threads do
 // neither.
@@ -39,6 +50,15 @@ int32_t WanderDirection(int32_t operand);
 // SET_CHAR_SAY's comment: 126 for 95 and 96, 120 for 101, 161, 162 and 163 for 103, 104 and 105;
 // CPed::kNoComment (nothing said) for any other value.
 int16_t SayComment(int32_t what);
+
+// A mission vehicle of the model at the point (z -100 or less on the ground, the centre height
+// above it): a boat for a boat model, a car for any other but a bike; no driver, kept from every
+// clean-up, its place cleared, in the world at its level, for a mission thread on its cleanup
+// list. Null, traced, for a model of a used object the script does not name, a model outside
+// 0..5499 or without a vehicle record, a bike model and a full pool.
+CVehicle* CreateMissionVehicle(const CScriptThread& thread, int32_t modelOperand, float x, float y, float z);
+// A model a car park takes; `known` whether it lies in 90..155 at all.
+bool IsCarParkModel(int32_t model, bool& known);
 
 // The seat is one of the vehicle's passenger seats (0 .. seats - 1) and empty.
 bool IsPassengerSeatFree(const CVehicle* vehicle, int32_t seat);

@@ -950,6 +950,8 @@ int8_t CScriptThread::ExecuteCommand()
         result = ProcessObjectCommand(command);
     if (result == -1 && !mFaulted)
         result = ProcessCharCommand(command);
+    if (result == -1 && !mFaulted)
+        result = ProcessCarCommand(command);
     return result;
 }
 

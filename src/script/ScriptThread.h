@@ -14,6 +14,7 @@ class CBoundedReader;
 class CBoundedWriter;
 class CPed;
 class CVector;
+class CZone;
 
 class CScriptThread
 {
@@ -191,6 +192,24 @@ private:
     // A character command whose operands are read, on the ped they name (the player commands that
     // do the same to the player's ped run it too); `name` the zone or model name of 340 and 850.
     int8_t RunPedCommand(int32_t command, CPed* ped, char (&name)[9]);
+    // What a character or vehicle command answers when its handle names nothing: a condition
+    // false (true for the dead tests), each of `results` -1 (-1.0 for float results).
+    enum class NoSubject : uint8_t
+    {
+        Nothing,
+        Condition,
+        Dead,
+        Handle,
+        Float,
+    };
+    void AnswerNoSubject(NoSubject answer, int16_t results);
+    // The zone of a zone operand (its 8 bytes read); null, traced, when no zone has the name.
+    const CZone* ReadZoneOperand(const char* what);
+    // The vehicle commands (ScriptCarCommands.cpp); -1 for any other number.
+    int8_t ProcessCarCommand(int32_t command);
+    // The vehicle commands without a car operand first: the creating ones, the car the player
+    // is in, the random cars and the counts of a model.
+    int8_t ProcessCarWideCommand(int32_t command);
     // The variable, arithmetic, compare and conversion commands 4..153 and the jumps, by their table.
     int8_t ProcessVariableCommand(int32_t command);
     // START_NEW_SCRIPT and LAUNCH_MISSION.

@@ -16,6 +16,9 @@ public:
     uint16_t m_nNumWakePoints = 0;                 // wake points in use, 0..32
     CVector2D m_avecWakePoints[kMaxWakePoints];    // newest first
     float m_afWakePointLife[kMaxWakePoints] = {};  // what is left of each point's 400
+    // The boat keeps its place and heading while nobody drives it (its water step comes with the
+    // boats; so far only scripts set and clear it).
+    bool m_bAnchored = true;
 
     // The boats whose wake is drawn this frame; the list ends at the first null entry.
     static CBoat* apFrameWakeGeneratingBoats[kWakeBoats];

@@ -423,7 +423,7 @@ uint8_t CCar::GetCarFlags(int set) const
     switch (set) {
     case 1:
         return static_cast<uint8_t>(m_nBombType | m_bMarkerLight << 3 | m_bBombDriverSeen << 4 | m_bGarageFlag5 << 5 |
-                                    m_bOccupantsSafeInWater << 7);
+                                    m_bCarFlag6 << 6 | m_bOccupantsSafeInWater << 7);
     case 2:
         return static_cast<uint8_t>(m_bNoUpsideDownDamage | m_bReducedPartDamage << 1);
     default:
@@ -440,6 +440,7 @@ void CCar::SetCarFlags(int set, uint8_t value)
         m_bMarkerLight = bit(3);
         m_bBombDriverSeen = bit(4);
         m_bGarageFlag5 = bit(5);
+        m_bCarFlag6 = bit(6);
         m_bOccupantsSafeInWater = bit(7);
         break;
     case 2:

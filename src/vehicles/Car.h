@@ -128,6 +128,7 @@ public:
     bool m_bMarkerLight : 1 = false;       // a yellow corona on the car
     bool m_bBombDriverSeen : 1 = false;    // an armed ignition bomb has seen a driver
     bool m_bGarageFlag5 : 1 = false;
+    bool m_bCarFlag6 : 1 = false;  // set by scripts; nothing reads it
     bool m_bOccupantsSafeInWater : 1 = false;  // no drowning damage for occupants but the player
     // m_nCarFlags2.
     bool m_bNoUpsideDownDamage : 1 = false;

@@ -1,11 +1,17 @@
 #include "vehicles/Helicopter.h"
 
-// Nothing of it is built yet, so it keeps no state and each call does nothing.
+// Nothing of it is built yet but the scripts' switch; each call does nothing else.
+bool CHelicopter::specialHeliOn = false;
+
 void CHelicopter::InitHelis()
-{}
+{
+    specialHeliOn = false;
+}
 
 void CHelicopter::ShutdownHelis()
-{}
+{
+    specialHeliOn = false;
+}
 
 void CHelicopter::UpdateHelis()
 {}

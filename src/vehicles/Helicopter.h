@@ -6,6 +6,10 @@ class CVector;
 class CHelicopter
 {
 public:
+    // The scripts' switch: while it is on, a helicopter of model 125 is to be added once the model is
+    // loaded and none is out (with the helicopters themselves). Off after InitHelis and ShutdownHelis.
+    static bool specialHeliOn;
+
     // Clears the helicopter slots; level load and re-initialise.
     static void InitHelis();
     // Nothing to undo: no helicopters are kept yet.

@@ -270,6 +270,18 @@ void ScriptSeeds(Corpus& corpus)
             DELETE_CHAR $me
             DELETE_CHAR $n
             RELEASE_OR_DELETE_CHAR $n
+            CREATE_CAR 90 1.0 2.0 -100.0 $n
+            CREATE_CAR -3 1.0 2.0 3.0 $n
+            STORE_CAR_PLAYER_IS_IN 0 $n
+            STORE_CAR_CHAR_IS_IN $me $n
+            GET_RANDOM_CAR_OF_TYPE_IN_ZONE "NOWHERE" -1 $n
+            CREATE_RANDOM_CAR_FOR_CAR_PARK 1.0 2.0 3.0 90.0
+            SET_CAR_CRUISE_SPEED $n 100.0
+            IS_CAR_PASSENGER_SEAT_FREE $n -1
+            GET_CHAR_IN_CAR_PASSENGER_SEAT $n 9 $x
+            CHANGE_CAR_COLOUR $n 300 -1
+            IS_CAR_DEAD $n
+            DELETE_CAR $n
             WAIT 0
             GOTO again
         )",
