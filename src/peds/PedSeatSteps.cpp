@@ -350,6 +350,7 @@ void CPed::SeatInVehicleCB(CClipInstance* clip, void* data)
             GetLinks().QueueAudioEvent(vehicle->audioEntity, kEngineStartEvent, 0.0f);
         }
         if (IsRandom(ped) && !player && ped->m_nPedType != PEDTYPE_EMERGENCY) {
+            CTraffic::AttachCarToRoadNodes(vehicle);
             CAutoDriver& driving = vehicle->m_autoDriver;
             driving.m_nDriveStyle = DRIVESTYLE_AVOID_TRAFFIC;
             driving.m_nMission = MISSION_CRUISE;

@@ -3,6 +3,8 @@
 // floor, whose door points lie 1.7 out to either side.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 
 #include "anim/Clip.h"
@@ -17,6 +19,8 @@
 #include "peds/PlayerState.h"
 #include "peds/PolicePed.h"
 #include "vehicles/Car.h"
+#include "support/RoadGraph.h"
+#include "vehicles/PathGraph.h"
 #include "vehicles/Traffic.h"
 #include "vehicles/Train.h"
 
@@ -562,9 +566,21 @@ TEST_F(PedLeaveVehicleTest, ARandomDriverTakingAParkedCarTurnsItIntoCruisingTraf
     car->matrix.GetPosition() = CVector(0.0f, 0.0f, 1.0f);
     car->m_bEngineOn = false;
     CWorld::AddEntity(car);
+    // A road along the car's way (node 0 stands apart: a car off the graph names it).
+    CPathGraph::Init();
+    test::RoadGraph graph;
+    graph.Node(CVector(500.0f, 500.0f, 0.0f));
+    const int back = graph.Node(CVector(0.0f, -15.0f, 0.0f));
+    const int ahead = graph.Node(CVector(0.0f, 15.0f, 0.0f));
+    graph.Two(back, ahead, 1);
+    std::vector<CTreadable*> pieces;
+    graph.Lay(pieces);
     const int32_t parked = CTraffic::parkedCount, traffic = CTraffic::trafficCount;
     CPed* ped = ArrivingAt(car, 15, OBJ_ENTER_VEHICLE_AS_DRIVER);
     CPed::SeatInVehicleCB(nullptr, ped);
+    // Put on the road where it stands, heading the way it faces (north).
+    EXPECT_EQ(car->m_autoDriver.m_nAtNode, back);
+    EXPECT_EQ(car->m_autoDriver.m_nAheadNode, ahead);
     EXPECT_EQ(car->m_pDriver, ped);
     EXPECT_EQ(ped->m_nPedState, PED_DRIVING);
     EXPECT_EQ(car->m_nCreationType, VEHICLE_CREATION_TRAFFIC);
@@ -581,6 +597,9 @@ TEST_F(PedLeaveVehicleTest, ARandomDriverTakingAParkedCarTurnsItIntoCruisingTraf
     EXPECT_EQ(CurrentId(ped), CLIP_CAR_SIT);
     EXPECT_EQ(ped->m_nObjective, OBJ_NONE);
     Empty(car);
+    CPathGraph::Shutdown();
+    for (CTreadable* piece : pieces)
+        delete piece;
 }
 
 TEST_F(PedLeaveVehicleTest, APassengerSitsBehindItsDoorOrInTheFirstFreeSeatAndAFullCarSendsItBack)
