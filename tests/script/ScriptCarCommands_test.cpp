@@ -120,24 +120,6 @@ protected:
             player->m_nPedState = PED_IDLE;
         }
     }
-
-    void Run(const std::string& code, bool mission = false)
-    {
-        const std::string body = code + "\n    SET_VAR_INT $after 1\n    WAIT 100000\n";
-        if (mission)
-            Start("GLOBAL flag after n m x y z\n    LAUNCH_MISSION job\n    WAIT 100000\njob:\n" + body);
-        else
-            Start("GLOBAL flag after n m x y z\n" + body);
-        Frames(mission ? 2 : 1);  // the mission thread takes its first turn in the next pass
-        EXPECT_EQ(Global("after"), 1) << code;
-    }
-    bool Condition(const std::string& command)
-    {
-        Run("    SET_VAR_INT $flag 0\n    " + command + "\n    GOTO_IF_FALSE done\n    SET_VAR_INT $flag 1\ndone:");
-        const bool result = Global("flag") == 1;
-        CTheScripts::Shutdown();
-        return result;
-    }
     static std::string H(const CVehicle* vehicle) { return std::to_string(CPools::GetVehicleHandle(vehicle)); }
     CVehicle* CarOf(std::string_view global) const
     {

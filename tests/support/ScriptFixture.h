@@ -73,6 +73,27 @@ protected:
         }
     }
 
+    // Runs the code in one pass of the main thread, or of a mission thread, with the globals
+    // flag, after, n, m, x, y and z; every line of it must be read (the last sets $after).
+    void Run(const std::string& code, bool mission = false)
+    {
+        const std::string body = code + "\n    SET_VAR_INT $after 1\n    WAIT 100000\n";
+        if (mission)
+            Start("GLOBAL flag after n m x y z\n    LAUNCH_MISSION job\n    WAIT 100000\njob:\n" + body);
+        else
+            Start("GLOBAL flag after n m x y z\n" + body);
+        Frames(mission ? 2 : 1);  // the mission thread takes its first turn in the next pass
+        EXPECT_EQ(Global("after"), 1) << code;
+    }
+    // Whether the condition command holds, run in one pass of the main thread.
+    bool Condition(const std::string& command)
+    {
+        Run("    SET_VAR_INT $flag 0\n    " + command + "\n    GOTO_IF_FALSE done\n    SET_VAR_INT $flag 1\ndone:");
+        const bool result = Global("flag") == 1;
+        CTheScripts::Shutdown();
+        return result;
+    }
+
     int32_t Global(std::string_view name) const
     {
         return CScriptThread::ReadCell(CTheScripts::scriptSpace + mScript.Global(name));
