@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -47,6 +49,18 @@ public:
         mOpen = true;
         mChanged.notify_all();
     }
+    // The next thread other than the gate's maker to read drops itself to the idle scheduling
+    // class: woken, it no longer takes the processor from the thread that woke it.
+    void LowerTheNextReader()
+    {
+        std::lock_guard lock(mMutex);
+        mLowerReader = true;
+    }
+    bool ReaderLowered()
+    {
+        std::lock_guard lock(mMutex);
+        return mReaderLowered;
+    }
     void FailNextReads(int count)
     {
         std::lock_guard lock(mMutex);
@@ -76,6 +90,11 @@ private:
         std::unique_lock lock(gate.mMutex);
         ++gate.mReads;
         gate.mThreads.push_back(std::this_thread::get_id());
+        if (gate.mLowerReader && std::this_thread::get_id() != gate.mMaker) {
+            gate.mLowerReader = false;
+            const sched_param idle{};
+            gate.mReaderLowered = pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle) == 0;
+        }
         gate.mChanged.notify_all();
         gate.mChanged.wait(lock, [&] { return gate.mOpen; });
         if (gate.mFailures > 0) {
@@ -91,6 +110,9 @@ private:
     int mFailures = 0;
     int mReads = 0;
     std::vector<std::thread::id> mThreads;
+    const std::thread::id mMaker = std::this_thread::get_id();
+    bool mLowerReader = false;
+    bool mReaderLowered = false;
 };
 
 // The first archive holds three entries; the second has 24 sectors of a pattern of its own.
@@ -668,7 +690,15 @@ TEST_F(CdStreamTest, AReadWaitedForBeforeTheReaderBeginsItIsReadByTheCaller)
         GTEST_SKIP() << "with one processor the woken reader may always begin the read first";
     StartWithImages();
     ReaderGate gate;
+    // On a busy machine a woken reader that outranks its waker takes the processor at once and
+    // always claims the read first: one read through the reader lowers it (the reader thread ends
+    // with the test).
+    gate.LowerTheNextReader();
     std::vector<char> buffer(2048);
+    ASSERT_TRUE(CdStream::QueueRead(0, buffer.data(), 1, 1));
+    ASSERT_EQ(CdStream::WaitRead(0), CdStream::kStatusOk);
+    if (!gate.ReaderLowered() && gate.Threads().back() != std::this_thread::get_id())
+        GTEST_SKIP() << "the reader thread could not be given the idle scheduling class";
     bool readHere = false;
     for (int i = 0; i < 2000 && !readHere; ++i) {
         const uint32_t sector = uint32_t(i % 24);
