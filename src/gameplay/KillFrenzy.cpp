@@ -36,3 +36,8 @@ void CKillFrenzy::PedKilledByPlayer(const CPed* ped, int32_t, bool)
         CStats::pedsKilledByType[ped->m_nPedType]++;
     CStats::pendingKills++;
 }
+
+void CKillFrenzy::PedKilledByOther(const CPed*, int32_t)
+{
+    CStats::pedsKilledByOthers++;
+}

@@ -31,4 +31,6 @@ public:
     // killed by the player, by the ped's type, and the pending kills). Nothing starts a frenzy
     // yet, so no frenzy counts it.
     static void PedKilledByPlayer(const CPed* ped, int32_t damageKind, bool special);
+    // Someone or something else killed the ped: the peds killed by others go up by one.
+    static void PedKilledByOther(const CPed* ped, int32_t damageKind);
 };

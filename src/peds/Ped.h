@@ -1073,11 +1073,22 @@ public:
     void ReactToFightHit(int32_t direction, int32_t hitLevel, int32_t damage);
 
     // ---- damage (PedDamage.cpp) ---------------------------------------------------------------
-    // Damage of the kind (18 an explosion, 21 a collision) from the culprit: so far the health goes
-    // down by the amount, to 0 at the least, and m_nLastHitPart keeps the kind of any amount above
-    // 0; the body piece and the side are not used yet. True when the ped died of it (its health
-    // went to 0).
-    bool InflictDamage(CEntity* culprit, int32_t kind, float amount, int32_t bodyPiece, int32_t direction);
+    // Damage of the kind (the weapon types 0..13, 16 and 17 a vehicle hit, 18 an explosion, 19 a
+    // drive-by, 20 drowning, 21 a collision, 22 destroyed with a vehicle) by the attacker (or
+    // none) on the body part (0 torso, 1 stomach, 2 left arm, 3 right arm, 4 left leg, 5 right leg,
+    // 6 head; for a vehicle hit its side code 1..3) from the side (0 front, 1 left, 2 back,
+    // 3 right). The proofs and resistance apply, armour soaks the blow, the death clip is chosen by
+    // kind, part and side and limbs may be severed. True when the ped died of it (or drowned in
+    // its seat); a seated ped kept alive is left with 1.0. A kind outside 0..22 counts as a plain
+    // hit (traced), a part outside 0..6 as the torso, a side outside 0..3 as the front; a negative
+    // or non-finite amount changes nothing.
+    bool InflictDamage(CEntity* attacker, int32_t kind, float amount, int32_t bodyPart, int32_t direction);
+    // The scripted death with a burst of blood at the position; the player only with `evenPlayer`.
+    void KillWithEffects(const CVector& position, bool evenPlayer);
+    // The limb of the body part (2 head, 3 and 4 upper arms, 7 and 8 upper legs) is lost to a shot
+    // from the side: flag C5 and m_nLostLimb, with the gore setting on. A part without a frame is
+    // reported and left. The limb's hiding and its flying copy come with the lost limbs.
+    void SeverBodyPart(int32_t part, int32_t direction);
     // Where the point lies against the head: 1 below it (always while falling, state 36), 2 at
     // most 0.2 above it, 0 higher (over the head). A ped without a head frame answers 1.
     int32_t GetHeadHeightClass(const CVector& point) const;

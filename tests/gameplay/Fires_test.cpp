@@ -183,10 +183,11 @@ TEST_F(FiresTest, TheFireFollowsAndBurnsItsPedUntilItsTimeThenThePedGoesBack)
 
 TEST_F(FiresTest, APedBurntToDeathIsScorchedAndAPedInACarKeepsItBurning)
 {
+    // A ped dies once a step's 1.2 would leave it below 1.0; the player takes a third of it.
     CPed* victim = Ped(CVector(0, 5, 0));
-    victim->m_fHealth = 2.0f;
+    victim->m_fHealth = 3.0f;
     CPlayerPed* player = Player(CVector(-10, 0, 0));
-    player->m_fHealth = 2.0f;
+    player->m_fHealth = 1.5f;
     ASSERT_NE(CFires::StartFireOnEntity(victim, nullptr, 0.8f, 1), nullptr);
     ASSERT_NE(CFires::StartFireOnEntity(player, nullptr, 0.8f, 1), nullptr);
     Update(1);

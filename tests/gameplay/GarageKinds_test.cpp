@@ -651,18 +651,21 @@ TEST_F(GarageCrusher, ThePlayerOnFootInsideIsCrushedEvery32ndFrame)
 {
     Walk(CVector(1142.5f, 60.3f, 1.0f));
     mPlayer->m_fHealth = 1000.0f;
+    // Each crush takes 300, of which the player feels a third.
+    const float once = 1000.0f - 300.0f * 0.33f;
+    const float twice = once - 300.0f * 0.33f;
     CTimer::frameCounter = 0;
     Frames(22, 20, true);
     EXPECT_EQ(mPlayer->m_fHealth, 1000.0f);
     Frames(1, 20, true);  // 23
-    EXPECT_EQ(mPlayer->m_fHealth, 700.0f);
+    EXPECT_EQ(mPlayer->m_fHealth, once);
     Frames(31, 20, true);
-    EXPECT_EQ(mPlayer->m_fHealth, 700.0f);
+    EXPECT_EQ(mPlayer->m_fHealth, once);
     Frames(1, 20, true);  // 55
-    EXPECT_EQ(mPlayer->m_fHealth, 400.0f);
+    EXPECT_EQ(mPlayer->m_fHealth, twice);
     Walk(CVector(1142.5f, 50.0f, 1.0f));
     Frames(32, 20, true);
-    EXPECT_EQ(mPlayer->m_fHealth, 400.0f);
+    EXPECT_EQ(mPlayer->m_fHealth, twice);
 }
 
 }  // namespace

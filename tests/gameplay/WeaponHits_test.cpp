@@ -70,7 +70,8 @@ TEST_F(WeaponHitTest, MeleeDamageByWeaponAdrenalineAndVictim)
         Near(attacker, {victim});
         CWeapon weapon = Holding(c.weapon);
         EXPECT_TRUE(weapon.FireMelee(attacker, kSwingPoint));
-        EXPECT_EQ(victim->m_fHealth, 200.0f - c.damage);
+        // The player feels a third of any blow.
+        EXPECT_EQ(victim->m_fHealth, 200.0f - (c.victimIsPlayer ? c.damage * 0.33f : c.damage));
         EXPECT_EQ(weapon.state, WEAPONSTATE_MELEE_MADECONTACT);
         CWorld::RemoveEntity(attacker);
         CWorld::RemoveEntity(victim);
@@ -96,7 +97,7 @@ TEST_F(WeaponHitTest, ABlowThatTakesHealthBelow20KnocksOverAndTheBatKnocksOverAn
         {"the bat from full health", WEAPONTYPE_BASEBALLBAT, false, 100.0f, true, 3000},
         {"the bat from 15", WEAPONTYPE_BASEBALLBAT, false, 15.0f, true, 3000},
         {"the bat on the player", WEAPONTYPE_BASEBALLBAT, true, 100.0f, false, 0},
-        {"the bat on the player from 35", WEAPONTYPE_BASEBALLBAT, true, 35.0f, true, 1500},
+        {"the bat on the player from 25 (a third of the blow)", WEAPONTYPE_BASEBALLBAT, true, 25.0f, true, 1500},
         {"a blow that kills", WEAPONTYPE_UNARMED, false, 8.0f, false, 0},
     };
     for (const auto& c : cases) {
@@ -294,7 +295,7 @@ TEST_F(WeaponHitTest, AGangMemberShootingItsOwnGangDoesNoHarmButIsHeard)
     CPed* one = Walker(CVector(3, 0, 0), PEDTYPE_PLAYER2);
     CPed* two = Walker(CVector(3, 5, 0), PEDTYPE_PLAYER2);
     pistol.DoBulletImpact(one, two, CVector(), CVector(), PointOn(two, 0.3f), 0, 1);
-    EXPECT_EQ(two->m_fHealth, 75.0f);
+    EXPECT_EQ(two->m_fHealth, 100.0f - 25.0f * 0.33f) << "a ped of a player type feels a third";
 }
 
 TEST_F(WeaponHitTest, ABulletOverTheHeadAndIntoTheFallenOrTheDeadDoesNoDamage)

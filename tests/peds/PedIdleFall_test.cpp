@@ -495,7 +495,7 @@ TEST_F(PedIdleFallTest, APedUnderACarStaysDownHurtUntilTheCarMovesOffAndABikeDoe
         player->SetGetUp();
         EXPECT_EQ(player->m_nPedState, PED_GET_UP) << frame;
         EXPECT_FALSE(player->TestPedFlag(PEDFLAG_E5)) << frame;
-        EXPECT_FLOAT_EQ(player->m_fHealth, health - 0.5f) << frame;
+        EXPECT_FLOAT_EQ(player->m_fHealth, health - 0.5f * 0.33f) << frame << ": a third of the step, as the player";
         EXPECT_EQ(player->m_nLastHitPart, 17) << frame;
     }
     // The car drives off: within eight frames the player finds it gone and gets up.

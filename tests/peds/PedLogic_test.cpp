@@ -494,23 +494,23 @@ TEST_F(PedLogicTest, AFastCarHitsAPedAndKnocksThePlayerDownOrMakesHimStepAside)
         float playerHeading;
         ePedState state;
         int32_t clip;  // the knock-down clip, or -1
-        float health;
+        float health;  // the player feels a third of the blow
         uint32_t looksFor;
     } cases[] = {
         {"a civilian is hit", false, CVector(0, -3, 1), 0.0f, CVector(0, 0.5f, 0), kCarModel, false, 0.0f, PED_IDLE, -1,
          100.0f, 0},
         {"the player hit from behind", true, CVector(0, -3, 1), 0.0f, CVector(0, 0.5f, 0), kCarModel, false, 0.0f,
-         PED_FALL, CLIP_KO_SKID_BACK, 80.0f, 0},
+         PED_FALL, CLIP_KO_SKID_BACK, 100.0f - 20.0f * 0.33f, 0},
         {"the player hit from ahead by the heavy car", true, CVector(0, 3, 1), kPi, CVector(0, -0.5f, 0),
-         kHeavyCarModel, false, 0.0f, PED_FALL, CLIP_KO_SKID_FRONT, 50.0f, 0},
+         kHeavyCarModel, false, 0.0f, PED_FALL, CLIP_KO_SKID_FRONT, 100.0f - 50.0f * 0.33f, 0},
         {"the player hit from his left by a car the player drives", true, CVector(-3, 0, 1), -kPi / 2,
-         CVector(0.5f, 0, 0), kCarModel, true, 0.0f, PED_FALL, CLIP_KO_SPIN_R, 50.0f, 0},
+         CVector(0.5f, 0, 0), kCarModel, true, 0.0f, PED_FALL, CLIP_KO_SPIN_R, 100.0f - 50.0f * 0.33f, 0},
         {"the player facing a car sliding past him steps aside", true, CVector(0, 0, 1), 0.0f, CVector(0, 0.07f, 0),
          kCarModel, false, kPi / 2, PED_EVADE_STEP, -1, 100.0f, 700},
         {"the player with his back to it only looks", true, CVector(0, 0, 1), 0.0f, CVector(0, 0.07f, 0), kCarModel,
          false, -kPi / 2, PED_IDLE, -1, 100.0f, 700},
         {"the player swept sideways is knocked down", true, CVector(0, 0, 1), 0.0f, CVector(0.5f, 0.07f, 0), kCarModel,
-         false, kPi / 2, PED_FALL, CLIP_KO_SKID_FRONT, 80.0f, 0},
+         false, kPi / 2, PED_FALL, CLIP_KO_SKID_FRONT, 100.0f - 20.0f * 0.33f, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -685,7 +685,8 @@ TEST_F(CarLogicTest, InWaterALiftOfMoreThanHalfTheWeightSinksTheCarAndDrownsItsO
         const float drag = 1.0f - 0.05f * c.share;
         const float z = (-0.15f + 0.008f * c.share) * drag;
         EXPECT_NEAR(car->moveSpeed.z, c.sinks ? std::max(z, -0.1f) : z, 1e-4f);
-        EXPECT_EQ(player->m_fHealth, c.sinks ? playerHealth - 1.0f : playerHealth) << "the player always drowns";
+        EXPECT_EQ(player->m_fHealth, c.sinks ? playerHealth - 0.33f : playerHealth)
+            << "the player always drowns, a third as fast";
         EXPECT_EQ(passenger->m_fHealth, c.passengerDrowns ? passengerHealth - 1.0f : passengerHealth);
         EXPECT_EQ(CountEvents(144), 0) << "too slow to splash";
         car->RemoveDriver();
