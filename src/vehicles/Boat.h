@@ -19,6 +19,11 @@ public:
     // The boat keeps its place and heading while nobody drives it (its water step comes with the
     // boats; so far only scripts set and clear it).
     bool m_bAnchored = true;
+    // The boat's smoothed controls, which become the vehicle's inputs (so far the AI's boat
+    // controller sets them).
+    float m_fBoatGas = 0.0f;    // 0..1, below 0 reversing
+    float m_fBoatBrake = 0.0f;  // 0..1
+    float m_fBoatSteer = 0.0f;  // -1..1
 
     // The boats whose wake is drawn this frame; the list ends at the first null entry.
     static CBoat* apFrameWakeGeneratingBoats[kWakeBoats];

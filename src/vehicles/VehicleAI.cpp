@@ -139,27 +139,6 @@ void CrewOut(CVehicle* vehicle, const CPlayerView& player)
         vehicle->m_bSirenOrAlarm = 0;
 }
 
-// The time the player's vehicle has stood nearly still, counted while it is slower than the
-// threshold and held at its largest value.
-void UpdateStoppedPlayerTime(CVehicle* vehicle, const CPlayerView& player, float threshold)
-{
-    if (player.vehicle && player.vehicle->moveSpeed.Magnitude() < threshold) {
-        const int32_t step = static_cast<int32_t>(kStoppedTimePerStep * CTimer::timeStep);
-        vehicle->m_nPlayerStoppedTime =
-            static_cast<uint16_t>(std::min<int32_t>(int32_t(vehicle->m_nPlayerStoppedTime) + step, 65535));
-    } else {
-        vehicle->m_nPlayerStoppedTime = 0;
-    }
-}
-
-// The player has stopped (or is on foot, or overturned) long enough for a law car's crew to get out.
-bool PlayerHasStopped(const CVehicle* vehicle, const CPlayerView& player, float threshold)
-{
-    const CVehicle* v = player.vehicle;
-    return !(v && !v->IsUpsideDown() &&
-             (v->moveSpeed.Magnitude() >= threshold || vehicle->m_nPlayerStoppedTime < CVehicleAI::kStoppedPlayerTime));
-}
-
 bool CrewMayLeave(const CVehicle* vehicle)
 {
     return vehicle->m_bLawOfficerAboard && (vehicle->modelIndex != kModelBarracks || vehicle->randomSeed > 10000);
@@ -181,8 +160,9 @@ void ChasePlayerDirect(CVehicle* vehicle, const CPlayerView& player, float d, bo
         if (!intercept && player.vehicle && vehicle->TouchedEntity(player.vehicle) &&
             driver.m_nTempAction != TEMPACT_TURN_POS && driver.m_nTempAction != TEMPACT_TURN_NEG)
             StartTempAction(vehicle, TEMPACT_REVERSE, player.vehicle->moveSpeed.Magnitude() < kSlowPlayer ? 800 : 50);
-        UpdateStoppedPlayerTime(vehicle, player, threshold);
-        if (PlayerHasStopped(vehicle, player, threshold) && CrewMayLeave(vehicle) && d < CVehicleAI::kCrewOutDistance)
+        CVehicleAI::UpdateStoppedPlayerTime(vehicle, player.vehicle, threshold);
+        if (CVehicleAI::PlayerHasStopped(vehicle, player.vehicle, threshold) && CrewMayLeave(vehicle) &&
+            d < CVehicleAI::kCrewOutDistance)
             CrewOut(vehicle, player);
     }
     const bool gaveUp = TestGiveUp(vehicle, player);
@@ -626,7 +606,7 @@ void CVehicleAI::MakeTrafficGiveWay(CVehicle* vehicle)
     }
 }
 
-// ---- crews and obstacles --------------------------------------------------------------------------
+// ---- crews --------------------------------------------------------------------------
 
 void CVehicleAI::CrewLeaveVehicle(CVehicle* vehicle)
 {
@@ -642,15 +622,20 @@ void CVehicleAI::CrewLeaveVehicle(CVehicle* vehicle)
     }
 }
 
-float CVehicleAI::GetObstacleSpeed(CVehicle* vehicle)
+void CVehicleAI::UpdateStoppedPlayerTime(CVehicle* vehicle, const CVehicle* playerVehicle, float threshold)
 {
-    return float(vehicle->m_autoDriver.m_nCruiseSpeed);
+    if (playerVehicle && playerVehicle->moveSpeed.Magnitude() < threshold) {
+        const int32_t step = static_cast<int32_t>(kStoppedTimePerStep * CTimer::timeStep);
+        vehicle->m_nPlayerStoppedTime =
+            static_cast<uint16_t>(std::min<int32_t>(int32_t(vehicle->m_nPlayerStoppedTime) + step, 65535));
+    } else {
+        vehicle->m_nPlayerStoppedTime = 0;
+    }
 }
 
-// ---- still to come --------------------------------------------------------------------------------
-
-void CVehicleAI::ControlPhysicsCar(CVehicle*)
-{}
-
-void CVehicleAI::WarnPedsAhead(CVehicle*)
-{}
+bool CVehicleAI::PlayerHasStopped(const CVehicle* vehicle, const CVehicle* playerVehicle, float threshold)
+{
+    const CVehicle* v = playerVehicle;
+    return !(v && !v->IsUpsideDown() &&
+             (v->moveSpeed.Magnitude() >= threshold || vehicle->m_nPlayerStoppedTime < kStoppedPlayerTime));
+}

@@ -227,7 +227,7 @@ TEST_F(CarLogicTest, TheStatusDecidesWhoDrivesAndWhetherTheCarTakesPart)
         {STATUS_PLAYER, 0.7f, true, 0.6f, 0.3f, 0, true},  // no driver: nobody steers; pad 0's horn is not held
         {STATUS_PLAYBACK, 0.7f, true, 0.6f, 0.3f, 4, true},
         {STATUS_SIMPLE, 0.7f, true, 0.6f, 0.3f, 4, false},
-        {STATUS_PHYSICS, 0.7f, true, 0.6f, 0.3f, 4, true},
+        {STATUS_PHYSICS, 0.5f, true, 0.0f, 0.0f, 4, true},  // its AI's: with no mission, braked
         {STATUS_ABANDONED, 0.2f, false, 0.0f, 0.0f, 0, true},
         {STATUS_WRECKED, 0.05f, true, 0.0f, 0.0f, 0, true},
         {STATUS_TRAIN_MOVING, 0.7f, true, 0.6f, 0.3f, 4, true},
@@ -458,10 +458,11 @@ TEST_F(CarLogicTest, TheFinalClampStopsACreepingCarWithoutPedalsAndAFixedOne)
         bool fixed;
         bool stops;
     } cases[] = {
-        {"no pedals", STATUS_PHYSICS, 0.0f, false, true},
-        {"gas", STATUS_PHYSICS, 0.2f, false, false},
+        // The player's car without its driver keeps the pedals it is given (an AI car's are its AI's).
+        {"no pedals", STATUS_PLAYER, 0.0f, false, true},
+        {"gas", STATUS_PLAYER, 0.2f, false, false},
         {"the abandoned car's brake", STATUS_ABANDONED, 0.0f, false, false},
-        {"fixed, with gas", STATUS_PHYSICS, 0.2f, true, true},
+        {"fixed, with gas", STATUS_PLAYER, 0.2f, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -40,14 +40,18 @@ protected:
         handling->m_fMass = 1500.0f;
         handling->m_fTurnMass = 4000.0f;
         handling->m_transmission.m_fTopSpeed = kTopSpeed;
-        for (int32_t id : {kCarModel, 106, 116, 122, 126}) {
-            CVehicleModelInfo* model = CModelInfoStore::AddVehicleModel(id);
-            model->handlingId = kHandlingIndex;
-            auto* col = new CColModel();
-            col->boundingBox.Set(CVector(-1.0f, -2.0f, -kRideHeight), CVector(1.0f, 2.0f, 1.0f), 0, 0);
-            col->boundingSphere.Set(2.5f, CVector(), 0, 0);
-            model->SetColModel(col, true);
-        }
+        for (int32_t id : {kCarModel, 106, 116, 122, 126})
+            DeclareCarModel(id);
+    }
+    // A vehicle model of the test's handling record and the car's 2 x 4 box.
+    static void DeclareCarModel(int32_t id)
+    {
+        CVehicleModelInfo* model = CModelInfoStore::AddVehicleModel(id);
+        model->handlingId = kHandlingIndex;
+        auto* col = new CColModel();
+        col->boundingBox.Set(CVector(-1.0f, -2.0f, -kRideHeight), CVector(1.0f, 2.0f, 1.0f), 0, 0);
+        col->boundingSphere.Set(2.5f, CVector(), 0, 0);
+        model->SetColModel(col, true);
     }
     void TearDown() override
     {
