@@ -59,6 +59,7 @@ bool IsPermanentType(int32_t type)
 CAudioManager::CAudioManager()
 {
     EmptyQueuesAndChannels();
+    ClearPedSpeech();
     processors[AudioEntityPhysical] = [](CAudioManager& m, int32_t e) { m.ProcessPhysical(e); };
     processors[AudioEntityExplosions] = [](CAudioManager& m, int32_t e) { m.ProcessExplosions(e); };
     processors[AudioEntityFireManager] = [](CAudioManager& m, int32_t e) { m.ProcessFires(e); };
@@ -105,6 +106,7 @@ void CAudioManager::Initialise()
     liftBridgeEntity = CreatePermanentEntity(AudioEntityLiftBridge, kDummyOwner);
     ClearMissionAudio();
     ClearCollisions();
+    ClearPedSpeech();
     RestartClocksAt(CTimer::timeInMilliseconds);
     InitialisePoliceRadioZones();
     CMusicManager::Initialise();
@@ -134,6 +136,13 @@ void CAudioManager::Terminate()
     gSampleManager.Terminate();
     EmptyQueuesAndChannels();
     ClearCollisions();
+    ClearPedSpeech();
+    // The surroundings are probed afresh by the next start: echoes of this run's walls would
+    // otherwise sound in its first frames.
+    for (int32_t k = 0; k < kProbeDirections; ++k) {
+        probeEnds[k] = CVector();
+        probeDistances[k] = 0.0f;
+    }
     clockRestartPending = 0;
     // A game that ended paused must not end the next one's front-end music at its first frame.
     pausedThisFrame = pausedLastFrame = 0;
@@ -237,6 +246,7 @@ void CAudioManager::RestartClocks(uint32_t ms)
 {
     for (uint32_t& clock : processorClocks)
         clock = ms;
+    RestartCommentClocks(ms);
     ClearMissionAudio();
     gSampleManager.StopChannel(kChannel2D);
 }

@@ -12,6 +12,7 @@
 
 class CAudioManager;
 class CEntity;
+class CPed;
 struct CZone;
 
 constexpr int32_t kAudioEntitySlots = 200;
@@ -26,10 +27,10 @@ constexpr uint32_t kEchoCounterStep = 256;  // echoes add (k + 1) x 256 to their
 
 struct AudioEntity
 {
-    int32_t type = 0;          // AudioEntityType
-    void* owner = nullptr;     // read by the processor; never owned
+    int32_t type = 0;       // AudioEntityType
+    void* owner = nullptr;  // read by the processor; never owned
     uint8_t inUse = 0;
-    uint8_t active = 0;        // processed each frame only when set
+    uint8_t active = 0;  // processed each frame only when set
     int16_t events[kEntityEventSlots] = {kNoSoundEvent, kNoSoundEvent, kNoSoundEvent, kNoSoundEvent};
     float eventParameters[kEntityEventSlots] = {};
     uint8_t eventCount = 0;
@@ -39,31 +40,31 @@ struct AudioEntity
 struct SampleRequest
 {
     int32_t entity = kNoAudioEntity;
-    uint32_t counter = 0;            // which sound of the entity; echoes add (k + 1) x 256
+    uint32_t counter = 0;  // which sound of the entity; echoes add (k + 1) x 256
     uint32_t sampleId = kNoRequestSample;
     uint8_t bank = 3;
-    uint8_t is2D = 0;                // not positioned: placed by the pan
-    uint32_t priority = 5;           // weight of the sort key; 0 is never displaced
-    uint32_t frequency = 0;          // Hz
-    uint8_t volume = 0;              // 0..127 at the listener (sorts)
+    uint8_t is2D = 0;        // not positioned: placed by the pan
+    uint32_t priority = 5;   // weight of the sort key; 0 is never displaced
+    uint32_t frequency = 0;  // Hz
+    uint8_t volume = 0;      // 0..127 at the listener (sorts)
     float distance = 0.0f;
-    uint32_t loopCount = 1;          // 1 once, 0 for ever, n times
+    uint32_t loopCount = 1;  // 1 once, 0 for ever, n times
     uint32_t loopStart = 0;
     int32_t loopEnd = -1;
-    uint8_t emittingVolume = 0;      // given to the channel
-    float dopplerFactor = 0.0f;      // 0: no pitch shift by motion
+    uint8_t emittingVolume = 0;  // given to the channel
+    float dopplerFactor = 0.0f;  // 0: no pitch shift by motion
     float maxDistance = 200.0f;
-    uint8_t retrigger = 0;           // a fresh trigger restarts the same sound still playing
+    uint8_t retrigger = 0;  // a fresh trigger restarts the same sound still playing
     CVector position;
-    uint8_t reverb = 0;              // the channel follows the room's reverb
-    uint8_t echoDelay = 0;           // frames before an echo starts
+    uint8_t reverb = 0;     // the channel follows the room's reverb
+    uint8_t echoDelay = 0;  // frames before an echo starts
     uint8_t makeEchoes = 0;
-    uint8_t pan = 63;                // 2D only
-    uint32_t releaseFrames = 0;      // frames the sound goes on after its last request
+    uint8_t pan = 63;            // 2D only
+    uint32_t releaseFrames = 0;  // frames the sound goes on after its last request
     uint8_t assigned = 0;
     uint8_t finished = 0;
-    uint32_t sortKey = 0;            // (127 - volume) x priority, smaller is more important
-    uint8_t releaseStep = 255;       // volume lost per release frame; 255 = not yet worked out
+    uint32_t sortKey = 0;       // (127 - volume) x priority, smaller is more important
+    uint8_t releaseStep = 255;  // volume lost per release frame; 255 = not yet worked out
 };
 
 // The police radio's records: a crime waiting to be spoken, and a zone's district phrase.
@@ -99,10 +100,10 @@ struct CollisionRecord
     uint8_t surfaceA = 0;
     uint8_t surfaceB = 0;
     float impulse = 0.0f;
-    float squaredSpeed = 0.0f;   // the larger of the reporter's squared move and turn speeds
-    CVector position;            // where the sound plays
+    float squaredSpeed = 0.0f;     // the larger of the reporter's squared move and turn speeds
+    CVector position;              // where the sound plays
     float squaredDistance = 0.0f;  // from the listener, heights counting one fifth
-    uint32_t frames = 0;         // frames the contact has gone on
+    uint32_t frames = 0;           // frames the contact has gone on
 };
 
 constexpr int32_t kCollisionSlots = 10;
@@ -130,6 +131,74 @@ constexpr int32_t kPoliceZoneSamples = 36;
 constexpr int32_t kPoliceCrimeTypes = 17;  // next times of types 0..16
 constexpr int32_t kPolicePause = 3032;     // the no-sample marker; in the ring a pause
 constexpr int32_t kCarColourPhraseRows = 95;
+
+// The peds' spoken comments: a comment waits in the queue of the frame, and each frame only the
+// loudest is loaded and played; the others wait at most kCommentFrames frames behind louder ones.
+struct PedCommentRecord
+{
+    int32_t sampleId = int32_t(kNoRequestSample);
+    int32_t entity = kNoAudioEntity;
+    CVector position;
+    float distance = 0.0f;
+    uint8_t volume = 0;     // 0..127 at the listener
+    int8_t framesLeft = 0;  // kCommentFrames when queued, -1 once played
+};
+
+constexpr int32_t kCommentQueueSlots = 20;
+constexpr int8_t kCommentFrames = 10;
+
+// Two buffers: comments come into the active one; once a frame its loudest plays and the rest
+// move to the other, which becomes the active one.
+struct PedCommentQueue
+{
+    PedCommentRecord records[2][kCommentQueueSlots];
+    uint8_t order[2][kCommentQueueSlots] = {};  // slots, loudest first; kCommentQueueSlots = empty
+    uint8_t counts[2] = {};
+    uint8_t activeBuffer = 0;
+};
+
+// What the ped processor and the speech share for one speaker this frame. A vehicle's or a
+// script object's speech has no ped.
+struct PedSoundParams
+{
+    CPed* ped = nullptr;
+    int32_t entity = kNoAudioEntity;  // the speaker's audio entity
+    CVector position;
+    float squaredDistance = 0.0f;  // from the listener, heights counting one fifth
+    bool distanceDone = false;     // `distance` is worked out (once a run)
+    float distance = 0.0f;
+};
+
+// A one-shot of a ped's event: its sample, its frequency (`frequency` Hz, 0 for the sample's own
+// rate, spread by a random value below `spread`, or below the frequency / `rateDivisor`), its
+// volume (`volume` + a random value below `volumeSpread`), priority, range and Doppler factor, and
+// whether it echoes or is a shot (echoes, or with reverb off and close by a stereo pair).
+struct PedEventSound
+{
+    enum Kind : uint8_t
+    {
+        kPlain,
+        kEchoes,
+        kShot,
+    };
+    int32_t event;
+    uint32_t sample;
+    uint32_t frequency;
+    uint32_t rateDivisor;
+    uint32_t spread;
+    uint8_t volume;
+    uint8_t volumeSpread;
+    uint32_t priority;
+    float range;
+    float doppler;
+    Kind kind;
+};
+
+// The phrase selectors: the player's, the two generic voices, the special characters' and one
+// for each row of ped models.
+constexpr int32_t kPhraseSelectorCount = 70;
+constexpr uint32_t kFirstSpeechSample = 459;  // speech samples 459..3031 are read on demand
+constexpr uint32_t kLastSpeechSample = 3031;
 
 // A processor of one kind of audio entity: reads the entity's owner and its events and queues
 // requests through the manager's current request.
@@ -218,6 +287,22 @@ public:
     void NotePlayerEnteredVehicle();
     void NotePlayerLeftVehicle();
 
+    // ---- ped sounds and speech ----------------------------------------------------------------
+    // A spoken comment event of a ped, or without a ped: 107 and 134 for a vehicle, 136..138 for a
+    // script object. A line heard goes into the comment queue.
+    void ProcessPedSpeech(PedSoundParams& params, int32_t event);
+    // The sample of a selector for an event: kNoRequestSample when it has none.
+    uint32_t ChooseCommentSample(const CPed& ped, int32_t event, int32_t entity);
+    // first + a random value (by the entity index & 3) mod count; the last sample returned is
+    // never given twice in a row unless the run has one sample. The result becomes the last.
+    uint32_t PickPhrase(uint32_t& last, uint32_t first, uint32_t count, int32_t entity) const;
+    // Into the active buffer: a full one gives up its quietest for a record at least as loud. A
+    // sample outside the speech samples is refused (traced).
+    void AddComment(const PedCommentRecord& record);
+    // Once a frame (not while paused): the loudest comment is loaded when it has to be and
+    // played; the others wait one frame less.
+    void ServiceComments();
+
     // ---- the police radio ---------------------------------------------------------------------
     // One frame of the tuning noise (also the car radio's between stations).
     void PlayRadioTuningNoise();
@@ -252,11 +337,11 @@ public:
     uint8_t everyFifthFrame = 0;
     uint8_t channelCount = kRequestSlots;  // N: request channels 0..N-1; channel N is the player's engine
     uint8_t reverbEnabled = 1;
-    float speedOfSound = 6.86f;           // units a frame
+    float speedOfSound = 6.86f;  // units a frame
     uint8_t clockRestartPending = 0;
     uint32_t clockRestartTime = 0;
-    SampleRequest currentRequest;         // filled by a processor, then QueueRequest
-    uint8_t queueIndex = 0;               // the queue filled this frame; the other is last frame's
+    SampleRequest currentRequest;  // filled by a processor, then QueueRequest
+    uint8_t queueIndex = 0;        // the queue filled this frame; the other is last frame's
     SampleRequest requestQueues[2][kRequestSlots];
     uint8_t queueOrder[2][kRequestSlots] = {};  // slots by ascending sort key
     uint8_t queueCounts[2] = {};
@@ -279,12 +364,12 @@ public:
     CVector missionAudioPosition;
     uint8_t missionAudioNotPositioned = 1;
     int32_t missionAudioTrack = kNoMissionAudio;
-    uint8_t missionAudioLoadState = 0;       // 0 load requested, 1 opened (ready)
-    uint8_t missionAudioPlayState = 0;       // 0 not started, 1 playing, 2 done
-    uint8_t missionAudioStarted = 0;         // seen playing, or its start wait ran out
-    uint32_t missionAudioFrameBudget = 0;    // police-radio recordings: frames before giving up
+    uint8_t missionAudioLoadState = 0;     // 0 load requested, 1 opened (ready)
+    uint8_t missionAudioPlayState = 0;     // 0 not started, 1 playing, 2 done
+    uint8_t missionAudioStarted = 0;       // seen playing, or its start wait ran out
+    uint32_t missionAudioFrameBudget = 0;  // police-radio recordings: frames before giving up
     uint8_t missionAudioPlayRequested = 0;
-    uint8_t missionAudioWait = 0;            // frames the start (or the radio) is waited for
+    uint8_t missionAudioWait = 0;        // frames the start (or the radio) is waited for
     uint32_t missionAudioDoneCalls = 1;  // counts the calls made while not initialised
     // Collision sounds: this frame's nearest contacts, the contacts that go on, and the impacts'
     // running counter (28..254).
@@ -299,22 +384,27 @@ public:
     PoliceCrimeReport crimeReports[kPoliceCrimeReports];
     PoliceZoneSample zoneSamples[kPoliceZoneSamples];
     uint32_t crimeNextTimes[kPoliceCrimeTypes] = {};  // frame counter before which a type is ignored
-    uint32_t policeWait = 0;          // frames the channel stays quiet
-    uint8_t policeStaticOn = 0;       // between a message's bursts of static
-    uint8_t policeStreamState = 0;    // 0 idle, 1 seen playing, 2 done
+    uint32_t policeWait = 0;                          // frames the channel stays quiet
+    uint8_t policeStaticOn = 0;                       // between a message's bursts of static
+    uint8_t policeStreamState = 0;                    // 0 idle, 1 seen playing, 2 done
     uint32_t policeChannelRate = 5500;
     uint32_t policeChatterTimer = 300;  // frames to the next chatter while the player is wanted
-    uint8_t policeLastSeenPass = 0;   // lets one phrase of a last-seen message through
+    uint8_t policeLastSeenPass = 0;     // lets one phrase of a last-seen message through
     PoliceRadioTrack policeTrack;
     uint32_t randomTable[kAudioRandomValues] = {};
-    uint32_t randomSum = 0;              // RandomSigned's running sum, wrapping
-    uint8_t randomNegative = 0;          // RandomSigned's sign
+    uint32_t randomSum = 0;                           // RandomSigned's running sum, wrapping
+    uint8_t randomNegative = 0;                       // RandomSigned's sign
     uint32_t processorClocks[kProcessorClocks] = {};  // the processors' timed sounds restart here
-    uint8_t playerEnteredVehicle = 0;    // the player became a driver; the engine sound starts anew
+    uint8_t playerEnteredVehicle = 0;                 // the player became a driver; the engine sound starts anew
     uint8_t framesPerSecond = 50;
     uint8_t pausedThisFrame = 0;
     uint8_t pausedLastFrame = 0;
     uint32_t frameCounter = 0;
+    // The peds' speech: the comment queue, each phrase selector's last sample, and the running
+    // counter of the peds' one-shot sounds (21..60).
+    PedCommentQueue comments;
+    uint32_t phraseLast[kPhraseSelectorCount] = {};
+    uint32_t pedSoundCounter = 21;
 
 private:
     bool IsValidHandle(int32_t handle) const;
@@ -342,11 +432,33 @@ private:
     void ProcessGarages(int32_t entity);
     void ProcessParticleEmitter(int32_t entity);
     void ProcessWaterCannons(int32_t entity);
-    void ServiceComments();
     void ServiceCollisions();
     void ProcessMissionAudio();
     void EndMissionAudio();
     void ClearCollisions();
+    // ---- ped sounds ---------------------------------------------------------------------------
+    void ClearPedSpeech();
+    void RestartCommentClocks(uint32_t ms);
+    void ProcessPedEvent(PedSoundParams& params, int32_t event);
+    void ProcessModel33Loop(PedSoundParams& params);
+    void PlayFootstep(PedSoundParams& params, int32_t event);
+    void PlayWeaponFire(PedSoundParams& params);
+    void PlayReload(PedSoundParams& params);
+    // The event's one-shot of the sample; a counter of 0 takes the running counter's next.
+    void PlayEventSound(PedSoundParams& params, const PedEventSound& sound, uint32_t sample, uint32_t counter);
+    // The audible test and the distance: false when the sound is out of range.
+    bool PedSoundInRange(PedSoundParams& params, float maxDistance);
+    // A one-shot of the ped at its position (retrigger, reverb, bank 0) into the current request;
+    // false when it is not heard.
+    bool MakePedSound(PedSoundParams& params, uint32_t sample, uint32_t counter, uint32_t frequency, uint8_t emitting,
+                      float maxDistance, uint32_t priority);
+    // The current request loops the sample's loop block, keeps playing while asked for, and
+    // shifts its pitch by its motion (factor 4).
+    void LoopCurrentRequest();
+    // A shot: with echoes, or with reverb off and close by as a stereo pair.
+    void QueueShot(PedSoundParams& params, uint32_t secondCounter);
+    uint32_t NextPedSoundCounter();
+    uint32_t PedRandom(int32_t index) const { return randomTable[index % kAudioRandomValues]; }
     // One side's impact (the record's A side when `sideA`) and a contact's scrape.
     void PlayImpact(const CollisionRecord& record, bool sideA, int32_t variantPick);
     void PlayScrape(const CollisionRecord& record, int32_t counter);

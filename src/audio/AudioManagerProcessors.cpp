@@ -1,8 +1,8 @@
-// The audio manager's processors and services of the sounds of the world: the vehicles' engines,
-// the peds' speech, the explosions, fires, weather, cranes, script sounds, the bridge, the front
-// end, projectiles, garages, particles and water cannons and the comments (the police radio,
-// the mission audio and the collision sounds have files of their own). So far none of these
-// makes a sound: they queue nothing.
+// The audio manager's processors of the sounds of the world: the vehicles' engines, the
+// explosions, fires, weather, cranes, script sounds, the bridge, the front end, projectiles,
+// garages, particles and water cannons (the peds' sounds and speech, the police radio, the
+// mission audio and the collision sounds have files of their own). So far none of these makes a
+// sound: they queue nothing.
 #include "audio/AudioManager.h"
 #include "world/Entity.h"
 
@@ -19,9 +19,6 @@ void CAudioManager::ProcessPhysical(int32_t entity)
 }
 
 void CAudioManager::ProcessVehicle(int32_t)
-{}
-
-void CAudioManager::ProcessPed(int32_t)
 {}
 
 void CAudioManager::ProcessExplosions(int32_t)
@@ -57,5 +54,3 @@ void CAudioManager::ProcessParticleEmitter(int32_t)
 void CAudioManager::ProcessWaterCannons(int32_t)
 {}
 
-void CAudioManager::ServiceComments()
-{}
