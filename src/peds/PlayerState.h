@@ -106,8 +106,8 @@ public:
     int32_t spareWords[2] = {};           // copied by the replay snapshot only
     uint8_t unlimitedSprint = 0;          // non-zero: sprinting uses no stamina
     uint8_t fastReload = 0;               // non-zero: the player's weapons reload in a quarter of the time
-    uint8_t keepWeaponsAfterArrest = 0;   // one-shot: the next arrest takes neither money nor weapons
-    uint8_t keepWeaponsAfterDeath = 0;    // one-shot: the same for the next death
+    uint8_t keepWeaponsAfterArrest = 0;   // one-shot: the next arrest is not fined (the weapons still go)
+    uint8_t keepWeaponsAfterDeath = 0;    // one-shot: the next death costs neither money nor weapons
     char skinName[kSkinNameSize] = "";
     kit::Texture* skinTexture = nullptr;  // the loaded skin picture, or null for the model's own look
     // Set by the script: the time mark (game ms, and whether it is set) and the companion, a ped
