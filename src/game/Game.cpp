@@ -823,6 +823,27 @@ void CGame::ConnectLinks()
     player.processCamera = ProcessCamera;
     CPlayerState::SetLinks(player);
 
+    // The pay phones show their messages as briefs by their keys, ring through the script sounds
+    // and put up the letterbox while the player is on the phone; the respawn fades the camera,
+    // clears the messages and the space round the player, and waits out a cutscene.
+    CPayPhonesLinks phones;
+    phones.getText = &CTextTable::Get;
+    phones.queueBrief = [](const char16_t* text, int32_t duration) { CMessages::QueueBrief(text, duration, 0); };
+    phones.playScriptSoundAt = PlayScriptSoundAt;
+    phones.enableLetterbox = [] { TheCamera.EnableLetterbox(); };
+    phones.disableLetterbox = [] { TheCamera.DisableLetterbox(); };
+    phones.getCameraPosition = CameraPosition;
+    CPayPhones::SetLinks(phones);
+    CPlayerRespawnLinks respawn;
+    respawn.isCutsceneRunning = IsCutsceneRunning;
+    respawn.setFadeColour = SetCameraFadeColour;
+    respawn.startFade = StartCameraFade;
+    respawn.motionBlurOff = [] { TheCamera.SetMotionBlur(0, 0, 0, 0, 0); };
+    respawn.resetCameraHeadingBehindPlayer = [] { TheCamera.ResetHeadingBehindPlayer(); };
+    respawn.clearMessages = &CMessages::ClearAll;
+    respawn.clearSpaceForMissionEntity = &CTheScripts::ClearSpaceForMissionEntity;
+    CPlayerRespawn::SetLinks(respawn);
+
     // The footpaths' spawn points are hidden or seen as the camera sees them.
     CPathGraphLinks paths;
     paths.isSphereVisible = IsSphereInView;
@@ -849,6 +870,8 @@ void CGame::DisconnectLinks()
     CPickups::SetLinks(CPickupsLinks{});
     CStats::SetLinks(CStatsLinks{});
     CPlayerState::SetLinks(CPlayerStateLinks{});
+    CPayPhones::SetLinks(CPayPhonesLinks{});
+    CPlayerRespawn::SetLinks(CPlayerRespawnLinks{});
     CPathGraph::SetLinks(CPathGraphLinks{});
 }
 

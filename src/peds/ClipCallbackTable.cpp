@@ -1,5 +1,6 @@
 #include "peds/ClipCallbackTable.h"
 
+#include "gameplay/PayPhones.h"
 #include "peds/Ped.h"
 
 const ClipCallback ClipCallbackTable[kClipCallbackCount] = {
@@ -24,8 +25,8 @@ const ClipCallback ClipCallbackTable[kClipCallbackCount] = {
     &CPed::LeftTrainCB,     // 18
     nullptr,                // 19 an attack clip
     nullptr,                // 20 a fight move
-    nullptr,                // 21 picking up a phone
-    nullptr,                // 22 putting a phone down
+    &CPayPhones::PhonePickUpCB,   // 21 picking up a phone
+    &CPayPhones::PhonePutDownCB,  // 22 putting a phone down
     &CPed::RollDoorCB,      // 23
     &CPed::JumpLandEndCB,   // 24
     &CPed::JumpLandedCB,    // 25

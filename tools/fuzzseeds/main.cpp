@@ -45,9 +45,11 @@
 #include "support/ObjectDataWriter.h"
 #include "support/ParticleConfigWriter.h"
 #include "support/PathDataWriter.h"
+#include "support/PayPhoneBlockWriter.h"
 #include "support/PedStatsFileWriter.h"
 #include "support/PedTypeFileWriter.h"
 #include "support/RecordingWriter.h"
+#include "support/RestartBlockWriter.h"
 #include "support/SaveFileWriter.h"
 #include "support/SceneFileWriter.h"
 #include "support/ScriptAssembler.h"
@@ -882,6 +884,37 @@ void PlayerStateBlockSeeds(Corpus& corpus)
     player.Clear();
 }
 
+// The pay phones' and the restart points' blocks as the writers lay them out: phones grabbed,
+// ringing and shown with their keys (over the fuzz world's two booths in building slots 1 and 2, named as slot + 1),
+// the block without its keys, and restart points in two levels with the override and the level
+// preferences.
+void PhoneAndRestartBlockSeeds(Corpus& corpus)
+{
+    test::PayPhoneBlockFields phones;
+    phones.phoneCount = 2;
+    phones.scriptPhoneCount = 1;
+    phones.records = {{10.0f, 0.0f, 0.0f, {}, 0, 2, 5, 1, {"PHONE1", "PHONE2"}},
+                      {13.0f, 0.0f, 0.0f, {}, 400000, 3, 8, 1, {"PHONE3"}}};
+    corpus.Add("pay_phones_block_fuzz", "two-phones", test::WritePayPhoneBlock(phones));
+    phones.withKeys = false;
+    phones.records[0].state = 4;
+    corpus.Add("pay_phones_block_fuzz", "without-keys", test::WritePayPhoneBlock(phones));
+
+    test::RestartBlockFields restart;
+    restart.hospitals[0] = {-100.0f, 20.0f, 3.0f, 90.0f};
+    restart.hospitals[1] = {100.0f, 20.0f, 3.0f, 180.0f};
+    restart.police[0] = {-50.0f, -50.0f, 2.0f, 270.0f};
+    restart.hospitalCount = 2;
+    restart.policeCount = 1;
+    corpus.Add("restart_block_fuzz", "two-levels", test::WriteRestartBlock(restart));
+    restart.overrideOn = 1;
+    restart.overridePoint = {5.0f, 6.0f, 7.0f, 45.0f};
+    restart.fadeInAfterDeath = 0;
+    restart.hospitalLevel = 2;
+    restart.policeLevel = 1;
+    corpus.Add("restart_block_fuzz", "override-and-levels", test::WriteRestartBlock(restart));
+}
+
 void SaveSlotSeeds(Corpus& corpus)
 {
     test::SaveFileFields fields;
@@ -948,6 +981,7 @@ int main(int argc, char** argv)
     SaveBlockSeeds(corpus);
     PedTypeBlockSeeds(corpus, sample);
     PlayerStateBlockSeeds(corpus);
+    PhoneAndRestartBlockSeeds(corpus);
     SaveSlotSeeds(corpus);
     RecordingSeeds(corpus);
     if (corpus.Failed())
