@@ -25,6 +25,7 @@
 #include "frontend/Radar.h"
 #include "frontend/TextTable.h"
 #include "gameplay/Garages.h"
+#include "gameplay/PayPhones.h"
 #include "gameplay/ProjectileInfo.h"
 #include "gameplay/WeaponInfo.h"
 #include "game/Game.h"
@@ -439,14 +440,15 @@ TEST_F(SampleCityTest, TheSceneFilesPlaceEveryEntityOfThePlanInLevelOne)
     for (const sample::Placement& placement : city.furniture)
         placements.push_back(&placement);
     // Road pieces carry paths and become treadables; the street props have object data and wait
-    // as dormant objects; everything else is a building. Each pool hands out its slots from 1 in
-    // the order of the files.
+    // as dormant objects, but for the phone booths; everything else is a building. Each pool hands
+    // out its slots from 1 in the order of the files.
     int32_t buildingSlot = 0, roadSlot = 0, dummySlot = 0, farModels = 0;
     for (const sample::Placement* placement : placements) {
         const bool road = placement->modelId == sample::kRoadStraightId ||
                           placement->modelId == sample::kRoadJunctionId || placement->modelId == sample::kPavementSlabId;
         const bool prop = placement->modelId >= sample::kFirstPropId &&
-                          placement->modelId < sample::kFirstPropId + int32_t(sample::StreetProps().size());
+                          placement->modelId < sample::kFirstPropId + int32_t(sample::StreetProps().size()) &&
+                          placement->name != "phonebooth1";
         const CEntity* entity = road   ? static_cast<const CEntity*>(CPools::GetTreadablePool()->GetSlot(++roadSlot))
                                 : prop ? static_cast<const CEntity*>(CPools::GetDummyPool()->GetSlot(++dummySlot))
                                        : static_cast<const CEntity*>(CPools::GetBuildingPool()->GetSlot(++buildingSlot));
@@ -482,6 +484,26 @@ TEST_F(SampleCityTest, TheSceneFilesPlaceEveryEntityOfThePlanInLevelOne)
         ++bigBuildings;
     EXPECT_EQ(bigBuildings, farModels);
     EXPECT_EQ(farModels, int32_t(city.buildings.size()) + 4);
+}
+
+// The level load finds the phone booths among the map's buildings: every booth of the plan is a
+// free pay phone where it stands.
+TEST_F(SampleCityTest, EveryPhoneBoothOfThePlanIsAFreePayPhone)
+{
+    std::vector<const sample::Placement*> booths;
+    for (const sample::Placement& placement : City().furniture)
+        if (placement.name == "phonebooth1")
+            booths.push_back(&placement);
+    ASSERT_GE(booths.size(), 3u);
+    ASSERT_EQ(CPayPhones::numPhones, int32_t(booths.size()));
+    EXPECT_EQ(CPayPhones::numScriptPhones, 0);
+    for (const sample::Placement* booth : booths) {
+        const int32_t phone = CPayPhones::FindNearestFreePhone(CVector(booth->x, booth->y, 0.0f));
+        ASSERT_GE(phone, 0) << booth->x << " " << booth->y;
+        EXPECT_NEAR(CPayPhones::phones[phone].position.x, booth->x, 1e-3f);
+        EXPECT_NEAR(CPayPhones::phones[phone].position.y, booth->y, 1e-3f);
+        EXPECT_EQ(CPayPhones::phones[phone].building->modelIndex, booth->modelId);
+    }
 }
 
 // The road pieces' paths make one road graph along the middles of the roads (a node at each
@@ -770,13 +792,14 @@ TEST_F(SampleCityTest, ThePedModelsFindTheirTypesAndPersonalities)
     delete cop;
 }
 
-TEST_F(SampleCityTest, EveryStreetPropHasObjectDataAndBecomesAnObjectOfIt)
+TEST_F(SampleCityTest, EveryStreetPropButThePhoneBoothHasObjectDataAndBecomesAnObjectOfIt)
 {
     for (size_t i = 0; i < sample::StreetProps().size(); ++i) {
         const int32_t id = sample::kFirstPropId + int32_t(i);
         const CModelInfo* model = CModelInfoStore::GetModelInfo(id);
         ASSERT_NE(model, nullptr) << id;
-        EXPECT_NE(model->objectDataIndex, -1) << model->name;
+        const bool booth = std::string(model->name) == "phonebooth1";
+        EXPECT_EQ(model->objectDataIndex == -1, booth) << model->name;
     }
     for (const std::string& trace : loadTraces)
         EXPECT_EQ(trace.find("CObjectData"), std::string::npos) << trace;

@@ -1,7 +1,7 @@
 // The object data table: the street props are loose objects of the city, each with the weight,
 // the grip on the ground and the damage it takes of its kind. The bins fall over, the meter and
-// the newsstand break, the cones and the barriers shatter into their coloured pieces, and the
-// phone booth stands fast and blocks the camera's view.
+// the newsstand break and the cones and the barriers shatter into their coloured pieces. The phone
+// booth has no line: it stands as a map building, where the pay phones look for their booths.
 #include <string>
 
 #include "sampledata/CityPlan.h"
@@ -25,7 +25,6 @@ constexpr PropPhysics kPropPhysics[] = {
     {"fire_hydrant", 300.0f, 400.0f, 0.99f, 0.05f, 100.0f, 400.0f, 0.0f, 0, 0, 0},
     {"postbox1", 200.0f, 300.0f, 0.99f, 0.05f, 100.0f, 500.0f, 0.5f, 1, 0, 0},
     {"parkingmeter", 30.0f, 20.0f, 0.99f, 0.1f, 90.0f, 150.0f, 1.0f, 4, 0, 0},
-    {"phonebooth1", 99999.0f, 99999.0f, 0.99f, 0.0f, 100.0f, 0.0f, 0.0f, 0, 0, 1},
     {"newsstand1", 50.0f, 80.0f, 0.99f, 0.1f, 70.0f, 120.0f, 1.0f, 60, 0, 0},
     {"trafficcone", 5.0f, 3.0f, 0.99f, 0.3f, 30.0f, 10.0f, 2.0f, 70, 1, 0},
     {"roadworkbarrier1", 25.0f, 40.0f, 0.99f, 0.1f, 40.0f, 60.0f, 1.5f, 80, 0, 0},
