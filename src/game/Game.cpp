@@ -397,7 +397,8 @@ bool IsMouseInverted()
 
 bool MayPadsVibrate()
 {
-    return CFrontendMenu::GetVibrationOn() != 0 && CCutsceneDirector::running == 0 && !CMovieEditor::active;
+    return CFrontendMenu::GetVibrationOn() != 0 && CCutsceneDirector::running == 0 && !CMovieEditor::active &&
+           CTheScripts::holdFlag == 0;
 }
 
 bool IsReplayPlaying()

@@ -9,6 +9,7 @@ struct CCheatToggleFlags
     uint8_t fastClock = 0;  // the game clock advances a minute every frame
     uint8_t boostedCars = 0;       // the handling cheat: cars grip, pull and hop harder
     uint8_t bodilessVehicles = 0;  // only the wheels of cars are drawn
+    uint8_t flyingCars = 0;        // cars lift off at speed
 };
 extern CCheatToggleFlags CheatToggleFlags;
 

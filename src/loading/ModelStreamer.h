@@ -67,6 +67,9 @@ public:
     static constexpr int32_t kLargeDictionarySectors = 200;  // larger ones convert in two steps
     static constexpr int32_t kMaxReadTries = 3;            // failed tries before the player is told or a flush gives up
     static constexpr int32_t kFirstSpecialCharacter = 26;  // model id of special character slot 0
+    static constexpr int32_t kNumSpecialCharacters = 4;    // slots 0..3, models 26..29
+    static constexpr int32_t kFirstCutsceneModel = 185;    // the cutscene's special models 185..189
+    static constexpr int32_t kNumCutsceneModels = 5;
     static constexpr int32_t kSavedModelFlags = 200;       // bytes of the model flags save block
     static constexpr int32_t kSlowConversionMs = 5;        // conversions longer than this are traced
 
@@ -326,6 +329,12 @@ public:
     static void RequestSpecialCharacter(int32_t slot, const char* name, int32_t flags);
     static bool IsSpecialCharacterLoaded(int32_t slot);
     static void ReleaseSpecialCharacter(int32_t slot);
+    // The model takes another model's name: a special character's or a cutscene model's.
+    static bool IsReplaceableModel(int32_t id)
+    {
+        return (id >= kFirstSpecialCharacter && id < kFirstSpecialCharacter + kNumSpecialCharacters) ||
+               (id >= kFirstCutsceneModel && id < kFirstCutsceneModel + kNumCutsceneModels);
+    }
 
     // ---- saves ---------------------------------------------------------------------------------
     // 200 bytes, one per model id 0..199: its flags when loaded, else 255. `buffer` holds at

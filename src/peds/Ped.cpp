@@ -165,9 +165,14 @@ void CPed::PoolDelete(void* ped)
 
 // ---- the class -----------------------------------------------------------------------------------
 
+uint16_t CPed::objectiveRangeFactor = 1;
+uint16_t CPed::gatherRangeFactor = 1;
+
 void CPed::Initialise()
 {
     TraceMessage("Initialising CPed...\n");
+    objectiveRangeFactor = 1;
+    gatherRangeFactor = 1;
     CPedType::Initialise();
     LoadFightMoves();
     InitDoorOffsets();
@@ -177,6 +182,8 @@ void CPed::Initialise()
 void CPed::Shutdown()
 {
     CPedType::Shutdown();
+    objectiveRangeFactor = 1;
+    gatherRangeFactor = 1;
     for (CVector& offset : sDoorOffsets)
         offset = CVector();
     gTracedBoneIdModels.reset();

@@ -327,6 +327,11 @@ public:
     static constexpr float kLookingAtEntity = 999999.0f;  // m_fLookHeading while m_pLookEntity is used
     static constexpr uint32_t kNoGetUpTime = 0xFFFFFFFF;  // m_nGetUpTime: not known yet
 
+    // The scripts' range factors (1 at start): an objective test's distance of factor x 30.0, and
+    // the radius of factor x 30.0 within which the ped code gathers nearby peds.
+    static uint16_t objectiveRangeFactor;
+    static uint16_t gatherRangeFactor;
+
     // ---- the record, in order ---------------------------------------------------------------------
     CVector m_avecGroundTriangle[3];          // the ground triangle of the last downward test
     uint8_t m_bGroundTriangleValid = 0;       // m_avecGroundTriangle may be reused

@@ -35,6 +35,8 @@ std::array<int32_t, CPopulation::kNumGangs> CPopulation::gangCounts = {};
 int32_t CPopulation::emergencyCount = 0;
 int32_t CPopulation::type22Count = 0;
 int32_t CPopulation::missionPedCount = 0;
+float CPopulation::pedDensityMultiplier = 1.0f;
+int32_t CPopulation::forcedPedType = -1;
 
 CObject* CPopulation::ConvertDummyToObject(CDummy* dummy)
 {
@@ -91,6 +93,8 @@ void CPopulation::Initialise()
 {
     pedGroups = EmptyPedGroups();
     missionPedCount = 0;
+    pedDensityMultiplier = 1.0f;
+    forcedPedType = -1;
 }
 
 void CPopulation::Shutdown()
@@ -103,6 +107,8 @@ void CPopulation::Shutdown()
     emergencyCount = 0;
     type22Count = 0;
     missionPedCount = 0;
+    pedDensityMultiplier = 1.0f;
+    forcedPedType = -1;
 }
 
 void CPopulation::Update()

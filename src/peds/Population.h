@@ -30,6 +30,10 @@ public:
     static int32_t type22Count;                        // type 22
     // The peds the scripts made or took for a mission (creator 2), kept by the script commands.
     static int32_t missionPedCount;
+    // What the scripts set: the factor on the wanted number of peds (1.0) and the type a random
+    // ped is made of when it is above 0 (-1 none).
+    static float pedDensityMultiplier;
+    static int32_t forcedPedType;
 
     // Resets the population manager and reads its ped groups; level load and re-initialise.
     static void Initialise();

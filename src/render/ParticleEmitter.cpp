@@ -270,6 +270,21 @@ void CParticleEmitter::AddForModelEffects(CEntity* entity)
     }
 }
 
+void CParticleEmitter::RemoveInBox(const CVector& min, const CVector& max)
+{
+    const auto inBox = [&](const CVector& p) {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
+    };
+    for (CParticleEmitter** list : {&activeList, &farList}) {
+        for (CParticleEmitter* object = *list; object;) {
+            CParticleEmitter* following = object->next;
+            if (inBox(object->matrix.GetPosition()))
+                object->Free(*list);
+            object = following;
+        }
+    }
+}
+
 // ---- the frame ---------------------------------------------------------------------------------------
 
 void CParticleEmitter::UpdateAll()

@@ -87,6 +87,8 @@ public:
                                               float scale, uint8_t removeWhenFar);
     // One endless object for each particle 2D effect of the entity's model.
     static void AddForModelEffects(CEntity* entity);
+    // Frees every active and resting object whose point lies in the box (bounds included).
+    static void RemoveInBox(const CVector& min, const CVector& max);
 
     // ---- the frame --------------------------------------------------------------------------------
     // Every active object, then a 32nd of the far list; called by CParticle::Update.

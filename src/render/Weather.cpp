@@ -52,6 +52,7 @@ int16_t CWeather::storedNewWeatherType = WEATHER_SUNNY;
 float CWeather::storedRain = 0.0f;
 uint8_t CWeather::stateStored = 0;
 uint8_t CWeather::coverOverride = 0;
+uint8_t CWeather::forcedRain = 0;
 CRainStreak CWeather::rainStreaks[kRainStreaks] = {};
 int32_t CWeather::windSweepAngle = -45;
 int32_t CWeather::windSweepCountdown = 1500;
@@ -276,6 +277,7 @@ void CWeather::Shutdown()
     interpolation = 0.0f;
     thunderTime = 0;
     coverOverride = 0;
+    forcedRain = 0;
     stateStored = 0;
     // A new game starts dry, without lightning and without streaks in the air; the amounts the
     // blend gives come with the first update.

@@ -71,6 +71,7 @@ public:
     static uint8_t stateStored;
 
     static uint8_t coverOverride;  // set by a script: the time cycle's cover counter ignores cover
+    static uint8_t forcedRain;     // set by a script; nothing reads it yet
 
     // ---- rain near the camera ---------------------------------------------------------------------
     static CRainStreak rainStreaks[kRainStreaks];

@@ -63,9 +63,9 @@ CColModel* ColModelOf(const CEntity* entity)
 }
 
 // The models a mission keeps loaded while it runs, released at its end.
-constexpr int32_t kFirstMissionModel = 185;
-constexpr int32_t kLastMissionModel = 189;
-constexpr int32_t kSpecialCharacterSlots = 4;
+constexpr int32_t kFirstMissionModel = CModelStreamer::kFirstCutsceneModel;
+constexpr int32_t kLastMissionModel = CModelStreamer::kFirstCutsceneModel + CModelStreamer::kNumCutsceneModels - 1;
+constexpr int32_t kSpecialCharacterSlots = CModelStreamer::kNumSpecialCharacters;
 constexpr uint32_t kTemporaryObjectMs = 20000;
 
 }  // namespace
@@ -110,6 +110,9 @@ void CMissionCleanupList::Remove(int32_t handle, uint8_t kind)
 void CMissionCleanupList::Process()
 {
     // The settings missions change.
+    CPopulation::forcedPedType = -1;
+    CPopulation::pedDensityMultiplier = 1.0f;
+    CTraffic::densityMultiplier = 1.0f;
     if (CPlayerPed* ped = gPlayers[0].ped) {
         ped->m_Wanted.multiplier = 1.0f;
         ped->m_Wanted.flags &= static_cast<uint8_t>(~(CWantedLevel::kPoliceIgnoreByScript |

@@ -952,6 +952,10 @@ int8_t CScriptThread::ExecuteCommand()
         result = ProcessCharCommand(command);
     if (result == -1 && !mFaulted)
         result = ProcessCarCommand(command);
+    if (result == -1 && !mFaulted)
+        result = ProcessWorldCommand(command);
+    if (result == -1 && !mFaulted)
+        result = ProcessMissionCommand(command);
     return result;
 }
 

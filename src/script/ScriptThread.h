@@ -210,6 +210,14 @@ private:
     // The vehicle commands without a car operand first: the creating ones, the car the player
     // is in, the random cars and the counts of a model.
     int8_t ProcessCarWideCommand(int32_t command);
+    // The world and environment commands (ScriptWorldCommands.cpp); -1 for any other number.
+    int8_t ProcessWorldCommand(int32_t command);
+    // The mission, cutscene and model commands (ScriptMissionCommands.cpp); -1 for any other
+    // number.
+    int8_t ProcessMissionCommand(int32_t command);
+    bool ResolveStreamedModel(int32_t operand, int32_t& model) const;
+    bool SpecialCharacterSlot(int32_t operand, int32_t& slot) const;
+    void SwitchLevelWithScreen(int32_t level);
     // The variable, arithmetic, compare and conversion commands 4..153 and the jumps, by their table.
     int8_t ProcessVariableCommand(int32_t command);
     // START_NEW_SCRIPT and LAUNCH_MISSION.

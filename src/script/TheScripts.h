@@ -73,9 +73,12 @@ public:
     // The scene flag: while set, particle emitter objects stay active at any distance. No
     // command sets it yet.
     static uint8_t sceneFlag;
-    // The hold flag: while set, the cutscene director also takes pad 0's Start as a skip. No
-    // command sets it yet.
+    // The hold flag (SET_HOLD_FLAG): while set, the cutscene director also takes pad 0's Start as a
+    // skip, pad 0 does not vibrate and the player's control waits.
     static uint8_t holdFlag;
+    // The mission whose end also takes away every falling and floating package (pickups of kinds
+    // 12 and 13) when it finishes.
+    static constexpr const char* kSpecialMissionName = "drops";
 
     // ---- capacities ---------------------------------------------------------------------------
     static constexpr int32_t kMainPartSize = 131072;

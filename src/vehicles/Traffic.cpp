@@ -20,6 +20,7 @@ int32_t CTraffic::ambulancesOnDuty = 0;
 int32_t CTraffic::fireEnginesOnDuty = 0;
 CVehicle* CTraffic::keptVehicles[2] = {};
 uint32_t CTraffic::keptTimes[2] = {};
+float CTraffic::densityMultiplier = 1.0f;
 
 namespace {
 
@@ -40,6 +41,7 @@ void ClearCounts()
     CTraffic::systemCount = 0;
     CTraffic::ambulancesOnDuty = 0;
     CTraffic::fireEnginesOnDuty = 0;
+    CTraffic::densityMultiplier = 1.0f;
 }
 
 }  // namespace

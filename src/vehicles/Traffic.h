@@ -36,6 +36,8 @@ public:
     // game ms each was kept at; null where none (watched).
     static CVehicle* keptVehicles[2];
     static uint32_t keptTimes[2];
+    // The scripts' factor on the wanted number of cars (1.0).
+    static float densityMultiplier;
 
     // Resets random traffic and empties the class lists; level load.
     static void Init();

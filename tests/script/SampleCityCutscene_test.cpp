@@ -27,7 +27,11 @@
 #include "script/CutsceneActor.h"
 #include "script/CutsceneDirector.h"
 #include "script/TheScripts.h"
+#include "sampledata/Script.h"
 #include "support/GameFixture.h"
+#include "support/ScriptAssembler.h"
+#include "peds/PlayerPed.h"
+#include "peds/PlayerState.h"
 #include "world/World.h"
 
 namespace {
@@ -129,6 +133,46 @@ TEST_F(SampleCityCutsceneTest, TheStakeOutPlaysFromItsArchiveToTheEndOfItsPath)
     EXPECT_EQ(CCutsceneDirector::running, 0);
     EXPECT_EQ(CPools::GetObjectPool()->GetNoOfUsedSpaces(), 0);
     PlayFor(100);
+    EXPECT_NE(TheCamera.GetActiveView().mode, CutscenePath);
+}
+
+// The sample script's stake-out: a player at the corner while no mission runs gets mission 1,
+// which loads the cutscene, makes the player, the officer and the talking face in it, starts it,
+// watches its time until the camera's path ends and clears it, giving the game back.
+TEST_F(SampleCityCutsceneTest, TheSampleScriptPlaysTheStakeOutFromLoadToClear)
+{
+    test::AssembledScript script;
+    std::string error;
+    ASSERT_TRUE(test::AssembleScript(sample::SampleMainScript(), script, error)) << error;
+    const auto global = [&script](const char* name) {
+        return CScriptThread::ReadCell(CTheScripts::scriptSpace + script.Global(name));
+    };
+    ASSERT_TRUE(CTheScripts::IsScriptLoaded());
+    CPlayerPed* ped = gPlayers[0].ped;
+    ASSERT_NE(ped, nullptr);
+    ped->MoveTo(50.0f, 50.0f, 1.0f);
+
+    PlayFor(1000);
+    ASSERT_EQ(CCutsceneDirector::loaded, 1);
+    EXPECT_EQ(CCutsceneDirector::running, 1);
+    EXPECT_EQ(global("onMission"), 1);
+    EXPECT_EQ(global("courierRuns"), 0) << "the stake-out came first";
+    EXPECT_EQ(CCutsceneDirector::actorCount, 3);
+    EXPECT_EQ(CCutsceneDirector::origin, CVector(50.0f, 50.0f, 1.125f)) << "the offset, raised by 1 as it starts";
+    for (const char* name : {"stakePlayer", "stakeCop", "stakeFace"}) {
+        CObject* object = CPools::GetObject(static_cast<PoolHandle>(global(name)));
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_FALSE(object->entryInfo.IsEmpty()) << name << " stands in the world";
+    }
+    EXPECT_GT(global("stakeTime"), 0);
+    EXPECT_LT(global("stakeTime"), 1000);
+
+    PlayFor(6000);
+    EXPECT_EQ(CCutsceneDirector::loaded, 0);
+    EXPECT_EQ(CCutsceneDirector::running, 0);
+    EXPECT_EQ(global("stakeSeen"), 1);
+    EXPECT_GE(global("stakeTime"), 5500);
+    EXPECT_EQ(CPools::GetObject(static_cast<PoolHandle>(global("stakePlayer"))), nullptr);
     EXPECT_NE(TheCamera.GetActiveView().mode, CutscenePath);
 }
 

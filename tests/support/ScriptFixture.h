@@ -18,7 +18,9 @@
 #include "script/TheScripts.h"
 #include "support/PadFixture.h"
 #include "support/ScriptAssembler.h"
+#include "support/ScriptCommandTable.h"
 #include "support/TempFolder.h"
+#include "support/TraceCapture.h"
 
 namespace test {
 
@@ -92,6 +94,31 @@ protected:
         const bool result = Global("flag") == 1;
         CTheScripts::Shutdown();
         return result;
+    }
+
+    // Each command of the numbers, its operands filled in (WithOperandsFilled), reads exactly the
+    // operands the script compiler gives it: the command behind it runs, and no thread ends.
+    void ExpectEachReadsItsOperands(const std::vector<int32_t>& numbers)
+    {
+        for (int32_t number : numbers) {
+            const ScriptCommandForm* form = FindScriptCommand(number);
+            ASSERT_NE(form, nullptr) << number;
+            SCOPED_TRACE(form->name);
+            TraceCapture traces;
+            Run("    " + WithOperandsFilled(*form));
+            for (const std::string& trace : traces.Traces())
+                EXPECT_EQ(trace.find(" ended at "), std::string::npos) << trace;
+            CTheScripts::Shutdown();
+        }
+    }
+
+    // The lines of the captured traces in which a thread refused an operand (and went on).
+    static int Refusals(const TraceCapture& traces)
+    {
+        int count = 0;
+        for (const std::string& line : traces.Traces())
+            count += line.rfind("Script ", 0) == 0 && line.find(" ended at ") == std::string::npos ? 1 : 0;
+        return count;
     }
 
     int32_t Global(std::string_view name) const

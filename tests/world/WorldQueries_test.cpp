@@ -19,6 +19,7 @@
 #include "peds/Ped.h"
 #include "support/ColFileWriter.h"
 #include "support/ColModelFixture.h"
+#include "support/StillEntity.h"
 #include "support/TraceCapture.h"
 #include "support/WorldScope.h"
 #include "vehicles/Car.h"
@@ -47,27 +48,16 @@ constexpr int32_t kOtherCarModel = 126;  // bounds only, like the car
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-ColFileWriter::Model Bounds(const char* name, const CVector& min, const CVector& max)
-{
-    ColFileWriter::Model model;
-    model.name = name;
-    model.boxMin = min;
-    model.boxMax = max;
-    model.centre = (min + max) * 0.5f;
-    model.radius = (max - min).Magnitude() * 0.5f;
-    return model;
-}
-
 ColFileWriter::Model BoxModel(const char* name, const CVector& min, const CVector& max, uint8_t surface = 4)
 {
-    ColFileWriter::Model model = Bounds(name, min, max);
+    ColFileWriter::Model model = test::BoundsOnly(name, min, max);
     model.boxes = {{min, max, surface, 0}};
     return model;
 }
 
 ColFileWriter::Model FloorModel()
 {
-    ColFileWriter::Model floor = Bounds("floor", {-100, -100, -1}, {100, 100, 1});
+    ColFileWriter::Model floor = test::BoundsOnly("floor", {-100, -100, -1}, {100, 100, 1});
     floor.vertices = {{-100, -100, 0}, {100, -100, 0}, {100, 100, 0}, {-100, 100, 0}};
     floor.faces = {{0, 3, 1, 1, 0}, {1, 3, 2, 1, 0}};
     return floor;
@@ -107,8 +97,8 @@ protected:
         DeclareAtomic(kBoxModel, BoxModel("box", {-2, -2, 0}, {2, 2, 4}));
         DeclareAtomic(kLongModel, BoxModel("long", {-50, -2, 0}, {50, 2, 4}));
         DeclareAtomic(kPropModel, BoxModel("prop", {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 1}));
-        DeclareAtomic(kCarModel, Bounds("car", {-1, -2, 0}, {1, 2, 1.5f}));
-        DeclareAtomic(kOtherCarModel, Bounds("othercar", {-1, -2, 0}, {1, 2, 1.5f}));
+        DeclareAtomic(kCarModel, test::BoundsOnly("car", {-1, -2, 0}, {1, 2, 1.5f}));
+        DeclareAtomic(kOtherCarModel, test::BoundsOnly("othercar", {-1, -2, 0}, {1, 2, 1.5f}));
         DeclareAtomic(kDoorModel, BoxModel("door", {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 1}));
         DeclareAtomic(kGlassModel, BoxModel("glass", {-2, -2, 0}, {2, 2, 4}, CCollisionTests::kSeeThroughSurface1));
         CPedModelInfo* ped = CModelInfoStore::AddPedModel(kPedModel);

@@ -2,7 +2,9 @@
 // camera over the city, makes the player on the street before it, declares the mission flag and
 // the courier contact, starts the clock keeper
 // and offers the courier run (mission 0), with its title, briefs, blip and two mission
-// recordings, whenever no mission runs, until it has been passed once.
+// recordings, whenever no mission runs, until it has been passed once. A player who comes to the
+// street corner at (50, 50) while no mission runs sees the stake-out there once (mission 1, the
+// cutscene "B1_STAKE").
 #include "sampledata/Script.h"
 
 #include <string>
@@ -15,7 +17,8 @@ namespace sample {
 namespace {
 
 constexpr const char* kMainScript = R"(
-GLOBAL onMission courierFlag courierRuns courierPassed minutes courierBlip player
+GLOBAL onMission courierFlag courierRuns courierPassed minutes courierBlip player stakeSeen
+GLOBAL stakePlayer stakeCop stakeFace stakeTime
     SCRIPT_NAME "main"
 ; A new game opens above the street of the north-south road between block columns 2 and 3
 ; (x -50), south in row 1, looking north along it at the buildings on both sides; the player
@@ -31,6 +34,13 @@ offer:
     WAIT 500
     IS_INT_VAR_EQUAL_TO_NUMBER $onMission 0
     GOTO_IF_FALSE offer
+    IS_INT_VAR_GREATER_THAN_NUMBER $stakeSeen 0
+    GOTO_IF_TRUE courier
+    LOCATE_PLAYER_ANY_MEANS_2D $player 50.0 50.0 4.0 4.0 0
+    GOTO_IF_FALSE courier
+    LOAD_AND_LAUNCH_MISSION_INTERNAL 1
+    GOTO offer
+courier:
     IS_INT_VAR_GREATER_THAN_NUMBER $courierPassed 0
     GOTO_IF_TRUE offer
     LOAD_AND_LAUNCH_MISSION_INTERNAL 0
@@ -93,6 +103,36 @@ finish:
 over:
     SET_VAR_INT $onMission 0
     SET_VAR_INT $courierFlag 0
+    TERMINATE_THIS_SCRIPT
+
+MISSION
+; The stake-out: the officer's model and the player's talking face loaded, the cutscene at the
+; corner with the player and the officer in it, played to its end and cleared again.
+    SCRIPT_NAME "stake"
+    SET_VAR_INT $onMission 1
+    REQUEST_MODEL 1
+    REQUEST_MODEL 247
+    LOAD_ALL_MODELS_NOW
+    LOAD_CUTSCENE "B1_STAKE"
+    SET_CUTSCENE_OFFSET 50.0 50.0 0.125
+    CREATE_CUTSCENE_OBJECT 0 $stakePlayer
+    SET_CUTSCENE_ANIM $stakePlayer "player"
+    CREATE_CUTSCENE_OBJECT 1 $stakeCop
+    SET_CUTSCENE_ANIM $stakeCop "cop"
+    CREATE_CUTSCENE_HEAD $stakePlayer 247 $stakeFace
+    SET_CUTSCENE_HEAD_ANIM $stakeFace "PLAYER"
+    START_CUTSCENE
+play:
+    WAIT 0
+    GET_CUTSCENE_TIME $stakeTime
+    HAS_CUTSCENE_FINISHED
+    GOTO_IF_FALSE play
+    CLEAR_CUTSCENE
+    MARK_MODEL_AS_NO_LONGER_NEEDED 1
+    MARK_MODEL_AS_NO_LONGER_NEEDED 247
+    SET_VAR_INT $stakeSeen 1
+    SET_VAR_INT $onMission 0
+    MISSION_HAS_FINISHED
     TERMINATE_THIS_SCRIPT
 )";
 
