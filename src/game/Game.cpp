@@ -806,6 +806,9 @@ void CGame::ConnectLinks()
     };
     pickups.getCameraPosition = CameraPosition;
     CPickups::SetLinks(pickups);
+    CWaterCannonsLinks waterCannons;
+    waterCannons.getCameraForward = [] { return TheCamera.matrix.forward; };
+    CWaterCannons::SetLinks(waterCannons);
     CStatsLinks stats;
     stats.getText = &CTextTable::Get;
     CStats::SetLinks(stats);
@@ -869,6 +872,7 @@ void CGame::DisconnectLinks()
     CExplosion::SetLinks(CExplosionLinks{});
     CGarages::SetLinks(CGaragesLinks{});
     CPickups::SetLinks(CPickupsLinks{});
+    CWaterCannons::SetLinks(CWaterCannonsLinks{});
     CStats::SetLinks(CStatsLinks{});
     CPlayerState::SetLinks(CPlayerStateLinks{});
     CPayPhones::SetLinks(CPayPhonesLinks{});
@@ -1204,6 +1208,7 @@ bool CGame::Shutdown()
     CCoronas::Shutdown();
     CSkidmarks::Shutdown();
     CWeaponEffects::Shutdown();
+    CWaterCannons::Shutdown();
     CParticle::Shutdown();
     CPools::Shutdown();
     const int32_t genericSlot = CTexDictionaryStore::FindSlot("generic");

@@ -249,6 +249,7 @@ void CPlayerPed::ClearAimTarget()
     m_pAimTarget = nullptr;
     GetLinks().ClearCameraAimModeRequest();
     ClearAimWeapon();
+    CWeaponEffects::ClearCrosshair();
 }
 
 // ---- the step --------------------------------------------------------------------------------------
@@ -717,6 +718,8 @@ void CPlayerPed::ControlWeapon()
     if (m_pAimTarget) {
         const uint8_t green = TestPedFlag(PEDFLAG_B1) ? 0 : 32;
         CWeaponEffects::MarkTarget(m_pAimTarget->matrix.GetPosition(), 64, green, 0, 255, 0.8f);
+    } else if (m_bHadTarget) {
+        CWeaponEffects::ClearCrosshair();  // the target went away without the lock being dropped
     }
     m_bHadTarget = m_pAimTarget != nullptr;
 }

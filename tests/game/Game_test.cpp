@@ -64,9 +64,9 @@ std::vector<StagedTrace> TimeCycleTraces(int progress)
 
 // What a level load traces, at the loading bar step each trace falls in: the particles start in the
 // third stage, where without a data folder the vehicles find no particle textures, there is no
-// water file for the fifth, the streaming set-up is the sixth stage and the clock starts in the
-// thirteenth, after the scripts were loaded; the test's game folder has no script file for the
-// twelfth and no cull zone file for the fifteenth. Without a caps file the streaming set-up
+// water file for the fifth, the streaming set-up is the sixth stage, the target marker finds no
+// texture in the eleventh and the clock starts in the thirteenth, after the scripts were loaded;
+// the test's game folder has no script file for the twelfth and no cull zone file for the fifteenth. Without a caps file the streaming set-up
 // rebuilds the (empty) texture archive in the folder's "models", cannot store the card's formats
 // without a "DATA" folder and starts streaming again with the new archive. The last stage loads
 // the scene around the camera.
@@ -113,6 +113,7 @@ const std::vector<StagedTrace> kLevelLoadTraces = {
     {"CProjectileInfo ready\n", 9},
     {"Initialising CBulletInfo...\n", 9},
     {"CBulletInfo ready\n", 9},
+    {"CWeaponEffects: no \"crosshair\" texture in the \"particle\" dictionary: the target marker is not drawn\n", 11},
     {"Failed to load data\\main.scm\n", 12},
     {"Initialising CClock...", 13},
     {"CClock ready", 13},

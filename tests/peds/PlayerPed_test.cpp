@@ -11,6 +11,7 @@
 #include "anim/ClumpClips.h"
 #include "core/Pad.h"
 #include "core/Timer.h"
+#include "gameplay/WeaponEffects.h"
 #include "gameplay/WeaponInfo.h"
 #include "peds/PedWorld.h"
 #include "peds/PlayerPed.h"
@@ -395,6 +396,19 @@ TEST_F(PlayerPedTest, LockOnTakesTheNearerPedAheadUnlessTheFartherOneAimsAtThePl
     for (CPed* ped : {near, far, distant})
         CWorld::RemoveEntity(ped);
     CWorld::RemoveEntity(player);
+}
+
+TEST_F(PlayerPedTest, DroppingTheLockTakesTheTargetMarkerAway)
+{
+    CPlayerPed* player = Standing();
+    CPed* target = Walker(CVector(0.0f, 10.0f, kStanding));
+    player->Watch(player->m_pAimTarget, static_cast<CEntity*>(target));
+    CWeaponEffects::MarkTarget(target->matrix.GetPosition(), 64, 0, 0, 255, 0.8f);
+    ASSERT_TRUE(CWeaponEffects::marker.shown);
+    player->ClearAimTarget();
+    EXPECT_EQ(player->m_pAimTarget, nullptr);
+    EXPECT_FALSE(CWeaponEffects::marker.shown);
+    CWorld::RemoveEntity(target);
 }
 
 TEST_F(PlayerPedTest, AShotgunNeverLocksOnBehind)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/kit/Camera.h"
 #include "platform/kit/Immediate.h"
 #include "platform/kit/Kit.h"
+#include "platform/kit/Raster.h"
 #include "platform/kit/null/NullDevice.h"
 #include "platform/os/Os.h"
 #include "render/Billboards.h"
@@ -85,6 +87,24 @@ protected:
     }
 
     kit::Rgba Pixel(int x, int y) const { return mShown.Pixel(x, y); }
+    // The pixel of the last captured frame where the world point projects.
+    kit::Rgba PixelAt(const CVector& point)
+    {
+        CVector screen;
+        float w = 0.0f, h = 0.0f;
+        EXPECT_TRUE(CBillboards::ProjectToScreen(point, screen, w, h, true));
+        return Pixel(int(screen.x), int(screen.y));
+    }
+    static int PixelSum(const kit::Rgba& pixel) { return pixel.red + pixel.green + pixel.blue; }
+    // Every texel of the raster white and opaque.
+    static void Whiten(kit::Raster* raster)
+    {
+        ASSERT_NE(raster, nullptr);
+        uint8_t* texels = kit::RasterLock(raster, 0, kit::RASTER_LOCK_WRITE);
+        ASSERT_NE(texels, nullptr);
+        std::fill(texels, texels + raster->width * raster->height * 4, uint8_t(255));
+        kit::RasterUnlock(raster);
+    }
 
     static const std::vector<kit::NullDrawRecord>& Draws() { return kit::GetNullDeviceLog().draws; }
 

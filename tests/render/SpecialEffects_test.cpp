@@ -436,24 +436,14 @@ class SpecialEffectsBackend : public SpecialEffectsTest
 protected:
     void SetUp() override { Start("gl", os::BackendKind::Sdl); }
 
-    kit::Rgba PixelAt(const CVector& point)
-    {
-        CVector screen;
-        float w = 0.0f, h = 0.0f;
-        EXPECT_TRUE(CBillboards::ProjectToScreen(point, screen, w, h, true));
-        return Pixel(int(screen.x), int(screen.y));
-    }
 };
 
 TEST_F(SpecialEffectsBackend, ABulletTraceBrightensThePixelsAlongItsLine)
 {
     // The trace's texture, white.
-    kit::Raster* raster = CShadows::explosionTexture ? CShadows::explosionTexture->raster : nullptr;
-    ASSERT_NE(raster, nullptr);
-    uint8_t* texels = kit::RasterLock(raster, 0, kit::RASTER_LOCK_WRITE);
-    ASSERT_NE(texels, nullptr);
-    std::fill(texels, texels + raster->width * raster->height * 4, uint8_t(255));
-    kit::RasterUnlock(raster);
+    Whiten(CShadows::explosionTexture ? CShadows::explosionTexture->raster : nullptr);
+    if (HasFatalFailure())
+        return;
     CSpecialEffects::AddBulletTrace(CVector(-3, 15, 0), CVector(3, 15, 0));
     CSpecialEffects::Render();
     Capture();

@@ -54,25 +54,6 @@ protected:
         EffectsWorldFixture::TearDown();
     }
 
-    static void Whiten(kit::Raster* raster)
-    {
-        ASSERT_NE(raster, nullptr);
-        uint8_t* texels = kit::RasterLock(raster, 0, kit::RASTER_LOCK_WRITE);
-        ASSERT_NE(texels, nullptr);
-        std::fill(texels, texels + raster->width * raster->height * 4, uint8_t(255));
-        kit::RasterUnlock(raster);
-    }
-
-    kit::Rgba PixelAt(const CVector& point)
-    {
-        CVector screen;
-        float w = 0.0f, h = 0.0f;
-        EXPECT_TRUE(CBillboards::ProjectToScreen(point, screen, w, h, true));
-        return Pixel(int(screen.x), int(screen.y));
-    }
-
-    static int Sum(const kit::Rgba& pixel) { return pixel.red + pixel.green + pixel.blue; }
-
     bool mStarted = false;
 };
 
@@ -119,10 +100,10 @@ TEST_F(StreetEffectsBackend, ACrackedWindowABoardsLitDotsAndALyingSheetBrightenT
     Capture();
     for (int k = 0; k < 3; k++) {
         const kit::Rgba after = PixelAt(points[k]);
-        EXPECT_GT(Sum(after), Sum(before[k]) + 60) << k;
+        EXPECT_GT(PixelSum(after), PixelSum(before[k]) + 60) << k;
     }
     const kit::Rgba between = PixelAt(CVector(-1.5f, 20.0f, 3.0f));
-    EXPECT_LT(Sum(between), 10);
+    EXPECT_LT(PixelSum(between), 10);
 }
 
 }  // namespace

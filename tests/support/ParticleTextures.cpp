@@ -37,6 +37,9 @@ int32_t MakeParticleDictionary()
     for (const char* name : kSkidTextureNames)
         if (!add(name))
             return -1;
+    for (const char* name : kWeaponEffectTextureNames)
+        if (!add(name))
+            return -1;
     return slot;
 }
 

@@ -1,6 +1,7 @@
 // The names of the textures the effects read from the "particle" dictionary: the particles' frame
 // sets, single textures and the three they keep for others, the shadows' textures, those of
-// the coronas and the clouds that the particles do not name, and the skid marks'.
+// the coronas and the clouds that the particles do not name, the skid marks' and the weapon
+// effects'.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,8 @@ inline constexpr const char* kSkyTextureNames[] = {
 inline constexpr const char* kLitterTextureNames[] = {"gameleaf02_64", "newspaper01_64", "newspaper02_64"};
 // The skid marks' three textures.
 inline constexpr const char* kSkidTextureNames[] = {"particleskid", "particleskidblood", "particleskidmud"};
+// The target marker's and the water jets' textures.
+inline constexpr const char* kWeaponEffectTextureNames[] = {"crosshair", "waterjet"};
 
 // Adds the slot "particle" to the texture dictionary store (started by the caller) with a
 // dictionary of a 2 x 2 texture of every name above; the slot, or -1 when it cannot be made.

@@ -1,7 +1,9 @@
 // The loose texture dictionaries: the generic textures merged in by the level list
 // ("MODELS/GENERIC.TXD"), the small effect sprites ("MODELS/PARTICLE.TXD") and the loading and
 // level splash screens ("TXD/<name>.txd", one texture of the same name in each).
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "sampledata/ModelFiles.h"
@@ -46,6 +48,7 @@ constexpr Sprite kSprites[] = {
     {"cloud3", 6, {210, 215, 225, 255}},        {"cloudhilit", 1, {255, 255, 255, 255}},
     {"gameleaf02_64", 3, {170, 120, 40, 255}},  {"newspaper01_64", 5, {235, 235, 225, 255}},
     {"newspaper02_64", 5, {225, 220, 200, 255}},
+    {"crosshair", 1, {255, 255, 255, 255}},  // the target marker, drawn added over the target
 };
 
 void WriteGeneric(SampleFolder& folder)
@@ -95,6 +98,23 @@ Picture WaterPicture()
     return water;
 }
 
+// The water jets' ribbon: across it (v) a soft band, along it (u) faint streaks, so that the
+// random shift along the ribbon each frame makes the water run.
+Picture WaterJetPicture()
+{
+    Picture jet(kSpriteSize, kSpriteSize, Colour{0, 0, 0, 0});
+    const int half = kSpriteSize / 2;
+    for (int y = 0; y < kSpriteSize; ++y) {
+        const int across = 255 - std::abs(y - half) * 255 / half;
+        for (int x = 0; x < kSpriteSize; ++x) {
+            const int streak = (Hash(x, y / 3, 29) & 63) - 32;
+            const uint8_t alpha = static_cast<uint8_t>(std::clamp(across + streak, 0, 255));
+            jet.Set(x, y, Colour{220, 235, 255, alpha});
+        }
+    }
+    return jet;
+}
+
 }  // namespace
 
 std::vector<uint8_t> SampleParticleDictionary()
@@ -117,6 +137,7 @@ std::vector<uint8_t> SampleParticleDictionary()
                     true);
     }
     sprites.Add("water_old", WaterPicture());
+    sprites.Add("waterjet", WaterJetPicture(), true);
     return sprites.Bytes();
 }
 
