@@ -746,6 +746,7 @@ void CGame::ConnectLinks()
         return TheCamera.IsSphereVisible(centre, radius);
     };
     peds.isPlayerOnMission = CTheScripts::IsPlayerOnMission;
+    peds.getCrosshairPitch = [] { return TheCamera.GetCrosshairPitch(); };
     CPed::SetLinks(peds);
     // The vehicles the same with theirs.
     CVehicleLinks vehicles;

@@ -25,6 +25,7 @@ class CFire;
 class CPedStats;
 class CRect;
 class CVehicle;
+class CWeaponInfo;
 struct CClumpBone;
 struct CPathNode;
 
@@ -228,6 +229,8 @@ struct CPedLinks
     // The camera sees a sphere; the player is on a mission.
     bool (*isSphereVisibleToCamera)(const CVector& centre, float radius) = nullptr;
     bool (*isPlayerOnMission)() = nullptr;
+    // The camera's crosshair pitch (radians) for the player's aim.
+    float (*getCrosshairPitch)() = nullptr;
 
     // The calls, each answering as above while its link is unset.
     int32_t CreateAudioEntity(int32_t type, void* owner) const
@@ -291,6 +294,7 @@ struct CPedLinks
         return isSphereVisibleToCamera && isSphereVisibleToCamera(centre, radius);
     }
     bool IsPlayerOnMission() const { return isPlayerOnMission && isPlayerOnMission(); }
+    float CrosshairPitch() const { return getCrosshairPitch ? getCrosshairPitch() : 0.0f; }
     void NotePlayerEnteredVehicle() const
     {
         if (notePlayerEnteredVehicle)
@@ -1067,15 +1071,23 @@ public:
 
     // ---- fist fights (PedFight.cpp) -----------------------------------------------------------
     static void LoadFightMoves();
+    // State 17. Until the fight moves come, a fight is its guard alone: an armed ped leaves it at
+    // once (quick guard down), the player when it drops the guard, an unarmed ped after 2000 ms of
+    // guard (the player 500 ms).
     void StepFight();
     // Out of a fight (state 17): 0 guard down, 1 walk off, 2 quick guard down.
     void LeaveFight(int32_t kind);
-    // Into a fist fight with the strength of the fire button. The fight's moves come with fist
-    // fighting; until then nothing starts.
+    // Into a fist fight (state 17, "FIGHTIDLE") in control once m_nAttackTimer has passed, or in
+    // one the strength of the next blow asked for. The first move's row is chosen; the moves'
+    // clips come with the move table.
     void StartFight(int32_t strength);
     // The ped's reaction to a blow from the side (0 front .. 3 right) at the hit level with the
     // damage; not built yet.
     void ReactToFightHit(int32_t direction, int32_t hitLevel, int32_t damage);
+    // Which nearby ped within 2.0 a blow would meet (into `found`, which may be null): 1 a
+    // standing ped within reach or the first ahead, 2 a live ped lying with its head low, 3 a
+    // dead one, 0 none (always with the gore setting off).
+    int32_t FindFightTarget(CPed** found);
 
     // ---- damage (PedDamage.cpp) ---------------------------------------------------------------
     // Damage of the kind (the weapon types 0..13, 16 and 17 a vehicle hit, 18 an explosion, 19 a
@@ -1107,21 +1119,45 @@ public:
     void HitByVehicle(CVehicle* vehicle, float impulse);
     void ReactToPedCollision(CPed* other);
 
-    // ---- attacks (PedAttack.cpp) --------------------------------------------------------------
-    void StepAttack();
-    void HoldAimFrame();
-    void UpdateDucking();
-    // Ends an attack (state 16).
-    void EndAttack();
-    // An attack on the target (or with none, at what is ahead). The attack's steps come with the
-    // weapon attacks; until then the target is only kept as the aim target (watched).
+    // ---- attacks, aiming and ducking (PedAttack.cpp) ------------------------------------------
+    // An attack with the current weapon on the target (or with none, along the heading): a fist
+    // fight for most unarmed peds, a punch for someone right in front of a gun, else state 16
+    // with the weapon's attack clip; held (A2) when attacking already.
     void StartAttack(CEntity* target);
-    // Aims the weapon at the target: so far the target kept as the aim target (watched).
+    // State 16: the reload, the fire moment through the right hand (or the foot), the weapon
+    // switch of a ped out of rounds, the loop while the attack is held, the end.
+    void StepAttack();
+    // The end handler of the attack clips (`data` the ped), also their delete handler: the throw
+    // after its start clip, the end of a punch, the weapon model back after a throw; the attack
+    // ends unless held.
+    static void AttackClipCB(CClipInstance* clip, void* data);
+    // The attack clip fades out and ends the attack once gone; with none the attack ends now.
+    void FinishAttackAnim();
+    // Ends an attack (state 16): back to aiming (A3) or to what the ped did.
+    void EndAttack();
+    // A ped within melee reach (1.1, 1.6 with a two-handed weapon) within 60 degrees of the
+    // heading, the nearest first: 1 when it is `ped`, 2 another (any ped when `ped` is null); 0
+    // when none is, or the nearest within reach lies, falls, dives or is dead.
+    int32_t IsMeleeTargetInFront(const CPed* ped) const;
+    // The weapon's main clip again (its floor strike with someone lying within reach), from its
+    // start when at its end; the player's fire held time and release cleared.
+    void RestartAttackClip(const CWeaponInfo& info);
+    // Aims the weapon at the target (looked at too) in state 22, flag A3, the aim clip fading in.
     void SetAimWeapon(CEntity* target);
+    // State 22: the aim clip held at its loop start.
+    void HoldAimFrame();
     // Stops aiming the weapon.
     void ClearAimWeapon();
-    // The attack clip playing in state 16 fades out; not built yet.
-    void FinishAttackAnim();
+    // Ducks for `duration` ms (flag E4) with "DUCK_down" ("DUCK_low" shooting from cover).
+    void StartDucking(uint32_t duration);
+    // Once the duck's time has passed, RefreshDucking.
+    void UpdateDucking();
+    // Without a duck clip the duck ends; shooting from cover, "RBLOCK_Cshoot" comes in.
+    void RefreshDucking();
+    // Flag E3 in state 16 or 22.
+    bool IsShootingFromCover() const;
+    // The weapon record of the current slot.
+    const CWeaponInfo& CurrentWeaponInfo() const;
 
     // ---- leaving vehicles and trains (PedLeaveVehicle.cpp) ------------------------------------
     // Gets out of the vehicle (state 54) at the door (0: the door of the ped's seat) once the
@@ -1162,6 +1198,13 @@ public:
     void WarnFriends(CEntity* attacker);
 
 private:
+    // The attack's clip of the standard group blended in at the rate, played (from its start
+    // when at its end) with AttackClipCB at its end; null when the ped's clips lack it.
+    CClipInstance* PlayAttackClip(int32_t id, float delta);
+    // Where the weapon fires: the fire offset turned by the ped's axes for a melee weapon (its
+    // height from the weapon's radius for the second clip), else carried through the right hand
+    // (the right foot for "KICK_floor").
+    CVector GetAttackFirePoint(const CWeaponInfo& info, int32_t clipId, bool secondClip) const;
     // The getting-in chain's helpers (PedEnterVehicle.cpp): the clip of the next step with the
     // callback at its end (the callback at once without a clip); the start of a clip end's step;
     // the weapon on entry and back; the driver door's reservation; the line-up's start; the

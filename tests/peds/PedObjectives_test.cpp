@@ -499,7 +499,7 @@ TEST_F(PedObjectivesTest, AFightWithAPedTooFarOffEndsAtOnce)
     fighter->GiveObjectiveOnEntity(OBJ_FIGHT_PED, near);
     fighter->PursueObjective();
     EXPECT_EQ(fighter->m_nObjective, OBJ_FIGHT_PED);
-    EXPECT_EQ(fighter->m_pAimTarget, near);  // struck at
+    EXPECT_EQ(fighter->m_nPedState, PED_FIST_FIGHT);  // the unarmed attack is a fist fight
     EXPECT_EQ(fighter->m_nAttackTimer, fighter->m_nShootTimer + 1000);  // a second after the blow
 }
 
