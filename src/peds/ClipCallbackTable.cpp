@@ -23,7 +23,7 @@ const ClipCallback ClipCallbackTable[kClipCallbackCount] = {
     &CPed::GotOutCB,        // 16
     &CPed::BoardedTrainCB,  // 17
     &CPed::LeftTrainCB,     // 18
-    nullptr,                // 19 an attack clip
+    &CPed::AttackClipCB,   // 19 an attack clip
     nullptr,                // 20 a fight move
     &CPayPhones::PhonePickUpCB,   // 21 picking up a phone
     &CPayPhones::PhonePutDownCB,  // 22 putting a phone down

@@ -14,6 +14,7 @@
 #include "core/SystemFacts.h"
 #include "gameplay/Weapon.h"
 #include "gameplay/WeaponInfo.h"
+#include "peds/ClipCallbackTable.h"
 #include "peds/PedWorld.h"
 #include "platform/kit/Frame.h"
 #include "support/WeaponDataWriter.h"
@@ -299,6 +300,7 @@ TEST_F(PedAttackTest, AnEmptiedClipBringsInTheReloadWhichEndsAPedsAttackAndHolds
 
 TEST_F(PedAttackTest, AFinishedAttackClipFadesOutAndEndsTheAttackOnceGone)
 {
+    EXPECT_EQ(GetClipCallbackNumber(&CPed::AttackClipCB), 19) << "the number a replay stores it by";
     CPed* ped = Armed(WEAPONTYPE_COLT45);
     ped->StartAttack(nullptr);
     CClipInstance* clip = Clip(ped, CLIP_WEAPON_HGUN_BODY);
