@@ -458,7 +458,7 @@ private:
     // A shot: with echoes, or with reverb off and close by as a stereo pair.
     void QueueShot(PedSoundParams& params, uint32_t secondCounter);
     uint32_t NextPedSoundCounter();
-    uint32_t PedRandom(int32_t index) const { return randomTable[index % kAudioRandomValues]; }
+    uint32_t PedRandom(int32_t index) const { return randomTable[uint32_t(index) % kAudioRandomValues]; }
     // One side's impact (the record's A side when `sideA`) and a contact's scrape.
     void PlayImpact(const CollisionRecord& record, bool sideA, int32_t variantPick);
     void PlayScrape(const CollisionRecord& record, int32_t counter);
