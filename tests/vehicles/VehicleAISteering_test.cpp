@@ -536,4 +536,54 @@ TEST_F(VehicleAISteeringTest, TheBoatSteersAtItsDestinationAndHoldsItsCruiseSpee
     }
 }
 
+TEST_F(VehicleAISteeringTest, APhysicsCarDrivesAlongItsLaneThroughTheWorldsUpdate)
+{
+    // A handling that drives: four gears, all wheels, grip, brakes and springs.
+    CHandlingEntry* handling = CHandlingTable::GetEntry(kHandlingIndex);
+    handling->m_fSuspensionUpperLimit = 0.3f;
+    handling->m_fSuspensionLowerLimit = -0.2f;
+    handling->m_fSuspensionForceLevel = 1.0f;
+    handling->m_fSuspensionDamping = 0.1f;
+    handling->m_fSuspensionBias = 0.5f;
+    handling->m_vecDimensions = CVector(2.0f, 4.5f, 1.5f);
+    handling->m_fTractionMultiplier = 2.0f;
+    handling->m_fTractionLoss = 0.8f;
+    handling->m_fTractionBias = 0.5f;
+    handling->m_fColumn18 = 0.5f;
+    handling->m_fBrakeDeceleration = 0.004f;
+    handling->m_fSteeringLock = 30.0f;
+    CTransmission& gearbox = handling->m_transmission;
+    gearbox.m_nDriveType = '4';
+    gearbox.m_nNumberOfGears = 4;
+    gearbox.m_fMaxVelocity = 1.0f;
+    gearbox.m_fMaxReverseVelocity = -0.2f;
+    gearbox.m_fEngineAcceleration = 0.01f;
+    gearbox.SetupGearRatios();
+    LoadAdhesion(1.0f);
+
+    // From W2 eastwards in lane 0 (y = -2.5), cruising at 10 a second, for 3 seconds.
+    CCar* car = RoadCar(CVector(-44.0f, -2.5f, 1.0f), kEast);
+    // Its suspension lines at the wheels' corners (1.0 across, 1.5 along), from 0.3 above them to
+    // 0.6 below.
+    CColModel* col = car->GetModelInfo()->colModel;
+    for (int32_t wheel = 0; wheel < CCar::kWheels; wheel++) {
+        const float x = wheel == CARWHEEL_FRONT_LEFT || wheel == CARWHEEL_REAR_LEFT ? -1.0f : 1.0f;
+        const float y = wheel == CARWHEEL_FRONT_LEFT || wheel == CARWHEEL_FRONT_RIGHT ? 1.5f : -1.5f;
+        col->lines[wheel].Set(CVector(x, y, 0.3f), CVector(x, y, -0.6f));
+    }
+    CWorld::AddEntity(car);
+    for (int frame = 0; frame < 150; frame++) {
+        CTimer::previousTimeInMilliseconds = CTimer::timeInMilliseconds;
+        CTimer::timeInMilliseconds += 20;
+        CTimer::frameCounter++;
+        CWorld::UpdateEntities();
+    }
+    const CVector& at = car->matrix.position;
+    EXPECT_GT(at.x, -30.0f) << "it drove east";
+    EXPECT_LT(at.x, -15.0f) << "at about its cruise speed";
+    EXPECT_NEAR(at.y, -2.5f, 0.5f) << "in its lane";
+    EXPECT_GT(car->matrix.up.z, 0.99f);
+    EXPECT_NEAR(car->moveSpeed.Magnitude() * 60.0f, 10.0f, 1.0f) << "at its cruise speed";
+}
+
 }  // namespace
