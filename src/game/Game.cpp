@@ -756,6 +756,8 @@ void CGame::ConnectLinks()
     vehicles.queueAudioEvent = CGameAudio::QueueEvent;
     vehicles.removeEntityBlips = CRadar::RemoveEntityBlips;
     vehicles.isMouseSteeringOn = [] { return CFrontendMenu::IsMouseLookOn() && CFrontendMenu::GetMouseSteering() == 0; };
+    vehicles.startCameraShakeAtPoint = StartCameraShakeAtPoint;
+    vehicles.isInCarViewLookingAhead = [] { return TheCamera.IsInCarViewLookingAhead(); };
     CVehicle::SetLinks(vehicles);
 
     // A crime the wanted record counts goes to the police radio.

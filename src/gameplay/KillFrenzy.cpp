@@ -41,3 +41,8 @@ void CKillFrenzy::PedKilledByOther(const CPed*, int32_t)
 {
     CStats::pedsKilledByOthers++;
 }
+
+void CKillFrenzy::VehicleDestroyedByPlayer(const CVehicle*)
+{
+    CStats::vehiclesDestroyed++;
+}

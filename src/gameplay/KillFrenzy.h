@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class CPed;
+class CVehicle;
 
 class CKillFrenzy
 {
@@ -33,4 +34,7 @@ public:
     static void PedKilledByPlayer(const CPed* ped, int32_t damageKind, bool special);
     // Someone or something else killed the ped: the peds killed by others go up by one.
     static void PedKilledByOther(const CPed* ped, int32_t damageKind);
+    // The player destroyed the vehicle: it counts in the statistics (the vehicles destroyed).
+    // Nothing starts a frenzy yet, so no frenzy counts it.
+    static void VehicleDestroyedByPlayer(const CVehicle* vehicle);
 };

@@ -409,13 +409,6 @@ void CCar::SettleOnGround()
     matrix.position = mid;
 }
 
-void CCar::Fix()
-{
-    const float grip = m_damageState.m_fBurstTyreGrip;
-    m_damageState.Reset();
-    m_damageState.m_fBurstTyreGrip = grip;
-}
-
 // ---- flags ----------------------------------------------------------------------------------------
 
 uint8_t CCar::GetCarFlags(int set) const
@@ -451,9 +444,6 @@ void CCar::SetCarFlags(int set, uint8_t value)
         break;
     }
 }
-
-void CCar::BumpCarsOverPed(CPed*)
-{}
 
 void CCar::Init()
 {

@@ -11,6 +11,8 @@
 #include "vehicles/Vehicle.h"
 #include "world/CollisionPrimitives.h"
 
+class CObject;
+
 namespace kit {
 struct Frame;
 }
@@ -180,12 +182,9 @@ public:
     CColModel* GetActiveColModel();
 
     // ---- the car's step's calls into its other work (each in its own file) -----------------------
-    // The suspension, wheels and driving forces (CarSuspension.cpp) and the pad control, horn,
-    // siren and the law (CarControl.cpp) are declared with the car's other work below.
-    // Collision damage (CarDamage.cpp): impulse 0 takes the last collision's impulse and piece.
-    void ApplyCollisionDamage(float impulse, int32_t piece);
-    // Engine smoke, burning and the blow-up by fire (CarDestruction.cpp).
-    void ProcessBurning();
+    // The suspension, wheels and driving forces (CarSuspension.cpp), the pad control, horn, siren
+    // and the law (CarControl.cpp), impact damage (CarDamage.cpp) and destruction
+    // (CarDestruction.cpp) are declared with the car's other work below.
     // The automatic front doors of the any-seat models swing shut over the last 500 ms before
     // their close time, or at once once it has passed (CarDoors.cpp).
     void ProcessAutoDoors();
@@ -248,9 +247,6 @@ public:
     // half a second ago when early.
     void OpenAutoDoors(uint32_t duration, bool early);
 
-    // The damage record cleared (a respray); the burst tyres keep their grip.
-    void Fix();
-
     // ---- placement ----------------------------------------------------------------------------
     // Onto the ground below the car's front and rear, pitched along it, at the ride height.
     void SettleOnGround();
@@ -268,9 +264,70 @@ public:
     static void Init();
     static void Shutdown();
 
-    // The cars whose wheels roll over the dead ped get a bump; car collisions are not built yet,
-    // so no car is bumped.
+    // ---- impact damage and the looks of damage (CarDamage.cpp) ----------------------------------
+    // The kinds of the parts that fall off.
+    enum : int32_t
+    {
+        kFlyingBumper = 0,
+        kFlyingWheel = 1,
+        kFlyingDoor = 2,
+        kFlyingBonnet = 3,
+        kFlyingBoot = 4,
+        kFlyingPanel = 5,
+    };
+    // What an impact on a collision piece does: where its sparks fly, the damage record's
+    // component it damages (-1 none: the wheels) and the look that follows, of the door or panel
+    // `index` of the spark component.
+    struct PieceDamage
+    {
+        enum : uint8_t { kNoLook, kDoorLook, kBumperLook, kPanelLook };
+        int32_t sparkComponent;
+        int32_t damageComponent;
+        uint8_t look;
+        int32_t index;
+    };
+    // The row of a collision piece 1..17; null for any other piece, which damages no part.
+    static const PieceDamage* GetPieceDamage(int32_t piece);
+    // The health, parts, lights and fire an impact costs the car, with the wanted level of
+    // ramming the law, the pad's shake and the ramming reward; impulse 0 takes the last
+    // collision's impulse and piece in full, any other impulse counts a fifth. An impact alone
+    // leaves a car that had health at 1.0 at least.
+    void ApplyCollisionDamage(float impulse, int32_t piece);
+    // Sparks, smoke and debris of the car's colour at the point, while the car is in view.
+    void AddDamageSparks(const CVector& position, float impulse);
+    // The component shows what the damage record says of its panel or door: its damaged look, or
+    // gone (a part falling off unless noFlyingPart), or a swinging door drawn from both sides. A
+    // component the model lacks is traced and left.
+    void SetBumperDamageLook(int32_t component, int32_t panel, bool noFlyingPart);
+    void SetPanelDamageLook(int32_t component, int32_t panel, bool noFlyingPart);
+    void SetDoorDamageLook(int32_t component, int32_t door, bool noFlyingPart);
+    // The car shows damage (m_bScriptFlag1); of the frame's atomics only those of the damage level
+    // are drawn (2 the damaged look, 1 the intact one); level 0 draws none.
+    void ShowComponentAtomics(kit::Frame* frame, uint32_t level);
+    // A copy of the component's drawn atomic flies off as a temporary object of the kind; null
+    // when 30 temporary objects exist, the component shows nothing or the object pool is full.
+    CObject* SpawnFlyingPart(int32_t component, int32_t kind);
+    // A swinging bonnet flung past its limit falls off.
+    void TearOffSwingingBonnet();
+    // The damage record cleared (a respray; the burst tyres keep their grip), a car without doors
+    // without them again, every part intact and every body part's frame straight.
+    void Fix();
+    // The looks of the bumpers, doors and wings from the damage record, without falling parts;
+    // after a load.
+    void ApplyAllDamageLooks();
+    // The moving cars whose touching wheels roll over the ped (within 1.0 across and 2.0 up or
+    // down) are bumped up, once a wheel while the gore setting marks the wheel.
     static void BumpCarsOverPed(CPed* ped);
+
+    // ---- destruction, fire and smoke (CarDestruction.cpp) ----------------------------------------
+    // The car is wrecked: lifted, burnt, its parts flying and its occupants killed, set on fire and
+    // exploding, blamed on the culprit. Nothing for a car that cannot be damaged or is a wreck.
+    void BlowUp(CEntity* culprit) override;
+    // Below 250 health the car burns: flames and smoke, and after 5000 ms of burning it blows up,
+    // the player paid for it.
+    void ProcessBurning();
+    // The smoke of a damaged engine (status 100 and more) while the car goes slowly.
+    void AddEngineSmoke();
 
     // ---- suspension, wheels and driving forces (CarSuspension.cpp) -------------------------------
     // One frame of the springs, dampers, drive, brakes and tyre grip of a car with full physics,
@@ -303,6 +360,19 @@ public:
     void ReportAlarmToLaw();
 
 private:
+    // The piece's row: the sparks, the damage and on a change the look, and behind a bumper
+    // knocked off the bonnet or boot too; true when a status changed.
+    bool DamagePiece(int32_t piece, float impulse, float partImpulse);
+    // Traces the damaged component; whether the car has its frame.
+    bool TraceDamagedComponent(int32_t component);
+    // A wheel on the pushable object wears it down and wakes it (CollideWithEntity).
+    void PushObjectAlong(CObject& object);
+    // This car's wheels over the ped (BumpCarsOverPed).
+    void BumpOverPed(CPed& ped);
+    // Where the engine's smoke (the fire engine's its own) and the fire rise from, in world space;
+    // the flames seen from inside the car rise ahead of the windscreen.
+    CVector GetEngineSmokePoint(bool engineSmoke, bool flamesAhead) const;
+
     // The component's frame; null for one the model lacks or outside the numbering.
     kit::Frame* GetComponentFrame(int32_t component) const;
     // The component's frame turned to the door's angle about its hinge, its position kept.
@@ -326,3 +396,6 @@ private:
     // 2 after the mouse steered the player's car, 0 after the stick did; one for every car.
     static uint8_t sMouseSteering;
 };
+
+// The remote bombs (type 3) the ped fitted start their 500 ms fuse, blamed on their owner.
+void DetonateArmedCars(CPed* owner);

@@ -3,13 +3,24 @@
 #include <algorithm>
 
 #include "loading/ModelInfo.h"
+#include "loading/WellKnownModels.h"
 #include "vehicles/Car.h"
 #include "world/ColModel.h"
 #include "world/CollisionTests.h"
+#include "world/Object.h"
 
 namespace {
 
 constexpr int32_t kModelThreeWheeler = 126;  // its wheels stand on no ped or vehicle
+constexpr int32_t kAudioPushedObject = 134;
+
+// The object the player can drive into and push along is the body cast: its strength is the one
+// counter every body cast shares (CObject::bodyCastStrength).
+bool IsPushableObject(const CEntity* entity)
+{
+    const int32_t id = CWellKnownModels::Get(WKM_BODYCAST);
+    return entity->type == ENTITY_TYPE_OBJECT && id >= 0 && entity->modelIndex == id;
+}
 
 }  // namespace
 
@@ -52,6 +63,8 @@ int32_t CCar::CollideWithEntity(CEntity* other, CCollisionPoint* points)
                 m_apGroundEntity[i] = other;
                 other->WatchPointer(&m_apGroundEntity[i]);
                 m_avGroundOffset[i] = lineContacts[i].point - other->matrix.position;
+                if (IsPushableObject(other) && status == STATUS_PLAYER)
+                    PushObjectAlong(*static_cast<CObject*>(other));
             }
             lastContactSurface = lineContacts[i].surfaceB;
             if (building)
@@ -67,4 +80,23 @@ int32_t CCar::CollideWithEntity(CEntity* other, CCollisionPoint* points)
             flags.touchingStatic = true;
     }
     return n;
+}
+
+void CCar::PushObjectAlong(CObject& object)
+{
+    const float speedSqr = moveSpeed.MagnitudeSqr();
+    if (speedSqr > 0.1f) {
+        const int32_t left = static_cast<int32_t>(CObject::bodyCastStrength - 0.1f * mass * speedSqr);
+        CObject::bodyCastStrength = static_cast<int16_t>(std::max(left, 0));
+        GetLinks().QueueAudioEvent(audioEntity, kAudioPushedObject, 0.0f);
+    }
+    if (!object.flags.isStatic)
+        return;
+    // Woken, and pushed off along the car's way (ahead for a car that stands).
+    object.flags.isStatic = false;
+    CVector along = moveSpeed.MagnitudeSqr() > 0.0f ? moveSpeed : matrix.GetForward();
+    along.Normalise();
+    object.PushLinear(along);
+    object.restCounter = 0;
+    object.JoinMovingList();
 }

@@ -97,6 +97,11 @@ bool CCarDoor::IsFullyOpen() const
     return std::fabs(m_fAngle) >= std::fabs(GetOpenAngle()) - kFullyOpenSlack;
 }
 
+bool CCarDoor::IsBeyondSwingLimit() const
+{
+    return std::fabs(m_fAngle) > kTearOffShare * std::fabs(GetOpenAngle());
+}
+
 // ---- the train door --------------------------------------------------------------------------------
 
 void CTrainDoor::Open(float ratio)

@@ -55,6 +55,9 @@ public:
     bool IsClosed() const { return m_fAngle == GetClosedAngle(); }
     // Within 0.5 radians of the open angle.
     bool IsFullyOpen() const;
+    // A swinging part flung past this share of its open angle is torn from its hinge.
+    static constexpr float kTearOffShare = 0.9f;
+    bool IsBeyondSwingLimit() const;
 };
 
 class CTrainDoor

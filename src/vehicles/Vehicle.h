@@ -106,6 +106,17 @@ struct CVehicleLinks
     }
     bool IsMouseSteeringOn() const { return isMouseSteeringOn && isMouseSteeringOn(); }
 
+    // The camera shakes by the strength as seen from the point; the camera views the player's
+    // vehicle from inside it, looking ahead. Unset: no shake, not that view.
+    void (*startCameraShakeAtPoint)(float strength, const CVector& point) = nullptr;
+    bool (*isInCarViewLookingAhead)() = nullptr;
+    void StartCameraShakeAtPoint(float strength, const CVector& point) const
+    {
+        if (startCameraShakeAtPoint)
+            startCameraShakeAtPoint(strength, point);
+    }
+    bool IsInCarViewLookingAhead() const { return isInCarViewLookingAhead && isInCarViewLookingAhead(); }
+
     static constexpr int32_t kNoAudioEntity = -5;
 };
 

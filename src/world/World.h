@@ -291,9 +291,6 @@ private:
     template <class Step> static void WalkMovingList(Step step);
 };
 
-// The car bombs the ped armed to go off with their owner (bomb type 3) start their 500 ms fuse.
-void DetonateArmedCars(CPed* owner);
-
 
 // The height of the first building or dummy surface above the point; 20.0 when there is none
 // (found false, or, without `found`, the coordinates are told to the debug output).

@@ -49,8 +49,6 @@ constexpr float kGroundSearchAbove = 2.0f;
 constexpr uint8_t kStatusSimple = 2;
 constexpr uint8_t kStatusPhysics = 3;
 constexpr uint8_t kStatusWrecked = 5;
-constexpr uint8_t kBombRemote = 3;
-constexpr uint16_t kBombFuse = 500;
 
 bool IsModel(int32_t model, std::initializer_list<eWellKnownModel> models)
 {
@@ -437,22 +435,6 @@ void CWorld::WarnTrafficOfObstacle(float minX, float minY, float maxX, float max
 }
 
 // ---- every vehicle -------------------------------------------------------------------------------------------
-
-void DetonateArmedCars(CPed* owner)
-{
-    ForEachInPool(CPools::GetVehiclePool(), true, [&](CVehicle& vehicle) {
-        if (vehicle.m_nVehicleKind != VEHICLE_KIND_CAR)
-            return;
-        CCar& car = static_cast<CCar&>(vehicle);
-        if (car.m_nBombType != kBombRemote || car.m_pBombOwner != owner)
-            return;
-        car.m_nBombType = 0;
-        vehicle.m_nBlowUpTimer = kBombFuse;
-        vehicle.m_pBlowUpCulprit = owner;
-        if (owner)
-            owner->WatchPointer(&vehicle.m_pBlowUpCulprit);
-    });
-}
 
 void CWorld::SetFlagOnAllVehicles(bool value)
 {

@@ -78,4 +78,33 @@ std::vector<uint8_t> CarClump()
     return car.Bytes();
 }
 
+std::vector<uint8_t> DamageCarClump()
+{
+    ClumpFixture car("damagecar");
+    car.Part("chassis_hi", 0);
+    struct PartAt
+    {
+        const char* name;
+        float x, y, z;
+    };
+    const PartAt parts[] = {
+        {"bump_front", 0, 2.1f, 0}, {"bump_rear", 0, -2.1f, 0},  {"wing_lf", -1, 1.4f, 0.2f}, {"wing_rf", 1, 1.4f, 0.2f},
+        {"wing_lr", -1, -1.4f, 0.2f}, {"wing_rr", 1, -1.4f, 0.2f}, {"door_lf", -1, 0.3f, 0.2f}, {"door_rf", 1, 0.3f, 0.2f},
+        {"door_lr", -1, -0.6f, 0.2f}, {"door_rr", 1, -0.6f, 0.2f}, {"bonnet", 0, 1.5f, 0.5f},   {"boot", 0, -1.6f, 0.5f},
+        {"windscreen", 0, 0.6f, 0.9f},
+    };
+    for (const PartAt& part : parts) {
+        const std::string name = part.name;
+        const int frame = car.Frame(name + "_dummy", 0, part.x, part.y, part.z);
+        car.Part(name + "_hi_ok", frame);
+        car.Part(name + "_hi_dam", frame);
+    }
+    car.Frame("wheel_lf_dummy", 0, -1, 1.5f, 0);
+    car.Frame("wheel_rf_dummy", 0, 1, 1.5f, 0);
+    car.Frame("wheel_lb_dummy", 0, -1, -1.5f, 0);
+    car.Frame("wheel_rb_dummy", 0, 1, -1.5f, 0);
+    car.Frame("headlights", 0, 0.6f, 2, 0.3f);
+    return car.Bytes();
+}
+
 }  // namespace test::carclump

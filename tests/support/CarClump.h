@@ -50,4 +50,10 @@ private:
 // The car's clump, its root "car" at (5, 6, 7).
 std::vector<uint8_t> CarClump();
 
+// A car whose every body part can be damaged: the bumpers, the four wings, the four doors, the
+// bonnet, the boot and the windscreen each hold an intact ("_hi_ok") and a damaged ("_hi_dam")
+// atomic on their dummy frame, at the part's place on a car 2 wide and 4 long; the four wheel
+// frames stand at the corners. Its root "damagecar" at the origin.
+std::vector<uint8_t> DamageCarClump();
+
 }  // namespace test::carclump
