@@ -363,6 +363,8 @@ private:
     // The piece's row: the sparks, the damage and on a change the look, and behind a bumper
     // knocked off the bonnet or boot too; true when a status changed.
     bool DamagePiece(int32_t piece, float impulse, float partImpulse);
+    // A bumper's or wing's look by its panel, a part of the kind falling off (none for -1).
+    void ShowPanelDamage(int32_t component, int32_t panel, int32_t flyingKind);
     // Traces the damaged component; whether the car has its frame.
     bool TraceDamagedComponent(int32_t component);
     // A wheel on the pushable object wears it down and wakes it (CollideWithEntity).

@@ -377,24 +377,15 @@ void CCar::ShowComponentAtomics(kit::Frame* frame, uint32_t level)
 
 void CCar::SetBumperDamageLook(int32_t component, int32_t panel, bool noFlyingPart)
 {
-    if (!TraceDamagedComponent(component))
-        return;
-    kit::Frame* frame = GetComponentFrame(component);
-    switch (m_damageState.GetPanelStatus(panel)) {
-    case kPanelDamaged:
-        ShowComponentAtomics(frame, VEHICLE_ATOMIC_DAMAGED);
-        break;
-    case kPanelMissing:
-        if (!noFlyingPart)
-            SpawnFlyingPart(component, kFlyingBumper);
-        ShowComponentAtomics(frame, 0);
-        break;
-    default:
-        break;
-    }
+    ShowPanelDamage(component, panel, noFlyingPart ? -1 : kFlyingBumper);
 }
 
 void CCar::SetPanelDamageLook(int32_t component, int32_t panel, bool noFlyingPart)
+{
+    ShowPanelDamage(component, panel, noFlyingPart ? -1 : kFlyingPanel);
+}
+
+void CCar::ShowPanelDamage(int32_t component, int32_t panel, int32_t flyingKind)
 {
     if (!TraceDamagedComponent(component))
         return;
@@ -404,8 +395,8 @@ void CCar::SetPanelDamageLook(int32_t component, int32_t panel, bool noFlyingPar
         ShowComponentAtomics(frame, VEHICLE_ATOMIC_DAMAGED);
         break;
     case kPanelMissing:
-        if (!noFlyingPart)
-            SpawnFlyingPart(component, kFlyingPanel);
+        if (flyingKind >= 0)
+            SpawnFlyingPart(component, flyingKind);
         ShowComponentAtomics(frame, 0);
         break;
     default:
