@@ -28,6 +28,7 @@
 #include "support/ShownFrame.h"
 #include "support/ShownGameFixture.h"
 #include "vehicles/Car.h"
+#include "vehicles/CarFrameView.h"
 #include "vehicles/VehicleKind.h"
 #include "world/ColModel.h"
 #include "world/World.h"
@@ -46,22 +47,8 @@ const CVector kShutOnly(0.0f, -1.5f, 0.0f);
 const CVector kOpenOnly(-1.427f, -0.464f, 0.0f);
 const std::array<uint8_t, 3> kDoorColour = {230, 20, 20};
 
-int Difference(const kit::Rgba& a, const kit::Rgba& b)
-{
-    return std::max({std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
-}
-
-// Where the world point shows on the 640 x 448 frame, through the render camera's view.
-bool ProjectToFrame(const CVector& point, int& x, int& y)
-{
-    const kit::Matrix* view = kit::CameraGetViewMatrix(CGame::renderCamera);
-    const kit::V3d p = kit::TransformPoint(*view, {point.x, point.y, point.z});
-    if (p.z <= 0.0f)
-        return false;
-    x = static_cast<int>(p.x / p.z * 640.0f);
-    y = static_cast<int>(p.y / p.z * 448.0f);
-    return x > 0 && x < 640 && y > 0 && y < 448;
-}
+using test::Difference;
+using test::ProjectToFrame;
 
 // The car's clump: the root and the left front door's dummy at the hinge, with the door on it: a
 // flat red box 0.6 across reaching 2.0 back from the hinge, drawn in its colour as it is.
