@@ -307,8 +307,9 @@ public:
     // A copy of the component's drawn atomic flies off as a temporary object of the kind; null
     // when 30 temporary objects exist, the component shows nothing or the object pool is full.
     CObject* SpawnFlyingPart(int32_t component, int32_t kind);
-    // A swinging bonnet flung past its limit falls off.
-    void TearOffSwingingBonnet();
+    // A swinging bonnet flung past its limit falls off: the part that flies (null when none could
+    // be made, or the bonnet stays).
+    CObject* TearOffSwingingBonnet();
     // The damage record cleared (a respray; the burst tyres keep their grip), a car without doors
     // without them again, every part intact and every body part's frame straight.
     void Fix();

@@ -573,14 +573,15 @@ CObject* CCar::SpawnFlyingPart(int32_t component, int32_t kind)
     return part;
 }
 
-void CCar::TearOffSwingingBonnet()
+CObject* CCar::TearOffSwingingBonnet()
 {
     if (m_damageState.GetDoorStatus(CARDOOR_BONNET) != kDoorSwinging ||
         !m_aDoors[CARDOOR_BONNET].IsBeyondSwingLimit())
-        return;
-    SpawnFlyingPart(CAR_BONNET, kFlyingDoor);
+        return nullptr;
+    CObject* part = SpawnFlyingPart(CAR_BONNET, kFlyingDoor);
     ShowComponentAtomics(GetComponentFrame(CAR_BONNET), 0);
     m_damageState.SetDoorStatus(CARDOOR_BONNET, kDoorMissing);
+    return part;
 }
 
 // ---- repair and loading ---------------------------------------------------------------------------------

@@ -153,6 +153,12 @@ protected:
         ASSERT_EQ(shown.Width(), 640);
     }
 
+    static void ClearParticles()
+    {
+        for (int32_t type = 0; type < 68; type++)
+            CParticle::RemoveAllOfType(type);
+    }
+
     CCar* mCar = nullptr;
 };
 
@@ -184,20 +190,20 @@ TEST_F(CarDamageBackend, TheBonnetShowsItsDamageAndGoesAndTheWreckLosesItsWheel)
     EXPECT_LE(Difference(whole.Pixel(bonnetX, bonnetY), Colour(kGreen)), 12) << "the intact bonnet";
     EXPECT_LE(Difference(whole.Pixel(wheelX, wheelY), Colour(kBlue)), 12) << "the wheel";
 
-    // A hard blow on the bonnet: its damaged look.
+    // A hard blow on the bonnet: its damaged look (the blow's sparks, smoke and debris, which
+    // fly wherever the random numbers send them, are cleared away).
     mCar->maxImpulse = 100.0f;
     mCar->maxImpulsePiece = CAR_PIECE_BONNET;
     mCar->ApplyCollisionDamage(0.0f, 0);
     ASSERT_EQ(mCar->m_damageState.GetDoorStatus(CARDOOR_BONNET), 1);
+    ClearParticles();
     test::ShownFrame dented;
-    ASSERT_NO_FATAL_FAILURE(DrawNoonFrame(dented));
+    ASSERT_NO_FATAL_FAILURE(DrawNoonFrame(dented, 4));
     EXPECT_LE(Difference(dented.Pixel(bonnetX, bonnetY), Colour(kRed)), 12) << "the damaged bonnet";
 
     // Gone: what lies below shows again (once the blow's sparks and smoke are cleared away).
     mCar->m_damageState.SetDoorStatus(CARDOOR_BONNET, 3);
     mCar->SetDoorDamageLook(CAR_BONNET, CARDOOR_BONNET, true);
-    for (int32_t type = 0; type < 68; type++)
-        CParticle::RemoveAllOfType(type);
     test::ShownFrame gone;
     ASSERT_NO_FATAL_FAILURE(DrawNoonFrame(gone, 4));
     EXPECT_LE(Difference(gone.Pixel(bonnetX, bonnetY), before.Pixel(bonnetX, bonnetY)), 12) << "no bonnet";
@@ -205,7 +211,7 @@ TEST_F(CarDamageBackend, TheBonnetShowsItsDamageAndGoesAndTheWreckLosesItsWheel)
     // Repaired: green again.
     mCar->Fix();
     test::ShownFrame fixed;
-    ASSERT_NO_FATAL_FAILURE(DrawNoonFrame(fixed));
+    ASSERT_NO_FATAL_FAILURE(DrawNoonFrame(fixed, 4));
     EXPECT_LE(Difference(fixed.Pixel(bonnetX, bonnetY), Colour(kGreen)), 12) << "the repaired bonnet";
 
     // Blown up: the wheel's place shows the city. The blast's fire and smoke, and the wheel that
@@ -214,8 +220,7 @@ TEST_F(CarDamageBackend, TheBonnetShowsItsDamageAndGoesAndTheWreckLosesItsWheel)
     ASSERT_EQ(mCar->status, STATUS_WRECKED);
     CExplosion::RemoveAllInArea(mCar->matrix.position, 50.0f);
     CObject::PurgeTemporaries();
-    for (int32_t type = 0; type < 68; type++)
-        CParticle::RemoveAllOfType(type);
+    ClearParticles();
     // The camera's shake dies down meanwhile.
     for (int frame = 0; frame < 60; ++frame)
         RunGameFrame(false);

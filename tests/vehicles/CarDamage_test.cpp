@@ -547,16 +547,17 @@ TEST_F(CarDamageTest, ASwingingBonnetFlungPastItsLimitTearsOff)
     CCarDoor& swing = car->m_aDoors[CARDOOR_BONNET];
     car->m_damageState.SetDoorStatus(CARDOOR_BONNET, 2);
     swing.m_fAngle = 0.85f * swing.GetOpenAngle();
-    car->TearOffSwingingBonnet();
+    EXPECT_EQ(car->TearOffSwingingBonnet(), nullptr);
     EXPECT_EQ(car->m_damageState.GetDoorStatus(CARDOOR_BONNET), 2);
     EXPECT_TRUE(Temporaries().empty());
 
     swing.m_fAngle = 0.95f * swing.GetOpenAngle();
-    car->TearOffSwingingBonnet();
+    CObject* bonnet = car->TearOffSwingingBonnet();
     EXPECT_EQ(car->m_damageState.GetDoorStatus(CARDOOR_BONNET), 3);
     EXPECT_TRUE(ShowsOnly(car->m_apComponentFrames[CAR_BONNET], 0));
     ASSERT_EQ(Temporaries().size(), 1u);
-    EXPECT_EQ(Temporaries()[0]->modelIndex, 190);
+    EXPECT_EQ(Temporaries()[0], bonnet);
+    EXPECT_EQ(bonnet->modelIndex, 190);
 
     // A bonnet that is only damaged stays however far it stands open.
     CCar* other = ClumpCar();
