@@ -6,11 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "anim/ClipIds.h"
+#include "anim/ClumpClips.h"
 #include "core/Pad.h"
+#include "core/Pools.h"
+#include "core/Timer.h"
 #include "gameplay/GarageWorld.h"
+#include "gameplay/PedClipTest.h"
 #include "gameplay/PayPhones.h"
+#include "support/PadFixture.h"
 #include "support/PayPhoneBlockWriter.h"
 #include "support/TraceCapture.h"
+#include "loading/WellKnownModels.h"
+#include "peds/PlayerPed.h"
+#include "peds/PlayerState.h"
 #include "world/Building.h"
 
 namespace {
@@ -47,6 +56,26 @@ std::string Narrow(const char16_t* text)
     return out;
 }
 
+// The phones' calls recorded in gPhoneCalls.
+CPayPhonesLinks RecordingPhoneLinks()
+{
+    CPayPhonesLinks links;
+    links.getText = TextOfKey;
+    links.queueBrief = [](const char16_t* text, int32_t duration) {
+        gPhoneCalls.briefs.push_back(Narrow(text));
+        gPhoneCalls.briefTimes.push_back(duration);
+    };
+    links.playScriptSoundAt = [](int32_t sound, const CVector& at) {
+        EXPECT_EQ(sound, CPayPhones::kBellSound);
+        gPhoneCalls.bells.push_back(CTimer::timeInMilliseconds);
+        gPhoneCalls.bellPlaces.push_back(at);
+    };
+    links.enableLetterbox = [] { gPhoneCalls.letterbox = true; };
+    links.disableLetterbox = [] { gPhoneCalls.letterbox = false; };
+    links.getCameraPosition = [] { return gPhoneCalls.camera; };
+    return links;
+}
+
 // Two booths of "phonebooth1" facing +y, at (10, 0, 0) and (13, 0, 0), and a building of another
 // model; the camera near them; the player on foot at the origin.
 class PhoneTest : public test::GarageWorld
@@ -70,21 +99,7 @@ protected:
         mBoothB = Add(new CBuilding(), kPhoneModel, CVector(13.0f, 0.0f, 0.0f));
         gPhoneCalls = PhoneCalls();
         gPhoneCalls.camera = CVector(11.0f, -5.0f, 3.0f);
-        CPayPhonesLinks links;
-        links.getText = TextOfKey;
-        links.queueBrief = [](const char16_t* text, int32_t duration) {
-            gPhoneCalls.briefs.push_back(Narrow(text));
-            gPhoneCalls.briefTimes.push_back(duration);
-        };
-        links.playScriptSoundAt = [](int32_t sound, const CVector& at) {
-            EXPECT_EQ(sound, CPayPhones::kBellSound);
-            gPhoneCalls.bells.push_back(CTimer::timeInMilliseconds);
-            gPhoneCalls.bellPlaces.push_back(at);
-        };
-        links.enableLetterbox = [] { gPhoneCalls.letterbox = true; };
-        links.disableLetterbox = [] { gPhoneCalls.letterbox = false; };
-        links.getCameraPosition = [] { return gPhoneCalls.camera; };
-        CPayPhones::SetLinks(links);
+        CPayPhones::SetLinks(RecordingPhoneLinks());
         CPayPhones::Initialise();
         CTimer::timeInMilliseconds = CTimer::previousTimeInMilliseconds = kStart;
     }
@@ -472,6 +487,108 @@ TEST_F(PhoneTest, BadBlocksAreRefusedCutOrLoseTheirPhonesWithoutABuilding)
     uint32_t length = 1;
     EXPECT_FALSE(CPayPhones::Save(block.data(), CPayPhones::kSaveBytes - 1, length));
     EXPECT_EQ(length, 0u);
+}
+
+// ---- the receiver's clips -------------------------------------------------------------------------
+
+// A player ped with the phone clips (each half a second long) in front of one booth at (10, 0, 0)
+// whose script phone rings with two messages once, and the clips played on as the frames go.
+class PhoneClipTest : public test::PedClipTest
+{
+protected:
+    static constexpr int32_t kPhoneModel = 930;
+
+    void SetUp() override
+    {
+        PedClipTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        test::ResetPadsAndWhatTheyRead();
+        CPools::Initialise();
+        CTimer::Initialise();
+        LoadPedClips({"PHONE_in", "PHONE_out", "PHONE_talk"});
+        CModelInfoStore::AddAtomicModel(kPhoneModel)->SetName("phonebooth1");
+        CWellKnownModels::MatchName("phonebooth1", kPhoneModel);
+        mBooth = new CBuilding();
+        mBooth->AssignModelOnly(kPhoneModel);
+        mBooth->matrix.SetTranslate(10.0f, 0.0f, 0.0f);
+        gPhoneCalls = PhoneCalls();
+        gPhoneCalls.camera = CVector(10.0f, -5.0f, 3.0f);
+        CPayPhones::SetLinks(RecordingPhoneLinks());
+        CPayPhones::Initialise();
+        ASSERT_EQ(CPayPhones::NearestPhoneTo(10.0f, 0.0f), 0);
+        CPayPhones::SetPhoneMessageOnce(0, "FIRST", "SECOND");
+
+        mPlayer = new CPlayerPed();
+        mPlayer->AssignModel(1);
+        ASSERT_NE(mPlayer->GetClump(), nullptr);
+        mPlayer->matrix.SetTranslate(10.0f, -0.5f, 1.0f);
+        gPlayers[FocusPlayerIndex].ped = mPlayer;
+        CTimer::timeInMilliseconds = CTimer::previousTimeInMilliseconds = 188000;
+    }
+
+    void TearDown() override
+    {
+        CPayPhones::Shutdown();
+        CPayPhones::SetLinks(CPayPhonesLinks{});
+        gPlayers[FocusPlayerIndex].ped = nullptr;
+        delete mPlayer;
+        gPlayers[FocusPlayerIndex].Clear();
+        delete mBooth;
+        CWellKnownModels::Init();
+        CTimer::Initialise();
+        CPools::Shutdown();
+        test::ResetPadsAndWhatTheyRead();
+        PedClipTest::TearDown();
+    }
+
+    // Frames of 20 ms: the player's clips, then the phones.
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; i++) {
+            CTimer::previousTimeInMilliseconds = CTimer::timeInMilliseconds;
+            CTimer::timeInMilliseconds += 20;
+            CTimer::frameCounter++;
+            InterpolateClumpBones(mPlayer->GetClump(), 0.02f);
+            CPayPhones::Update();
+        }
+    }
+    CClipInstance* Clip(int32_t id) const { return FindClipAssociation(mPlayer->GetClump(), id); }
+
+    CBuilding* mBooth = nullptr;
+    CPlayerPed* mPlayer = nullptr;
+};
+
+TEST_F(PhoneClipTest, TheMessagesShowOnceTheReceiverIsUpAndThePedIsFreeOnceItIsDown)
+{
+    // Answered as soon as the phone is near: the receiver is being lifted, nothing shows yet.
+    for (int i = 0; i < 16 && !CPayPhones::walkingUp; i++)
+        Frames(1);
+    ASSERT_TRUE(CPayPhones::walkingUp);
+    ASSERT_NE(Clip(CLIP_PHONE_IN), nullptr);
+    EXPECT_TRUE(gPhoneCalls.briefs.empty());
+    EXPECT_FALSE(CPayPhones::talking);
+    EXPECT_EQ(mPlayer->m_nPedState, PED_USE_PHONE);
+    EXPECT_EQ(CPayPhones::phones[0].state, PHONE_RING_ONCE);
+
+    // Half a second later the receiver is up: the talk starts with the talking clip.
+    Frames(30);
+    EXPECT_FALSE(CPayPhones::walkingUp);
+    EXPECT_TRUE(CPayPhones::talking);
+    EXPECT_EQ(gPhoneCalls.briefs, (std::vector<std::string>{"FIRST", "SECOND"}));
+    EXPECT_EQ(CPayPhones::phones[0].state, PHONE_SHOWN_ONCE);
+    ASSERT_NE(Clip(CLIP_PHONE_TALK), nullptr);
+
+    // The talk's end blends the hang-up in; the pad stays held until it has played.
+    Frames(300);
+    EXPECT_FALSE(CPayPhones::talking);
+    ASSERT_NE(Clip(CLIP_PHONE_OUT), nullptr);
+    EXPECT_EQ(mPlayer->m_nPedState, PED_USE_PHONE);
+    EXPECT_NE(CPad::ForIndex(0)->DisabledFlags & CPad::DISABLED_PAY_PHONE, 0);
+    Frames(40);
+    EXPECT_EQ(mPlayer->m_nPedState, PED_IDLE);
+    EXPECT_EQ(CPad::ForIndex(0)->DisabledFlags & CPad::DISABLED_PAY_PHONE, 0);
+    EXPECT_EQ(Clip(CLIP_PHONE_OUT), nullptr);  // frozen and faded out at once
 }
 
 }  // namespace
