@@ -1,7 +1,7 @@
 // The pay phones' block of a saved game, given as the save file hands it over, over a world of two
 // phone booths (building slots the block may name). A block that loads then rings and runs its
-// phones for a minute of frames with the camera among them, is asked about and grabbed by index,
-// and is written back.
+// phones for 70 s in frames of 100 ms with the camera among them, is asked about and grabbed by
+// index, and is written back.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "FuzzWorld.h"
 #include "core/Timer.h"
 #include "gameplay/PayPhones.h"
+#include "loading/AtomicModelInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "loading/WellKnownModels.h"
 #include "world/Building.h"
@@ -31,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CPayPhonesLinks links;
         links.getCameraPosition = [] { return CVector(10.0f, 0.0f, 5.0f); };
         CPayPhones::SetLinks(links);
-        for (int frame = 0; frame < 3000; frame++) {
+        for (int frame = 0; frame < 700; frame++) {
             CTimer::previousTimeInMilliseconds = CTimer::timeInMilliseconds;
-            CTimer::timeInMilliseconds += 20;
+            CTimer::timeInMilliseconds += 100;
             CTimer::frameCounter++;
             CPayPhones::Update();
         }

@@ -480,8 +480,7 @@ bool CPayPhones::Load(const uint8_t* buffer, uint32_t length)
         phone.building = reference != 0 && pool ? pool->GetSlot(static_cast<int32_t>(reference - 1)) : nullptr;
         kept[i] = phone.building != nullptr;
         if (!kept[i])
-            TraceMessage("Pay phone %d names building slot %d, which holds no building: dropped\n", i,
-                         static_cast<int32_t>(reference) - 1);
+            TraceMessage("Pay phone %d names building %u (a slot + 1), which is no building: dropped\n", i, reference);
     }
     if (length >= kSaveBytes) {
         for (CPayPhone& phone : loaded)

@@ -446,7 +446,7 @@ TEST_F(PhoneTest, BadBlocksAreRefusedCutOrLoseTheirPhonesWithoutABuilding)
 
     // Phones naming no building, a free slot or one past the pool are dropped, the rest move up.
     test::PayPhoneBlockFields holes;
-    holes.phoneCount = 5;
+    holes.phoneCount = 6;
     holes.scriptPhoneCount = 3;
     holes.records = {
         {1.0f, 0.0f, 0.0f, {}, 0, slotA, PHONE_RING_ONCE, 0, {"ONE"}},
@@ -454,6 +454,7 @@ TEST_F(PhoneTest, BadBlocksAreRefusedCutOrLoseTheirPhonesWithoutABuilding)
         {3.0f, 0.0f, 0.0f, {}, 0, uint32_t(pool->GetSize()) + 1, PHONE_TAKEN, 0, {}},
         {4.0f, 0.0f, 0.0f, {}, 0, slotA, PHONE_FREE, 0, {"FOUR"}},
         {5.0f, 0.0f, 0.0f, {}, 0, uint32_t(pool->GetSize() - 1) + 1, PHONE_FREE, 0, {}},
+        {6.0f, 0.0f, 0.0f, {}, 0, 0x80000000u, PHONE_FREE, 0, {}},
     };
     ASSERT_TRUE(pool->IsFreeSlot(pool->GetSize() - 1));
     traces.Clear();
@@ -463,7 +464,7 @@ TEST_F(PhoneTest, BadBlocksAreRefusedCutOrLoseTheirPhonesWithoutABuilding)
     EXPECT_EQ(CPayPhones::numScriptPhones, 1);
     EXPECT_FLOAT_EQ(CPayPhones::phones[1].position.x, 4.0f);
     EXPECT_STREQ(CPayPhones::phones[1].messages[0], "FOUR");
-    EXPECT_EQ(traces.Traces().size(), 3u);
+    EXPECT_EQ(traces.Traces().size(), 4u);
 
     // A negative count, and a script count above the phones'.
     test::PayPhoneBlockFields odd = holes;
