@@ -334,12 +334,12 @@ void CPayPhones::RingBell(CPayPhone& phone)
 
 void CPayPhones::TryAnswer(int32_t index)
 {
-    // One answer at a time: nobody lifting a receiver and no talk going on.
+    // One answer at a time: nobody lifting a receiver, no talk going on, no receiver going down.
     if (walkingUp || talking)
         return;
     CPlayerPed* ped = GetPlayerPed();
-    if (!ped || ped->m_bInVehicle || !ped->IsInControl())
-        return;
+    if (!ped || ped->m_bInVehicle || !ped->IsInControl() || ped->m_nPedState == PED_USE_PHONE)
+        return;  // also not while the receiver of the last call is being put down
     const CPayPhone& phone = phones[index];
     const CVector at = ped->matrix.GetPosition();
     const float dx = at.x - phone.position.x, dy = at.y - phone.position.y;

@@ -337,7 +337,9 @@ TEST_F(PhoneTest, OnlyOnePhoneIsAnsweredAtATime)
     InFrontOf(10.0f);
     PassTime(400);
     ASSERT_TRUE(CPayPhones::IsAnsweringPhone(0));
-    // The other booth, while the first talk goes on: it rings on but is not answered.
+    // The other booth, while the first talk goes on: it rings on but is not answered, the talk
+    // alone holding it off (the ped taken out of its phone state).
+    mPlayer->m_nPedState = PED_IDLE;
     InFrontOf(13.0f);
     gPhoneCalls.bells.clear();
     PassTime(1880 * 2 + 200);
@@ -346,7 +348,6 @@ TEST_F(PhoneTest, OnlyOnePhoneIsAnsweredAtATime)
     EXPECT_FLOAT_EQ(gPhoneCalls.bellPlaces.back().x, 13.0f);
     EXPECT_TRUE(CPayPhones::IsAnsweringPhone(0));
     // Once it is over, the other is answered.
-    mPlayer->m_nPedState = PED_IDLE;
     PassTime(6000);
     EXPECT_EQ(CPayPhones::phones[1].state, PHONE_SHOWN_ONCE);
     EXPECT_EQ(gPhoneCalls.briefs.back(), "OTHER");
