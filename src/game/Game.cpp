@@ -609,6 +609,24 @@ bool IsSphereInView(const CVector& centre, float radius, const CMatrix* view)
     return view ? TheCamera.IsSphereVisible(centre, radius, *view) : TheCamera.IsSphereVisible(centre, radius);
 }
 
+// The population's distance factor: 70 over the active view's field of view, a third more in the
+// widescreen setting, 1.0 while a cutscene runs.
+float PopulationDistanceFactor()
+{
+    if (IsCutsceneRunning())
+        return 1.0f;
+    const float fov = TheCamera.GetActiveView().fov;
+    float factor = fov > 0.0f ? 70.0f / fov : 1.0f;
+    if (CFrontendMenu::GetWideScreen())
+        factor *= 4.0f / 3.0f;
+    return factor;
+}
+
+void ClearSpaceForPopulationEntity(const CVector& point, CEntity* entity)
+{
+    CTheScripts::ClearSpaceForMissionEntity(point, entity);
+}
+
 }  // namespace
 
 void CGame::ConnectLinks()
@@ -855,6 +873,12 @@ void CGame::ConnectLinks()
     CPathGraphLinks paths;
     paths.isSphereVisible = IsSphereInView;
     CPathGraph::SetLinks(paths);
+
+    CPopulationLinks population;
+    population.getDistanceFactor = PopulationDistanceFactor;
+    population.isCutsceneRunning = IsCutsceneRunning;
+    population.clearSpaceForEntity = ClearSpaceForPopulationEntity;
+    CPopulation::SetLinks(population);
 }
 
 void CGame::DisconnectLinks()
@@ -881,6 +905,7 @@ void CGame::DisconnectLinks()
     CPayPhones::SetLinks(CPayPhonesLinks{});
     CPlayerRespawn::SetLinks(CPlayerRespawnLinks{});
     CPathGraph::SetLinks(CPathGraphLinks{});
+    CPopulation::SetLinks(CPopulationLinks{});
 }
 
 bool CGame::InitialiseCore()

@@ -10,6 +10,7 @@ struct CCheatToggleFlags
     uint8_t boostedCars = 0;       // the handling cheat: cars grip, pull and hop harder
     uint8_t bodilessVehicles = 0;  // only the wheels of cars are drawn
     uint8_t flyingCars = 0;        // cars lift off at speed
+    uint8_t armedPeds = 0;         // the population arms the civilians it makes
 };
 extern CCheatToggleFlags CheatToggleFlags;
 

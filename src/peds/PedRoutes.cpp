@@ -68,6 +68,23 @@ int16_t CPedRoutes::GetRouteId(int16_t index)
     return index >= 0 && index < kMaxPoints ? sPoints[index].routeId : kFreeRecord;
 }
 
+bool IsPointFreeForPed(const CVector& point, CEntity* const* ignored, int32_t ignoredCount)
+{
+    constexpr float kRadius = 0.75f;
+    constexpr int16_t kMaxGathered = 16;
+    CEntity* touching[kMaxGathered];
+    int16_t count = 0;
+    CWorld::GatherTouchingSphere(point, kRadius, true, count, kMaxGathered, touching, false, true, true, false, false);
+    for (int16_t i = 0; i < count; i++) {
+        bool mine = false;
+        for (int32_t k = 0; k < ignoredCount && !mine; k++)
+            mine = ignored[k] == touching[i];
+        if (!mine)
+            return false;
+    }
+    return true;
+}
+
 CVehicle* FindVehicleAtPoint(const CVector& point)
 {
     constexpr float kRadius = 0.25f;

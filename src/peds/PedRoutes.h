@@ -6,6 +6,7 @@
 
 #include "core/Vector.h"
 
+class CEntity;
 class CVehicle;
 
 class CPedRoutes
@@ -40,6 +41,9 @@ private:
     static Point sPoints[kMaxPoints];
 };
 
+// No vehicle and no ped touches the circle of 0.75 about the point in x and y; the `ignored`
+// entities (a group placed around its leader) do not count.
+bool IsPointFreeForPed(const CVector& point, CEntity* const* ignored = nullptr, int32_t ignoredCount = 0);
 // The first vehicle whose collision model touches a sphere of 0.25 about the point, or null.
 CVehicle* FindVehicleAtPoint(const CVector& point);
 // The height of the higher of the buildings (and dummies) found below `from` at (x, y) and at

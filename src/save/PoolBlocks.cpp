@@ -415,8 +415,13 @@ bool CPools::LoadObjectPool(const uint8_t* buffer, uint32_t length)
         CMatrix matrix = GetCompressed(entry);
         const float uprootLimit = entry.F32();
         CMatrix placement = GetCompressed(entry);
-        if (CObject* occupant = sObjectPool->GetSlot(PoolHandleSlot(handle)))
-            CPopulation::ConvertObjectToDummy(occupant);
+        if (CObject* occupant = sObjectPool->GetSlot(PoolHandleSlot(handle))) {
+            // The slot is needed: with no room for a dummy the occupant goes all the same.
+            if (!CPopulation::ConvertObjectToDummy(occupant)) {
+                CWorld::RemoveEntity(occupant);
+                delete occupant;
+            }
+        }
         CObject* object = new (handle) CObject(model, false);
         object->matrix.Assign(matrix);
         object->uprootLimit = uprootLimit;

@@ -18,6 +18,9 @@ int32_t CTraffic::parkedCount = 0;
 int32_t CTraffic::systemCount = 0;
 int32_t CTraffic::ambulancesOnDuty = 0;
 int32_t CTraffic::fireEnginesOnDuty = 0;
+float CTraffic::densityMultiplier = 1.0f;
+float CTraffic::carDensityFactor = 1.0f;
+int32_t CTraffic::maximumCars = CTraffic::kDefaultMaximumCars;
 CVehicle* CTraffic::keptVehicles[2] = {};
 uint32_t CTraffic::keptTimes[2] = {};
 float CTraffic::densityMultiplier = 1.0f;
@@ -63,6 +66,8 @@ void CTraffic::Shutdown()
         for (int16_t& model : models)
             model = 0;
     Init();
+    carDensityFactor = 1.0f;
+    maximumCars = kDefaultMaximumCars;
 }
 
 // No traffic is made yet: only the picks start again from the front of each class list.

@@ -32,6 +32,7 @@
 #include "support/ScriptAssembler.h"
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
+#include "world/Object.h"
 #include "world/World.h"
 
 namespace {
@@ -131,7 +132,15 @@ TEST_F(SampleCityCutsceneTest, TheStakeOutPlaysFromItsArchiveToTheEndOfItsPath)
     EXPECT_TRUE(CCutsceneDirector::HasFinished());
     CCutsceneDirector::DeleteLoadedCutscene();
     EXPECT_EQ(CCutsceneDirector::running, 0);
-    EXPECT_EQ(CPools::GetObjectPool()->GetNoOfUsedSpaces(), 0);
+    // None of the cutscene's objects is left (the map's objects near by live as the population
+    // keeps them).
+    int cutsceneObjects = 0;
+    CPools::CObjectPool* objects = CPools::GetObjectPool();
+    for (int32_t i = 0; i < objects->GetSize(); i++) {
+        const CObject* object = objects->GetSlot(i);
+        cutsceneObjects += object && object->creationKind == OBJECT_KIND_CUTSCENE;
+    }
+    EXPECT_EQ(cutsceneObjects, 0);
     PlayFor(100);
     EXPECT_NE(TheCamera.GetActiveView().mode, CutscenePath);
 }

@@ -35,6 +35,7 @@
 #include "support/ClipFileWriter.h"
 #include "support/ColFileWriter.h"
 #include "support/CullZoneFileWriter.h"
+#include "support/DensitySettingsWriter.h"
 #include "support/CutsceneArchiveWriter.h"
 #include "support/CutscenePathWriter.h"
 #include "support/TrainNodesWriter.h"
@@ -46,6 +47,7 @@
 #include "support/ParticleConfigWriter.h"
 #include "support/PathDataWriter.h"
 #include "support/PayPhoneBlockWriter.h"
+#include "support/PedGroupFileWriter.h"
 #include "support/PedStatsFileWriter.h"
 #include "support/PedTypeFileWriter.h"
 #include "support/RecordingWriter.h"
@@ -445,6 +447,21 @@ void DataFileSeeds(Corpus& corpus, const fs::path& sample)
     pedStats.records[2].name = "SHORT";
     pedStats.records[2].valuesWritten = 4;
     corpus.Add("ped_stats_fuzz", "three-lines", test::WritePedStatsFile(pedStats));
+
+    corpus.AddSample("ped_groups_fuzz", sample, "DATA/PEDGRP.DAT");
+    test::PedGroupFile pedGroups;
+    pedGroups.separator = " ";
+    pedGroups.lines = {
+        {{"civmale", "nosuch", "saloon", "cop", "civfemale", "civmale", "civfemale", "civmale", "cop"}, "nine names", ""},
+        {{"civmale", "civfemale"}, "", ""},
+        {{}, "", "civmale,cop\tcivfemale #civmale"},
+    };
+    corpus.Add("ped_groups_fuzz", "mixed", test::WritePedGroupFile(pedGroups, test::LineEnd::Lf));
+
+    corpus.AddSample("density_settings_fuzz", sample, "krv3.ini");
+    corpus.Add("density_settings_fuzz", "clamped", test::WriteDensitySettingsFile(0.2f, 5.0f));
+    corpus.Add("density_settings_fuzz", "one-line", test::WriteDensitySettingsFile(2.0f, std::nullopt, test::LineEnd::Lf));
+    corpus.Add("density_settings_fuzz", "not-numbers", test::WriteDensitySettingsLines({"inf", "nan", "1.5"}));
 
     corpus.AddSample("particle_config_fuzz", sample, "DATA/PARTICLE.CFG", 4096);
     test::ParticleConfigWriter particles;
