@@ -1217,6 +1217,7 @@ bool CGame::Shutdown()
     RemovePlayerPed();
     CWorldRenderer::Shutdown();
     CWorld::Shutdown();
+    CPopulation::Shutdown();  // its ped groups and limits go; the peds are gone with the world
     CPathGraph::Shutdown();
     CGameAudio::DestroyNonPermanentEntities();
     CModelInfoStore::Shutdown();

@@ -891,6 +891,22 @@ public:
     bool LookForAttractions();
     // Leaves the look states 2 and 3 for the stored state.
     void EndLookState();
+    // ---- pay phones, events and soliciting: the steps the civilians run (PedEvasion.cpp,
+    // PedReactions.cpp, PedSeekCar.cpp) -------------------------------------------------------
+    // State 18: stands and turns a fifth of the rest towards the phone of m_nAttractorIndex each
+    // frame; within 0.75 degrees it idles, the call lasting 10 s, and the answer is true.
+    bool StepFacePhone();
+    // State 19: once the call's time has passed the ped idles, the phone is free again and
+    // m_nAttractorIndex -1: true. An index that names no phone frees none.
+    bool StepUsePhone();
+    // A ped in control that is no mission ped reacts to an event of the kind at (x, y) within the
+    // radius for `duration` ms (state 30, the state before stored); kinds below 18 cower. The
+    // reaction's own step comes with the reactions; until then it ends when its time is up.
+    void SetEventReaction(int32_t kind, float x, float y, float radius, uint32_t duration, float value);
+    // State 28: talks at the door of m_pObjectiveVehicle until m_nChatTime, then follows its
+    // driver when the player has more than 100, else lets the car go; a car driven off breaks
+    // the talk off.
+    void StepSolicit();
 
     // ---- queries and seating (PedQueries.cpp) -------------------------------------------------
     // Ped types 7 to 15.

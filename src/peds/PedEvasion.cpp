@@ -11,6 +11,7 @@
 #include "core/General.h"
 #include "core/Random.h"
 #include "core/Timer.h"
+#include "gameplay/PayPhones.h"
 #include "gameplay/WantedLevel.h"
 #include "peds/PedStats.h"
 #include "peds/PlayerPed.h"
@@ -187,4 +188,44 @@ void CPed::EvadeClipCB(CClipInstance* clip, void* data)
     ped->ClearLookAt();
     if (ped->m_nPedState == PED_DIVE || ped->m_nPedState == PED_EVADE_STEP)
         ped->ReturnToStoredState();
+}
+
+// ---- pay phones ---------------------------------------------------------------------------------
+
+bool CPed::StepFacePhone()
+{
+    m_vecMoveOffset = CVector2D(0.0f, 0.0f);
+    if (m_nAttractorIndex < 0 || m_nAttractorIndex >= CPayPhones::numPhones)
+        return false;
+    const CVector& phone = CPayPhones::phones[m_nAttractorIndex].position;
+    const float target = AngleBetweenPointsRad(phone.x, phone.y, matrix.position.x, matrix.position.y);
+    SetLookAtHeading(target, false);
+    constexpr float kDegrees = 180.0f / 3.14159265f;
+    const float h = m_fHeading * kDegrees;
+    float t = target * kDegrees;
+    while (t > h + 180.0f)
+        t -= 360.0f;
+    while (t < h - 180.0f)
+        t += 360.0f;
+    if (std::fabs(h - t) < 0.75f) {
+        GoIdle();
+        ClearLookAt();
+        m_nAttractorTime = CTimer::timeInMilliseconds + 10000;
+        return true;
+    }
+    // The ped wants the heading it turned to, so that its own turn does not take it back.
+    m_fHeading = (h - 0.2f * (h - t)) / kDegrees;
+    m_fWantedHeading = m_fHeading;
+    return false;
+}
+
+bool CPed::StepUsePhone()
+{
+    if (m_nAttractorTime >= CTimer::timeInMilliseconds)
+        return false;
+    GoIdle();
+    if (m_nAttractorIndex >= 0 && m_nAttractorIndex < CPayPhones::numPhones)
+        CPayPhones::phones[m_nAttractorIndex].state = PHONE_FREE;
+    m_nAttractorIndex = -1;
+    return true;
 }

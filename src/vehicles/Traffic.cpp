@@ -18,7 +18,6 @@ int32_t CTraffic::parkedCount = 0;
 int32_t CTraffic::systemCount = 0;
 int32_t CTraffic::ambulancesOnDuty = 0;
 int32_t CTraffic::fireEnginesOnDuty = 0;
-float CTraffic::densityMultiplier = 1.0f;
 float CTraffic::carDensityFactor = 1.0f;
 int32_t CTraffic::maximumCars = CTraffic::kDefaultMaximumCars;
 CVehicle* CTraffic::keptVehicles[2] = {};

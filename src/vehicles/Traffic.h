@@ -32,8 +32,6 @@ public:
     // takes itself off when it goes.
     static int32_t ambulancesOnDuty;
     static int32_t fireEnginesOnDuty;
-    // The script's scale of the wanted number of cars (1.0; Init and ReInit reset it).
-    static float densityMultiplier;
     // The density settings file's car factor (0.5..3.0) and the most counted vehicles it allows,
     // int(12.0 x the factor); set by LoadDensitySettings at every level load, which comes before
     // Init, so only Shutdown puts them back to 1.0 and 12.
