@@ -361,6 +361,11 @@ bool IsCutsceneRunning()
     return CCutsceneDirector::running != 0;
 }
 
+bool IsScriptHoldFlagSet()
+{
+    return CTheScripts::holdFlag != 0;
+}
+
 bool IsMenuVisible()
 {
     return CFrontendMenu::IsVisible();
@@ -838,6 +843,7 @@ void CGame::ConnectLinks()
     player.showBigMessage = ShowBigMessageOfKey;
     player.getSkinTexture = &CPlayerSkin::GetSkinTexture;
     player.isCutsceneRunning = IsCutsceneRunning;
+    player.isHoldFlagSet = IsScriptHoldFlagSet;
     player.getSafeModeCountdown = ScriptSafeModeCountdown;
     player.clearSafeModeCountdown = ClearScriptSafeModeCountdown;
     player.setReplaysEnabled = SetReplaysEnabled;

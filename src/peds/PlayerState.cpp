@@ -528,7 +528,7 @@ void CPlayerState::SetSafeMode(bool on)
         sLinks.setReplaysEnabled(false);
         return;
     }
-    if (sLinks.isCutsceneRunning() || sLinks.getSafeModeCountdown() != 0)
+    if (sLinks.isCutsceneRunning() || sLinks.isHoldFlagSet() || sLinks.getSafeModeCountdown() != 0)
         return;
     if (ped) {
         ped->m_Wanted.flags &= static_cast<uint8_t>(~CWantedLevel::kPoliceIgnoreSafeMode);

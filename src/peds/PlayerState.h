@@ -44,6 +44,8 @@ struct CPlayerStateLinks
     // The texture of a skin picture, or null (CPlayerSkin::GetSkinTexture).
     kit::Texture* (*getSkinTexture)(const char* name) = [](const char*) -> kit::Texture* { return nullptr; };
     bool (*isCutsceneRunning)() = [] { return false; };
+    // The scripts' hold flag: while it is set, safe mode is not switched off.
+    bool (*isHoldFlagSet)() = [] { return false; };
     // The script's safe-mode countdown: frames until the script switches safe mode off.
     uint8_t (*getSafeModeCountdown)() = [] { return uint8_t(0); };
     void (*clearSafeModeCountdown)() = [] {};

@@ -51,6 +51,7 @@ struct Asked
     std::vector<std::string> camera;  // the camera calls in their order
     std::vector<bool> replays;
     bool cutscene = false;
+    bool hold = false;
     uint8_t countdown = 0;
     CVector cameraPosition{7.0f, 8.0f, 9.0f};
 };
@@ -67,6 +68,7 @@ CPlayerStateLinks FakeLinks()
         return nullptr;
     };
     links.isCutsceneRunning = [] { return gAsked.cutscene; };
+    links.isHoldFlagSet = [] { return gAsked.hold; };
     links.getSafeModeCountdown = [] { return gAsked.countdown; };
     links.clearSafeModeCountdown = [] { gAsked.countdown = 0; };
     links.setReplaysEnabled = [](bool enabled) { gAsked.replays.push_back(enabled); };
@@ -673,14 +675,16 @@ TEST_F(PlayerStateTest, SafeModeFreezesThePlayerAndOnlyAnEndedCountdownOrCutscen
     EXPECT_FALSE(car->m_bCanBeDamaged);
     EXPECT_EQ(gAsked.replays, std::vector<bool>{false});
 
-    for (int which = 0; which < 2; which++) {  // the script's countdown, then a cutscene
+    for (int which = 0; which < 3; which++) {  // the script's countdown, a cutscene, the hold flag
         gAsked.countdown = which == 0 ? 50 : 0;
         gAsked.cutscene = which == 1;
+        gAsked.hold = which == 2;
         player.SetSafeMode(false);
         EXPECT_NE(pad->DisabledFlags & CPad::DISABLED_SAFE_MODE, 0) << which;
         EXPECT_EQ(mPlayer->m_bCanBeHurt, 0) << which;
     }
     gAsked.cutscene = false;
+    gAsked.hold = false;
     player.SetSafeMode(false);
     EXPECT_EQ(pad->DisabledFlags & CPad::DISABLED_SAFE_MODE, 0);
     EXPECT_EQ(mPlayer->m_Wanted.flags & CWantedLevel::kPoliceIgnoreSafeMode, 0);

@@ -256,7 +256,7 @@ TEST_F(ScriptWorld, ValuesOutsideTheirOwnersRangesAreRefused)
     EXPECT_EQ(CClock::gameHours, 23);
     EXPECT_EQ(CClock::gameMinutes, 59);
 
-    // The conditions of refused values are false, even under NOT.
+    // The conditions of refused values are false.
     EXPECT_FALSE(Condition("IS_THREAT_FOR_PED_TYPE 23 -1"));
     EXPECT_FALSE(Condition("IS_COLLISION_IN_MEMORY 0"));
 }
