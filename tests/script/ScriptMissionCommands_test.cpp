@@ -351,8 +351,7 @@ TEST_F(ScriptMission, EveryCommandOfTheFamilyReadsItsOperands)
 {
     ExpectEachReadsItsOperands({216, 273, 274, 384, 385, 386, 450, 451, 452, 453, 454, 455, 572, 573,
                                583, 584, 585, 662, 741, 742, 743, 744, 745, 746, 755, 756, 757, 792,
-                               907, 984, 985, 1076, 1077, 1078, 1085, 1101, 1116});
-    CFrontendMenu::SetVisible(false);
+                               907, 971, 984, 985, 1076, 1077, 1078, 1085, 1100, 1101, 1116});
 }
 
 }  // namespace
