@@ -838,6 +838,25 @@ void CGame::ConnectLinks()
     CStatsLinks stats;
     stats.getText = &CTextTable::Get;
     CStats::SetLinks(stats);
+    CKillFrenzyLinks frenzy;
+    frenzy.queueFrontEndEvent = CGameAudio::QueueFrontEndEvent;
+    frenzy.getText = &CTextTable::Get;
+    CKillFrenzy::SetLinks(frenzy);
+    // The cranes' audio entities and the game camera they work near; the road blocks see where the
+    // camera stands; the delivery run is heard.
+    CCranesLinks cranes;
+    cranes.createAudioEntity = CGameAudio::CreateEntity;
+    cranes.setAudioEntityActive = CGameAudio::SetEntityActive;
+    cranes.destroyAudioEntity = CGameAudio::DestroyEntity;
+    cranes.queueAudioEvent = CGameAudio::QueueEvent;
+    cranes.getGameCamPosition = [] { return *TheCamera.GetGameCamPosition(); };
+    CCranes::SetLinks(cranes);
+    CRoadBlocksLinks roadBlocks;
+    roadBlocks.getCameraPosition = CameraPosition;
+    CRoadBlocks::SetLinks(roadBlocks);
+    CDeliveryRunLinks delivery;
+    delivery.queueFrontEndEvent = CGameAudio::QueueFrontEndEvent;
+    CDeliveryRun::SetLinks(delivery);
 
     CPlayerStateLinks player;
     player.showBigMessage = ShowBigMessageOfKey;
@@ -907,6 +926,10 @@ void CGame::DisconnectLinks()
     CPickups::SetLinks(CPickupsLinks{});
     CWaterCannons::SetLinks(CWaterCannonsLinks{});
     CStats::SetLinks(CStatsLinks{});
+    CKillFrenzy::SetLinks(CKillFrenzyLinks{});
+    CCranes::SetLinks(CCranesLinks{});
+    CRoadBlocks::SetLinks(CRoadBlocksLinks{});
+    CDeliveryRun::SetLinks(CDeliveryRunLinks{});
     CPlayerState::SetLinks(CPlayerStateLinks{});
     CPayPhones::SetLinks(CPayPhonesLinks{});
     CPlayerRespawn::SetLinks(CPlayerRespawnLinks{});
@@ -1216,6 +1239,9 @@ bool CGame::Shutdown()
     CPed::Shutdown();
     CEventList::Shutdown();
     CKillFrenzy::Shutdown();
+    CCranes::ShutdownCranes();
+    CRoadBlocks::Shutdown();
+    CDeliveryRun::Shutdown();
     MBlurClose();
     // The cutscene's actors and clips go while the world and the camera they live in are there.
     CCutsceneDirector::DeleteLoadedCutscene();

@@ -14,6 +14,7 @@ public:
     uint8_t m_bAtRoadBlock = 0;           // mans a road block
     uint8_t m_bRemoveWhenUnseen = 0;      // taken away once out of sight
     uint8_t m_bStoppedAtNoPoliceZone = 0; // waits at an area the police do not go into
+    int16_t m_nRoadBlockIndex = 0;        // the road-block spot the officer mans (CRoadBlocks)
 
     // The ped model of a kind 0..3 (1, 3, 2 and 4); -1 for another kind.
     static int32_t ModelOfKind(int32_t copKind);

@@ -198,6 +198,10 @@ public:
     uint8_t m_nPedsAtVehicle = 0;  // peds that took a place at the vehicle (at most 3)
     uint8_t m_nGunRoundsLeft = 0;  // of a vehicle-mounted gun's burst; 20 full
     uint8_t m_nDeliveryItems = 0;
+    // The delivery run's and the cranes' own fields: the factor the mass and turn mass were
+    // multiplied by for the items aboard (1.0 empty), and a crane has shown its message for the car.
+    float m_fDeliveryLoadFactor = 1.0f;
+    bool m_bCraneMessageDone = false;
     uint8_t m_nRoadBlockCops = 0;  // handed to the road-block cop generator
     uint16_t m_nRoadBlockData = 0;
     bool m_bNoAutoAim = false;     // the vehicle guns' auto-aim passes the vehicle over
