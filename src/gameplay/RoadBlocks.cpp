@@ -125,7 +125,7 @@ void CRoadBlocks::CreateRoadBlockBetween(int32_t index)
                     : wanted.NeedsLevel5Units() ? 107
                     : wanted.NeedsLevel4Units() ? 117
                                                 : kFallbackModel;
-    if (!CModelStreamer::IsLoaded(model))
+    if (!CModelStreamer::IsLoaded(model) || !ColModelOf(model))
         model = kFallbackModel;
     // Without the fall-back model there is no car to put across the road.
     if (!CModelStreamer::IsLoaded(model) || !ColModelOf(model))
