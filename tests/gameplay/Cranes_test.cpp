@@ -4,12 +4,14 @@
 // save block's round trip and its bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/BoundedBytes.h"
 #include "gameplay/CraneWorld.h"
+#include "support/CraneBlockWriter.h"
 #include "support/TraceCapture.h"
 
 namespace {
@@ -367,6 +369,61 @@ TEST_F(CranesSaveTest, BadBlocksAreRefusedCutOrLoseTheirReferences)
     EXPECT_TRUE(CCranes::Load(block.data(), static_cast<uint32_t>(block.size())));
     EXPECT_EQ(CCranes::numCranes, 1);
     EXPECT_EQ(crane.building, building);
+}
+
+TEST_F(CranesSaveTest, AWrittenBlockLoadsEachFieldFromItsPlace)
+{
+    CCrane& crane = TopCrane();
+    CCar* car = Car(CVector(30.0f, 30.0f, 5.0f), 106);
+    test::CraneBlockRecord record;
+    record.building = static_cast<uint32_t>(CPools::GetBuildingPool()->GetIndex(mBuilding)) + 1;
+    record.audioEntity = 77;
+    record.zone[1] = 12.5f;
+    record.drop[2] = 3.25f;
+    record.dropHeading = 1.25f;
+    record.dropDistance = 42.0f;
+    record.armAngle = 7.0f;  // beyond 6.283: brought back into the circle
+    record.hookHeight = 11.0f;
+    record.hookPosition[1] = -4.0f;
+    record.swing[0] = 0.125f;
+    record.vehicle = static_cast<uint32_t>(CPools::GetVehiclePool()->GetIndex(car)) + 1;
+    record.timer = 123456;
+    record.activity = CRANE_ACTIVE;
+    record.status = CRANE_LOWERING;
+    record.delivered = 3;
+    record.crusher = 1;
+    record.wasMilitary = 1;
+    record.type = 0;
+    const std::vector<uint8_t> block = test::WriteCraneBlock(1, 0x41, {record});
+    ASSERT_EQ(block.size(), CCranes::kSaveBlockBytes);
+    ASSERT_TRUE(CCranes::Load(block.data(), static_cast<uint32_t>(block.size())));
+    EXPECT_EQ(CCranes::militaryMask, 0x41u);
+    EXPECT_EQ(crane.building, mBuilding);
+    EXPECT_EQ(crane.hookObject, nullptr);
+    EXPECT_NE(crane.audioEntity, 77) << "a new entity of this game";
+    EXPECT_EQ(crane.pickupX2, 12.5f);
+    EXPECT_EQ(crane.dropPoint.z, 3.25f);
+    EXPECT_EQ(crane.dropHeading, 1.25f);
+    EXPECT_EQ(crane.dropDistance, 42.0f);
+    EXPECT_NEAR(crane.armAngle, 7.0f - 6.283f, 1e-5f);
+    EXPECT_EQ(crane.hookHeight, 11.0f);
+    EXPECT_EQ(crane.hookPosition.y, -4.0f);
+    EXPECT_EQ(crane.swingSpeedX, 0.125f);
+    EXPECT_EQ(crane.hookedVehicle, car);
+    EXPECT_EQ(crane.timer, 123456u);
+    EXPECT_EQ(crane.activity, CRANE_ACTIVE);
+    EXPECT_EQ(crane.status, CRANE_LOWERING);
+    EXPECT_EQ(crane.carsDelivered, 3);
+    EXPECT_EQ(crane.isCrusher, 1);
+    EXPECT_EQ(crane.isMilitary, 0);
+    EXPECT_EQ(crane.wasMilitary, 1);
+    EXPECT_EQ(crane.craneType, 0);
+    // Saved again, the count, the mask and the record are the same bytes but the audio entity's.
+    std::vector<uint8_t> again = SaveBlock();
+    StoreLittleEndianU32(again.data() + 8 + 8, 77);
+    std::vector<uint8_t> expected = block;
+    StoreLittleEndianU32(expected.data() + 8 + 68, LoadLittleEndianU32(again.data() + 8 + 68));  // the wrapped arm
+    EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + 8 + 128, again.begin()));
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "support/CullZoneFileWriter.h"
 #include "support/DensitySettingsWriter.h"
 #include "support/CutsceneArchiveWriter.h"
+#include "support/CraneBlockWriter.h"
 #include "support/CutscenePathWriter.h"
 #include "support/TrainNodesWriter.h"
 #include "support/HandlingFileWriter.h"
@@ -853,6 +854,42 @@ void SaveBlockSeeds(Corpus& corpus)
     CRadar::Initialise();
 }
 
+// The cranes' block: one idle crane; one carrying the car of vehicle slot 0 from the building of
+// slot 0; eight cranes in every status, one a crusher and one military with part of the list.
+void CraneBlockSeeds(Corpus& corpus)
+{
+    const auto add = [&corpus](const char* name, const std::vector<uint8_t>& block) {
+        corpus.Add("cranes_block_fuzz", name, std::string(block.begin(), block.end()));
+    };
+    test::CraneBlockRecord idle;
+    idle.building = 1;
+    idle.armAngle = 1.0f;
+    add("idle", test::WriteCraneBlock(1, 0, {idle}));
+    test::CraneBlockRecord carrying = idle;
+    carrying.activity = 1;
+    carrying.status = 2;
+    carrying.vehicle = 1;
+    const float zone[4] = {-5.0f, 5.0f, 5.0f, 15.0f};
+    std::copy(std::begin(zone), std::end(zone), carrying.zone);
+    carrying.drop[0] = 30.0f;
+    carrying.drop[1] = 30.0f;
+    carrying.dropDistance = 30.0f;
+    carrying.dropHeading = 1.5f;
+    carrying.pickupDistance = 10.0f;
+    add("carrying", test::WriteCraneBlock(1, 0, {carrying}));
+    std::vector<test::CraneBlockRecord> all;
+    for (uint8_t status = 0; status < 8; status++) {
+        test::CraneBlockRecord crane = carrying;
+        crane.status = status % 6;
+        crane.vehicle = status % 3;
+        crane.crusher = status == 3;
+        crane.military = crane.wasMilitary = status == 4;
+        crane.type = status % 2;
+        all.push_back(crane);
+    }
+    add("eight", test::WriteCraneBlock(8, 0x15, all));
+}
+
 // The ped types' block as the game writes it: the defaults, then the sample city's types with
 // masks changed as in play.
 void PedTypeBlockSeeds(Corpus& corpus, const fs::path& sample)
@@ -996,6 +1033,7 @@ int main(int argc, char** argv)
     CutsceneSeeds(corpus, sample);
     TrainNodeSeeds(corpus, sample);
     SaveBlockSeeds(corpus);
+    CraneBlockSeeds(corpus);
     PedTypeBlockSeeds(corpus, sample);
     PlayerStateBlockSeeds(corpus);
     PhoneAndRestartBlockSeeds(corpus);
