@@ -3,7 +3,9 @@
 // by the wanted level, an obstacle on one car's place, full pools, and the officers beside a car.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "gameplay/GarageWorld.h"
@@ -265,7 +267,10 @@ TEST_F(RoadBlocksTest, AFullVehiclePoolEndsTheBlock)
     {
         test::TraceCapture trace;
         CRoadBlocks::CreateRoadBlockBetween(0);
-        EXPECT_EQ(trace.Traces().size(), 1u);
+        const auto full = std::count_if(trace.Traces().begin(), trace.Traces().end(), [](const std::string& text) {
+            return text.find("the vehicle pool is full") != std::string::npos;
+        });
+        EXPECT_EQ(full, 1) << (trace.Traces().empty() ? std::string() : trace.Traces().front());
     }
     EXPECT_EQ(BlockCars().size(), 2u);
     for (CCar* car : filler)
