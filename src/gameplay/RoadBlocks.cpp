@@ -225,8 +225,10 @@ bool CRoadBlocks::GenerateRoadBlockCops(CVehicle* car, int32_t side, int32_t mod
         cop->m_nRoadBlockIndex = static_cast<int16_t>(mode);
         if (mode != 2)
             cop->m_bRoadBlockExempt = 1;
-        if (target)
+        if (target) {
+            cop->Watch(cop->m_pAimTarget, target);
             cop->StartAttack(target);
+        }
         cop->Watch(cop->m_pVehicle, car);
         if (kit::Clump* clump = cop->GetClump())
             CRenderPlugins::SetClumpAlpha(clump, 0);
