@@ -112,18 +112,6 @@ float PlacedZ(const CVehicle* vehicle, float x, float y, float z)
     return script::GroundZ(x, y, z) + vehicle->GetCentreHeight();
 }
 
-// The go-to-coordinates missions: along a route when one is found, else straight.
-void SendToPoint(CVehicle* vehicle, const CVector& point, int8_t routeMission, int8_t directMission)
-{
-    CAutoDriver& driver = vehicle->m_autoDriver;
-    const bool noRoute = CTraffic::SetCarTargetAndRoute(vehicle, point.x, point.y, point.z);
-    driver.m_nMission = noRoute ? directMission : routeMission;
-    vehicle->status = STATUS_PHYSICS;
-    vehicle->m_bEngineOn = true;
-    driver.m_nCruiseSpeed = std::min(driver.m_nCruiseSpeed, kGoToCruiseSpeed);
-    driver.m_nBlockedSince = CTimer::timeInMilliseconds;
-}
-
 // The first random vehicle of the model (any for a negative one) from the pool's highest slot down
 // inside the area becomes a mission vehicle; its handle, or -1.
 int32_t TakeRandomCar(const CScriptThread& thread, const script::WalkArea& area, int32_t model)
@@ -143,6 +131,17 @@ int32_t TakeRandomCar(const CScriptThread& thread, const script::WalkArea& area,
 }
 
 }  // namespace
+
+void script::SendVehicleToPoint(CVehicle* vehicle, const CVector& point, int8_t routeMission, int8_t directMission)
+{
+    CAutoDriver& driver = vehicle->m_autoDriver;
+    const bool noRoute = CTraffic::SetCarTargetAndRoute(vehicle, point.x, point.y, point.z);
+    driver.m_nMission = noRoute ? directMission : routeMission;
+    vehicle->status = STATUS_PHYSICS;
+    vehicle->m_bEngineOn = true;
+    driver.m_nCruiseSpeed = std::min(driver.m_nCruiseSpeed, kGoToCruiseSpeed);
+    driver.m_nBlockedSince = CTimer::timeInMilliseconds;
+}
 
 // ---- making mission vehicles ----------------------------------------------------------------------
 
@@ -267,9 +266,9 @@ int8_t CScriptThread::ProcessCarCommand(int32_t command)
         const float y = FloatArg(2);
         const CVector point(x, y, PlacedZ(vehicle, x, y, FloatArg(3)));
         if (command == 167)
-            SendToPoint(vehicle, point, MISSION_GOTO_ROUTE, MISSION_GOTO_DIRECT);
+            script::SendVehicleToPoint(vehicle, point, MISSION_GOTO_ROUTE, MISSION_GOTO_DIRECT);
         else
-            SendToPoint(vehicle, point, MISSION_GOTO_PRECISE_ROUTE, MISSION_GOTO_PRECISE_DIRECT);
+            script::SendVehicleToPoint(vehicle, point, MISSION_GOTO_PRECISE_ROUTE, MISSION_GOTO_PRECISE_DIRECT);
         return 0;
     }
     case 168:  // CAR_WANDER_RANDOMLY

@@ -64,5 +64,8 @@ bool IsCarParkModel(int32_t model, bool& known);
 bool IsPassengerSeatFree(const CVehicle* vehicle, int32_t seat);
 // The bounding sphere of the entity's collision model is in the camera's view.
 bool IsEntityOnScreen(const CEntity* entity);
+// The vehicle's go-to-coordinates missions: along a road route when one is found, else straight;
+// driven with full physics, engine on, at no more than the go-to cruise speed.
+void SendVehicleToPoint(CVehicle* vehicle, const CVector& point, int8_t routeMission, int8_t directMission);
 
 }  // namespace script

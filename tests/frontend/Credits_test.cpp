@@ -18,7 +18,6 @@
 #include "platform/kit/Camera.h"
 #include "support/LanguageFileWriter.h"
 #include "support/ScreenCamera.h"
-#include "support/SolidFonts.h"
 
 namespace {
 
@@ -308,9 +307,7 @@ protected:
         StartCredits("gl", os::BackendKind::Sdl, texts, false);
         if (HasFatalFailure())
             return;
-        CFont::Shutdown();
-        mFolder.WriteFile("models/fonts.txd", test::SolidFontDictionary());
-        CFont::Initialise();
+        UseSolidFonts();
     }
 
     struct Box

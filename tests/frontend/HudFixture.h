@@ -24,6 +24,7 @@
 #include "render/ScreenFixture.h"
 #include "sampledata/Text.h"
 #include "support/KitStreamWriter.h"
+#include "support/SolidFonts.h"
 #include "support/TempFolder.h"
 
 namespace test {
@@ -100,6 +101,15 @@ protected:
             CTimer::Initialise();
         }
         ScreenFixture::TearDown();
+    }
+
+    // The fonts again, from a dictionary whose every cell is solid white (support/SolidFonts.h), so
+    // that a printed character fills its quad in its colour.
+    void UseSolidFonts()
+    {
+        CFont::Shutdown();
+        mFolder.WriteFile("models/fonts.txd", SolidFontDictionary());
+        CFont::Initialise();
     }
 
     // One frame of 20 ms: the countdown's texts, the HUD and its late pass, the font's batches.

@@ -9,7 +9,6 @@
 #include "frontend/HudFixture.h"
 #include "frontend/TextTable.h"
 #include "frontend/TimedTextList.h"
-#include "support/SolidFonts.h"
 
 namespace {
 
@@ -104,9 +103,7 @@ protected:
         StartHud({}, "gl", os::BackendKind::Sdl);
         if (HasFatalFailure())
             return;
-        CFont::Shutdown();
-        mFolder.WriteFile("models/fonts.txd", test::SolidFontDictionary());
-        CFont::Initialise();
+        UseSolidFonts();
         CTimedTextList::Init();
     }
     void TearDown() override

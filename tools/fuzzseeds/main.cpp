@@ -62,6 +62,7 @@
 #include "support/TempFolder.h"
 #include "support/TextFile.h"
 #include "support/TimeCycleWriter.h"
+#include "support/MovieFileWriter.h"
 #include "support/VideoCapsWriter.h"
 #include "support/WaterLevelsWriter.h"
 #include "support/WeaponDataWriter.h"
@@ -543,6 +544,14 @@ void DataFileSeeds(Corpus& corpus, const fs::path& sample)
 
     corpus.Add("video_caps_fuzz", "our-card", test::VideoCapsBytes(test::kOurCardsFormats));
     corpus.Add("video_caps_fuzz", "short", test::VideoCapsBytes(test::kOurCardsFormats).substr(0, 9));
+
+    corpus.AddSample("scene_movie_fuzz", sample, "DATA/movie.dat");
+    test::MovieRecord shot;
+    shot.command = 17;
+    shot.position[0] = 1.0f;
+    shot.cameraOffset[1] = 7.0f;
+    corpus.Add("scene_movie_fuzz", "one-shot", test::WriteMovieFile({shot}));
+    corpus.Add("scene_movie_fuzz", "over-counted", test::WriteMovieFile({shot}, 25));
 
     corpus.AddSample("cull_zones_fuzz", sample, "DATA/cullzone.dat");
     test::CullZoneFileWriter cullZones;
