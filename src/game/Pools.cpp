@@ -45,6 +45,7 @@ void CPools::Initialise()
     sBuildingPool = new CBuildingPool(kBuildings);
     sTreadablePool = new CTreadablePool(kTreadables);
     sObjectPool = new CObjectPool(kObjects);
+    CObject::numTemporaries = 0;  // a new pool holds no temporary objects
     sDummyPool = new CDummyPool(kDummys);
     sAudioScriptObjectPool = new CAudioScriptObjectPool(kAudioScriptObjects);
 }

@@ -174,17 +174,26 @@ TEST_F(ScriptMission, WhatTheMissionNoLongerNeedsLeavesItsList)
     EXPECT_NE(crate->creationKind, OBJECT_KIND_MISSION);
     CTheScripts::Shutdown();
 
-    crate->creationKind = OBJECT_KIND_MISSION;
-    RunRecorded("    MARK_OBJECT_AS_NO_LONGER_NEEDED " + h, true, listed);
+    // A second crate for the mission thread: the first counts among the temporary objects now.
+    auto* second = new CObject(kCrate, true);
+    second->creationKind = OBJECT_KIND_MISSION;
+    CWorld::AddEntity(second);
+    const auto secondHandle = static_cast<int32_t>(CPools::GetObjectHandle(second));
+    RunRecorded("    MARK_OBJECT_AS_NO_LONGER_NEEDED " + std::to_string(secondHandle), true,
+                [secondHandle] { CMissionCleanupList::AddToCleanupList(secondHandle, CLEANUP_OBJECT); });
     EXPECT_EQ(CMissionCleanupList::count, 0);
-    EXPECT_NE(crate->creationKind, OBJECT_KIND_MISSION);
+    EXPECT_NE(second->creationKind, OBJECT_KIND_MISSION);
+    EXPECT_EQ(CObject::numTemporaries, 2);
     CTheScripts::Shutdown();
 
     test::TraceCapture traces;
     RunRecorded("    MARK_CHAR_AS_NO_LONGER_NEEDED 4660\n    MARK_CAR_AS_NO_LONGER_NEEDED 4660");
     EXPECT_EQ(Refusals(traces), 2);
-    CWorld::RemoveEntity(crate);
-    delete crate;
+    for (CObject* object : {crate, second}) {
+        CWorld::RemoveEntity(object);
+        delete object;
+    }
+    EXPECT_EQ(CObject::numTemporaries, 0);
 }
 
 // Contacts 0 and 15 are the table's ends; 16 is refused before anything is written.
