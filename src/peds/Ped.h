@@ -912,9 +912,9 @@ public:
     // Ped types 7 to 15.
     bool IsGangMember() const { return m_nPedType >= PEDTYPE_GANG1 && m_nPedType <= PEDTYPE_GANG9; }
     // The ped is a used record of the ped pool that stands in the world's sector lists, or is the
-    // player in focus. Safe for a pointer that names no live ped: it is first checked against the
-    // pool's slots.
-    bool IsPointerValid() const;
+    // player in focus. Safe for a pointer that names no live ped (null, freed, never pooled): the
+    // address is checked against the pool's slots before anything of the ped is read.
+    static bool IsPointerValid(const CPed* ped);
     // The line 1.0 ahead along the heading meets no building or object.
     bool IsWayAheadClear() const;
     // Puts the seated ped in its seat of m_pVehicle (front, back, mirrored, sideways in a van);

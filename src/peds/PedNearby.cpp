@@ -89,7 +89,7 @@ void CPed::UpdateNearbyPeds()
         int32_t i = 0;
         while (i < m_nNearbyPedCount && i < kNearbyPeds) {
             CPed* ped = m_apNearbyPeds[i];
-            if (ped && ped->IsPointerValid() &&
+            if (CPed::IsPointerValid(ped) &&
                 HorizontalDistanceSquared(ped->matrix.GetPosition(), at) <= kNearbyRange * kNearbyRange) {
                 i++;
                 continue;

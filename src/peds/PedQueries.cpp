@@ -90,15 +90,15 @@ bool DrawsUserMusic()
 
 }  // namespace
 
-bool CPed::IsPointerValid() const
+bool CPed::IsPointerValid(const CPed* ped)
 {
     const auto* pool = CPools::GetPedPool();
-    if (!pool || !pool->Holds(this))
+    if (!ped || !pool || !pool->Holds(ped))
         return false;
-    const int32_t slot = pool->GetIndex(this);
+    const int32_t slot = pool->GetIndex(ped);
     if (pool->IsFreeSlot(slot))
         return false;
-    return entryInfo.first != nullptr || this == static_cast<const CPed*>(GetPlayerPed());
+    return ped->entryInfo.first != nullptr || ped == static_cast<const CPed*>(GetPlayerPed());
 }
 
 bool CPed::IsWayAheadClear() const

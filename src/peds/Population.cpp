@@ -633,10 +633,10 @@ CPed* CPopulation::AddPedInCar(CVehicle* vehicle)
             }
         }
         if (model < 0) {
-            const CVehicleModelInfo* info =
-                static_cast<const CVehicleModelInfo*>(CModelInfoStore::GetModelInfo(vehicle->modelIndex));
-            const int32_t vehicleClass =
-                info && info->kind == MODEL_KIND_VEHICLE ? info->vehicleClass : CVehicleModelInfo::kNoVehicleClass;
+            const CModelInfo* info = CModelInfoStore::GetModelInfo(vehicle->modelIndex);
+            const int32_t vehicleClass = info && info->kind == MODEL_KIND_VEHICLE
+                                             ? static_cast<const CVehicleModelInfo*>(info)->vehicleClass
+                                             : CVehicleModelInfo::kNoVehicleClass;
             for (int32_t attempt = 0; attempt < 16 && model < 0; attempt++) {
                 int32_t choice = ChooseCivilianModel(pedGroup);
                 if (choice < 0)

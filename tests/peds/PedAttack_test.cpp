@@ -396,10 +396,11 @@ TEST_F(PedAttackTest, ABatLoopsItsFloorStrikeOnALyingPedWhileHeld)
     ASSERT_NE(floor, nullptr) << "the floor strike";
     EXPECT_EQ(Clip(ped, CLIP_WEAPON_BAT_H), nullptr);
 
-    // Held: past 0.5666667 it starts again at 0.1, over and over.
+    // Held: past 0.5666667 it starts again at 0.1, over and over (at half speed once a strike lands
+    // on the lying ped, so the frames are enough for three loops either way).
     int restarts = 0;
     float last = floor->currentTime;
-    for (int i = 0; i < 100; i++) {
+    for (int i = 0; i < 200; i++) {
         ped->SetPedFlag(PEDFLAG_A2);
         Frame(ped);
 

@@ -263,26 +263,27 @@ TEST_F(PedQueriesTest, PlayersAreTheFirstFourTypesAndGangsTheNineAfterThePolice)
 
 TEST_F(PedQueriesTest, APointerIsValidForALivePoolPedInTheWorldOrThePlayer)
 {
+    EXPECT_FALSE(CPed::IsPointerValid(nullptr));
     CPed* walker = Civilian(CVector(0.0f, 0.0f, 1.04f));
-    EXPECT_FALSE(walker->IsPointerValid()) << "not in the world";
+    EXPECT_FALSE(CPed::IsPointerValid(walker)) << "not in the world";
     CWorld::AddEntity(walker);
-    EXPECT_TRUE(walker->IsPointerValid());
+    EXPECT_TRUE(CPed::IsPointerValid(walker));
     CWorld::RemoveEntity(walker);
-    EXPECT_FALSE(walker->IsPointerValid());
+    EXPECT_FALSE(CPed::IsPointerValid(walker));
 
     CPlayerPed* player = Player();
-    EXPECT_TRUE(player->IsPointerValid()) << "the player in focus, out of the world";
+    EXPECT_TRUE(CPed::IsPointerValid(player)) << "the player in focus, out of the world";
     gPlayers[FocusPlayerIndex].Clear();
-    EXPECT_FALSE(player->IsPointerValid());
+    EXPECT_FALSE(CPed::IsPointerValid(player));
 
     // A slot given back to the pool names no ped, even in the world.
     CWorld::AddEntity(walker);
     auto* pool = CPools::GetPedPool();
     const PoolHandle handle = pool->GetHandle(walker);
     pool->Delete(walker);
-    EXPECT_FALSE(walker->IsPointerValid());
+    EXPECT_FALSE(CPed::IsPointerValid(walker));
     ASSERT_EQ(pool->NewAt(handle), walker);
-    EXPECT_TRUE(walker->IsPointerValid());
+    EXPECT_TRUE(CPed::IsPointerValid(walker));
     CWorld::RemoveEntity(walker);
 
     // A ped made outside the pool is never valid.
@@ -290,7 +291,7 @@ TEST_F(PedQueriesTest, APointerIsValidForALivePoolPedInTheWorldOrThePlayer)
     CPed* stray = new (record) CPed(PEDTYPE_CIVMALE);
     stray->matrix.SetTranslate(3.0f, 0.0f, 1.04f);
     CWorld::AddEntity(stray);
-    EXPECT_FALSE(stray->IsPointerValid());
+    EXPECT_FALSE(CPed::IsPointerValid(stray));
     CWorld::RemoveEntity(stray);
     stray->~CPed();
 }

@@ -145,10 +145,12 @@ protected:
         CClock::SetGameClock(12, 0);
         CWeather::ForceWeatherNow(0);
         CFrontendMenu::SetBrightness(256);
-        for (int frame = 0; frame < 20; ++frame)
-            RunGameFrame(false);
-        for (int frame = 0; frame < drawn; ++frame)
-            RunGameFrame(true);
+        // The clock is set back to noon before every frame: on a loaded machine a frame takes game
+        // minutes, and the light of the minutes gone by would differ between the frames compared.
+        for (int frame = 0; frame < 20 + drawn; ++frame) {
+            CClock::SetGameClock(12, 0);
+            RunGameFrame(frame >= 20);
+        }
         ASSERT_TRUE(shown.Read());
         ASSERT_EQ(shown.Width(), 640);
     }
