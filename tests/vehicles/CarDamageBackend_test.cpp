@@ -223,9 +223,11 @@ TEST_F(CarDamageBackend, TheBonnetShowsItsDamageAndGoesAndTheWreckLosesItsWheel)
     CExplosion::RemoveAllInArea(mCar->matrix.position, 50.0f);
     CObject::PurgeTemporaries();
     ClearParticles();
-    // The camera's shake dies down meanwhile.
+    // The camera's shake dies down meanwhile, and whatever is left of it is stopped: on a loaded
+    // machine the frames' game time differs, and a shake's blur would tint the frame.
     for (int frame = 0; frame < 60; ++frame)
         RunGameFrame(false);
+    TheCamera.shakeStrength = 0.0f;
     test::ShownFrame wrecked;
     ASSERT_NO_FATAL_FAILURE(DrawNoonFrame(wrecked, 4));
     EXPECT_LE(Difference(wrecked.Pixel(wheelX, wheelY), before.Pixel(wheelX, wheelY)), 12) << "no wheel";
