@@ -179,9 +179,10 @@ void CCamera::Init()
     nearClip = kNormalNearClip;
     carZoomLevel = 2.0f;
     pedZoomLevel = 2.0f;
-    targetEntity = GetPlayerVehicle();
-    if (!targetEntity)
-        targetEntity = GetPlayerPed();
+    if (CVehicle* vehicle = GetPlayerVehicle())
+        SetTargetWatched(vehicle);
+    else
+        SetTargetWatched(GetPlayerPed());
     resetPreviousPosition = 1;
     followsPlayer = 1;
     fixedViewFov = 70.0f;
@@ -282,12 +283,12 @@ void CCamera::Process()
     if (followsPlayer == 1 || trainCameraOn == 1 || controllerKind == 2)
         UpdateTargetEntity();
     if (!targetEntity)
-        targetEntity = GetPlayerPed();
+        SetTargetWatched(GetPlayerPed());
     CCameraView& active = GetActiveView();
     if (!active.targetEntity)
-        active.targetEntity = targetEntity;
+        active.SetTarget(targetEntity);
     if (!views[1].targetEntity)
-        views[1].targetEntity = targetEntity;
+        views[1].SetTarget(targetEntity);
 
     // The garage the player stands or sits in this frame, as the garages found it.
     currentGarage = CGarages::GetPlayerGarage();
@@ -568,7 +569,7 @@ void CCamera::StartTransition(int16_t mode)
     // switch starts from.
     view.storedTargetPos = lookAtPoint;
     view.fixedSource = fixedSource;
-    view.targetEntity = targetEntity;
+    view.SetTarget(targetEntity);
     view.useStoredTarget = scriptTargetHeld != 0;
     if (IsFirstPersonWeaponMode(mode))
         view.alpha = 0.0f;
@@ -670,7 +671,7 @@ void CCamera::StartTransition(int16_t mode)
     switchStartUpRate = view.upDelta;
     switchStartHeadingRate = view.headingDelta;
     switchStartFovRate = view.fovDelta;
-    view.targetEntity = targetEntity;
+    view.SetTarget(targetEntity);
     view.resetThisFrame = true;
 
     if (followsPlayer == 0 && scriptTimingPending == 1) {
@@ -757,7 +758,7 @@ void CCamera::UpdateTargetEntity()
         if (controllerMode == 7 || controllerMode == 8) {
             weaponHold = player && player->m_nPedState == PED_BEING_ARRESTED;
             if (!playerVehicle)
-                targetEntity = player;
+                SetTargetWatched(player);
         }
     }
     if (!(((followsPlayer == 1 || weaponHold) && !switching) || !targetEntity || trainCameraOn == 1))
@@ -767,28 +768,30 @@ void CCamera::UpdateTargetEntity()
 
     const ePedState state = player->m_nPedState;
     bool busy = false;
+    CEntity* target = nullptr;
     if (!playerVehicle) {
-        targetEntity = player;
+        target = player;
         busy = state == PED_ENTER_VEHICLE || state == PED_JACK_VEHICLE || state == PED_STATE_47;
         CCameraView& active = GetActiveView();
-        if (!busy && active.targetEntity != targetEntity)
-            active.targetEntity = targetEntity;
+        if (!busy && active.targetEntity != target)
+            active.SetTarget(target);
     } else {
-        targetEntity = playerVehicle;
+        target = playerVehicle;
     }
 
     CVehicle* entering = player->m_pVehicle;
     const bool canEnter = entering && entering->CanPedEnter(player);
     if (state == PED_ENTER_VEHICLE && canEnter && !busy && carZoomLevel != 0.0f) {
-        targetEntity = entering ? static_cast<CEntity*>(entering) : player;
+        target = entering ? static_cast<CEntity*>(entering) : player;
     } else if ((state == PED_JACK_VEHICLE || state == PED_STATE_47) && canEnter) {
         if (!busy && carZoomLevel != 0.0f)
-            targetEntity = entering;
+            target = entering;
         if (!entering)
-            targetEntity = player;
+            target = player;
     }
     if (state == PED_EXIT_VEHICLE || state == PED_PULLED_OUT)
-        targetEntity = player;
-    if (IsVehicleEntity(targetEntity) && carZoomLevel == 0.0f && state == PED_BEING_ARRESTED)
-        targetEntity = player;
+        target = player;
+    if (IsVehicleEntity(target) && carZoomLevel == 0.0f && state == PED_BEING_ARRESTED)
+        target = player;
+    SetTargetWatched(target);
 }

@@ -178,7 +178,7 @@ struct CCameraState
     CVector frameSource;
     CVector frameLookAt;
     CVector frameUp;
-    CEntity* targetEntity = nullptr;  // the entity the camera follows
+    CEntity* targetEntity = nullptr;  // the entity the camera follows, watched
     float cutsceneSplines[4][kSplineFloats] = {};
     CTrainCameraNode trainNodes[kTrainNodes];
     CMatrix inverseMatrix;  // inverse of the camera matrix

@@ -532,7 +532,7 @@ void CCamera::ChooseMode()
     modeChangeRequested = 0;
     CCameraView& shown = GetActiveView();
     if (!shown.targetEntity)
-        shown.targetEntity = targetEntity;
+        shown.SetTarget(targetEntity);
     if (player) {
         const bool ownEyes = IsAnyOf(shown.mode, {InVehicle, SniperAim, HeadAimB, HeadAim}) && shown.targetEntity == player;
         player->flags.isVisible = !(ownEyes || shown.mode == CutscenePath);

@@ -145,12 +145,19 @@ void CCameraView::ForgetFrameDeltas()
     gFrameDeltas = FrameDeltaHistory();
 }
 
+void CCameraView::SetTarget(CEntity* entity)
+{
+    targetEntity = entity;
+    if (entity)
+        entity->WatchPointer(&targetEntity);
+}
+
 // ---- one frame ----------------------------------------------------------------------------------------
 
 void CCameraView::Process()
 {
     if (!targetEntity)
-        targetEntity = TheCamera.targetEntity;
+        SetTarget(TheCamera.targetEntity);
 
     if (++frameCounter > checkPeriod)
         frameCounter = 1;

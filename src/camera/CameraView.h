@@ -208,7 +208,10 @@ public:
     CVector unturnedSource;            // source before the look overrides
     CVector up{0.0f, 0.0f, 1.0f};
     CVector targetHistory[2];
-    CEntity* targetEntity = nullptr;  // the followed entity
+    CEntity* targetEntity = nullptr;  // the followed entity, watched: it is null once the entity goes
+
+    // Follows the entity (null: none), watching it so that a deleted entity is never followed.
+    void SetTarget(CEntity* entity);
 
     // ---- lifetime and the frame -----------------------------------------------------------------
     // Every field back to its initial value above.

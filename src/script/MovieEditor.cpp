@@ -151,7 +151,7 @@ template <typename T> void Forget(T*& pointer)
 // it asks again every frame from them, and lets go of an entity before deleting it.
 void LookAt(CEntity* entity)
 {
-    TheCamera.GetActiveView().targetEntity = entity;
+    TheCamera.GetActiveView().SetTarget(entity);
 }
 
 // Takes the entity out of the camera's views before it goes.

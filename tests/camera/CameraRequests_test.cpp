@@ -104,6 +104,32 @@ TEST_F(CameraRequests, AnEntityTakenIsWatchedSoItsDeletionLeavesNone)
     EXPECT_EQ(TheCamera.targetEntity, &car);
 }
 
+// Every way the camera or one of its views comes to follow the player watches the pointer: a
+// player deleted while followed (a new game, a script's restart) leaves nothing behind to follow.
+TEST_F(CameraRequests, APlayerFollowedByTheCameraOrItsViewsLeavesNoneWhenDeleted)
+{
+    for (int way = 0; way < 3; way++) {
+        SCOPED_TRACE(testing::Message() << "way " << way);
+        {
+            CPlayerPed shortLived;
+            shortLived.m_nPedState = PED_IDLE;
+            gPlayers[0].ped = &shortLived;
+            TheCamera.Init();  // the camera starts on the player
+            if (way >= 1)
+                TheCamera.UpdateTargetEntity();
+            if (way == 2) {
+                TheCamera.GetActiveView().targetEntity = nullptr;
+                TheCamera.GetActiveView().Process();  // the view takes the camera's target
+            }
+            ASSERT_EQ(TheCamera.targetEntity, &shortLived);
+            gPlayers[0].ped = nullptr;
+        }
+        EXPECT_EQ(TheCamera.targetEntity, nullptr);
+        for (const CCameraView& view : TheCamera.views)
+            EXPECT_EQ(view.targetEntity, nullptr);
+    }
+}
+
 TEST_F(CameraRequests, RestoringFollowsThePlayerByThePedsState)
 {
     CVehicle entering{VEHICLE_CREATION_TRAFFIC};
