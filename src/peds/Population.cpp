@@ -961,12 +961,14 @@ void CPopulation::ManageLevelTransitions()
             CPed* ped = peds->GetSlot(i);
             if (!ped || ped->m_bInVehicle || !strayed(ped))
                 continue;
+            // A player is neither deleted nor moved: its ped counts as deletable by its creator,
+            // and deleting it would leave the game without a player.
+            if (ped->m_nPedType == PEDTYPE_PLAYER1 || ped->m_nPedType == PEDTYPE_PLAYER2)
+                continue;
             if (ped->CanBeDeleted()) {
                 RemovePed(ped);
                 continue;
             }
-            if (ped->m_nPedType == PEDTYPE_PLAYER1 || ped->m_nPedType == PEDTYPE_PLAYER2)
-                continue;
             ped->MoveTo(transitionDestination.x, transitionDestination.y, transitionDestination.z);
             bool found = false;
             const float ground = CWorld::GroundHeightBelow(transitionDestination.x, transitionDestination.y,

@@ -31,6 +31,9 @@
 #include "support/TraceCapture.h"
 #include "vehicles/Car.h"
 #include "vehicles/PathGraph.h"
+#include "vehicles/Boat.h"
+#include "vehicles/Traffic.h"
+#include "vehicles/Train.h"
 #include "world/DormantObject.h"
 #include "world/Object.h"
 #include "world/Treadable.h"
@@ -262,6 +265,90 @@ TEST_F(PopulationTest, AboutOnePedInTwentyIsACopWithValue18At50)
     const double share = double(cops) / double(cops + civilians);
     EXPECT_GT(share, 0.03);
     EXPECT_LT(share, 0.07);
+}
+
+// A wanted player on foot the police cannot reach by car gets a cop on foot even when the street
+// is full: the forced cop needs a level above 2, fewer cops than the level's limit, the player
+// out of any vehicle and one of the three traffic limits reached.
+TEST_F(PopulationTest, AWantedPlayerOnFootTheCarsCannotServeGetsACopOnFoot)
+{
+    SetDensities({{CPopulation::kPedDensityValue, 60}});  // civilians only, were there room
+    CPopulation::maximumPeds = 0;                          // ... and there is none
+    CCar* car = Car(CVector(500, 500, 1), CVector(), kClassTwoCar);
+    enum Limit { kPoliceCars, kRandomCars, kAllCars, kNoLimit };
+    struct Case
+    {
+        int32_t level;
+        bool copsAtLimit;
+        bool inCar;
+        Limit limit;
+        bool cop;
+    };
+    const Case cases[] = {
+        {3, false, false, kPoliceCars, true},  {3, false, false, kRandomCars, true},
+        {3, false, false, kAllCars, true},     {4, false, false, kPoliceCars, true},
+        {3, false, false, kNoLimit, false},    // the cars can still come
+        {2, false, false, kPoliceCars, false}, // too low a level
+        {3, true, false, kPoliceCars, false},  // as many cops on foot as the level allows
+        {3, false, true, kPoliceCars, false},  // the player drives
+    };
+    CModelInfoStore::AddVehicleModel(kClassTwoCar)->SetColModel(CModelInfoStore::GetModelInfo(kPropModel)->colModel,
+                                                                false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << ", cops at the limit " << c.copsAtLimit << ", in car " << c.inCar
+                                        << ", limit " << c.limit);
+        CTraffic::Shutdown();
+        CTraffic::Init();
+        CPlayerPed* player = Player(CVector(0, 0, 1));
+        CWantedLevel::ResetCaps();
+        player->m_Wanted.SetWantedLevel(c.level);
+        ASSERT_GT(player->m_Wanted.maxCops, 0);
+        player->m_bInVehicle = c.inCar;
+        player->m_pVehicle = c.inCar ? car : nullptr;
+        CPopulation::copCount = c.copsAtLimit ? player->m_Wanted.maxCops : 0;
+        gPlayers[FocusPlayerIndex].carDensity = 10;
+        CTraffic::densityMultiplier = 1.0f;
+        CTraffic::maximumCars = 30;
+        CTraffic::trafficCount = 0;
+        CTraffic::lawCount = 0;
+        switch (c.limit) {
+        case kPoliceCars:
+            CTraffic::lawCount = player->m_Wanted.maxCopCars;
+            break;
+        case kRandomCars:
+            CTraffic::trafficCount = 10;
+            break;
+        case kAllCars:
+            CTraffic::trafficCount = 5;
+            CTraffic::parkedCount = 25;
+            break;
+        case kNoLimit:
+            CTraffic::trafficCount = 5;
+            break;
+        }
+        if (c.limit != kPoliceCars) {
+            ASSERT_GT(player->m_Wanted.maxCopCars, 0);  // so that no police car fills its limit
+        }
+        for (int i = 0; i < 20; i++)
+            Attempt();
+        const std::vector<CPed*> made = PopulationPeds();
+        if (c.cop) {
+            ASSERT_FALSE(made.empty());
+            for (CPed* ped : made) {
+                EXPECT_EQ(ped->m_nPedType, PEDTYPE_COP);
+                EXPECT_NE(dynamic_cast<CPolicePed*>(ped), nullptr);
+            }
+        } else {
+            EXPECT_TRUE(made.empty());
+        }
+        RemovePopulationPeds();
+        CPopulation::copCount = 0;
+        player->m_bInVehicle = 0;
+        player->m_pVehicle = nullptr;
+    }
+    CPopulation::copCount = 0;
+    CTraffic::Shutdown();
+    CTraffic::Init();
 }
 
 // A zone's ped group outside the table makes no civilian: the attempt ends.
@@ -780,6 +867,107 @@ TEST_F(PopulationRemovalTest, AFullDummyPoolKeepsTheObject)
 }
 
 // ---- level transitions -----------------------------------------------------------------------
+
+// Cars and peds that strayed into a level whose data is not loaded: on the frames of their
+// phase, those that may go are deleted and the others taken to the transition's points, cars
+// in fours, peds onto the ground at the destination. Anything on
+// the loaded level, below z -4, a car the player drives, a wreck or a ped in a car stays.
+TEST_F(PopulationTest, StraysOnALevelNotLoadedAreDeletedOrBroughtToTheTransition)
+{
+    CModelInfoStore::AddVehicleModel(kClassTwoCar)->SetColModel(CModelInfoStore::GetModelInfo(kPropModel)->colModel,
+                                                                false);
+    // Level 2 east of x 100, level 1 (loaded) everywhere else.
+    CZoneSet::sMapZones[0].level = 1;
+    CZoneSet::CreateMapZone("EASTSIDE", 3, 100.0f, -500.0f, -500.0f, 500.0f, 500.0f, 500.0f, 2);
+    CCollisionTests::collisionLevel = 1;
+    CPopulation::transitionDestination = CVector(10.0f, 20.0f, 3.0f);
+    CPopulation::transitionSecondPoint = CVector(14.0f, 26.0f, 3.0f);
+    CPopulation::transitionDirection = CVector(0.0f, 1.0f, 0.0f);
+    static std::vector<const CEntity*> cleared;
+    cleared.clear();
+    CPopulationLinks links;
+    links.clearSpaceForEntity = [](const CVector&, CEntity* entity) { cleared.push_back(entity); };
+    CPopulation::SetLinks(links);
+
+    const auto mission = [](CCar* car) {
+        car->m_nCreationType = VEHICLE_CREATION_MISSION;
+        car->status = STATUS_PHYSICS;
+        return car;
+    };
+    CCar* kept[5];
+    for (int i = 0; i < 5; i++)
+        kept[i] = mission(Car(CVector(200.0f + 10.0f * static_cast<float>(i), 0.0f, 1.0f), CVector(), kClassTwoCar));
+    CCar* loaded = mission(Car(CVector(50.0f, 0.0f, 1.0f), CVector(), kClassTwoCar));
+    CCar* deep = mission(Car(CVector(260.0f, 0.0f, -5.0f), CVector(), kClassTwoCar));
+    CCar* wreck = mission(Car(CVector(270.0f, 0.0f, 1.0f), CVector(), kClassTwoCar));
+    wreck->status = STATUS_WRECKED;
+    // A traffic car nobody sits in may go: made here outside the fixture's list, since it is deleted.
+    CCar* stray = Place(new CCar(kClassTwoCar, VEHICLE_CREATION_TRAFFIC), kClassTwoCar, CVector(280.0f, 0.0f, 1.0f));
+    stray->status = STATUS_SIMPLE;
+    const auto countStrays = [this]() {
+        int n = 0;
+        CPools::CVehiclePool* pool = CPools::GetVehiclePool();
+        for (int32_t i = 0; i < pool->GetSize(); i++)
+            n += pool->GetSlot(i) && !IsMadeByTest(pool->GetSlot(i)) ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(countStrays(), 1);
+
+    // The peds: one the population may delete, a mission ped, a player, one in a car.
+    CPed* walker = new CPed(PEDTYPE_CIVMALE);
+    walker->AssignModel(kPedModel);
+    walker->matrix.SetTranslate(300.0f, 0.0f, 1.0f);
+    CPed* missionPed = Civilian(CVector(300.0f, 5.0f, 1.0f));
+    missionPed->m_nCreator = PED_CREATOR_MISSION;
+    CPlayerPed* player = Player(CVector(300.0f, 10.0f, 1.0f));
+    CPed* passenger = Civilian(CVector(300.0f, 15.0f, 1.0f));
+    passenger->m_bInVehicle = 1;
+    ASSERT_EQ(PopulationPeds().size(), 1u);
+
+    // Other frames of the eight move nothing.
+    for (uint32_t frame : {0u, 2u, 3u, 4u, 6u, 7u}) {
+        CTimer::frameCounter = frame;
+        CPopulation::ManageLevelTransitions();
+    }
+    EXPECT_EQ(countStrays(), 1);
+    EXPECT_EQ(PopulationPeds().size(), 1u);
+    EXPECT_NEAR(kept[0]->matrix.position.x, 200.0f, 1e-4f);
+
+    CTimer::frameCounter = 9;  // the cars' phase
+    CPopulation::ManageLevelTransitions();
+    EXPECT_EQ(countStrays(), 0);
+    EXPECT_EQ(PopulationPeds().size(), 1u);  // not the peds' phase
+    // Last slot first: the cars made later are the first moved.
+    std::vector<CCar*> byOrder(kept, kept + 5);
+    std::sort(byOrder.begin(), byOrder.end(), [](CCar* a, CCar* b) {
+        return CPools::GetVehiclePool()->GetIndex(a) > CPools::GetVehiclePool()->GetIndex(b);
+    });
+    const CVector d = CPopulation::transitionDestination, e = CPopulation::transitionSecondPoint;
+    const CVector expected[5] = {d, e, CVector(d.x, e.y, d.z), CVector(e.x, d.y, d.z), d};
+    for (int i = 0; i < 5; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(byOrder[i]->matrix.position.x, expected[i].x, 1e-3f);
+        EXPECT_NEAR(byOrder[i]->matrix.position.y, expected[i].y, 1e-3f);
+        EXPECT_NEAR(byOrder[i]->matrix.forward.y, 1.0f, 1e-3f);
+        EXPECT_NE(std::find(cleared.begin(), cleared.end(), byOrder[i]), cleared.end());
+    }
+    EXPECT_NEAR(loaded->matrix.position.x, 50.0f, 1e-4f);
+    EXPECT_NEAR(deep->matrix.position.x, 260.0f, 1e-4f);
+    EXPECT_NEAR(wreck->matrix.position.x, 270.0f, 1e-4f);
+
+    cleared.clear();
+    CTimer::frameCounter = 13;  // the peds' phase
+    CPopulation::ManageLevelTransitions();
+    EXPECT_TRUE(PopulationPeds().empty());
+    EXPECT_NEAR(missionPed->matrix.position.x, d.x, 1e-4f);
+    EXPECT_NEAR(missionPed->matrix.position.y, d.y, 1e-4f);
+    EXPECT_NEAR(missionPed->matrix.position.z, 1.0f, 1e-3f);  // ground (the floor at 0) + 1
+    EXPECT_EQ(cleared, std::vector<const CEntity*>{missionPed});
+    EXPECT_NEAR(player->matrix.position.x, 300.0f, 1e-4f);
+    EXPECT_NEAR(passenger->matrix.position.x, 300.0f, 1e-4f);
+    passenger->m_bInVehicle = 0;
+    CPopulation::SetLinks(CPopulationLinks{});
+}
 
 TEST_F(PopulationTest, LevelTransitionsChooseTheSideOfTheLevelEntered)
 {
