@@ -34,6 +34,7 @@
 #include "support/CarColoursWriter.h"
 #include "support/ClipFileWriter.h"
 #include "support/ColFileWriter.h"
+#include "support/ChaseFileWriter.h"
 #include "support/CullZoneFileWriter.h"
 #include "support/DensitySettingsWriter.h"
 #include "support/CutsceneArchiveWriter.h"
@@ -1014,6 +1015,16 @@ void RecordingSeeds(Corpus& corpus)
     corpus.Add("input_recording_fuzz", "end-mark", test::WriteRecording(walk));
 }
 
+// Chase paths: the sample city's police car round its loop, a straight path with filler records
+// between its frames, and the same cut just after its last frame.
+void ChasePathSeeds(Corpus& corpus, const fs::path& sample)
+{
+    corpus.AddSample("chase_path_fuzz", sample, "data/paths/chase0.dat");
+    const std::vector<test::ChaseFrameRecord> straight = test::StraightChasePath(0.0f, 0.0f, 1.0f, 0.5f, 0.25f);
+    corpus.Add("chase_path_fuzz", "straight", test::WriteChaseFile(straight));
+    corpus.Add("chase_path_fuzz", "least", test::WriteChaseFile(straight, 67172));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -1048,6 +1059,7 @@ int main(int argc, char** argv)
     PhoneAndRestartBlockSeeds(corpus);
     SaveSlotSeeds(corpus);
     RecordingSeeds(corpus);
+    ChasePathSeeds(corpus, sample);
     if (corpus.Failed())
         return 1;
     std::printf("%d seeds in %s\n", corpus.Count(), argv[1]);
