@@ -17,10 +17,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <new>
 #include <vector>
 
 #include "CountingAllocator.h"
+#include "OwnCars.h"
 #include "PhysicsRun.h"
 #include "core/Timer.h"
 #include "loading/AtomicModelInfo.h"
@@ -46,16 +46,7 @@ constexpr int kLamps = 8;
 
 void DeclareModels()
 {
-    CHandlingEntry* handling = CHandlingTable::GetEntry(kHandlingIndex);
-    handling->m_fMass = 1500.0f;
-    handling->m_fTurnMass = 4000.0f;
-    handling->m_transmission.m_fTopSpeed = 1.0f;
-    CVehicleModelInfo* car = CModelInfoStore::AddVehicleModel(kCarModel);
-    car->handlingId = kHandlingIndex;
-    auto* col = new CColModel();
-    col->boundingBox.Set(CVector(-1.0f, -2.0f, -0.5f), CVector(1.0f, 2.0f, 1.0f), 0, 0);
-    col->boundingSphere.Set(2.5f, CVector(), 0, 0);
-    car->SetColModel(col, true);
+    bench::DeclareOwnCarModel(kCarModel, kHandlingIndex);
     CAtomicModelInfo* lamp = CModelInfoStore::AddAtomicModel(kLampModel);
     auto* post = new CColModel();
     post->boundingBox.Set(CVector(-0.2f, -0.2f, 0.0f), CVector(0.2f, 0.2f, 5.0f), 0, 0);
@@ -67,8 +58,7 @@ void DeclareModels()
 
 CCar* MakeCar(float x, float y, float heading, float speed)
 {
-    void* slot = ::operator new(sizeof(CCar), std::align_val_t(alignof(CCar)));
-    auto* car = new (slot) CCar(kCarModel, VEHICLE_CREATION_MISSION);
+    CCar* car = bench::NewOwnCar(kCarModel, VEHICLE_CREATION_MISSION);
     car->matrix.SetRotateZ(heading);
     car->matrix.position = CVector(x, y, 0.5f);
     car->moveSpeed = speed * car->matrix.forward;
@@ -78,13 +68,6 @@ CCar* MakeCar(float x, float y, float heading, float speed)
     driver.m_nDriveStyle = DRIVESTYLE_STOP_FOR_TRAFFIC;
     driver.m_nCruiseSpeed = 15;
     return car;
-}
-
-void FreeCar(CCar* car)
-{
-    CWorld::RemoveEntity(car);
-    car->~CCar();
-    ::operator delete(static_cast<void*>(car), std::align_val_t(alignof(CCar)));
 }
 
 // Both scans of every near car; the number of cars whose speed scan found something ahead.
@@ -155,47 +138,25 @@ void BM_CarObstaclesFarTraffic(benchmark::State& state)
     double steerSeconds[2] = {};
     long scans = 0;
     long limited = 0;
-    bool farIn = true;
-    bool withoutFirst = true;
     gAllocations = 0;
-    for (auto _ : state) {
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool withFar = (turn == 0) != withoutFirst;
-            if (withFar != farIn) {
-                // Untimed: the far cars leave the world for the baseline and come back.
-                for (CCar* car : far) {
-                    if (withFar)
-                        CWorld::AddEntity(car);
-                    else
-                        CWorld::RemoveEntity(car);
-                }
-                farIn = withFar;
-            }
-            gCounting = true;
-            limited += ScanAll(near, speedSeconds[withFar], steerSeconds[withFar]);
-            gCounting = false;
-            scans += 2 * kNearCars;
-        }
-        withoutFirst = !withoutFirst;
-    }
-    const double iterations = double(state.iterations());
-    if (iterations > 0.0 && speedSeconds[0] > 0.0 && steerSeconds[0] > 0.0) {
-        const double speedRatio = speedSeconds[1] / speedSeconds[0];
-        const double steerRatio = steerSeconds[1] / steerSeconds[0];
-        state.counters["speed_without_us"] = speedSeconds[0] * 1e6 / iterations;
-        state.counters["speed_with_us"] = speedSeconds[1] * 1e6 / iterations;
-        state.counters["steer_without_us"] = steerSeconds[0] * 1e6 / iterations;
-        state.counters["steer_with_us"] = steerSeconds[1] * 1e6 / iterations;
-        state.counters["speed_ratio"] = speedRatio;
-        state.counters["steer_ratio"] = steerRatio;
+    bench::RunWithAndWithoutCars(state, far, [&](bool withFar) {
+        gCounting = true;
+        limited += ScanAll(near, speedSeconds[withFar], steerSeconds[withFar]);
+        gCounting = false;
+        scans += 2 * kNearCars;
+        return true;
+    });
+    const double speedRatio = bench::ReportWithAndWithout(state, "speed", speedSeconds);
+    const double steerRatio = bench::ReportWithAndWithout(state, "steer", steerSeconds);
+    if (speedRatio > 0.0 && steerRatio > 0.0) {
         state.counters["within_10_percent"] = speedRatio < 1.1 && steerRatio < 1.1 ? 1.0 : 0.0;
         state.counters["allocations_per_scan"] = double(gAllocations.load()) / double(scans);
-        state.counters["limited_share"] = double(limited) / (2.0 * iterations * kNearCars);
+        state.counters["limited_share"] = double(limited) / (2.0 * double(state.iterations()) * kNearCars);
     }
     for (CCar* car : near)
-        FreeCar(car);
+        bench::DeleteOwnCar(car);
     for (CCar* car : far)
-        FreeCar(car);
+        bench::DeleteOwnCar(car);
     for (CObject* lamp : lamps) {
         CWorld::RemoveEntity(lamp);
         delete lamp;

@@ -14,11 +14,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <new>
 #include <vector>
 
 #include "CountingAllocator.h"
 #include "FlatRoad.h"
+#include "OwnCars.h"
 #include "PhysicsRun.h"
 #include "SideBySide.h"
 #include "core/Timer.h"
@@ -49,16 +49,7 @@ constexpr int kWarmFrames = 100;
 
 void DeclareCar()
 {
-    CHandlingEntry* handling = CHandlingTable::GetEntry(kHandlingIndex);
-    handling->m_fMass = 1500.0f;
-    handling->m_fTurnMass = 4000.0f;
-    handling->m_transmission.m_fTopSpeed = 1.0f;
-    CVehicleModelInfo* model = CModelInfoStore::AddVehicleModel(kCarModel);
-    model->handlingId = kHandlingIndex;
-    auto* col = new CColModel();
-    col->boundingBox.Set(CVector(-1.0f, -2.0f, -0.5f), CVector(1.0f, 2.0f, 1.0f), 0, 0);
-    col->boundingSphere.Set(2.5f, CVector(), 0, 0);
-    model->SetColModel(col, true);
+    bench::DeclareOwnCarModel(kCarModel, kHandlingIndex);
 }
 
 // A ring of nodes, two lanes each way between neighbours.
@@ -78,8 +69,7 @@ test::RoadGraph Ring()
 void MakeCars(const test::RoadGraph& graph, int count, std::vector<CCar*>& cars)
 {
     for (int i = 0; i < count; i++) {
-        void* slot = ::operator new(sizeof(CCar), std::align_val_t(alignof(CCar)));
-        auto* car = new (slot) CCar(kCarModel, VEHICLE_CREATION_MISSION);
+        CCar* car = bench::NewOwnCar(kCarModel, VEHICLE_CREATION_MISSION);
         const int at = (i * 7) % kRingNodes;
         const int step = i % 2 ? 1 : kRingNodes - 1;
         const int from = (at + kRingNodes - step) % kRingNodes;
@@ -161,7 +151,8 @@ void BM_SimpleCars(benchmark::State& state)
         };
         gAllocations = 0;
         const bench::SideTimes times = bench::RunSideBySide(
-            state, "frame_100", [&] { return frame(few, fewTime); }, "frame_200", [&] { return frame(many, manyTime); });
+            state, "frame_100", [&] { return frame(few, fewTime); }, "frame_200",
+            [&] { return frame(many, manyTime); });
         const double iterations = double(state.iterations());
         if (iterations > 0.0 && times.baseline > 0.0) {
             const double fewPerCar = times.baseline / iterations / kFewCars;
@@ -180,11 +171,8 @@ void BM_SimpleCars(benchmark::State& state)
         }
     }
     for (std::vector<CCar*>* cars : {&few, &many}) {
-        for (CCar* car : *cars) {
-            CWorld::RemoveEntity(car);
-            car->~CCar();
-            ::operator delete(static_cast<void*>(car), std::align_val_t(alignof(CCar)));
-        }
+        for (CCar* car : *cars)
+            bench::DeleteOwnCar(car);
     }
     CWorld::RemoveEntity(road);
     delete road;

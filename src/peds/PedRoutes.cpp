@@ -1,9 +1,11 @@
 #include "peds/PedRoutes.h"
 
+#include <algorithm>
+
 #include "core/Debug.h"
 #include "core/Vector.h"
-#include "world/CollisionPrimitives.h"
 #include "vehicles/Vehicle.h"
+#include "world/CollisionPrimitives.h"
 #include "world/World.h"
 
 CPedRoutes::Point CPedRoutes::sPoints[kMaxPoints];
@@ -32,17 +34,18 @@ void CPedRoutes::AddRoutePoint(int16_t routeId, float x, float y, float z)
 
 void CPedRoutes::RemoveRoute(int16_t routeId)
 {
-    const int16_t first = FindRouteStart(routeId);
-    if (first < 0)
-        return;
-    int16_t after = first;
-    while (after < kMaxPoints && sPoints[after].routeId == routeId)
-        after++;
-    const int16_t removed = static_cast<int16_t>(after - first);
-    for (int16_t i = after; i < kMaxPoints; i++)
-        sPoints[i - removed] = sPoints[i];
-    for (int16_t i = static_cast<int16_t>(kMaxPoints - removed); i < kMaxPoints; i++)
-        sPoints[i] = Point();
+    // A route's points lie in one run unless points of another route were added between its own;
+    // each run is taken out in turn until none is left.
+    for (int16_t first = FindRouteStart(routeId); first >= 0; first = FindRouteStart(routeId)) {
+        int16_t after = first;
+        while (after < kMaxPoints && sPoints[after].routeId == routeId)
+            after++;
+        const int16_t removed = static_cast<int16_t>(after - first);
+        for (int16_t i = after; i < kMaxPoints; i++)
+            sPoints[i - removed] = sPoints[i];
+        for (int16_t i = static_cast<int16_t>(kMaxPoints - removed); i < kMaxPoints; i++)
+            sPoints[i] = Point();
+    }
 }
 
 int16_t CPedRoutes::FindRouteStart(int16_t routeId)

@@ -22,7 +22,8 @@ public:
     // (traced).
     static void AddRoutePoint(int16_t routeId, float x, float y, float z);
     // The route's points leave the table: the records behind them move down in order and the
-    // table's last records come free. A route without points changes nothing.
+    // table's last records come free. A route added in two runs (another route's points between
+    // them) leaves whole. A route without points changes nothing.
     static void RemoveRoute(int16_t routeId);
     // The index of the route's first record, or -1 when the route has no point (as for id -1,
     // the free records').
