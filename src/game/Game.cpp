@@ -521,6 +521,18 @@ bool IsCameraLookingRight()
     return TheCamera.GetActiveView().lookingRight;
 }
 
+// Random traffic asks where the camera looks, and whether it looks left, right or behind.
+CVector CameraForward()
+{
+    return TheCamera.matrix.GetForward();
+}
+
+bool IsCameraLookingAround()
+{
+    const CCameraView& view = TheCamera.GetActiveView();
+    return view.lookingLeft || view.lookingRight || view.lookingBehind;
+}
+
 void GetCameraAxes(CVector& source, CVector& front, CVector& up)
 {
     const CCameraView& view = TheCamera.GetActiveView();
@@ -904,6 +916,15 @@ void CGame::ConnectLinks()
     population.isCutsceneRunning = IsCutsceneRunning;
     population.clearSpaceForEntity = ClearSpaceForPopulationEntity;
     CPopulation::SetLinks(population);
+
+    CTrafficLinks traffic;
+    traffic.getDistanceFactor = PopulationDistanceFactor;
+    traffic.isCutsceneRunning = IsCutsceneRunning;
+    traffic.getCameraForward = CameraForward;
+    traffic.getCameraPosition = CameraPosition;
+    traffic.isCameraLookingAround = IsCameraLookingAround;
+    traffic.getCameraLookDirection = CameraLookDirection;
+    CTraffic::SetLinks(traffic);
 }
 
 void CGame::DisconnectLinks()
@@ -935,6 +956,7 @@ void CGame::DisconnectLinks()
     CPlayerRespawn::SetLinks(CPlayerRespawnLinks{});
     CPathGraph::SetLinks(CPathGraphLinks{});
     CPopulation::SetLinks(CPopulationLinks{});
+    CTraffic::SetLinks(CTrafficLinks{});
 }
 
 bool CGame::InitialiseCore()

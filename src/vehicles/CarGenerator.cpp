@@ -2,12 +2,19 @@
 
 #include "core/Debug.h"
 
-// Nothing of it is built yet, so it keeps no state and each call does nothing.
+// Nothing of it is built yet but the forced countdown, which random traffic starts; every other
+// call does nothing.
+int32_t CCarGenerator::forcedCountdown = 0;
+
 void CCarGenerator::InitAll()
-{}
+{
+    forcedCountdown = 0;
+}
 
 void CCarGenerator::ShutdownAll()
-{}
+{
+    forcedCountdown = 0;
+}
 
 void CCarGenerator::ProcessAll()
 {}

@@ -6,9 +6,14 @@
 class CCarGenerator
 {
 public:
-    // Clears every generator record and the counters; level load and re-initialise.
+    // Frames during which the generators near the player make their cars at once; random traffic
+    // starts it at 20 once it has filled the streets at the start of a game.
+    static int32_t forcedCountdown;
+
+    // Clears every generator record and the counters (the forced countdown 0); level load and
+    // re-initialise.
     static void InitAll();
-    // Nothing to undo: no car generators are kept yet.
+    // The forced countdown back to 0: no car generators are kept yet.
     static void ShutdownAll();
     // Runs a quarter of the generator records; per frame.
     static void ProcessAll();

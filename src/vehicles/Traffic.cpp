@@ -1,12 +1,19 @@
 #include "vehicles/Traffic.h"
 
 #include "core/Debug.h"
+#include "core/Pools.h"
 #include "core/Random.h"
 #include "core/Timer.h"
+#include "gameplay/WantedLevel.h"
 #include "loading/ModelStreamer.h"
-#include "world/ZoneSet.h"
+#include "peds/Gangs.h"
+#include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
+#include "vehicles/Boat.h"
+#include "vehicles/Car.h"
+#include "vehicles/Train.h"
 #include "vehicles/Vehicle.h"
+#include "world/ZoneSet.h"
 
 int16_t CTraffic::classModels[kNumClasses][kClassCapacity] = {};
 int32_t CTraffic::classCounts[kNumClasses] = {};
@@ -23,15 +30,17 @@ int32_t CTraffic::maximumCars = CTraffic::kDefaultMaximumCars;
 CVehicle* CTraffic::keptVehicles[2] = {};
 uint32_t CTraffic::keptTimes[2] = {};
 float CTraffic::densityMultiplier = 1.0f;
+int8_t CTraffic::initialFillCountdown = CTraffic::kInitialFillFrames;
+uint32_t CTraffic::lastPoliceCarTime = 0;
+uint32_t CTraffic::lastAmbulanceTime = 0;
+uint32_t CTraffic::lastFireEngineTime = 0;
+CTrafficLinks CTraffic::sLinks;
 
 namespace {
 
-void ClearKeptVehicles()
+bool IsLoaded(int32_t model)
 {
-    for (int32_t i = 0; i < 2; i++) {
-        CTraffic::keptVehicles[i] = nullptr;
-        CTraffic::keptTimes[i] = 0;
-    }
+    return model >= 0 && CModelStreamer::GetLoadState(model) == STREAMSTATE_LOADED;
 }
 
 void ClearCounts()
@@ -44,9 +53,15 @@ void ClearCounts()
     CTraffic::ambulancesOnDuty = 0;
     CTraffic::fireEnginesOnDuty = 0;
     CTraffic::densityMultiplier = 1.0f;
+    CTraffic::initialFillCountdown = CTraffic::kInitialFillFrames;
 }
 
 }  // namespace
+
+void CTraffic::SetLinks(const CTrafficLinks& links)
+{
+    sLinks = links;
+}
 
 void CTraffic::Init()
 {
@@ -57,6 +72,9 @@ void CTraffic::Init()
         count = 0;
     for (int32_t& cursor : classCursors)
         cursor = 0;
+    lastPoliceCarTime = 0;
+    lastAmbulanceTime = 0;
+    lastFireEngineTime = 0;
 }
 
 void CTraffic::Shutdown()
@@ -69,7 +87,7 @@ void CTraffic::Shutdown()
     maximumCars = kDefaultMaximumCars;
 }
 
-// No traffic is made yet: only the picks start again from the front of each class list.
+// The class lists stay; their picks start again from the front.
 void CTraffic::ReInit()
 {
     ClearCounts();
@@ -78,27 +96,39 @@ void CTraffic::ReInit()
         cursor = 0;
 }
 
+// A count never goes below 0: a vehicle whose type was changed behind the counts' back (a script
+// handing one over, a loaded game) would otherwise leave a count that no longer limits anything.
 void CTraffic::UpdateCarCounts(const CVehicle* vehicle, bool removing)
 {
-    const int32_t step = removing ? -1 : 1;
+    auto step = [removing](int32_t& count) {
+        if (!removing)
+            count++;
+        else if (count > 0)
+            count--;
+    };
     switch (vehicle->m_nCreationType) {
     case VEHICLE_CREATION_TRAFFIC:
-        trafficCount += step;
+        step(trafficCount);
         if (vehicle->m_bLawOfficerAboard)
-            lawCount += step;
+            step(lawCount);
         break;
     case VEHICLE_CREATION_MISSION:
-        missionCount += step;
+        step(missionCount);
         break;
     case VEHICLE_CREATION_PARKED:
-        parkedCount += step;
+        step(parkedCount);
         break;
     case VEHICLE_CREATION_SYSTEM:
-        systemCount += step;
+        step(systemCount);
         break;
     default:
         break;
     }
+}
+
+int32_t CTraffic::CountedVehicles()
+{
+    return trafficCount + lawCount + missionCount + parkedCount + ambulancesOnDuty + fireEnginesOnDuty;
 }
 
 void CTraffic::AddModelToClass(int32_t modelId, int32_t vehicleClass)
@@ -134,8 +164,6 @@ int32_t CTraffic::ChooseCarModel(int32_t vehicleClass)
 
 int32_t CTraffic::ChooseModelByZone(const CZoneDensity& densities, int32_t& classCode)
 {
-    constexpr int32_t kLawClass = 17;
-    constexpr int32_t kFirstGangClass = 8;
     constexpr int32_t kChoices = 16;  // tries before giving up on the zone
     for (int32_t attempt = 0; attempt < kChoices; attempt++) {
         const int32_t v = GetRandomNumber() * 1000 / 32768;
@@ -148,28 +176,62 @@ int32_t CTraffic::ChooseModelByZone(const CZoneDensity& densities, int32_t& clas
             model = ChooseCarModel(carClass);
         } else if (v < densities.values[7]) {
             classCode = kLawClass;
+            model = ChooseLawModel();
         } else if (v < densities.values[16]) {
             int32_t gang = 0;
             while (v >= densities.values[8 + gang])
                 gang++;
             classCode = kFirstGangClass + gang;
+            model = ChooseGangModel(gang);
         } else {
             classCode = 6;
             model = ChooseCarModel(6);
         }
-        if (model >= 0 && CModelStreamer::GetLoadState(model) == STREAMSTATE_LOADED)
+        if (IsLoaded(model))
             return model;
     }
     return -1;
 }
 
-void CTraffic::SpawnTraffic()
-{}
+int32_t CTraffic::ChooseLawModel()
+{
+    const CPlayerPed* player = GetPlayerPed();
+    if (!player)
+        return 116;
+    const CWantedLevel& wanted = player->m_Wanted;
+    if (wanted.NeedsLevel4Units() && IsLoaded(117) && IsLoaded(2))
+        return (GetRandomNumber() & 15) == 0 ? 117 : 116;
+    if (wanted.NeedsLevel5Units() && IsLoaded(107) && IsLoaded(3))
+        return 107;
+    if (wanted.NeedsLevel6Units() && IsLoaded(122) && IsLoaded(123) && IsLoaded(4))
+        return GetRandomNumber() < 0x3fff ? 123 : 122;
+    return 116;
+}
 
-void CTraffic::RemoveDistantVehicles()
-{}
+int32_t CTraffic::ChooseGangModel(int32_t gang)
+{
+    if (gang < 0 || gang >= CGangs::kNumGangs)
+        return -1;
+    if (!IsLoaded(10 + 2 * gang) || !IsLoaded(11 + 2 * gang))
+        return -1;
+    return CGangs::GetVehicleModel(gang);
+}
 
-void CTraffic::RemoveVehicleIfUnneeded(CVehicle*)
+int32_t CTraffic::CountVehiclesOfModel(int32_t modelId)
+{
+    int32_t count = 0;
+    if (CPools::CVehiclePool* vehicles = CPools::GetVehiclePool()) {
+        for (int32_t i = 0; i < vehicles->GetSize(); i++) {
+            const CVehicle* vehicle = vehicles->GetSlot(i);
+            if (vehicle && vehicle->modelIndex == modelId)
+                count++;
+        }
+    }
+    return count;
+}
+
+// No injured-ped or fire service sends anything yet.
+void CTraffic::DispatchEmergencyServices()
 {}
 
 void CTraffic::KeepVehicle(CVehicle* vehicle)
@@ -187,7 +249,17 @@ void CTraffic::KeepVehicle(CVehicle* vehicle)
         slot = keptTimes[1] < keptTimes[0] ? 1 : 0;
     keptVehicles[slot] = vehicle;
     keptTimes[slot] = CTimer::timeInMilliseconds;
+    // Watched: a deleted vehicle leaves its slot, so that a new vehicle built at its address is
+    // never taken for it. A slot that went to another vehicle is no longer cleared by the old one.
     vehicle->WatchPointer(reinterpret_cast<CEntity**>(&keptVehicles[slot]));
+}
+
+void CTraffic::ClearKeptVehicles()
+{
+    for (int32_t i = 0; i < 2; i++) {
+        keptVehicles[i] = nullptr;
+        keptTimes[i] = 0;
+    }
 }
 
 bool CTraffic::IsKeptVehicle(const CVehicle* vehicle)

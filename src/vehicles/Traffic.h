@@ -1,21 +1,57 @@
-// CTraffic: the random traffic around the player, and the car models it chooses from per
-// vehicle class.
+// CTraffic: the random traffic around the player (its counts, its making and removal, the kept
+// vehicles), and the car models it chooses from per vehicle class.
 #pragma once
 
 #include <cstdint>
 
+#include "core/Vector.h"
 #include "core/Vector2D.h"
 
 class CAutoDriver;
-class CVector;
 class CVehicle;
 struct CZoneDensity;
+
+// What random traffic asks of the camera and the cutscenes, which stand above it. The game sets it
+// at start-up; unset, the distance factor is 1.0, no cutscene runs, the camera stands at the centre
+// of the world looking ahead along +y and level, and it looks neither aside nor behind.
+struct CTrafficLinks
+{
+    // The camera's distance factor k (as the population's: 70 over the field of view, a third
+    // more in the widescreen setting, 1.0 during cutscenes).
+    float (*getDistanceFactor)() = nullptr;
+    bool (*isCutsceneRunning)() = nullptr;
+    // The camera's forward axis and position.
+    CVector (*getCameraForward)() = nullptr;
+    CVector (*getCameraPosition)() = nullptr;
+    // The active view looks left, right or behind this frame.
+    bool (*isCameraLookingAround)() = nullptr;
+    // The camera's look direction: 0 behind, 1 left, 2 right, 3 ahead.
+    int32_t (*getCameraLookDirection)() = nullptr;
+
+    static constexpr int32_t kLookBehind = 0;
+    static constexpr int32_t kLookAhead = 3;
+
+    float DistanceFactor() const { return getDistanceFactor ? getDistanceFactor() : 1.0f; }
+    bool IsCutsceneRunning() const { return isCutsceneRunning && isCutsceneRunning(); }
+    CVector CameraForward() const { return getCameraForward ? getCameraForward() : CVector(0.0f, 1.0f, 0.0f); }
+    // `centre` where the link is unset.
+    CVector CameraPosition(const CVector& centre) const { return getCameraPosition ? getCameraPosition() : centre; }
+    bool IsCameraLookingAround() const { return isCameraLookingAround && isCameraLookingAround(); }
+    int32_t CameraLookDirection() const { return getCameraLookDirection ? getCameraLookDirection() : kLookAhead; }
+};
 
 class CTraffic
 {
 public:
     static constexpr int32_t kNumClasses = 7;       // poorfamily .. taxi
     static constexpr int32_t kClassCapacity = 256;  // model ids per class
+    // Class codes of the zone choice beyond the car classes: the gangs 0..8 and the police.
+    static constexpr int32_t kFirstGangClass = 8;
+    static constexpr int32_t kLawClass = 17;
+    // Random traffic is made while fewer than this many random cars live.
+    static constexpr int32_t kTrafficCeiling = 30;
+    static constexpr int8_t kInitialFillFrames = 2;
+    static constexpr int32_t kInitialFillCars = 50;
 
     static int16_t classModels[kNumClasses][kClassCapacity];
     static int32_t classCounts[kNumClasses];
@@ -44,6 +80,16 @@ public:
     static uint32_t keptTimes[2];
     // The scripts' factor on the wanted number of cars (1.0).
     static float densityMultiplier;
+    // Frames before the first mass generation of a game; then 0.
+    static int8_t initialFillCountdown;
+    // Game ms at which the last random police car was made (0 not yet), and the last ambulance and
+    // fire engine sent.
+    static uint32_t lastPoliceCarTime;
+    static uint32_t lastAmbulanceTime;
+    static uint32_t lastFireEngineTime;
+
+    static void SetLinks(const CTrafficLinks& links);
+    static const CTrafficLinks& GetLinks() { return sLinks; }
 
     // Resets random traffic and empties the class lists; level load.
     static void Init();
@@ -67,19 +113,44 @@ public:
     // for a class outside 0..6 or one without models (told to the debug output).
     static int32_t ChooseCarModel(int32_t vehicleClass);
     // A model by the zone's density record (its values 1..16, the cumulative shares out of 1000 of
-    // the car classes 0..5, the police and the gangs 0..8, the rest class 6), its class code in
-    // `classCode`; the choice is made again while it gives no loaded model. The police's and the
-    // gangs' own model choices come with the random traffic: until then those shares give no
-    // model. -1 when a few choices in a row give none, so that a zone without loaded models cannot
+    // the car classes 0..5, the police (class code 17) and the gangs 0..8 (codes 8..16), the rest
+    // class 6), its class code in `classCode`; the choice is made again while it gives no loaded
+    // model. -1 when 16 choices in a row give none, so that a zone without loaded models cannot
     // keep the caller choosing.
     static int32_t ChooseModelByZone(const CZoneDensity& densities, int32_t& classCode);
-    // Creates random cars around the player; per frame.
+    // The police car for the player's wanted record: 117 (one in 16, else 116) where the level-4
+    // units are needed and 117 and ped model 2 are loaded, 107 for level 5 with ped model 3, 123 or
+    // 122 (even chances) for level 6 with ped model 4; else, and without a player, 116.
+    static int32_t ChooseLawModel();
+    // The gang's car model once both its ped models (10 + 2g, 11 + 2g) are loaded; else -1, and
+    // -1 for a gang outside 0..8.
+    static int32_t ChooseGangModel(int32_t gang);
+    // The vehicles of the model in the vehicle pool.
+    static int32_t CountVehiclesOfModel(int32_t modelId);
+    // The vehicles that limit traffic: traffic, law (so a random car with a law officer aboard
+    // counts twice), mission and parked vehicles, and the ambulances and fire engines on duty.
+    static int32_t CountedVehicles();
+    // Per frame, except while a cutscene runs: below 30 random cars, the second frame of a game
+    // tries 50 cars at once (and starts the car generators' forced countdown of 20), every later
+    // frame one; the emergency dispatch runs each time the game clock passes a multiple of 4096 ms.
     static void SpawnTraffic();
-    // Removes far or stuck random vehicles; per frame.
+    // One try at a random car on a road around the player, in a band ahead of the camera or of
+    // the player's vehicle or behind it, by the frame. Every failed test leaves no car.
+    static void GenerateOneCar();
+    // Per frame: every vehicle, last pool slot first, through RemoveVehicleIfUnneeded; a road-block
+    // car still there within 51.0 of the centre of the world gets its officers.
     static void RemoveDistantVehicles();
-    // Removes the vehicle when traffic no longer needs it; the removal comes with the traffic, so
-    // far every vehicle stays.
+    // Deletes the vehicle when traffic no longer needs it: far from the centre of the world (50.0,
+    // or 130.0 x k when it is seen or may soon be, 1.5 times that for a road-block car; one still in
+    // view only starts fading and goes once faded), stuck out of view more than 25.0 away for over
+    // 5 s, or a wreck older than 60 s more than 7.5 away out of view. Kept, exempt, unremovable,
+    // hooked and garaged vehicles stay (the wreck rule asks only the garage).
     static void RemoveVehicleIfUnneeded(CVehicle* vehicle);
+    // The ambulances and fire engines sent to injured peds and fires near the player: none are
+    // sent yet, as if there were neither.
+    static void DispatchEmergencyServices();
+    // Both kept-vehicle slots empty.
+    static void ClearKeptVehicles();
     // The fixed rectangle of the map where cars never freeze at rest: -342 <= x < -219 and
     // -677 <= y < -580.
     static bool IsInFixedRectangle(float x, float y);
@@ -138,4 +209,14 @@ public:
     // The driving state's nodes, links, directions and route fit the car graph: the next link joins
     // the current node to the next node and the current link is one of the current node's.
     static bool FitsRoadGraph(const CAutoDriver& driver);
+    // The road link of the car link from one node to another; -1 without one.
+    static int32_t FindRoadLink(int32_t fromNode, int32_t toNode);
+    // The lanes for travel from node A to its neighbour B over the road link: the link's first
+    // count when its stored node is B, else the second.
+    static int8_t LanesFromTo(int32_t roadLink, int32_t nodeB);
+    // The duration (ms, at least 10) of the driving state's present curve at its rail speed.
+    static int32_t CurveDuration(const CAutoDriver& driver);
+
+private:
+    static CTrafficLinks sLinks;
 };

@@ -221,6 +221,21 @@ void CTraffic::SetRailSpeed(CAutoDriver& driver, float speed)
     driver.m_nCurveStartTime = now - static_cast<uint32_t>(back);
 }
 
+int32_t CTraffic::CurveDuration(const CAutoDriver& driver)
+{
+    return std::max(RawCurveDuration(driver), kMinCurveDuration);
+}
+
+int32_t CTraffic::FindRoadLink(int32_t fromNode, int32_t toNode)
+{
+    return IsCarNode(fromNode) ? RoadLinkBetween(fromNode, toNode) : -1;
+}
+
+int8_t CTraffic::LanesFromTo(int32_t roadLink, int32_t nodeB)
+{
+    return LanesByStoredNode(RoadLink(roadLink), nodeB);
+}
+
 int32_t CTraffic::CurveTimeSpent(const CAutoDriver& driver)
 {
     return static_cast<int32_t>(CTimer::timeInMilliseconds - driver.m_nCurveStartTime);

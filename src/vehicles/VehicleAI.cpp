@@ -608,6 +608,32 @@ void CVehicleAI::MakeTrafficGiveWay(CVehicle* vehicle)
 
 // ---- crews --------------------------------------------------------------------------
 
+void CVehicleAI::SetUpLawCrew(CVehicle* vehicle)
+{
+    if (vehicle->m_bLawCrewMade)
+        return;
+    vehicle->m_bLawCrewMade = true;
+    switch (vehicle->modelIndex) {
+    case 107:
+    case 117:
+        vehicle->SetUpDriver();
+        for (int32_t seat = 0; seat < 3; seat++)
+            vehicle->SetUpPassenger(seat);
+        break;
+    case 116:
+    case 122:
+    case 123: {
+        vehicle->SetUpDriver();
+        const CPlayerPed* player = GetPlayerPed();
+        if (player && player->m_Wanted.level > 1)
+            vehicle->SetUpPassenger(0);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 void CVehicleAI::CrewLeaveVehicle(CVehicle* vehicle)
 {
     if (CPed* driver = vehicle->m_pDriver) {

@@ -57,6 +57,10 @@ public:
     static void MakeTrafficGiveWay(CVehicle* vehicle);
     // The driver gets out (the ambulance's driver says so), then every passenger.
     static void CrewLeaveVehicle(CVehicle* vehicle);
+    // A police car's crew, once per car (m_bLawCrewMade): 107 and 117 a driver and passengers in
+    // seats 0..2; 116, 122 and 123 a driver, with a passenger in seat 0 above wanted level 1;
+    // other models none.
+    static void SetUpLawCrew(CVehicle* vehicle);
     // The time the pursued player's vehicle has stood slower than the threshold, counted in the
     // chasing car (held at its largest value); 0 while the player is on foot or faster.
     static void UpdateStoppedPlayerTime(CVehicle* vehicle, const CVehicle* playerVehicle, float threshold);

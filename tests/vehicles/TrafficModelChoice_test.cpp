@@ -16,18 +16,23 @@ protected:
     {
         CTraffic::Init();
         mRandomState = GetRandomState();
-        mLoadState = CModelStreamer::records[kModel].loadState;
-        CModelStreamer::records[kModel].loadState = STREAMSTATE_NOT_LOADED;
+        // The police share's car without a wanted player is 116: out of memory too.
+        for (int32_t i = 0; i < 2; i++) {
+            mLoadStates[i] = CModelStreamer::records[kModels[i]].loadState;
+            CModelStreamer::records[kModels[i]].loadState = STREAMSTATE_NOT_LOADED;
+        }
     }
     void TearDown() override
     {
         SeedRandomNumber(mRandomState);  // the sequence goes on as it would have
-        CModelStreamer::records[kModel].loadState = mLoadState;
+        for (int32_t i = 0; i < 2; i++)
+            CModelStreamer::records[kModels[i]].loadState = mLoadStates[i];
         CTraffic::Shutdown();
     }
     static constexpr int32_t kModel = 90;
+    static constexpr int32_t kModels[2] = {kModel, 116};
     uint32_t mRandomState = 0;
-    decltype(CModelStreamer::records[0].loadState) mLoadState{};
+    decltype(CModelStreamer::records[0].loadState) mLoadStates[2]{};
 };
 
 TEST_F(TrafficModelChoiceTest, AZoneWhoseModelsAreNotLoadedGivesNoModelAndALoadedOneIsGiven)
