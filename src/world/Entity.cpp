@@ -139,6 +139,9 @@ void CEntity::UnlinkFromSectors()
 
 void CEntity::AssignModel(int32_t model)
 {
+    // An instance already made goes first, with its frames and its model's reference.
+    if (renderObject)
+        DestroyRenderObject();
     modelIndex = static_cast<int16_t>(model);
     BuildRenderObject();
 }

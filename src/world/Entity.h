@@ -79,7 +79,7 @@ public:
     virtual void LinkToSectors();
     // Out of the lists the entity was linked into, even when its matrix changed since.
     virtual void UnlinkFromSectors();
-    // Stores the model index, then builds the render object.
+    // Stores the model index, then builds the render object; one already made is destroyed first.
     virtual void AssignModel(int32_t model);
     // Stores the model index only.
     virtual void AssignModelOnly(int32_t model);

@@ -362,6 +362,15 @@ TEST_F(EntityTest, RenderObjectsHoldOneReferenceOfTheirModelEach)
             kit::ClumpDestroy(static_cast<kit::Clump*>(adopted));
         }
 
+        // A model assigned again, or another one, replaces the instance: the old one goes with
+        // its frames and its reference.
+        a->AssignModel(id);
+        EXPECT_EQ(model->refCount, 1);
+        a->AssignModel(model == atomicModel ? kClumpModel : kBoxModel);
+        EXPECT_EQ(model->refCount, 0);
+        a->AssignModel(id);
+        EXPECT_EQ(model->refCount, 1);
+
         delete a;  // the destructor destroys the render object with its frames
         EXPECT_EQ(model->refCount, 0);
         EXPECT_EQ(kit::LiveObjectCount(kit::ObjectType::Atomic), atomicsBefore);
