@@ -5,11 +5,13 @@
 // size allows), the radar's blips ("RDR", whose loaded blips are then drawn on the radar and
 // marked in the world), the gangs ("GNG") and the scripts ("SCR", over whatever script the folder
 // holds), the garages (whose loaded table then runs a frame) and the pickups (whose loaded table
-// then runs six frames, every slot once). The first byte picks the block, the rest is the block.
+// then runs six frames, every slot once) and the script sound objects ("AUD", whose loaded records
+// are then given back to their pool). The first byte picks the block, the rest is the block.
 #include <algorithm>
 
 #include "FuzzFolder.h"
 #include "FuzzWorld.h"
+#include "audio/AudioScriptObject.h"
 #include "core/Clock.h"
 #include "core/Pools.h"
 #include "core/Timer.h"
@@ -32,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::LoaderWorld world(fuzz::Stores::World);
     const uint8_t* block = data + 1;
     const uint32_t length = static_cast<uint32_t>(size - 1);
-    switch (data[0] % 14) {
+    switch (data[0] % 15) {
     case 0: CClock::Load(block, length); break;
     case 1: CZoneSet::Load(block, length); break;
     case 2: CPools::LoadVehiclePool(block, length); break;
@@ -85,6 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
         CPickups::Shutdown();
+        break;
+    case 14:
+        if (CAudioScriptObject::LoadAll(block, length)) {
+            auto* pool = CPools::GetAudioScriptObjectPool();
+            for (int32_t slot = 0; slot < pool->GetSize(); ++slot)
+                if (CAudioScriptObject* object = pool->GetSlot(slot))
+                    delete object;
+        }
         break;
     default:
         CStats::Init();

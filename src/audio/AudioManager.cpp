@@ -128,6 +128,17 @@ void CAudioManager::Terminate()
         index = kAudioEntitySlots;
     activeCount = 0;
     oneShotCount = 0;
+    lateOneShotCount = 0;
+    // The world's and the scripts' sound counters and times start afresh with the next start.
+    frontEndCounter = 0;
+    frontEndLimit = frontEnd148Limit = 0;
+    thunderCounter = 0;
+    garageCounter = 32;
+    scriptOneShotCounter = 0;
+    for (int32_t kind = 0; kind < kScriptSoundKinds; ++kind) {
+        scriptKindCounters[kind] = 0;
+        scriptNextTimes[kind] = 0;
+    }
     fireManagerEntity = collisionEntity = frontEndEntity = projectileEntity = kNoAudioEntity;
     waterCannonEntity = policeRadioEntity = liftBridgeEntity = kNoAudioEntity;
     for (int32_t bank = 0; bank < kSfxBankCount; ++bank)
@@ -217,11 +228,7 @@ void CAudioManager::ServiceEffects()
             request.emittingVolume = ComputeEdgeVolume(request.emittingVolume, request.maxDistance, request.distance);
     }
     AssignChannels();
-    for (int32_t i = 0; i < oneShotCount; ++i) {
-        ReleaseScriptObject(oneShots[i]);
-        DestroyEntity(oneShots[i]);
-    }
-    oneShotCount = 0;
+    FreeScriptOneShots();
 }
 
 void CAudioManager::RestartClocksAt(uint32_t ms)
@@ -246,6 +253,13 @@ void CAudioManager::RestartClocks(uint32_t ms)
 {
     for (uint32_t& clock : processorClocks)
         clock = ms;
+    // A script sound's next time from before a jump of the game time would hold it back for as
+    // long as the jump was.
+    for (uint32_t& next : scriptNextTimes)
+        next = ms;
+    // A script sound's next time from before a jump of the game time would hold it back for as
+    // long as the jump was.
+
     RestartCommentClocks(ms);
     ClearMissionAudio();
     gSampleManager.StopChannel(kChannel2D);
@@ -378,6 +392,7 @@ void CAudioManager::DestroyNonPermanentEntities()
         DestroyEntity(i);
     }
     oneShotCount = 0;
+    lateOneShotCount = 0;
 }
 
 int32_t CAudioManager::CreatePermanentEntity(int32_t type, void* owner)

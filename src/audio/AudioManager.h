@@ -194,6 +194,55 @@ struct PedEventSound
     Kind kind;
 };
 
+// A sound of a world system or of a script object, as the standard emission step queues it: its
+// sample, counter, frequency (Hz), emitting volume, maximum distance (also the distance it is heard
+// within), priority, whether it loops the bank's loop block for ever (else it plays once over the
+// whole sample, retriggered), its Doppler factor, release frames, echoes and reverb.
+struct EmittedSound
+{
+    uint32_t sample = kNoRequestSample;
+    uint32_t counter = 0;
+    uint32_t frequency = 0;
+    uint8_t emitting = 0;
+    float maxDistance = 0.0f;
+    uint32_t priority = 0;
+    bool looped = false;
+    float doppler = 0.0f;
+    uint32_t releaseFrames = 0;
+    bool echoes = false;
+    bool reverb = true;
+};
+
+// A sound that loops the sample's loop block for ever, and one played once over the whole sample.
+inline EmittedSound LoopedSound(uint32_t sample, uint32_t counter, uint32_t frequency, uint8_t emitting,
+                                float maxDistance, uint32_t priority, float doppler, uint32_t releaseFrames)
+{
+    EmittedSound sound;
+    sound.sample = sample;
+    sound.counter = counter;
+    sound.frequency = frequency;
+    sound.emitting = emitting;
+    sound.maxDistance = maxDistance;
+    sound.priority = priority;
+    sound.looped = true;
+    sound.doppler = doppler;
+    sound.releaseFrames = releaseFrames;
+    return sound;
+}
+
+inline EmittedSound OnceSound(uint32_t sample, uint32_t counter, uint32_t frequency, uint8_t emitting,
+                              float maxDistance, uint32_t priority, float doppler, bool echoes)
+{
+    EmittedSound sound = LoopedSound(sample, counter, frequency, emitting, maxDistance, priority, doppler, 0);
+    sound.looped = false;
+    sound.echoes = echoes;
+    return sound;
+}
+
+// The script sounds that come at their own times: the extras of loops and the timed one-shots,
+// each kind with a running counter and the game time of its next sound.
+constexpr int32_t kScriptSoundKinds = 11;
+
 // The phrase selectors: the player's, the two generic voices, the special characters' and one
 // for each row of ped models.
 constexpr int32_t kPhraseSelectorCount = 70;
@@ -303,6 +352,12 @@ public:
     // played; the others wait one frame less.
     void ServiceComments();
 
+    // ---- script sounds ------------------------------------------------------------------------
+    // The script object's entity plays the sound once this frame: one of the 40 one-shots of the
+    // frame, or, with the list full or a sound outside the events, an entity freed with the
+    // one-shots at the frame's end all the same.
+    void PlayScriptOneShot(int32_t handle, int32_t sound);
+
     // ---- the police radio ---------------------------------------------------------------------
     // One frame of the tuning noise (also the car radio's between stations).
     void PlayRadioTuningNoise();
@@ -405,6 +460,21 @@ public:
     PedCommentQueue comments;
     uint32_t phraseLast[kPhraseSelectorCount] = {};
     uint32_t pedSoundCounter = 21;
+    // The world systems' sounds: the front end's running counter and the frame counts its limited
+    // sounds and event 148 wait beyond, the thunder's counter (0..3) and the garages' (32..255).
+    uint8_t frontEndCounter = 0;
+    uint32_t frontEndLimit = 0;
+    uint32_t frontEnd148Limit = 0;
+    uint8_t thunderCounter = 0;
+    uint8_t garageCounter = 32;
+    // Script sounds: the one-shots' running counter; each timed kind's running counter and the
+    // game time of its next sound; the one-shots of this frame that found no place in the one-shot
+    // list, freed with the list at the frame's end.
+    uint8_t scriptOneShotCounter = 0;
+    uint8_t scriptKindCounters[kScriptSoundKinds] = {};
+    uint32_t scriptNextTimes[kScriptSoundKinds] = {};
+    int32_t lateOneShots[kAudioEntitySlots] = {};
+    int32_t lateOneShotCount = 0;
 
 private:
     bool IsValidHandle(int32_t handle) const;
@@ -432,6 +502,22 @@ private:
     void ProcessGarages(int32_t entity);
     void ProcessParticleEmitter(int32_t entity);
     void ProcessWaterCannons(int32_t entity);
+    // Whether a sound of the emitting volume and maximum distance is heard from the source (the
+    // source's distance worked out on the way).
+    bool IsHeard(PedSoundParams& source, uint8_t emitting, float maxDistance);
+    // The standard emission step at the source: false when it is out of range or not heard.
+    bool EmitSound(PedSoundParams& source, const EmittedSound& sound);
+    // A 2D sound: not positioned, placed by the pan, without reverb or echoes.
+    void Emit2DSound(uint32_t sample, uint32_t counter, uint32_t frequency, uint8_t volume, uint32_t priority,
+                     uint8_t pan, bool looped, uint32_t releaseFrames);
+    void PlayFrontEndEvent(int32_t event, float parameter);
+    void PlayScriptOneShotSound(PedSoundParams& source, int32_t sound);
+    void PlayScriptLoop(PedSoundParams& source, int32_t sound);
+    // The kind's one-shot when its time has come; once it was queued, its next time is the game
+    // time + base + a random value below span.
+    void PlayScriptExtra(PedSoundParams& source, int32_t kind, EmittedSound sound, uint32_t base, uint32_t span);
+    void PlayScriptTimedSound(PedSoundParams& source, int32_t sound);
+    void FreeScriptOneShots();
     void ServiceCollisions();
     void ProcessMissionAudio();
     void EndMissionAudio();

@@ -33,10 +33,20 @@ public:
     // The record of a handle while its slot is used with the handle's counter; null for a freed or
     // reused slot, a slot outside the pool, and while the pools are not made.
     static CAudioScriptObject* AtHandle(int32_t handle);
-    // The save block: none of its state is kept yet, so it writes no bytes, and a block with
-    // bytes in it is refused (traced).
+    // ---- the "AUD" save block --------------------------------------------------------------------
+    // "AUD" and a zero byte, the size of what follows (24 x count + 4), the count of records in
+    // use, then for each in slot order its handle, sound, a zero int16, position and audio entity
+    // (little-endian). `length` becomes 24 x count + 12; false, writing nothing, when that does
+    // not fit the capacity.
     static bool SaveAll(uint8_t* buffer, uint32_t capacity, uint32_t& length);
+    // The block is checked whole first: it is refused (traced), with nothing loaded, unless its
+    // tag is "AUD\0", its size is 24 x count + 4 and lies within the length, its count is 0..256
+    // and every record's slot is one of the pool's, each named once. Then each record takes the
+    // slot of its handle (a looping object there before loses its entity and its place), its
+    // sound and position, and a new looping entity (the saved entity handle is not used).
     static bool LoadAll(const uint8_t* buffer, uint32_t length);
+    static constexpr uint32_t kSaveRecordBytes = 24;
+    static constexpr uint32_t kSaveHeaderBytes = 12;
 };
 
 // A one-shot sound at a point: a new record with the sound (the low byte of the id) and the

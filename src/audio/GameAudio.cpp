@@ -191,7 +191,7 @@ void CGameAudio::PlayScriptSoundOnce(CAudioScriptObject* object)
         }
         return;
     }
-    gAudioManager.QueueEvent(handle, object->sound, 0.0f);
+    gAudioManager.PlayScriptOneShot(handle, object->sound);
 }
 
 // ---- music ------------------------------------------------------------------------------------

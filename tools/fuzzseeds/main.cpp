@@ -57,6 +57,7 @@
 #include "support/SaveFileWriter.h"
 #include "support/SceneFileWriter.h"
 #include "support/ScriptAssembler.h"
+#include "support/ScriptSoundBlockWriter.h"
 #include "support/SettingsFileWriter.h"
 #include "support/SfxBankWriter.h"
 #include "support/SurfaceTableWriter.h"
@@ -862,6 +863,23 @@ void SaveBlockSeeds(Corpus& corpus)
     if (CRadar::SaveBlips(block.data(), uint32_t(block.size()), length))
         add(9, "radar-blips", block, length);
     CRadar::Initialise();
+    // 14: the script sound objects: none, three with reused slots, and every slot once.
+    {
+        const auto addSounds = [&add](const char* name, const test::ScriptSoundBlockFields& fields) {
+            const std::vector<uint8_t> sounds = test::WriteScriptSoundBlock(fields);
+            add(14, name, sounds, uint32_t(sounds.size()));
+        };
+        addSounds("script-sounds-none", {});
+        test::ScriptSoundBlockFields three;
+        three.records = {{1u << 8 | 2, 5, 1.0f, 2.0f, 3.0f, 20},
+                         {7u << 8 | 0x7F, 61, -40.0f, 8.0f, 0.5f, 21},
+                         {255u << 8 | 1, 102, 100.0f, -100.0f, 10.0f, -5}};
+        addSounds("script-sounds-three", three);
+        test::ScriptSoundBlockFields all;
+        for (uint32_t slot = 0; slot < 256; ++slot)
+            all.records.push_back({slot << 8 | (slot & 0x7F), int16_t(slot), float(slot), 0.0f, 0.0f, -5});
+        addSounds("script-sounds-every-slot", all);
+    }
 }
 
 // The cranes' block: one idle crane; one carrying the car of vehicle slot 0 from the building of
