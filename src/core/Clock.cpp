@@ -1,5 +1,8 @@
 #include "core/Clock.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/BoundedBytes.h"
 #include "core/Debug.h"
 #include "core/Timer.h"
@@ -93,10 +96,12 @@ void CClock::SetGameClock(uint8_t hours, uint8_t minutes)
 
 int32_t CClock::GetMinutesUntil(int32_t hours, int32_t minutes)
 {
-    int32_t minutesUntil = (hours * 60 + minutes) - (gameHours * 60 + gameMinutes);
+    // Worked in 64 bits: a script may ask for any hour and minute, and a time far outside the
+    // day gives a far answer rather than an overflow.
+    int64_t minutesUntil = (int64_t{hours} * 60 + minutes) - (gameHours * 60 + gameMinutes);
     if (minutesUntil < 0)
         minutesUntil += kMinutesPerDay;
-    return minutesUntil;
+    return static_cast<int32_t>(std::clamp<int64_t>(minutesUntil, INT32_MIN, INT32_MAX));
 }
 
 bool CClock::GetIsTimeInRange(uint8_t from, uint8_t to)

@@ -139,7 +139,9 @@ TEST_F(ClockTest, MinutesUntilATimeOfDay)
         int32_t hours, minutes;
         int32_t expected;
     } cases[] = {
-        {23, 0, 1, 0, 120}, {1, 0, 23, 0, 1320}, {12, 30, 12, 30, 0}, {12, 31, 12, 30, 1439}, {0, 0, 23, 59, 1439}};
+        {23, 0, 1, 0, 120}, {1, 0, 23, 0, 1320}, {12, 30, 12, 30, 0}, {12, 31, 12, 30, 1439}, {0, 0, 23, 59, 1439},
+        // A script's time far outside the day: a far answer, never an overflow.
+        {0, 0, 1001654236, 0, INT32_MAX}, {0, 0, -1001654236, 0, INT32_MIN}, {0, 0, 25, 0, 1500}};
     for (const Case& c : cases) {
         CClock::SetGameClock(c.nowHours, c.nowMinutes);
         EXPECT_EQ(CClock::GetMinutesUntil(c.hours, c.minutes), c.expected);
