@@ -24,7 +24,7 @@ const ClipCallback ClipCallbackTable[kClipCallbackCount] = {
     &CPed::BoardedTrainCB,  // 17
     &CPed::LeftTrainCB,     // 18
     &CPed::AttackClipCB,   // 19 an attack clip
-    nullptr,                // 20 a fight move
+    &CPed::FightMoveClipCB,  // 20 a fight move
     &CPayPhones::PhonePickUpCB,   // 21 picking up a phone
     &CPayPhones::PhonePutDownCB,  // 22 putting a phone down
     &CPed::RollDoorCB,      // 23

@@ -14,6 +14,7 @@
 #include "loading/HierarchyModelInfo.h"
 #include "loading/ModelInfo.h"
 #include "loading/ModelInfoStore.h"
+#include "peds/FightMove.h"
 #include "peds/PedStats.h"
 #include "peds/PedType.h"
 #include "peds/PlayerPed.h"
@@ -182,6 +183,7 @@ void CPed::Initialise()
 void CPed::Shutdown()
 {
     CPedType::Shutdown();
+    ResetFightMoves();
     objectiveRangeFactor = 1;
     gatherRangeFactor = 1;
     for (CVector& offset : sDoorOffsets)

@@ -31,6 +31,8 @@ struct CPathNode;
 
 namespace kit {
 struct Clump;
+struct Frame;
+struct FrameObject;
 }
 
 // ePedState. A ped is in control in the states up to 34 and on foot in those up to 40.
@@ -1085,21 +1087,29 @@ public:
     // True when the death cry waits to be spoken.
     bool HasUrgentCommentQueued() const { return m_nQueuedComment == kUrgentComment; }
 
-    // ---- fist fights (PedFight.cpp) -----------------------------------------------------------
+    // ---- fist fights (PedFight.cpp; the move table in FightMove.h) -----------------------------
+    // Reads "DATA\fistfite.dat" over the built-in move table (FightMove.cpp).
     static void LoadFightMoves();
-    // State 17. Until the fight moves come, a fight is its guard alone: an armed ped leaves it at
-    // once (quick guard down), the player when it drops the guard, an unarmed ped after 2000 ms of
-    // guard (the player 500 ms).
+    // State 17: the next move when one is due (the guard, a blow chosen by the fight target or
+    // among the nearby peds, or the end of the fight), the live blow swept through the nearby
+    // peds, the clip slowed after it and the player's chained follow-on move.
     void StepFight();
     // Out of a fight (state 17): 0 guard down, 1 walk off, 2 quick guard down.
     void LeaveFight(int32_t kind);
-    // Into a fist fight (state 17, "FIGHTIDLE") in control once m_nAttackTimer has passed, or in
-    // one the strength of the next blow asked for. The first move's row is chosen; the moves'
-    // clips come with the move table.
+    // Into a fist fight (state 17, "FIGHTIDLE") in control once m_nAttackTimer has passed, with
+    // its first move; in one, the strength (0..255) of the next blow asked for.
     void StartFight(int32_t strength);
-    // The ped's reaction to a blow from the side (0 front .. 3 right) at the hit level with the
-    // damage; not built yet.
+    // A live blow at the world point: the first nearby ped whose collision spheres it meets takes
+    // the row's damage and reaction, may fall and be pushed; the sound and the event follow.
+    void StrikeFight(const CVector& point);
+    // The ped's reaction to a blow from the side (0 front .. 3 right) at the hit level (1 ground
+    // .. 4 high) with the damage: a dead or lying ped's floor hit, a runner's stagger, else the
+    // fight's reaction row, entering the fight.
     void ReactToFightHit(int32_t direction, int32_t hitLevel, int32_t damage);
+    // The end handler of every fight clip (`data` the ped): the current row's clip ended.
+    static void FightMoveClipCB(CClipInstance* clip, void* data);
+    // The sound of this ped's blow landing on the victim, by the two peds' rows.
+    void PlayFightHitSound(CPed* victim);
     // Which nearby ped within 2.0 a blow would meet (into `found`, which may be null): 1 a
     // standing ped within reach or the first ahead, 2 a live ped lying with its head low, 3 a
     // dead one, 0 none (always with the gore setting off).
@@ -1118,22 +1128,41 @@ public:
     bool InflictDamage(CEntity* attacker, int32_t kind, float amount, int32_t bodyPart, int32_t direction);
     // The scripted death with a burst of blood at the position; the player only with `evenPlayer`.
     void KillWithEffects(const CVector& position, bool evenPlayer);
-    // The limb of the body part (2 head, 3 and 4 upper arms, 7 and 8 upper legs) is lost to a shot
-    // from the side: flag C5 and m_nLostLimb, with the gore setting on. A part without a frame is
-    // reported and left. The limb's hiding and its flying copy come with the lost limbs.
-    void SeverBodyPart(int32_t part, int32_t direction);
     // Where the point lies against the head: 1 below it (always while falling, state 36), 2 at
     // most 0.2 above it, 0 higher (over the head). A ped without a head frame answers 1.
     int32_t GetHeadHeightClass(const CVector& point) const;
     // True when the head stands more than `height` above the ped's position (-0.3: not lying).
     bool IsHeadHigherThan(float height) const;
 
+    // ---- lost limbs (PedLimbs.cpp) -------------------------------------------------------------
+    // The limb of the body part (2 head, 3 and 4 upper arms, 7 and 8 upper legs) is lost to a shot
+    // from the side (0..3), with the gore setting on: hidden on the ped with everything below it,
+    // bleeding where the camera sees it, flying off as a loose copy (but the head), flag C5 and
+    // m_nLostLimb. A part without a frame is reported and left.
+    void SeverBodyPart(int32_t part, int32_t direction);
+    // The limb's loose copy: a temporary object (model 197 for an arm, 196 for a leg) of copies
+    // of the part frame's atomics and of the frames below it, off along the ped's forward axis
+    // and spinning. None with 30 temporary objects, without a free object record, or for a part
+    // frame without atomics.
+    void SpawnFlyingLimb(int32_t part, int32_t direction);
+    // Every atomic of the frame and of the frames below it stops being drawn.
+    static void HideFrameAtomics(kit::Frame* frame);
+    // The copying callbacks of a limb: a frame copied with its local matrix below `parent` (a kit
+    // frame), its atomics and children after it; an atomic copied onto `frame` into the clump
+    // under construction. Both go on with the walk (true).
+    static bool CloneLimbFrameCB(kit::Frame* frame, void* parent);
+    static bool CloneLimbAtomicCB(kit::FrameObject* object, void* frame);
+
     // ---- impacts (PedImpacts.cpp) -------------------------------------------------------------
-    // The ped's reaction to being struck by a vehicle with the collision impulse. So far only a
-    // falling or dying ped's part: it remembers the vehicle as the one that knocked it down (when
-    // none is remembered, or the player drives the vehicle).
+    // The ped struck by a vehicle with the collision impulse: a falling or dying ped only
+    // remembers the vehicle; a light hit knocks the ped over, a heavy one shakes the driving
+    // player's pad, sweeps the ped along or throws it onto the bonnet, and hurts it with 1000.
     void HitByVehicle(CVehicle* vehicle, float impulse);
+    // This ped ran into the other: flee the phoning player, step aside, shove, barge over, punch,
+    // wait or walk round, by the two peds' gaits, objectives and personalities.
     void ReactToPedCollision(CPed* other);
+    // A ped in water finds land within 5.0 and stands on it: true when it climbed out.
+    bool ClimbOutOfWater();
 
     // ---- attacks, aiming and ducking (PedAttack.cpp) ------------------------------------------
     // An attack with the current weapon on the target (or with none, along the heading): a fist

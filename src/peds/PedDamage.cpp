@@ -346,18 +346,6 @@ bool CPed::InflictDamage(CEntity* attacker, int32_t kind, float amount, int32_t 
     return false;
 }
 
-void CPed::SeverBodyPart(int32_t part, int32_t)
-{
-    if (part < 0 || part >= PED_BODY_PART_COUNT || !m_apBodyParts[part] || !m_apBodyParts[part]->frame) {
-        DebugOutput("Trying to remove ped component");
-        return;
-    }
-    if (!gGoreEnabled)
-        return;
-    SetPedFlag(PEDFLAG_C5);
-    m_nLostLimb = static_cast<int8_t>(part);
-}
-
 void CPed::KillWithEffects(const CVector& position, bool evenPlayer)
 {
     if (IsPlayer() && !evenPlayer)

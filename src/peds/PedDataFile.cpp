@@ -23,10 +23,10 @@ void SkipSpaces(const char*& at)
 
 }  // namespace
 
-CPedDataFile::CPedDataFile(const char* name) : mText(kMaxFileSize + 1)
+CPedDataFile::CPedDataFile(const char* name, int32_t maxSize) : mText(static_cast<size_t>(maxSize) + 1)
 {
     CFileAccess::SetDir("DATA");
-    const int32_t length = CFileAccess::LoadFile(name, mText.data(), kMaxFileSize + 1, "r");
+    const int32_t length = CFileAccess::LoadFile(name, mText.data(), maxSize + 1, "r");
     CFileAccess::SetDir("");
     mOpened = length >= 0;
     // The text and the NUL LoadFile put after it.

@@ -1,7 +1,8 @@
-// CPedDataFile: the text of a ped table in the folder "DATA" ("PED.DAT", "PEDSTATS.DAT"), read in
-// one piece of at most 16384 bytes, and the walk over its data lines and their words. Lines end at
-// a line feed; spaces, tabs, carriage returns and commas separate words; a line that is blank or
-// whose first word begins with "#" is no data line. No walk ever passes the end of a line.
+// CPedDataFile: the text of a ped table in the folder "DATA" ("PED.DAT", "PEDSTATS.DAT",
+// "fistfite.dat"), read in one piece (of at most 16384 bytes unless the table says otherwise),
+// and the walk over its data lines and their words. Lines end at a line feed; spaces, tabs,
+// carriage returns and commas separate words; a line that is blank or whose first word begins
+// with "#" is no data line. No walk ever passes the end of a line.
 #pragma once
 
 #include <cstddef>
@@ -13,10 +14,10 @@ class CPedDataFile
 public:
     static constexpr int32_t kMaxFileSize = 16384;
 
-    // Reads DATA\<name> (a longer file is cut at kMaxFileSize bytes, with a trace) and sets the
+    // Reads DATA\<name> (a longer file is cut at `maxSize` bytes, with a trace) and sets the
     // folder back to the game root. Opened() is false, and there are no lines, when the file
     // cannot be read.
-    explicit CPedDataFile(const char* name);
+    explicit CPedDataFile(const char* name, int32_t maxSize = kMaxFileSize);
 
     bool Opened() const { return mOpened; }
     // The next data line, its separators made spaces and its line feed a NUL, starting at its

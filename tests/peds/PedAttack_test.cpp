@@ -157,7 +157,12 @@ TEST_F(PedAttackTest, APistolPunchesSomeoneRightInFrontThenLeavesTheFightBecause
             EXPECT_EQ(ped->m_nPedState, PED_FIST_FIGHT);
             EXPECT_FALSE(ped->TestPedFlag(PEDFLAG_A7)) << "the aim is dropped";
             ped->StepFight();
-            EXPECT_EQ(ped->m_nPedState, PED_IDLE) << "an armed ped leaves the fight";
+            EXPECT_EQ(ped->m_nPedState, PED_FIST_FIGHT) << "the punch plays out first";
+            for (int frame = 0; frame < 120 && ped->m_nPedState == PED_FIST_FIGHT; frame++) {
+                InterpolateClumpBones(ClumpOf(ped), 1.0f / 30.0f);
+                ped->StepFight();
+            }
+            EXPECT_EQ(ped->m_nPedState, PED_IDLE) << "an armed ped leaves the fight once its punch ends";
             EXPECT_EQ(Rounds(ped), 500) << "no shot";
         } else {
             EXPECT_EQ(ped->m_nPedState, PED_ATTACK);

@@ -37,6 +37,7 @@
 #include "support/ChaseFileWriter.h"
 #include "support/CullZoneFileWriter.h"
 #include "support/DensitySettingsWriter.h"
+#include "support/FightMoveFileWriter.h"
 #include "support/CutsceneArchiveWriter.h"
 #include "support/CraneBlockWriter.h"
 #include "support/CutscenePathWriter.h"
@@ -494,6 +495,21 @@ void DataFileSeeds(Corpus& corpus, const fs::path& sample)
     weapons.End();
     weapons.Weapon(test::WeaponDataColumns());
     corpus.Add("weapon_data_fuzz", "commented", weapons.Text(true));
+
+    corpus.AddSample("fight_moves_fuzz", sample, "DATA/fistfite.dat");
+    test::FightMoveFileWriter fightMoves;
+    fightMoves.Comment(" three rows, a short one, an unknown clip, the end and a row after it");
+    fightMoves.Move(test::FightMoveColumns());
+    test::FightMoveColumns kick;
+    kick.label = "A_LABEL_LONGER_THAN_ITS_FIELD_OF_THIRTY_TWO";
+    kick.height = "M";
+    kick.clip = "no_such_clip";
+    kick.damage = 300;
+    fightMoves.Move(kick);
+    fightMoves.Raw("SHORT 4 inf");
+    fightMoves.End();
+    fightMoves.Move(test::FightMoveColumns());
+    corpus.Add("fight_moves_fuzz", "three-rows", fightMoves.Text());
 
     corpus.AddSample("handling_fuzz", sample, "DATA/HANDLING.CFG");
     test::HandlingFileWriter handling;
