@@ -120,10 +120,11 @@ void CPed::ReactToPedCollision(CPed* other)
 
     // 1. Out of the way of the player on the phone.
     if (!mission && other->IsPlayer() && other->m_nPedState == PED_USE_PHONE) {
+        const bool wasRunning = IsRunning(*this);
         SetFleeFromEntity(other, 5000);
         SetPedFlag(PEDFLAG_D5);
         m_pNextPathNode = nullptr;
-        if (!IsRunning(*this))
+        if (!wasRunning)
             m_nGait = GAIT_WALK;
         return;
     }
