@@ -782,6 +782,8 @@ void CGame::ConnectLinks()
     };
     peds.isPlayerOnMission = CTheScripts::IsPlayerOnMission;
     peds.getCrosshairPitch = [] { return TheCamera.GetCrosshairPitch(); };
+    peds.getCameraDrawDistanceFactor = [] { return TheCamera.lodDistanceScale; };
+    peds.getCameraClearanceAbove = [] { return TheCamera.clearanceAbove; };
     CPed::SetLinks(peds);
     // The vehicles the same with theirs.
     CVehicleLinks vehicles;
@@ -793,6 +795,8 @@ void CGame::ConnectLinks()
     vehicles.isMouseSteeringOn = [] { return CFrontendMenu::IsMouseLookOn() && CFrontendMenu::GetMouseSteering() == 0; };
     vehicles.startCameraShakeAtPoint = StartCameraShakeAtPoint;
     vehicles.isInCarViewLookingAhead = [] { return TheCamera.IsInCarViewLookingAhead(); };
+    vehicles.getCameraPosition = CameraPosition;
+    vehicles.getCameraDrawDistanceFactor = [] { return TheCamera.lodDistanceScale; };
     CVehicle::SetLinks(vehicles);
 
     // A crime the wanted record counts goes to the police radio.

@@ -233,6 +233,10 @@ struct CPedLinks
     bool (*isPlayerOnMission)() = nullptr;
     // The camera's crosshair pitch (radians) for the player's aim.
     float (*getCrosshairPitch)() = nullptr;
+    // The camera's draw-distance factor (its level-of-detail scale; unset 1.0) and its smoothed
+    // free height above (unset 20.0, the most it measures), for the ped's drawing.
+    float (*getCameraDrawDistanceFactor)() = nullptr;
+    float (*getCameraClearanceAbove)() = nullptr;
 
     // The calls, each answering as above while its link is unset.
     int32_t CreateAudioEntity(int32_t type, void* owner) const
@@ -297,6 +301,11 @@ struct CPedLinks
     }
     bool IsPlayerOnMission() const { return isPlayerOnMission && isPlayerOnMission(); }
     float CrosshairPitch() const { return getCrosshairPitch ? getCrosshairPitch() : 0.0f; }
+    float CameraDrawDistanceFactor() const
+    {
+        return getCameraDrawDistanceFactor ? getCameraDrawDistanceFactor() : 1.0f;
+    }
+    float CameraClearanceAbove() const { return getCameraClearanceAbove ? getCameraClearanceAbove() : 20.0f; }
     void NotePlayerEnteredVehicle() const
     {
         if (notePlayerEnteredVehicle)
@@ -519,6 +528,12 @@ public:
     // Lit by the scene and the point lights that reach the ped.
     bool ApplyDrawLighting() override { return ApplyBodyLighting(); }
     void ClearDrawLighting(bool lit) override { ClearBodyLighting(lit); }
+    // Before the frame (PedRender.cpp): the ped's shadow, the blood of a severed limb and rain
+    // splashing on the head and shoulders of an upright ped near the camera.
+    void PrepareDraw() override;
+    // A ped seated in a vehicle (not getting out or pulled out) is drawn only with flag C2 and
+    // within 25 times the camera's draw-distance factor; every other ped is drawn as an entity.
+    void Draw() override;
     // Takes the ped out of play (PedIdleFall.cpp).
     void MarkForDeletion() override;
     // The ped's own collision response: keeps it standing 1.04 above the ground under it, notes

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "camera/Camera.h"
+#include "core/Debug.h"
 #include "core/Matrix.h"
 #include "core/Random.h"
 #include "core/RGBA.h"
@@ -355,9 +356,13 @@ void CSpecialEffects::RenderStreaks()
 // ---- registered lights --------------------------------------------------------------------------------
 
 void CSpecialEffects::RegisterLight(const CVector& position, const CVector& axisA, const CVector& axisB,
-                                    const CVector& axisC, uint8_t type, uint8_t red, uint8_t green, uint8_t blue)
+                                    const CVector& axisC, int32_t type, uint8_t red, uint8_t green, uint8_t blue)
 {
-    if (numLights >= kMaxLights || type < 1 || type > 12)
+    if (type < 1 || type > 12) {
+        TraceMessage("Unknown light type %d, RegisterLight, SpecialEffects\n", type);
+        return;
+    }
+    if (numLights >= kMaxLights)
         return;
     const float distance = (position - TheCamera.GetPosition()).Magnitude();
     if (!(distance <= kLightRange))
@@ -368,7 +373,7 @@ void CSpecialEffects::RegisterLight(const CVector& position, const CVector& axis
     light.axisB = axisB;
     light.axisC = axisC;
     light.distance = distance;
-    light.type = type;
+    light.type = static_cast<uint8_t>(type);
     light.red = red;
     light.green = green;
     light.blue = blue;

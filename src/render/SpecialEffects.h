@@ -110,9 +110,10 @@ public:
     static void AddStreak(uintptr_t owner, uint8_t red, uint8_t green, uint8_t blue, const CVector& a,
                           const CVector& b);
     // One light for this frame, kept only within 60 of the camera and while fewer than 32 wait.
-    // A type outside 1..12 is not a light and is not kept.
+    // A type outside 1..12 is not a light and is not kept (traced: vehicles add their handling
+    // record's light kinds to theirs).
     static void RegisterLight(const CVector& position, const CVector& axisA, const CVector& axisB,
-                              const CVector& axisC, uint8_t type, uint8_t red, uint8_t green, uint8_t blue);
+                              const CVector& axisC, int32_t type, uint8_t red, uint8_t green, uint8_t blue);
     // One quad for this frame, kept only while its corner 0 lies within the fade distance of the
     // camera (and fewer than 32 wait); beyond half of it the colour fades.
     static void RegisterQuad(const CVector* corners, const float* u, const float* v, uint8_t type, uint8_t red,

@@ -348,6 +348,13 @@ public:
     // nothing.
     void BurstTyre(int32_t piece) override;
 
+    // ---- before drawing (CarRender.cpp) -----------------------------------------------------------
+    // The frame's effects of the car: what its wheels throw up and their skid marks, rain on the
+    // body, engine smoke and exhaust, the emergency light bars and the taxi sign, the head and tail
+    // lights (switched on and off here by the clock and the weather) with their glows on the
+    // ground and the player's point lights, and last the car's shadow.
+    void PrepareDraw() override;
+
     // ---- pad control, horn and siren (CarControl.cpp) --------------------------------------------
     // The pad's steering, pedals and handbrake become the car's controls.
     void ApplyDriverInputs(int32_t padIndex) override;

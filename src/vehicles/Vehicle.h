@@ -117,6 +117,16 @@ struct CVehicleLinks
     }
     bool IsInCarViewLookingAhead() const { return isInCarViewLookingAhead && isInCarViewLookingAhead(); }
 
+    // The camera's position and its draw-distance factor (its level-of-detail scale), for the
+    // car's lights. Unset: a camera at the origin with a factor of 1.0.
+    CVector (*getCameraPosition)() = nullptr;
+    float (*getCameraDrawDistanceFactor)() = nullptr;
+    CVector CameraPosition() const { return getCameraPosition ? getCameraPosition() : CVector(); }
+    float CameraDrawDistanceFactor() const
+    {
+        return getCameraDrawDistanceFactor ? getCameraDrawDistanceFactor() : 1.0f;
+    }
+
     static constexpr int32_t kNoAudioEntity = -5;
 };
 

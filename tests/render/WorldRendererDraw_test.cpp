@@ -108,6 +108,10 @@ protected:
         ASSERT_TRUE(mWorld.Started()) << mWorld.Error();
         mWorld.LookAlongY(kEye, 1000.0f);
         CWorldRenderer::cameraPosition = TheCamera.GetPosition();
+        // Seated peds are drawn only near the camera, which they see through their links.
+        CPedLinks peds;
+        peds.getCameraPosition = [] { return TheCamera.GetPosition(); };
+        CPed::SetLinks(peds);
         CTimer::Initialise();
         CPointLights::ClearLights();
         CShadows::Init();
@@ -128,6 +132,7 @@ protected:
             delete *it;
         delete gPlayers[0].ped;
         gPlayers[0].Clear();
+        CPed::SetLinks(CPedLinks{});
         CPointLights::ClearLights();
         CWeather::Shutdown();
         CTimer::Initialise();
