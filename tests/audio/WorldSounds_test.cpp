@@ -25,9 +25,12 @@
 #include "gameplay/WeaponInfo.h"
 #include "loading/AtomicModelInfo.h"
 #include "loading/ModelInfoStore.h"
+#include "peds/PlayerPed.h"
+#include "peds/PlayerState.h"
 #include "render/ParticleEmitter.h"
 #include "render/Weather.h"
 #include "world/Building.h"
+#include "world/CullZoneSet.h"
 #include "world/LiftBridge.h"
 
 namespace {
@@ -260,6 +263,26 @@ TEST_F(WorldSoundsTest, RainLoopsIn2DWithItsAmount)
     EXPECT_EQ(heard[0].is2D, 1);
     EXPECT_EQ(heard[0].loopCount, 0u);
     EXPECT_EQ(heard[0].releaseFrames, 30u);
+
+    // Under cover at the camera alone it rains on; under cover at both the rain goes quiet.
+    CCullZoneSet::AddCullLine(CVector(), -50.0f, 50.0f, -50.0f, 50.0f, -50.0f, 50.0f, CCullZoneSet::kRainBlocked, 0);
+    auto* player = new CPlayerPed();
+    gPlayers[FocusPlayerIndex].ped = player;
+    player->matrix.SetTranslate(200.0f, 0.0f, 0.0f);
+    for (const uint32_t frame : {2u, 6u}) {  // the camera's flags, then the player's
+        CTimer::frameCounter = frame;
+        CCullZoneSet::Update();
+    }
+    ASSERT_TRUE(CCullZoneSet::RainBlockedAtCamera());
+    ASSERT_FALSE(CCullZoneSet::RainBlockedAtPlayer());
+    EXPECT_EQ(Samples(Frame(entity)), (std::vector<uint32_t>{158}));
+    player->matrix.SetTranslate(1.0f, 0.0f, 0.0f);
+    CTimer::frameCounter = 6;
+    CCullZoneSet::Update();
+    ASSERT_TRUE(CCullZoneSet::RainBlockedAtPlayer());
+    EXPECT_TRUE(Frame(entity).empty());
+    gPlayers[FocusPlayerIndex].Clear();
+    delete player;
 }
 
 // ---- a crane ---------------------------------------------------------------------------------------
