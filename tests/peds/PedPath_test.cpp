@@ -333,3 +333,26 @@ TEST_F(PedPathTest, RelaxMovesACellBetweenBucketsAndKeepsWithinThem)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PedPathTest, ThePlayersPathWalkTakesTheFirstSevenPointsOfTheSearch)
+{
+    // Round a car across the way, the walk to a point 5.0 off holds the search's first 7 points.
+    CPlayerPed* player = Player(CVector(0.0f, 0.0f, 1.0f));
+    player->m_nPedState = PED_IDLE;
+    MakeCar(CVector(2.5f, 0.0f, 1.0f));
+    const CVector to(5.0f, 0.0f, 1.0f);
+    const Found whole = Search(player->matrix.GetPosition(), to);
+    ASSERT_GT(whole.points.size(), 7u);
+    ASSERT_TRUE(player->StartPathWalk(to));
+    EXPECT_EQ(player->m_nPedState, PED_FOLLOW_GRID_PATH);
+    ASSERT_EQ(player->m_nPathPointCount, 7);
+    EXPECT_EQ(player->m_nPathPointIndex, 0);
+    for (int i = 0; i < 7; i++) {
+        EXPECT_EQ(player->m_aPathPoints[i].x, whole.points[size_t(i)].x) << "point " << i;
+        EXPECT_EQ(player->m_aPathPoints[i].y, whole.points[size_t(i)].y) << "point " << i;
+    }
+}
+
+}  // namespace
