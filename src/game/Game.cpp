@@ -483,7 +483,8 @@ void PlaceCameraBehindPlayer()
     TheCamera.PlaceBehindPlayer();
 }
 
-void ShowGarageHelp(const char* key)
+// The garages' and the cheats' help texts, by key.
+void ShowHelpOfKey(const char* key)
 {
     CHud::ShowHelp(CTextTable::Get(key));
 }
@@ -836,8 +837,12 @@ void CGame::ConnectLinks()
     garages.queueFrontEndEvent = CGameAudio::QueueFrontEndEvent;
     garages.getCameraPosition = CameraPosition;
     garages.placeCameraBehindPlayer = PlaceCameraBehindPlayer;
-    garages.showHelp = ShowGarageHelp;
+    garages.showHelp = ShowHelpOfKey;
     CGarages::SetLinks(garages);
+    // The cheats confirm themselves with help texts on the HUD.
+    CCheatsLinks cheats;
+    cheats.showHelp = ShowHelpOfKey;
+    CCheats::SetLinks(cheats);
     // The pickups ask whether a mission runs, are heard through the audio and start the camera's
     // shot of the player's car at a camera pickup.
     CPickupsLinks pickups;
@@ -936,6 +941,7 @@ void CGame::DisconnectLinks()
     CTimer::SetLinks(CTimerLinks{});
     CClock::SetLinks(CClockLinks{});
     CPad::SetLinks(CPadLinks{});
+    CCheats::SetLinks(CCheatsLinks{});
     CInputBindings::SetLinks(CInputBindingsLinks{});
     CModelStreamer::SetLinks(CModelStreamerLinks{});
     CLoadingScreen::SetLinks(CLoadingScreenLinks{});

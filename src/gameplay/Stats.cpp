@@ -66,9 +66,12 @@ CStatsLinks CStats::sLinks;
 
 namespace {
 
-// The smaller of the two, a stored 0 meaning none yet.
+// The smaller of the two, a stored 0 meaning none yet; a time of 0 is no time and never takes
+// the place of one kept.
 void KeepBestTime(int32_t& stored, int32_t time)
 {
+    if (time == 0)
+        return;
     if (stored == 0 || time < stored)
         stored = time;
 }

@@ -29,6 +29,38 @@ int32_t CGangs::GetVehicleModel(int32_t gang)
     return gang >= 0 && gang < kNumGangs ? gangs[gang].vehicleModel : -1;
 }
 
+namespace {
+
+CGangInfo* GangToChange(int32_t gang, const char* what)
+{
+    if (gang >= 0 && gang < CGangs::kNumGangs)
+        return &CGangs::gangs[gang];
+    TraceMessage("Gang %d is not one of the %d; its %s is not changed\n", gang, CGangs::kNumGangs, what);
+    return nullptr;
+}
+
+}  // namespace
+
+void CGangs::SetVehicleModel(int32_t gang, int32_t model)
+{
+    if (CGangInfo* info = GangToChange(gang, "car model"))
+        info->vehicleModel = model;
+}
+
+void CGangs::SetWeapons(int32_t gang, int32_t weapon1, int32_t weapon2)
+{
+    if (CGangInfo* info = GangToChange(gang, "weapons")) {
+        info->weapon1 = weapon1;
+        info->weapon2 = weapon2;
+    }
+}
+
+void CGangs::SetPedModelOverride(int32_t gang, int32_t which)
+{
+    if (CGangInfo* info = GangToChange(gang, "ped model"))
+        info->pedModelOverride = static_cast<int8_t>(which == -1 ? -1 : which == 0 ? 0 : 1);
+}
+
 bool CGangs::Save(uint8_t* buffer, uint32_t capacity, uint32_t& length)
 {
     length = 0;

@@ -30,6 +30,12 @@ public:
     static void Shutdown();
     // The gang's vehicle model; -1 for a gang outside 0..8.
     static int32_t GetVehicleModel(int32_t gang);
+    // The scripts' setters: the gang's car model, its members' two weapons, and which of its two
+    // ped models it makes (-1 either, 0 the first, any other value the second). A gang outside 0..8
+    // changes nothing (traced).
+    static void SetVehicleModel(int32_t gang, int32_t model);
+    static void SetWeapons(int32_t gang, int32_t weapon1, int32_t weapon2);
+    static void SetPedModelOverride(int32_t gang, int32_t which);
 
     // The "GNG" save block: the tag, the length after it and the nine records (152 bytes).
     static constexpr uint32_t kSaveBlockSize = 152;

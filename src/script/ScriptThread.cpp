@@ -956,6 +956,8 @@ int8_t CScriptThread::ExecuteCommand()
         result = ProcessWorldCommand(command);
     if (result == -1 && !mFaulted)
         result = ProcessMissionCommand(command);
+    if (result == -1 && !mFaulted)
+        result = ProcessGameplayCommand(command);
     return result;
 }
 

@@ -212,6 +212,11 @@ private:
     int8_t ProcessCarWideCommand(int32_t command);
     // The world and environment commands (ScriptWorldCommands.cpp); -1 for any other number.
     int8_t ProcessWorldCommand(int32_t command);
+    // The side systems' commands (ScriptGameplayCommands.cpp); -1 for any other number. A garage
+    // operand outside the table, or a phone no script took, is refused (traced).
+    int8_t ProcessGameplayCommand(int32_t command);
+    bool GarageOperand(int32_t operand, int16_t& index) const;
+    bool PhoneOperand(int32_t operand) const;
     // The mission, cutscene and model commands (ScriptMissionCommands.cpp); -1 for any other
     // number.
     int8_t ProcessMissionCommand(int32_t command);

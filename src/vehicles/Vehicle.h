@@ -279,6 +279,10 @@ public:
     virtual void ForgetPed(CEntity* ped);
     // Blows the vehicle up, blamed on the culprit; the classes that explode do it (status 5).
     virtual void BlowUp(CEntity* culprit);
+    // Pad 0 and the vehicle's own motion turned into pushes on its move and turn speeds by a
+    // flight model (VehicleFlying.cpp): 0 a car flying like a light aircraft (the three-wheeler
+    // and the flying-cars cheat). Kinds 1 and 2 come with the toy aircraft and do nothing yet.
+    void ProcessFlyingControl(int32_t kind);
     // The car builds its collision model with the wheel spheres where the wheels are now.
     virtual bool BuildWheelCollision(CColModel&) { return false; }
     virtual void BurstTyre(int32_t) {}

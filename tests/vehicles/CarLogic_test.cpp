@@ -732,3 +732,112 @@ TEST_F(CarLogicTest, ACarFallingIntoWaterSplashesThenDropsAndOneBigSplashFollow)
 }
 
 }  // namespace
+
+// ---- the flying-cars and handling cheats -------------------------------------------------------
+
+TEST_F(CarLogicTest, FlightModelZeroLiftsAMovingCarAndHighUpHoldsItBelowItsWeight)
+{
+    const struct
+    {
+        const char* what;
+        CVector speed;
+        float z;
+        float speedZAfter;
+    } cases[] = {
+        // Level at 0.5: K = 0.25 x 0.25, lift 0.5 x 0.05 x K of the weight.
+        {"level", CVector(0.0f, 0.5f, 0.0f), 50.0f, 0.0015625f},
+        // Diving at 1 forward and 0.5 down: far more lift than the weight, unless above 100.
+        {"diving low", CVector(0.0f, 1.0f, -0.5f), 50.0f, -0.5f + (3.5f * 0.5f / std::sqrt(1.25f) + 0.5f) * 0.05f * 1.25f},
+        {"diving high", CVector(0.0f, 1.0f, -0.5f), 150.0f, -0.5f + 0.0072f},
+        {"standing", CVector(), 50.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NextCase();
+        CCar* car = FloatingCar(STATUS_PLAYER, CVector(0.0f, 0.0f, c.z));
+        car->moveSpeed = c.speed;
+        car->ProcessFlyingControl(0);
+        EXPECT_NEAR(car->moveSpeed.z, c.speedZAfter, 1e-5f);
+        EXPECT_FLOAT_EQ(car->moveSpeed.y, c.speed.y);
+    }
+    // Faster than 1.5 a step is brought back to 1.5.
+    NextCase();
+    CCar* car = FloatingCar(STATUS_PLAYER, CVector(0.0f, 0.0f, 50.0f));
+    car->moveSpeed = CVector(0.0f, 2.0f, 0.0f);
+    car->ProcessFlyingControl(0);
+    EXPECT_NEAR(car->moveSpeed.Magnitude(), 1.5f, 1e-5f);
+}
+
+TEST_F(CarLogicTest, TheFlyingCarsCheatFliesEveryMovingCarOfThePlayerTheRemoteOrTheAi)
+{
+    VehicleModel(126, CVector(-1.0f, -2.0f, -0.5f), CVector(1.0f, 2.0f, 1.0f));
+    const struct
+    {
+        const char* what;
+        uint8_t status;
+        int32_t model;
+        bool cheat;
+        bool flies;
+    } cases[] = {
+        {"the player's car", STATUS_PLAYER, kCarModel, true, true},
+        {"without the cheat", STATUS_PLAYER, kCarModel, false, false},
+        {"the remote car", STATUS_PLAYER_REMOTE, kCarModel, true, true},
+        {"an AI car", STATUS_PHYSICS, kCarModel, true, true},
+        {"a traffic car", STATUS_SIMPLE, kCarModel, true, false},
+        {"the three-wheeler", STATUS_PLAYER, 126, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NextCase();
+        CheatToggleFlags.flyingCars = c.cheat;
+        CCar* car = FloatingCar(c.status, CVector(0.0f, 0.0f, 50.0f));
+        car->modelIndex = static_cast<int16_t>(c.model);
+        car->moveSpeed = CVector(0.0f, 0.5f, 0.0f);
+        car->StepLogic();
+        if (c.flies)
+            EXPECT_GT(car->moveSpeed.z, 0.001f);
+        else
+            EXPECT_LT(std::fabs(car->moveSpeed.z), 1e-4f);
+    }
+}
+
+TEST_F(CarLogicTest, UnderTheHandlingCheatTheHornMakesThePlayersCarJumpWithEveryWheelDown)
+{
+    const struct
+    {
+        const char* what;
+        bool cheat;
+        float speed;
+        float ratio;  // of every wheel's spring
+        bool jumps;
+    } cases[] = {
+        {"moving with every wheel down", true, 0.5f, 0.5f, true},
+        {"without the cheat", false, 0.5f, 0.5f, false},
+        {"too slow", true, 0.15f, 0.5f, false},
+        {"a wheel in the air", true, 0.5f, 1.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        float speedZ[2] = {};
+        for (int horn = 0; horn < 2; horn++) {
+            NextCase();
+            gEvents.clear();
+            CheatToggleFlags.boostedCars = c.cheat;
+            CCar* car = FloatingCar(STATUS_PLAYER, CVector(0.0f, 0.0f, 50.0f));
+            car->moveSpeed = CVector(0.0f, c.speed, 0.0f);
+            for (float& ratio : car->m_afSuspensionRatio)
+                ratio = c.ratio;
+            CPad& pad = *CPad::ForIndex(0);
+            pad.OldState.LeftStickPress = 0;
+            pad.NewState.LeftStickPress = horn ? 255 : 0;
+            car->StepLogic();
+            speedZ[horn] = car->moveSpeed.z;
+            if (horn) {
+                EXPECT_EQ(CountEvents(18), c.jumps ? 1 : 0);
+            }
+        }
+        CPad::ResetAll();
+        // A push of 0.4 of the mass lifts it by 0.4 a step.
+        EXPECT_NEAR(speedZ[1] - speedZ[0], c.jumps ? 0.4f : 0.0f, 1e-3f);
+    }
+}
