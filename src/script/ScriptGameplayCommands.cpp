@@ -1,12 +1,13 @@
 // The commands of the open world's side systems: garages, cranes, pay phones, kill frenzies,
-// statistics, the delivery run, restart points, car generators, gangs and the new cars' roof
-// light. Each reads its operands and calls its owner; an index that names nothing of the owner's
+// statistics, the delivery run, restart points, car generators, gangs, the new cars' roof light
+// and the recorded chases. Each reads its operands and calls its owner; an index that names nothing of the owner's
 // is traced and does nothing, and a condition on it is false.
 #include <algorithm>
 #include <cstring>
 #include <numbers>
 
 #include "core/Pools.h"
+#include "core/Timer.h"
 #include "frontend/TextTable.h"
 #include "gameplay/Cranes.h"
 #include "gameplay/DeliveryRun.h"
@@ -16,7 +17,10 @@
 #include "gameplay/PayPhones.h"
 #include "gameplay/Restart.h"
 #include "gameplay/Stats.h"
+#include "loading/ModelStreamer.h"
 #include "peds/Gangs.h"
+#include "save/ChaseRecording.h"
+#include "script/MissionCleanup.h"
 #include "script/ScriptArgs.h"
 #include "script/ScriptThread.h"
 #include "script/TheScripts.h"
@@ -556,6 +560,40 @@ int8_t CScriptThread::ProcessGameplayCommand(int32_t command)
         if (!mFaulted)
             CGangs::SetPedModelOverride(IntArg(0), IntArg(1));
         return 0;
+
+    // ---- recorded chases ----------------------------------------------------------------------
+    case 852:  // START_CHASE_SCENE
+        CollectArguments(1);
+        if (mFaulted)
+            return 0;
+        // The cars and their paths load while the clock stands still, into a city without its
+        // sectors' drawn objects.
+        CTimer::Suspend();
+        CModelStreamer::DeleteAllSectorRenderObjects();
+        CChaseRecording::StartChaseScene(FloatArg(0));
+        CTimer::Resume();
+        return 0;
+    case 853:  // STOP_CHASE_SCENE
+        CChaseRecording::CleanUpChaseScene();
+        return 0;
+    case 1034:  // REMOVE_CAR_FROM_CHASE
+        CollectArguments(1);
+        if (!mFaulted)
+            CChaseRecording::RemoveChaseCar(IntArg(0));
+        return 0;
+    case 1081: {  // GET_CHASE_CAR
+        CollectArguments(1);
+        if (mFaulted)
+            return 0;
+        int32_t handle = -1;
+        if (CVehicle* car = CChaseRecording::ReleaseChaseCar(IntArg(0))) {
+            handle = static_cast<int32_t>(CPools::GetVehicleHandle(car));
+            CMissionCleanupList::AddToCleanupList(handle, CLEANUP_VEHICLE);
+        }
+        SetIntArg(0, handle);
+        StoreResults(1);
+        return 0;
+    }
     default:
         return -1;
     }

@@ -17,12 +17,16 @@
 #include "gameplay/Stats.h"
 #include "loading/ModelInfoStore.h"
 #include "peds/Gangs.h"
+#include "save/ChaseRecording.h"
+#include "script/MissionCleanup.h"
 #include "support/ModelStoresFixture.h"
 #include "support/ScriptFixture.h"
 #include "vehicles/Boat.h"
 #include "vehicles/Car.h"
 #include "vehicles/CarGenerator.h"
 #include "vehicles/Train.h"
+#include "world/EntityWatchPool.h"
+#include "world/World.h"
 
 namespace {
 
@@ -35,6 +39,7 @@ protected:
     {
         ScriptFixture::SetUp();
         CPools::Initialise();
+        CEntityWatchPool::Init();
         CStats::Init();
         CGarages::Init();
         CRestart::Initialise();
@@ -43,13 +48,21 @@ protected:
         CCarGenerator::InitAll();
         CGangs::Initialise();
         CCar::Init();
+        CChaseRecording::Init();
+        CMissionCleanupList::Init();
         test::StartModelStores();
+        CModelStreamer::Init();
         CModelInfoStore::AddVehicleModel(kCarModel);
     }
     void TearDown() override
     {
         ScriptFixture::TearDown();
+        CMissionCleanupList::Shutdown();
+        CChaseRecording::RemoveAllChaseCars();
+        CChaseRecording::Shutdown();
         CCar::Shutdown();
+        CModelStreamer::Init();  // the requests and reads of the test forgotten
+        CModelStreamer::Shutdown();
         test::StopModelStores();
         CGangs::Shutdown();
         CCarGenerator::ShutdownAll();
@@ -58,6 +71,7 @@ protected:
         CRestart::Shutdown();
         CGarages::Shutdown();
         CStats::Shutdown();
+        CEntityWatchPool::Shutdown();
         CPools::Shutdown();
     }
 };
@@ -71,7 +85,7 @@ TEST_F(ScriptGameplayCommands, EachCommandReadsItsOperands)
                                 864,  865,  871,  872,  888,  889,  890,  891,  892,  893,  895,  902,  903,  904,
                                 905,  928,  933,  944,  945,  955,  962,  980,  986,  994,  1004, 1021, 1022, 1023,
                                 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1031, 1032, 1038, 1039, 1040, 1051, 1055,
-                                1056, 1058, 1068, 1070, 1071});
+                                1056, 1058, 1068, 1070, 1071, 852,  853,  1034, 1081});
 }
 
 TEST_F(ScriptGameplayCommands, AGarageTakesItsBoxInOrderAndItsIndexNamesItForTheOtherCommands)
@@ -345,6 +359,29 @@ TEST_F(ScriptGameplayCommands, ThePhonesKeepTheKeysTheScriptGives)
     }
     EXPECT_EQ(CPayPhones::phones[1].state, PHONE_FREE);
     EXPECT_EQ(CPayPhones::phones[0].state, PHONE_SHOWN_ONCE);
+}
+
+TEST_F(ScriptGameplayCommands, AChaseCarIsHandedToTheScriptOrRemoved)
+{
+    for (int32_t slot : {3, 4})
+        CChaseRecording::CreateChaseCar(kCarModel, 10.0f * slot, 0.0f, 0.0f, 0.0f, CChaseRecording::cars[slot], 1, 2);
+    ASSERT_NE(CChaseRecording::cars[3], nullptr);
+    CVehicle* released = CChaseRecording::cars[3];
+    Run("    GET_CHASE_CAR 3 $n\n    GET_CHASE_CAR 3 $m\n    GET_CHASE_CAR 20 $x\n    REMOVE_CAR_FROM_CHASE 4\n"
+        "    REMOVE_CAR_FROM_CHASE -1");
+    // The car becomes an ordinary one of the script's, on the cleanup list; the slot is empty.
+    EXPECT_EQ(Global("n"), static_cast<int32_t>(CPools::GetVehicleHandle(released)));
+    EXPECT_EQ(released->status, STATUS_PHYSICS);
+    EXPECT_EQ(CChaseRecording::cars[3], nullptr);
+    EXPECT_EQ(CMissionCleanupList::entries[0].kind, CLEANUP_VEHICLE);
+    EXPECT_EQ(CMissionCleanupList::entries[0].handle, Global("n"));
+    EXPECT_EQ(Global("m"), -1);
+    EXPECT_EQ(Global("x"), -1);
+    // The removed car is gone from the pool.
+    EXPECT_EQ(CChaseRecording::cars[4], nullptr);
+    EXPECT_EQ(CPools::GetVehiclePool()->GetNoOfUsedSpaces(), 1);
+    CWorld::RemoveEntity(released);
+    delete released;
 }
 
 }  // namespace
