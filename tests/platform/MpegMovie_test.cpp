@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/os/MpegMovie.h"
@@ -423,6 +424,37 @@ TEST(MoviePlayer, EachPictureIsShownAtTheSizeOfItsOwnSequence)
         EXPECT_NEAR(f.centre[0], Expected(expected[n]->y), 4) << n;
     }
     EXPECT_TRUE(h.frames.flat);
+}
+
+// A sequence wider than any screen the movie is shown on (1920 x 1088 at most) is played as
+// damage: its pictures are not shown, and the sequences around it play as they are.
+TEST(MoviePlayer, ASequenceLargerThanTheLargestPictureIsNotShown)
+{
+    std::vector<test::MpegFixtureShape> shapes;
+    for (const auto& [width, height, frames] : {std::tuple{64, 48, 3}, std::tuple{1936, 32, 2}, std::tuple{32, 1104, 2},
+                                                std::tuple{64, 48, 2}}) {
+        test::MpegFixtureShape shape;
+        shape.width = width;
+        shape.height = height;
+        shape.frames = frames;
+        shape.oneColour = true;
+        shapes.push_back(shape);
+    }
+    test::TempFolder folder;
+    std::string error;
+    ASSERT_TRUE(test::WriteMpegMovieOfSequences(folder.Path("wide.mpg"), shapes, &error)) << error;
+    Harness h(folder.Path("wide.mpg"));
+    ASSERT_NE(h.movie, nullptr);
+    h.movie->Run();
+    h.Step(0);
+    for (int step = 0; step < 200 && h.ends == 0; ++step)
+        h.Step(10);
+    EXPECT_EQ(h.ends, 1);
+    ASSERT_EQ(h.frames.frames.size(), 5u);
+    for (const ShownFrame& f : h.frames.frames) {
+        EXPECT_EQ(f.width, 64);
+        EXPECT_EQ(f.height, 48);
+    }
 }
 
 // A damaged movie ends with the headers of a sequence of another size and no picture of it. The

@@ -10,6 +10,12 @@ namespace os::movie {
 
 namespace {
 
+// The largest picture played: a start-up movie is shown over the screen, and a sequence header
+// claiming more (the stream's fields allow 4095 x 4095) is damage that would make every picture
+// cost tens of megabytes to convert.
+constexpr unsigned kMaxPictureWidth = 1920;
+constexpr unsigned kMaxPictureHeight = 1088;
+
 uint8_t Clamp(int value)
 {
     return static_cast<uint8_t>(std::clamp(value, 0, 255));
@@ -65,7 +71,8 @@ VideoDecoder::Event VideoDecoder::Decode()
             mSequence = Layout{};
             if (!sequence || sequence->picture_width == 0 || sequence->picture_height == 0 ||
                 sequence->picture_width > sequence->width || sequence->picture_height > sequence->height ||
-                sequence->chroma_width == 0 || sequence->chroma_height == 0)
+                sequence->chroma_width == 0 || sequence->chroma_height == 0 ||
+                sequence->picture_width > kMaxPictureWidth || sequence->picture_height > kMaxPictureHeight)
                 break;  // no pictures until a sequence that makes sense
             mSequence.width = static_cast<int>(sequence->picture_width);
             mSequence.height = static_cast<int>(sequence->picture_height);
