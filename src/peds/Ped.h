@@ -1017,11 +1017,26 @@ public:
     // The end of a landing clip: back in control.
     static void JumpLandedCB(CClipInstance* clip, void* data);
 
-    // ---- vehicle objectives (PedSeekCar.cpp) --------------------------------------------------
+    // ---- vehicle objectives (PedVehicleObjectives.cpp) and the walk to a door (PedSeekCar.cpp) ---
+    // The objective step of the objectives about vehicles (5, 6, 13, 14, 15, 20, 28, 30, 31, 32,
+    // 34): true when the objective step is to return at once, without its common end; `walkToPoint`
+    // set when objective 20 is near enough its point to walk there as objective 21 does.
+    bool StepVehicleObjective(float distance, bool& walkToPoint);
+    // State 24: the door chosen, the walk round the body to it, and at it getting in, pulling the
+    // occupant out, boarding a train, talking into the car or waiting beside it. Without a door a
+    // random ped tries again only after 30 s.
     void StepSeekCar();
     // Walks to the vehicle's door (a car component id; 0 lets the walk choose) in state 24; nothing
     // while walking to one already.
     void SetSeekCar(CVehicle* vehicle, int16_t door);
+    // The point (a door point) moved to the corner of the vehicle's box, half a unit out, that the
+    // ped walks round first when the straight way to it crosses the vehicle; true when moved.
+    bool AdjustSeekPointAroundVehicle(CVector& point, CVehicle* vehicle);
+    // State 28 for `duration` ms at the objective vehicle's door, when the ped is in control, no
+    // mission ped, nobody gets in, the objective's timer runs and it faces the car within pi/2.
+    void SetSolicit(uint32_t duration);
+    // State 29 beside the objective vehicle, facing its left side within pi/2; it has no step.
+    void SetWaitAtVehicle();
 
     // ---- door points (PedDoorPoints.cpp) ------------------------------------------------------
     // The vehicle model's stored seat position (0 a boat's front seat, 2 the front seat of other

@@ -1,6 +1,6 @@
 // The objective step: each frame, before its state's step, a ped follows its leader and turns
 // its objective into states, gaits, look and aim targets and attacks, and gives up finished or
-// timed-out objectives. The steps of the objectives about vehicles are in PedSeekCar.cpp; the
+// timed-out objectives. The steps of the objectives about vehicles are in PedVehicleObjectives.cpp; the
 // attack timing, turning and facing helpers are here too.
 #include "peds/Ped.h"
 
@@ -1024,9 +1024,15 @@ void CPed::PursueObjective()
     case OBJ_PUNCH_AND_FLEE:
         end = StepPunchAndFlee(*this);
         break;
-    default:
-        // The vehicle objectives' steps come with them; the unused values have none.
+    default: {
+        // The objectives about vehicles (PedVehicleObjectives.cpp); the unused values have none.
+        bool walkToPoint = false;
+        if (StepVehicleObjective(frame.distance, walkToPoint))
+            end = StepEnd::Leave;
+        else if (walkToPoint)
+            StepGoToPoint(*this);
         break;
+    }
     }
     if (end == StepEnd::Leave)
         return;
