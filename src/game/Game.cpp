@@ -933,6 +933,9 @@ void CGame::ConnectLinks()
     traffic.getCameraPosition = CameraPosition;
     traffic.isCameraLookingAround = IsCameraLookingAround;
     traffic.getCameraLookDirection = CameraLookDirection;
+    traffic.isSphereVisible = [](const CVector& centre, float radius) {
+        return TheCamera.IsSphereVisible(centre, radius);
+    };
     CTraffic::SetLinks(traffic);
 }
 

@@ -13,7 +13,7 @@ struct CZoneDensity;
 
 // What random traffic asks of the camera and the cutscenes, which stand above it. The game sets it
 // at start-up; unset, the distance factor is 1.0, no cutscene runs, the camera stands at the centre
-// of the world looking ahead along +y and level, and it looks neither aside nor behind.
+// of the world looking ahead along +y and level, it looks neither aside nor behind and sees nothing.
 struct CTrafficLinks
 {
     // The camera's distance factor k (as the population's: 70 over the field of view, a third
@@ -27,6 +27,8 @@ struct CTrafficLinks
     bool (*isCameraLookingAround)() = nullptr;
     // The camera's look direction: 0 behind, 1 left, 2 right, 3 ahead.
     int32_t (*getCameraLookDirection)() = nullptr;
+    // The camera sees the sphere (unset: it sees nothing).
+    bool (*isSphereVisible)(const CVector& centre, float radius) = nullptr;
 
     static constexpr int32_t kLookBehind = 0;
     static constexpr int32_t kLookAhead = 3;
@@ -38,6 +40,10 @@ struct CTrafficLinks
     CVector CameraPosition(const CVector& centre) const { return getCameraPosition ? getCameraPosition() : centre; }
     bool IsCameraLookingAround() const { return isCameraLookingAround && isCameraLookingAround(); }
     int32_t CameraLookDirection() const { return getCameraLookDirection ? getCameraLookDirection() : kLookAhead; }
+    bool IsSphereVisible(const CVector& centre, float radius) const
+    {
+        return isSphereVisible && isSphereVisible(centre, radius);
+    }
 };
 
 class CTraffic
@@ -189,6 +195,7 @@ public:
     // another road of the current node. With no link to the next node the car is left off the
     // graph (every node 0).
     static void SetUpLinksAfterJump(CVehicle* vehicle);
+    static void SetUpLinksAfterJump(CAutoDriver& driver);
     // The route's first node goes; the others move up.
     static void DropFirstRouteNode(CVehicle* vehicle);
     // The rail speed (at least 0.01 a second) and the present curve's duration by it, the start

@@ -476,7 +476,11 @@ void CTraffic::DropFirstRouteNode(CVehicle* vehicle)
 
 void CTraffic::SetUpLinksAfterJump(CVehicle* vehicle)
 {
-    CAutoDriver& driver = vehicle->m_autoDriver;
+    SetUpLinksAfterJump(vehicle->m_autoDriver);
+}
+
+void CTraffic::SetUpLinksAfterJump(CAutoDriver& driver)
+{
     const int32_t current = driver.m_nAtNode;
     const int32_t next = driver.m_nAheadNode;
     const int32_t aheadLink = IsCarNode(current) && IsCarNode(next) ? RoadLinkBetween(current, next) : -1;

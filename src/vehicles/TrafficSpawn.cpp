@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/Matrix.h"
 #include "core/Pools.h"
 #include "core/Random.h"
 #include "core/Timer.h"
@@ -174,7 +175,7 @@ int32_t CruiseSpeedOfClass(int32_t classCode, const CColModel* col)
     return cruise;
 }
 
-// The deleting destructor of a car never added to the world.
+// The deleting destructor of a car never added to the world; nothing for one not built yet.
 void Discard(CCar* car)
 {
     delete car;
@@ -299,44 +300,36 @@ void CTraffic::GenerateOneCar()
     if (lanes == 0 || vehicleInfo->vehicleKind == VEHICLE_KIND_BIKE)
         return;
 
-    // 7. The car and its driving state.
-    CCar* car = new CCar(model, VEHICLE_CREATION_TRAFFIC);
-    if (!car)
+    // 7, 8. The driving state, planned before any car is built: a car built only to fail the
+    // tests below would cost its render object's allocations every frame. A police car that
+    // chases takes its cruise speed from the car's own handling, so it is built first.
+    const bool chasing = police && level > 0;
+    CCar* car = nullptr;
+    if (chasing && !(car = new CCar(model, VEHICLE_CREATION_TRAFFIC)))
         return;
-    CAutoDriver& driver = car->m_autoDriver;
-    driver.m_nAtNode = nodeA;
-    driver.m_nAheadNode = nodeB;
-    driver.m_nFromNode = 0;
-    driver.m_nTempAction = TEMPACT_NONE;
-    if (!police) {
-        const int32_t cruise = CruiseSpeedOfClass(classCode, col);
-        driver.m_nCruiseSpeed = static_cast<int8_t>(cruise);
-        driver.m_fRailSpeed = static_cast<float>(cruise);
-        driver.m_nMission = MISSION_CRUISE;
-        driver.m_nDriveStyle = DRIVESTYLE_STOP_FOR_TRAFFIC;
-    } else if (level == 0) {
-        const int32_t cruise = static_cast<int32_t>(RandomScaled(4.0f) + 12.0f);
-        driver.m_nCruiseSpeed = static_cast<int8_t>(cruise);
-        driver.m_fRailSpeed = static_cast<float>(cruise);
-        driver.m_nDriveStyle = DRIVESTYLE_STOP_FOR_TRAFFIC;
-        driver.m_nMission = MISSION_CRUISE;
-    } else {
+    CAutoDriver plan(now);
+    plan.m_nAtNode = nodeA;
+    plan.m_nAheadNode = nodeB;
+    plan.m_nFromNode = 0;
+    plan.m_nTempAction = TEMPACT_NONE;
+    if (chasing) {
         const int32_t cruise = CVehicleAI::GetLawCruiseSpeed(car);
-        driver.m_nCruiseSpeed = static_cast<int8_t>(cruise);
-        driver.m_fRailSpeed = static_cast<float>(cruise / 2);
-        driver.m_nMission = CVehicleAI::ChooseChaseMission();
-        driver.m_nDriveStyle = DRIVESTYLE_AVOID_TRAFFIC;
+        plan.m_nCruiseSpeed = static_cast<int8_t>(cruise);
+        plan.m_fRailSpeed = static_cast<float>(cruise / 2);
+        plan.m_nMission = CVehicleAI::ChooseChaseMission();
+        plan.m_nDriveStyle = DRIVESTYLE_AVOID_TRAFFIC;
+    } else {
+        const int32_t cruise =
+            police ? static_cast<int32_t>(RandomScaled(4.0f) + 12.0f) : CruiseSpeedOfClass(classCode, col);
+        plan.m_nCruiseSpeed = static_cast<int8_t>(cruise);
+        plan.m_fRailSpeed = static_cast<float>(cruise);
+        plan.m_nMission = MISSION_CRUISE;
+        plan.m_nDriveStyle = DRIVESTYLE_STOP_FOR_TRAFFIC;
     }
-    if (police && model == kEnforcerModel)
-        car->m_nPrimaryColour = car->m_nSecondaryColour = 0;
-    if (model == kSirenModel)
-        car->m_bSirenOrAlarm = 1;
-
-    // 8. The links, the lanes, where along the road and which way the car faces.
-    driver.m_nAheadLink = nextLink;
-    driver.m_nAheadLinkDir = nodeA < nodeB ? int8_t(-1) : int8_t(1);
+    plan.m_nAheadLink = nextLink;
+    plan.m_nAheadLinkDir = nodeA < nodeB ? int8_t(-1) : int8_t(1);
     const int8_t lane = lanes > 0 ? static_cast<int8_t>(GetRandomNumber() % lanes) : int8_t(0);
-    driver.m_nOnLane = driver.m_nAheadLane = lane;
+    plan.m_nOnLane = plan.m_nAheadLane = lane;
     const CVector& a = CPathGraph::sNodes[nodeA].position;
     const CVector& b = CPathGraph::sNodes[nodeB].position;
     const float half = 0.5f * (col->boundingBox.max.y - col->boundingBox.min.y) + 1.0f;
@@ -349,23 +342,24 @@ void CTraffic::GenerateOneCar()
         return;
     }
     // The current link: another of A's roads, as if the car had come along it (a bounded pick).
-    SetUpLinksAfterJump(car);
+    SetUpLinksAfterJump(plan);
     CVector2D forward(b.x - a.x, b.y - a.y);
     if (forward.MagnitudeSqr() > 0.0f)
         forward.Normalise();
     else
         forward = CVector2D(0.0f, 1.0f);
-    car->matrix.forward = CVector(forward.x, forward.y, 0.0f);
-    car->matrix.right = CVector(forward.y, -forward.x, 0.0f);
-    car->matrix.up = CVector(0.0f, 0.0f, 1.0f);
+    CMatrix placement;
+    placement.forward = CVector(forward.x, forward.y, 0.0f);
+    placement.right = CVector(forward.y, -forward.x, 0.0f);
+    placement.up = CVector(0.0f, 0.0f, 1.0f);
 
     // 9. Where along the curve the car is at this time, and on the ground below.
-    const int32_t duration = CurveDuration(driver);
-    driver.m_nCurveDuration = duration;
-    driver.m_nCurveStartTime = static_cast<uint32_t>(static_cast<int64_t>(now) -
-                                                     static_cast<int64_t>((0.5f + f) * static_cast<float>(duration)));
+    const int32_t duration = CurveDuration(plan);
+    plan.m_nCurveDuration = duration;
+    plan.m_nCurveStartTime = static_cast<uint32_t>(static_cast<int64_t>(now) -
+                                                   static_cast<int64_t>((0.5f + f) * static_cast<float>(duration)));
     CVector2D p0, p1, d0, d1;
-    GetCurve(driver, p0, p1, d0, d1);
+    GetCurve(plan, p0, p1, d0, d1);
     CVector curvePoint, curveVelocity;
     CurvePoint(p0, p1, d0, d1, 0.5f + f, duration, curvePoint, curveVelocity);
     CVector at = curvePoint - CVector(forward.x, forward.y, 0.0f) * kStandBack;
@@ -386,9 +380,52 @@ void CTraffic::GenerateOneCar()
         Discard(car);
         return;
     }
+    const CVector moveSpeed = curveVelocity * (1.0f / 60.0f);
+    const float radius = col->boundingSphere.radius;
+
+    // 11..13 as seen from where the car would stand (the box's foot on the ground; the car's own
+    // suspension puts it a little higher): out of sight near the player, or in sight at the far
+    // edge of the view; room around it; coming towards the player rather than leaving.
+    const auto passes = [&](const CVector& position, bool inView) {
+        const float fromCentre = (position - centre).Magnitude();
+        if (!inView) {
+            if (fromCentre > kUnseenReach)
+                return false;
+        } else {
+            const CVector camera = sLinks.CameraPosition(centre);
+            if (fromCentre < kSeenMin * k || fromCentre > kSeenMax * k ||
+                (position - camera).Magnitude() < kSeenFromCamera * k)
+                return false;
+        }
+        if ((band.nearSpaceCheck && AnythingTouches(position, kNearSpace + radius, false)) ||
+            AnythingTouches(position, radius, true))
+            return false;
+        const CVector closing = moveSpeed - playerSpeed;
+        return closing.x * (curvePoint.x - centre.x) + closing.y * (curvePoint.y - centre.y) < 0.0f;
+    };
+    if (!car) {
+        placement.position = CVector(at.x, at.y, groundZ - col->boundingBox.min.z);
+        const CVector sphereAt = MultiplyMatrixVector(placement, col->boundingSphere.centre);
+        if (!passes(placement.position, sLinks.IsSphereVisible(sphereAt, radius)))
+            return;
+        car = new CCar(model, VEHICLE_CREATION_TRAFFIC);
+        if (!car)
+            return;
+    }
+
+    // The car itself, where it stands.
+    car->m_autoDriver = plan;
+    CAutoDriver& driver = car->m_autoDriver;
+    if (police && model == kEnforcerModel)
+        car->m_nPrimaryColour = car->m_nSecondaryColour = 0;
+    if (model == kSirenModel)
+        car->m_bSirenOrAlarm = 1;
+    car->matrix.forward = placement.forward;
+    car->matrix.right = placement.right;
+    car->matrix.up = placement.up;
     at.z = groundZ + car->GetRideHeight();
     car->matrix.position = at;
-    car->moveSpeed = curveVelocity * (1.0f / 60.0f);
+    car->moveSpeed = moveSpeed;
 
     // 10. How it moves, and faded in.
     car->status = (police && driver.m_nMission != MISSION_CRUISE) ? STATUS_PHYSICS : STATUS_SIMPLE;
@@ -397,29 +434,8 @@ void CTraffic::GenerateOneCar()
     if (car->renderObject && car->renderObject->type == kit::ObjectType::Clump)
         CRenderPlugins::SetClumpAlpha(static_cast<kit::Clump*>(car->renderObject), 0);
 
-    // 11. Out of sight near the player, or in sight at the far edge of the view.
-    const float fromCentre = (at - centre).Magnitude();
-    if (!car->InView()) {
-        if (fromCentre > kUnseenReach) {
-            Discard(car);
-            return;
-        }
-    } else {
-        const CVector camera = sLinks.CameraPosition(centre);
-        if (fromCentre < kSeenMin * k || fromCentre > kSeenMax * k || (at - camera).Magnitude() < kSeenFromCamera * k) {
-            Discard(car);
-            return;
-        }
-    }
-
-    // 12, 13. Room around it, and coming towards the player rather than leaving.
-    const float radius = car->GetSphereRadius();
-    if ((band.nearSpaceCheck && AnythingTouches(at, kNearSpace + radius, false)) || AnythingTouches(at, radius, true)) {
-        Discard(car);
-        return;
-    }
-    const CVector closing = car->moveSpeed - playerSpeed;
-    if (closing.x * (curvePoint.x - centre.x) + closing.y * (curvePoint.y - centre.y) >= 0.0f) {
+    // 11..13 for the car as built.
+    if (!passes(at, car->InView())) {
         Discard(car);
         return;
     }

@@ -72,6 +72,9 @@ protected:
         links.isCameraLookingAround = [] { return TrafficCamera::Get().lookingAround; };
         links.getCameraLookDirection = [] { return TrafficCamera::Get().lookDirection; };
         links.isCutsceneRunning = [] { return TrafficCamera::Get().cutscene; };
+        links.isSphereVisible = [](const CVector& centre, float radius) {
+            return TheCamera.IsSphereVisible(centre, radius);
+        };
         CTraffic::SetLinks(links);
         mPlayer = Player(CVector(0.0f, 0.0f, 1.0f));
         CTimer::frameCounter = 0;
