@@ -3,7 +3,8 @@
 // fog and wet roads; the head lamps' coronas and flares seen from close in front against the tail
 // lamps seen from behind; broken lamps giving nothing; an alarm flashing the lights of a car
 // whose engine is off; the exhaust; the light bar's phases; light kinds outside the light table;
-// and a simple car whose model lacks a wheel frame.
+// a physics car's wheels by their states with the middle wheels of a six-wheeler; and a simple
+// car whose model lacks a wheel frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@ namespace {
 
 constexpr int32_t kParticleExhaust = 57;
 constexpr int32_t kParticleWheelSmoke = 58;
+constexpr int32_t kParticleWheelDust = 59;
 constexpr int32_t kPoliceModel = 116;  // a light bar
 constexpr int32_t kToyCarModel = 131;
 
@@ -89,7 +91,7 @@ protected:
         CShadows::Init();
         CSkidmarks::Init();
         CRopes::Init();
-        for (int32_t type : {kParticleExhaust, kParticleWheelSmoke})
+        for (int32_t type : {kParticleExhaust, kParticleWheelSmoke, kParticleWheelDust})
             CParticle::RemoveAllOfType(type);
     }
     // The camera, as the effect stores and the car see it.
@@ -546,6 +548,76 @@ TEST_F(CarRenderTest, ASimpleCarMakesUpItsWheelContactsAndSkipsAWheelItsModelHas
     }
     std::sort(marks.begin(), marks.end());
     EXPECT_EQ(marks, (std::vector<uintptr_t>{0, 1, 2}));
+}
+
+TEST_F(CarRenderTest, APhysicsCarsWheelsThrowUpByTheirStatesAndTheMiddleWheelsRepeatTheRearOnes)
+{
+    CClock::SetGameClock(12, 0);
+    Camera(CVector(0.0f, -10.0f, 0.0f));
+    struct Case
+    {
+        const char* what;
+        int32_t wheel;
+        uint32_t state;
+        uint32_t rearLeftState;  // wheel 1's, for the rear wheels' spin
+        bool bumpedPed;
+        int smoke, dust;
+        bool mark;
+    };
+    const Case cases[] = {
+        {"front left spinning", CARWHEEL_FRONT_LEFT, 1, 0, false, 1, 2, true},
+        {"front left skidding", CARWHEEL_FRONT_LEFT, 2, 0, false, 0, 0, false},
+        {"front left skidding, rear wheels spinning", CARWHEEL_FRONT_LEFT, 2, 2, false, 1, 0, true},
+        {"rear right skidding", CARWHEEL_REAR_RIGHT, 2, 0, false, 1, 0, true},
+        {"front right locked", CARWHEEL_FRONT_RIGHT, 3, 0, false, 1, 0, true},
+        {"front right rolling", CARWHEEL_FRONT_RIGHT, 0, 0, false, 0, 0, false},
+        {"front right rolling over a ped", CARWHEEL_FRONT_RIGHT, 0, 0, true, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewFrame();
+        CCar* car = Car();
+        TouchAll(car, 0.5f);
+        car->m_aWheelState[CARWHEEL_REAR_LEFT] = c.rearLeftState;
+        car->m_aWheelState[c.wheel] = c.state;
+        car->m_afWheelContactTimer[c.wheel] = 1.0f;
+        car->m_abWheelBumpedPed[c.wheel] = c.bumpedPed;
+        car->PrepareDraw();
+        // The rear left wheel's own spinning adds its own smoke (and no mark: its contact timer is 0).
+        const int ownSmoke = c.rearLeftState == 2 ? 1 : 0;
+        EXPECT_EQ(Particles(kParticleWheelSmoke), c.smoke + ownSmoke);
+        EXPECT_EQ(Particles(kParticleWheelDust), c.dust);
+        std::vector<uintptr_t> marks;
+        for (const CSkidmark& mark : CSkidmarks::marks) {
+            if (mark.state != SKIDMARK_FREE)
+                marks.push_back(mark.id - EffectIdOf(car));
+        }
+        EXPECT_EQ(marks, c.mark ? std::vector<uintptr_t>{uintptr_t(c.wheel)} : std::vector<uintptr_t>{});
+    }
+
+    // A six-wheeler: each skidding rear wheel smokes and marks once more 2 ahead of itself.
+    NewFrame();
+    CCar* six = Car();
+    TouchAll(six, 0.5f);
+    Frame(six, CAR_WHEEL_RM, CVector(1.0f, 0.0f, -0.2f));
+    for (int32_t wheel : {CARWHEEL_REAR_LEFT, CARWHEEL_REAR_RIGHT}) {
+        six->m_aWheelState[wheel] = 3;
+        six->m_afWheelContactTimer[wheel] = 1.0f;
+    }
+    six->PrepareDraw();
+    EXPECT_EQ(Particles(kParticleWheelSmoke), 4);
+    std::vector<uintptr_t> marks;
+    for (const CSkidmark& mark : CSkidmarks::marks) {
+        if (mark.state == SKIDMARK_FREE)
+            continue;
+        marks.push_back(mark.id - EffectIdOf(six));
+        if (mark.id == EffectIdOf(six, 6)) {
+            const CVector& rear = six->m_aWheelContacts[CARWHEEL_REAR_RIGHT].point;
+            EXPECT_NEAR(mark.points[mark.lastIndex].y, rear.y + 2.0f, 1e-5f);
+        }
+    }
+    std::sort(marks.begin(), marks.end());
+    EXPECT_EQ(marks, (std::vector<uintptr_t>{1, 3, 5, 6}));
 }
 
 TEST_F(CarRenderTest, TheToyCarsAerialHangsFromItsRoofAndItHasNoLamps)
