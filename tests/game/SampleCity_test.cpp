@@ -54,6 +54,7 @@
 #include "render/TimeCycle.h"
 #include "render/WaterLevels.h"
 #include "render/Weather.h"
+#include "peds/FightMove.h"
 #include "peds/Ped.h"
 #include "peds/PedStats.h"
 #include "peds/PedType.h"
@@ -837,6 +838,18 @@ TEST_F(SampleCityTest, TheSeaSurroundsTheIslandAndTheWaterHasItsTexture)
     }
     EXPECT_EQ(CWaterLevels::DistanceToWater(0.0f, 0.0f), 75.0f);
     EXPECT_LT(CWaterLevels::DistanceToWater(420.0f, 0.0f), 20.0f);
+}
+
+TEST_F(SampleCityTest, TheFightMovesNameClipsThePedClipsHold)
+{
+    // The city's rows name the clips of the built-in rows, in the same order, and every name is
+    // found; its own quick jab chains after 9 frames where the built-in one waits for 10.
+    for (const std::string& trace : loadTraces)
+        EXPECT_EQ(trace.find("fistfite.dat"), std::string::npos) << trace;
+    for (int32_t row = 1; row < FIGHTMOVE_COUNT; row++)
+        EXPECT_EQ(gFightMoves[row].m_nClipId, GetBuiltInFightMove(row).m_nClipId) << row;
+    EXPECT_NEAR(gFightMoves[FIGHTMOVE_PUNCHJAB].m_fChainTime, 9.0f / 30.0f, 1e-6f);
+    EXPECT_EQ(gFightMoves[FIGHTMOVE_GROUNDKICK].m_nStrikeHeight, HITLEVEL_GROUND);
 }
 
 TEST_F(SampleCityTest, ThePedClipsBindEveryGroupToTheCopsSkeletonAndCarryThePedsAlong)
