@@ -22,11 +22,13 @@
 #include "peds/PlayerState.h"
 #include "save/ChaseRecording.h"
 #include "support/ChaseFileWriter.h"
+#include "support/SectorListings.h"
 #include "support/TraceCapture.h"
 #include "vehicles/Car.h"
 #include "vehicles/HandlingTable.h"
 #include "vehicles/Traffic.h"
 #include "vehicles/Train.h"
+#include "world/EntityWatchPool.h"
 #include "world/PhysicsFixture.h"
 
 namespace {
@@ -208,9 +210,20 @@ TEST_F(ChaseRecordingTest, PlaybackBeginsTheFrameAfterTheStart)
     EXPECT_EQ(CChaseRecording::state, CChaseRecording::kPlaying);
     EXPECT_FLOAT_EQ(CChaseRecording::chaseTime, 0.0f);
     ExpectAt(Car(0), {273.5422f, -1167.1907f, 24.9906f});
+    const std::vector<test::SectorListing> before = test::ListingsOf(Car(0));
     Frame(0.0f);
     ExpectAt(Car(0), {0.0f, 0.0f, 10.0f});
     ExpectAt(Car(4), {100.0f, 0.0f, 10.0f});
+    // The posed car is listed in the sectors of its new place, and no longer in those it left.
+    const std::vector<test::SectorListing> after = test::ListingsOf(Car(0));
+    ASSERT_FALSE(after.empty());
+    bool home = false;
+    for (const test::SectorListing& listing : after) {
+        home = home || (listing.x == CWorld::GetSectorX(0.0f) && listing.y == CWorld::GetSectorY(0.0f));
+        for (const test::SectorListing& old : before)
+            EXPECT_FALSE(listing == old);
+    }
+    EXPECT_TRUE(home);
     // Slot 1 has no path and stands where it was made.
     ExpectAt(Car(1), {231.1783f, -1388.8322f, 25.9782f});
 }
@@ -522,6 +535,26 @@ TEST_F(ChaseRecordingTest, AFullVehiclePoolMakesNoChaseCar)
     CChaseRecording::CleanUpChaseScene();
     for (CCar* car : filler)
         delete car;
+}
+
+TEST_F(ChaseRecordingTest, ACarThatCannotBeWatchedIsNotKept)
+{
+    // Every watch node held by variables that still point at one car.
+    CCar* watched = new CCar(kTaxiModel, VEHICLE_CREATION_TRAFFIC);
+    ASSERT_NE(watched, nullptr);
+    std::vector<CEntity*> holders(CEntityWatchPool::kNumNodes, watched);
+    for (CEntity*& holder : holders)
+        ASSERT_TRUE(watched->WatchPointer(&holder));
+    {
+        test::TraceCapture traces;
+        CChaseRecording::StartChaseScene(1.0f);
+        EXPECT_TRUE(traces.HasTrace("ChaseRecording: no watch for the chase car of model 116; it is not kept\n"));
+    }
+    for (int32_t slot = 0; slot < CChaseRecording::kNumSlots; slot++)
+        EXPECT_EQ(Car(slot), nullptr) << slot;
+    EXPECT_EQ(VehicleCount(), 1);
+    delete watched;
+    EXPECT_EQ(holders.front(), nullptr);
 }
 
 TEST_F(ChaseRecordingTest, DrivenOnlyWhilePlaying)
