@@ -70,7 +70,7 @@ TEST_F(SampleCityScriptTest, TheLevelLoadStartsTheScriptAndTheCourierRunIsPassed
     for (const test::StagedTrace& trace : TakeTraces())
         EXPECT_EQ(trace.text.find("main.scm"), std::string::npos) << trace.text;
     ASSERT_TRUE(CTheScripts::IsScriptLoaded());
-    EXPECT_EQ(CTheScripts::numMissions, 2);  // the courier run and the stake-out
+    EXPECT_EQ(CTheScripts::numMissions, 3);  // the courier run, the stake-out and the chase
     // The load's one pass: the main thread has named itself, declared the flags and started
     // the clock keeper.
     ASSERT_NE(CTheScripts::activeThreads, nullptr);

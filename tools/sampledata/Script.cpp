@@ -4,7 +4,8 @@
 // and offers the courier run (mission 0), with its title, briefs, blip and two mission
 // recordings, whenever no mission runs, until it has been passed once. A player who comes to the
 // street corner at (50, 50) while no mission runs sees the stake-out there once (mission 1, the
-// cutscene "B1_STAKE").
+// cutscene "B1_STAKE"), and one who comes to the junction at (-150, -150) the chase once (mission
+// 2, the recorded chase cars round the roads).
 #include "sampledata/Script.h"
 
 #include <string>
@@ -18,7 +19,7 @@ namespace {
 
 constexpr const char* kMainScript = R"(
 GLOBAL onMission courierFlag courierRuns courierPassed minutes courierBlip player stakeSeen
-GLOBAL stakePlayer stakeCop stakeFace stakeTime
+GLOBAL stakePlayer stakeCop stakeFace stakeTime chaseSeen
     SCRIPT_NAME "main"
 ; A new game opens above the street of the north-south road between block columns 2 and 3
 ; (x -50), south in row 1, looking north along it at the buildings on both sides; the player
@@ -37,8 +38,15 @@ offer:
     IS_INT_VAR_GREATER_THAN_NUMBER $stakeSeen 0
     GOTO_IF_TRUE courier
     LOCATE_PLAYER_ANY_MEANS_2D $player 50.0 50.0 4.0 4.0 0
-    GOTO_IF_FALSE courier
+    GOTO_IF_FALSE chase
     LOAD_AND_LAUNCH_MISSION_INTERNAL 1
+    GOTO offer
+chase:
+    IS_INT_VAR_GREATER_THAN_NUMBER $chaseSeen 0
+    GOTO_IF_TRUE courier
+    LOCATE_PLAYER_ANY_MEANS_2D $player -150.0 -150.0 4.0 4.0 0
+    GOTO_IF_FALSE courier
+    LOAD_AND_LAUNCH_MISSION_INTERNAL 2
     GOTO offer
 courier:
     IS_INT_VAR_GREATER_THAN_NUMBER $courierPassed 0
@@ -131,6 +139,19 @@ play:
     MARK_MODEL_AS_NO_LONGER_NEEDED 1
     MARK_MODEL_AS_NO_LONGER_NEEDED 247
     SET_VAR_INT $stakeSeen 1
+    SET_VAR_INT $onMission 0
+    MISSION_HAS_FINISHED
+    TERMINATE_THIS_SCRIPT
+
+MISSION
+; The chase: the police car and the taxis race round the city's roads along their recorded paths
+; for the 80 s the paths hold, stand a few seconds on their last frames and are cleared away.
+    SCRIPT_NAME "chase"
+    SET_VAR_INT $onMission 1
+    START_CHASE_SCENE 1.0
+    WAIT 85000
+    STOP_CHASE_SCENE
+    SET_VAR_INT $chaseSeen 1
     SET_VAR_INT $onMission 0
     MISSION_HAS_FINISHED
     TERMINATE_THIS_SCRIPT
