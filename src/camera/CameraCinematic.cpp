@@ -325,7 +325,7 @@ void CCamera::ProcessTrainCamera()
     } else if (!movingForward) {
         // Standing (or backing): the player's ped is shown, and the bars go when the doors open.
         TakeControl(GetPlayerPed(), PedFollow, kCutStyle, kTrainKind);
-        if (train->m_nDoorState == CTrain::kDoorsOpen)
+        if (train->AreDoorsFullyOpen())
             DisableLetterbox();
     }
 }

@@ -798,6 +798,14 @@ void CGame::ConnectLinks()
     vehicles.isInCarViewLookingAhead = [] { return TheCamera.IsInCarViewLookingAhead(); };
     vehicles.getCameraPosition = CameraPosition;
     vehicles.getCameraDrawDistanceFactor = [] { return TheCamera.lodDistanceScale; };
+    vehicles.getCameraForward = [] { return TheCamera.matrix.GetForward(); };
+    vehicles.flashScreenWhite = [] {
+        // A light aircraft blowing up: white at once, then a second's fade back in.
+        TheCamera.SetFadeColour(200, 200, 200);
+        TheCamera.StartFade(0.0f, 0);
+        TheCamera.ProcessScreenFade();
+        TheCamera.StartFade(1.0f, 1);
+    };
     CVehicle::SetLinks(vehicles);
 
     // A crime the wanted record counts goes to the police radio.

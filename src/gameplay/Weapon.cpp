@@ -576,7 +576,8 @@ bool CWeapon::FireM16FirstPerson(CEntity* shooter)
     DoBulletImpact(shooter, hit, start, end, point, heading.x, heading.y);
 
     CVector heliPoint;
-    if (CHelicopter::TestLineAgainstHelis(start, end, heliPoint)) {
+    const uint32_t damage = static_cast<uint32_t>(std::max(0, CWeaponInfo::GetWeaponInfo(type)->damage));
+    if (CHelicopter::TestLineAgainstHelis(start, end, heliPoint, damage)) {
         for (int i = 0; i < 16; i++)
             CParticle::Emit(kParticleSpark, heliPoint, CVector());
     }

@@ -401,7 +401,8 @@ bool CWeapon::FireInstantHit(CEntity* shooter, const CVector& firePoint)
     CEntity* hit = nullptr;
     CastFireLine(start, end, point, hit, nullptr, deadPeds);
     CVector heliPoint;
-    if (againstHelis && CHelicopter::TestLineAgainstHelis(start, end, heliPoint))
+    if (againstHelis &&
+        CHelicopter::TestLineAgainstHelis(start, end, heliPoint, static_cast<uint32_t>(std::max(0, info->damage))))
         EmitMany(16, kParticleSpark, heliPoint, CVector());
 
     if (ped && hit && hit == ped->m_pLeader)

@@ -6,6 +6,7 @@
 
 #include "camera/Camera.h"
 #include "core/Rect.h"
+#include "platform/kit/Atomic.h"
 #include "platform/kit/Camera.h"
 #include "platform/kit/Clump.h"
 #include "platform/kit/Frame.h"
@@ -114,6 +115,24 @@ kit::Texture* GetFirstTexture(kit::TexDictionary* dictionary)
     kit::Texture* first = nullptr;
     kit::TexDictionaryForAllTextures(dictionary, KeepFirst<kit::Texture>, &first);
     return first;
+}
+
+kit::Atomic* GetFirstVisibleAtomic(kit::Frame* frame)
+{
+    kit::Atomic* found = nullptr;
+    kit::FrameForAllObjects(
+        frame,
+        [](kit::FrameObject* object, void* data) {
+            if (object->type != kit::ObjectType::Atomic)
+                return true;
+            auto* atomic = static_cast<kit::Atomic*>(object);
+            if (!(kit::AtomicGetFlags(atomic) & kit::ATOMIC_RENDER))
+                return true;
+            *static_cast<kit::Atomic**>(data) = atomic;
+            return false;
+        },
+        &found);
+    return found;
 }
 
 const kit::Matrix& GetCameraModellingMatrix(const kit::Camera& camera)

@@ -30,6 +30,8 @@ kit::Atomic* GetFirstAtomic(kit::Clump* clump);
 kit::FrameObject* GetFirstFrameObject(kit::Frame* frame);
 kit::Frame* GetFirstChildFrame(kit::Frame* frame);
 kit::Texture* GetFirstTexture(kit::TexDictionary* dictionary);
+// The first atomic of the frame that is drawn (its visible flag set).
+kit::Atomic* GetFirstVisibleAtomic(kit::Frame* frame);
 // Where a camera stands and looks: its frame's modelling matrix, or without a frame its own
 // placement.
 const kit::Matrix& GetCameraModellingMatrix(const kit::Camera& camera);

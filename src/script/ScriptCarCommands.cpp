@@ -690,7 +690,7 @@ int8_t CScriptThread::ProcessCarWideCommand(int32_t command)
     case 561:  // SWITCH_SPECIAL_HELI
         CollectArguments(1);
         if (!mFaulted)
-            CHelicopter::specialHeliOn = IntArg(0) != 0;
+            CHelicopter::ActivatePoliceScriptHeli(IntArg(0) != 0);
         return 0;
     case 807:    // GET_RANDOM_CAR_OF_TYPE_IN_AREA
     case 808: {  // GET_RANDOM_CAR_OF_TYPE_IN_ZONE

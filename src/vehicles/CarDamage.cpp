@@ -18,6 +18,7 @@
 #include "platform/kit/Atomic.h"
 #include "platform/kit/Clump.h"
 #include "platform/kit/Frame.h"
+#include "render/KitHelpers.h"
 #include "render/Particle.h"
 #include "render/RenderPlugins.h"
 #include "vehicles/Car.h"
@@ -81,25 +82,6 @@ int32_t RandomIntIn(int32_t low, int32_t high)
 uint32_t DamageLevelOf(const kit::Atomic* atomic)
 {
     return static_cast<uint32_t>(CRenderPlugins::GetAtomicModelInfo(atomic)) & 3;
-}
-
-// The first atomic of the frame that is drawn; null when none is.
-kit::Atomic* VisibleAtomicOf(kit::Frame* frame)
-{
-    kit::Atomic* found = nullptr;
-    kit::FrameForAllObjects(
-        frame,
-        [](kit::FrameObject* object, void* data) {
-            if (object->type != kit::ObjectType::Atomic)
-                return true;
-            auto* atomic = static_cast<kit::Atomic*>(object);
-            if (!(kit::AtomicGetFlags(atomic) & kit::ATOMIC_RENDER))
-                return true;
-            *static_cast<kit::Atomic**>(data) = atomic;
-            return false;
-        },
-        &found);
-    return found;
 }
 
 void SetAtomicVisible(kit::Atomic* atomic, bool visible)
@@ -446,7 +428,7 @@ CObject* CCar::SpawnFlyingPart(int32_t component, int32_t kind)
     kit::Frame* frame = GetComponentFrame(component);
     if (CObject::numTemporaries >= CObject::kMaxTemporaries || !frame)
         return nullptr;
-    kit::Atomic* visible = VisibleAtomicOf(frame);
+    kit::Atomic* visible = GetFirstVisibleAtomic(frame);
     if (!visible)
         return nullptr;
 

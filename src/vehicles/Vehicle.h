@@ -118,13 +118,24 @@ struct CVehicleLinks
     bool IsInCarViewLookingAhead() const { return isInCarViewLookingAhead && isInCarViewLookingAhead(); }
 
     // The camera's position and its draw-distance factor (its level-of-detail scale), for the
-    // car's lights. Unset: a camera at the origin with a factor of 1.0.
+    // car's lights and the aircraft, helicopters and trains. Unset: a camera at the origin with a
+    // factor of 1.0.
     CVector (*getCameraPosition)() = nullptr;
     float (*getCameraDrawDistanceFactor)() = nullptr;
     CVector CameraPosition() const { return getCameraPosition ? getCameraPosition() : CVector(); }
     float CameraDrawDistanceFactor() const
     {
         return getCameraDrawDistanceFactor ? getCameraDrawDistanceFactor() : 1.0f;
+    }
+    // Which way the camera looks, and the white flash of a light aircraft blowing up. Unset:
+    // along +y, no flash.
+    CVector (*getCameraForward)() = nullptr;
+    void (*flashScreenWhite)() = nullptr;
+    CVector CameraForward() const { return getCameraForward ? getCameraForward() : CVector(0.0f, 1.0f, 0.0f); }
+    void FlashScreenWhite() const
+    {
+        if (flashScreenWhite)
+            flashScreenWhite();
     }
 
     static constexpr int32_t kNoAudioEntity = -5;

@@ -21,7 +21,6 @@ namespace {
 
 constexpr uint32_t kFirstSwitchTime = 2000;  // ms of game time before the level may switch
 constexpr float kBelowGround = -4.0f;        // deeper than this only where a cull zone allows it
-constexpr int16_t kTrainDoorsOpen = 2;       // the only train state in which a rider switches
 constexpr uint8_t kFullEffectsVolume = 127;
 
 CCollisionTestsLinks gCalls;
@@ -149,7 +148,8 @@ void CCollisionTests::SwitchLevelFromPosition(bool fromThresholds)
 
     const CVehicle* vehicle = GetPlayerVehicle();
     if (vehicle && vehicle->m_nVehicleKind == VEHICLE_KIND_TRAIN) {
-        if (static_cast<const CTrain*>(vehicle)->m_nDoorState != kTrainDoorsOpen)
+        // A rider switches only while the train's doors stand open.
+        if (!static_cast<const CTrain*>(vehicle)->AreDoorsFullyOpen())
             return;
     } else if (position.z < kBelowGround && !CCullZoneSet::PlayerFlag40()) {
         return;

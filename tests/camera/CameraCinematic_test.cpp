@@ -413,6 +413,7 @@ TEST_F(CinematicCamera, TheTrainIsShownFromTheNodeItIsInAndThePlayerWhileItStand
         kit::CameraSetNearClipPlane(kitCamera, 0.9f);
         CTrain* train = Train(c.at, c.speed, c.track);
         train->m_nDoorState = c.doors;
+        train->OpenDoors(c.doors == CTrain::kDoorsOpen ? 1.0f : 0.0f);
         TheCamera.fixedSource = CVector();
         TheCamera.ProcessTrainCamera();
         EXPECT_TRUE(TheCamera.trainCameraOn);

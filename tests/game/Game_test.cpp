@@ -120,6 +120,12 @@ const std::vector<StagedTrace> kLevelLoadTraces = {
     {"Loading model file models/generic/arrow.dff", 13},
     {"Loading model file models/generic/zonecylb.dff", 13},
     {"Failed to load DATA\\cullzone.dat\n", 15},
+    {"Failed to load data\\paths\\tracks.dat\n", 15},  // no tracks, no flight paths: no trains, no aircraft
+    {"Failed to load data\\paths\\tracks2.dat\n", 15},
+    {"Failed to load data\\paths\\flight.dat\n", 15},
+    {"Failed to load data\\paths\\flight2.dat\n", 15},
+    {"Failed to load data\\paths\\flight3.dat\n", 15},
+    {"Failed to load data\\paths\\flight4.dat\n", 15},
     {"Start load scene\n", 17},
     {"End load scene\n", 17},
 };
@@ -449,7 +455,10 @@ TEST_F(GameStartTest, AFailedSavedGameLoadLeavesANewGameOnLevelOne)
     const std::vector<StagedTrace> restart = Joined({{{"pools have beem cleared \n", bar}}, PedTypeShutdown(bar)});
     const std::vector<StagedTrace> particles = {{"Initialising CParticleMgr...", bar},
                                                 {"Initialising CParticle...", bar}};
-    const std::vector<StagedTrace> noCullZones = {{"Failed to load DATA\\cullzone.dat\n", bar}};
+    // No cull zone file, and neither tracks nor flight paths for the trains and aircraft.
+    std::vector<StagedTrace> noCullZones = {{"Failed to load DATA\\cullzone.dat\n", bar}};
+    for (const char* file : {"tracks", "tracks2", "flight", "flight2", "flight3", "flight4"})
+        noCullZones.push_back({std::string("Failed to load data\\paths\\") + file + ".dat\n", bar});
     const std::vector<StagedTrace> timeCycle = TimeCycleTraces(bar);
     const std::vector<StagedTrace> noScript = {{"Failed to load data\\main.scm\n", bar}};
     const std::vector<StagedTrace> peds = {{"Initialising CPed...\n", bar},

@@ -259,6 +259,7 @@ TEST_F(LevelSwitchTest, BelowGroundARidingTrainWithItsDoorsShutAndEarlyFramesHol
             mPlayer->m_bInVehicle = 1;
             train->matrix.SetTranslate(c.player.x, c.player.y, c.player.z);
             train->m_nDoorState = c.doors;
+            train->OpenDoors(c.doors == CTrain::kDoorsOpen ? 1.0f : 0.0f);
         } else {
             PlayerAt(c.player);
         }

@@ -42,6 +42,7 @@
 #include "support/CraneBlockWriter.h"
 #include "support/CutscenePathWriter.h"
 #include "support/TrainNodesWriter.h"
+#include "support/PathFileWriter.h"
 #include "support/HandlingFileWriter.h"
 #include "support/KitStreamWriter.h"
 #include "support/LanguageFileWriter.h"
@@ -688,6 +689,22 @@ void TrainNodeSeeds(Corpus& corpus, const fs::path& sample)
     corpus.Add("train_nodes_fuzz", "long-number", "123456789012345678901234567890123456789.5,1,2;x-.-,;");
 }
 
+// The flight paths and tracks: the sample city's files, a small loop, a count above its lines and
+// one far beyond the limit.
+void PathFileSeeds(Corpus& corpus, const fs::path& sample)
+{
+    for (const char* file : {"flight.dat", "flight2.dat", "flight3.dat", "flight4.dat"})
+        corpus.AddSample("flight_path_fuzz", sample, std::string("data/paths/") + file);
+    for (const char* file : {"tracks.dat", "tracks2.dat"})
+        corpus.AddSample("train_track_fuzz", sample, std::string("data/paths/") + file);
+    const std::vector<CVector> loop = test::CirclePath(400.0f, 0.0f, 2.0f, 60.0f, 8);
+    for (const char* target : {"flight_path_fuzz", "train_track_fuzz"}) {
+        corpus.Add(target, "loop-of-8", test::WritePathFileText(loop));
+        corpus.Add(target, "count-above-lines", test::WritePathFileText("9", loop));
+        corpus.Add(target, "count-far-too-big", test::WritePathFileText("99999999999", loop));
+    }
+}
+
 void FrontendAndAudioSeeds(Corpus& corpus, const fs::path& sample, const test::TempFolder& scratch)
 {
     corpus.AddSample("text_table_fuzz", sample, "TEXT/ENGLISH.LNG");
@@ -1086,6 +1103,7 @@ int main(int argc, char** argv)
     ClipSeeds(corpus, sample);
     CutsceneSeeds(corpus, sample);
     TrainNodeSeeds(corpus, sample);
+    PathFileSeeds(corpus, sample);
     SaveBlockSeeds(corpus);
     CraneBlockSeeds(corpus);
     PedTypeBlockSeeds(corpus, sample);
