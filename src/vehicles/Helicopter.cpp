@@ -113,9 +113,10 @@ float Approach(float value, float wanted, float step)
     return value + std::clamp(wanted - value, -step, step);
 }
 
+// The ground from 1000 down (20 over nothing).
 float GroundBelow(float x, float y)
 {
-    return FindGroundZFor3DCoord(x, y, 1000.0f, nullptr);
+    return CWorld::GroundHeightAt(x, y);
 }
 
 }  // namespace
