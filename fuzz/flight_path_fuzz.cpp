@@ -5,13 +5,10 @@
 // goes through the profile, the segment searches and the placement. Then all is taken down.
 #include "FuzzFolder.h"
 #include "FuzzWorld.h"
-#include "core/Pools.h"
 #include "core/Timer.h"
-#include "vehicles/Boat.h"
-#include "vehicles/Car.h"
+#include "support/VehiclePool.h"
 #include "vehicles/Plane.h"
 #include "vehicles/Train.h"
-#include "world/World.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -27,21 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CTimer::timeInMilliseconds = step * 22000u + 7u;
         CTimer::frameCounter = step;
         CPlane::UpdatePathDistances();
-        CPools::CVehiclePool* pool = CPools::GetVehiclePool();
-        for (int32_t slot = 0; pool && slot < pool->GetSize(); slot++) {
-            if (CVehicle* vehicle = pool->GetSlot(slot)) {
-                vehicle->StepLogic();
-                vehicle->PrepareDraw();
-            }
-        }
+        test::StepEveryVehicle();
     }
-    CPools::CVehiclePool* pool = CPools::GetVehiclePool();
-    for (int32_t slot = 0; pool && slot < pool->GetSize(); slot++) {
-        if (CVehicle* vehicle = pool->GetSlot(slot)) {
-            CWorld::RemoveEntity(vehicle);
-            delete vehicle;
-        }
-    }
+    test::DeleteEveryVehicle();
     CPlane::FreeFlightPaths();
     CTimer::Initialise();
     return 0;

@@ -5,12 +5,9 @@
 // Then all is taken down.
 #include "FuzzFolder.h"
 #include "FuzzWorld.h"
-#include "core/Pools.h"
 #include "core/Timer.h"
-#include "vehicles/Boat.h"
-#include "vehicles/Car.h"
+#include "support/VehiclePool.h"
 #include "vehicles/Train.h"
-#include "world/World.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -28,21 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CTimer::timeInMilliseconds = step * 6700u + 3u;
         CTimer::frameCounter = step;
         CTrain::UpdateTrackDistances();
-        CPools::CVehiclePool* pool = CPools::GetVehiclePool();
-        for (int32_t slot = 0; pool && slot < pool->GetSize(); slot++) {
-            if (CVehicle* vehicle = pool->GetSlot(slot)) {
-                vehicle->StepLogic();
-                vehicle->PrepareDraw();
-            }
-        }
+        test::StepEveryVehicle();
     }
-    CPools::CVehiclePool* pool = CPools::GetVehiclePool();
-    for (int32_t slot = 0; pool && slot < pool->GetSize(); slot++) {
-        if (CVehicle* vehicle = pool->GetSlot(slot)) {
-            CWorld::RemoveEntity(vehicle);
-            delete vehicle;
-        }
-    }
+    test::DeleteEveryVehicle();
     CTrain::FreeTracks();
     CVehicle::SetLinks(CVehicleLinks{});
     CTimer::Initialise();

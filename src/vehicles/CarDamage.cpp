@@ -22,6 +22,7 @@
 #include "render/Particle.h"
 #include "render/RenderPlugins.h"
 #include "vehicles/Car.h"
+#include "vehicles/FlyingPart.h"
 #include "vehicles/HandlingTable.h"
 #include "world/ColModel.h"
 #include "world/CollisionTests.h"
@@ -465,48 +466,17 @@ CObject* CCar::SpawnFlyingPart(int32_t component, int32_t kind)
         model = kBonnetModel;
         newCentre = false;
     }
-    kit::Atomic* copy = kit::AtomicClone(visible);
-    if (!copy)
+    // 3, 4. The copy of the part where the part is on the car.
+    CObject* part = flyingpart::Make(visible, frame, model);
+    if (!part)
         return nullptr;
-    kit::Frame* partFrame = kit::FrameCreate();
-    if (!partFrame) {
-        kit::AtomicDestroy(copy);
-        return nullptr;
-    }
-    auto* part = new CObject();
-    if (!part) {
-        kit::AtomicDestroy(copy);
-        kit::FrameDestroy(partFrame);
-        return nullptr;
-    }
-    part->AssignModelOnly(model);
     part->SetSourceModel(modelIndex);
-
-    // 3. The copy of the part where the part is on the car.
-    *kit::FrameGetMatrix(partFrame) = *kit::FrameGetWorldMatrix(frame);
-    kit::FrameUpdateObjects(partFrame);
-    kit::AtomicSetFrame(copy, partFrame);
-    CRenderPlugins::SetAtomicRenderCallback(copy, nullptr);
-    part->AttachRenderObject(copy);
-    part->matrix.UpdateFromRwMatrix();
-
-    // 4.
-    part->mass = 10.0f;
-    part->turnMass = 25.0f;
     part->airResistance = 0.97f;
-    part->elasticity = 0.1f;
-    part->buoyancy = 0.008f * 10.0f * 1.3333f;
     if (newCentre)
         part->centreOfMass = centre;
-    part->creationKind = OBJECT_KIND_TEMPORARY;
-    part->flags.usesCollision = true;
-    part->flags.isStatic = false;
-    part->flags.isVisible = true;
-    part->physicalFlags.affectedByGravity = true;
     part->objectFlags = CObject::kUseSourceColours;
     part->colour1 = m_nPrimaryColour;
     part->colour2 = m_nSecondaryColour;
-    CObject::numTemporaries++;
     const uint32_t life = CObject::numTemporaries < 11 ? 20000 : CObject::numTemporaries < 21 ? 10000 : 4000;
     part->removalTime = CTimer::timeInMilliseconds + life;
 

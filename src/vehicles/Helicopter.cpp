@@ -26,13 +26,13 @@
 #include "render/Coronas.h"
 #include "render/KitHelpers.h"
 #include "render/Particle.h"
-#include "render/RenderPlugins.h"
 #include "render/Shadows.h"
 #include "render/TimeCycle.h"
 #include "render/WaterLevels.h"
 #include "vehicles/AircraftDebris.h"
 #include "vehicles/Boat.h"
 #include "vehicles/Car.h"
+#include "vehicles/FlyingPart.h"
 #include "vehicles/HandlingTable.h"
 #include "vehicles/Train.h"
 #include "world/CollisionPrimitives.h"
@@ -56,7 +56,6 @@ uint8_t CHelicopter::debrisCounter = 0;
 
 namespace {
 
-constexpr float kHeavy = 100000000.0f;
 constexpr float kNoDust = -50.0f;
 constexpr int32_t kComponentMainRotor = 2;
 constexpr int32_t kComponentTailRotor = 3;
@@ -125,13 +124,7 @@ float GroundBelow(float x, float y)
 
 CHelicopter::CHelicopter(int32_t model, uint8_t creationType) : CVehicle(creationType)
 {
-    m_nVehicleKind = VEHICLE_KIND_HELICOPTER;
-    m_pHandling = CHandlingTable::GetEntryForModel(model);
-    AssignModel(model);
-    mass = kHeavy;
-    turnMass = kHeavy;
-    airResistance = 0.9994f;
-    elasticity = 0.05f;
+    SetUpSystemVehicle(VEHICLE_KIND_HELICOPTER, model);
     status = STATUS_HELI;
     std::fill(std::begin(m_afDustHeights), std::end(m_afDustHeights), kNoDust);
     m_nLastSampleTime = CTimer::timeInMilliseconds;
@@ -511,36 +504,10 @@ void CHelicopter::BreakOffComponent(int32_t index)
     kit::Atomic* visible = frame ? GetFirstVisibleAtomic(frame) : nullptr;
     if (!visible || CObject::numTemporaries >= CObject::kMaxTemporaries)
         return;
-    kit::Atomic* copy = kit::AtomicClone(visible);
-    if (!copy)
+    CObject* part = flyingpart::Make(visible, frame, kBrokenPartModel);
+    if (!part)
         return;
-    kit::Frame* partFrame = kit::FrameCreate();
-    auto* part = partFrame ? new CObject() : nullptr;
-    if (!part) {
-        kit::AtomicDestroy(copy);
-        if (partFrame)
-            kit::FrameDestroy(partFrame);
-        return;
-    }
-    part->AssignModelOnly(kBrokenPartModel);
-    *kit::FrameGetMatrix(partFrame) = *kit::FrameGetWorldMatrix(frame);
-    kit::FrameUpdateObjects(partFrame);
-    kit::AtomicSetFrame(copy, partFrame);
-    CRenderPlugins::SetAtomicRenderCallback(copy, nullptr);
-    part->AttachRenderObject(copy);
-    part->matrix.UpdateFromRwMatrix();
-
-    part->mass = 10.0f;
-    part->turnMass = 25.0f;
     part->airResistance = 0.99f;
-    part->elasticity = 0.1f;
-    part->buoyancy = 0.008f * 10.0f * 1.3333f;
-    part->creationKind = OBJECT_KIND_TEMPORARY;
-    part->flags.usesCollision = true;
-    part->flags.isStatic = false;
-    part->flags.isVisible = true;
-    part->physicalFlags.affectedByGravity = true;
-    CObject::numTemporaries++;
     part->removalTime = CTimer::timeInMilliseconds + (index == kComponentMainRotor ? 1000 : 3000);
 
     part->moveSpeed = moveSpeed;

@@ -44,7 +44,6 @@ uint8_t CPlane::debrisCounter[2] = {};
 
 namespace {
 
-constexpr float kHeavy = 100000000.0f;
 constexpr float kFarSquared = 90000.0f;  // 300 units
 constexpr float kRocketReachSquared = 25.0f;
 constexpr int32_t kAudioTouchDown = 28;
@@ -85,13 +84,7 @@ CVector DummyOf(const CVehicle& vehicle, int32_t index)
 
 CPlane::CPlane(int32_t model, uint8_t creationType) : CVehicle(creationType)
 {
-    m_nVehicleKind = VEHICLE_KIND_PLANE;
-    m_pHandling = CHandlingTable::GetEntryForModel(model);
-    AssignModel(model);
-    mass = kHeavy;
-    turnMass = kHeavy;
-    airResistance = 0.9994f;
-    elasticity = 0.05f;
+    SetUpSystemVehicle(VEHICLE_KIND_PLANE, model);
     flags.usesCollision = false;
     status = STATUS_PLANE;
     flags.isBigBuilding = true;

@@ -29,7 +29,6 @@ CTrain::Track CTrain::tracks[kTracks];
 
 namespace {
 
-constexpr float kHeavy = 100000000.0f;
 constexpr float kRunSpeed = 15.0f;
 constexpr float kBrakeDistance = 40.0f;
 constexpr float kBrakeTime = 5.333333f;
@@ -84,13 +83,7 @@ CTrain::CTrain(int32_t model, uint8_t creationType) : CVehicle(creationType)
     m_aDoors[0].m_fMaxPosition = 0.8f;
     m_aDoors[0].m_nFlags = 1;
     m_aDoors[1].m_fMinPosition = -0.8f;
-    m_nVehicleKind = VEHICLE_KIND_TRAIN;
-    m_pHandling = CHandlingTable::GetEntryForModel(model);
-    AssignModel(model);
-    mass = kHeavy;
-    turnMass = kHeavy;
-    airResistance = 0.9994f;
-    elasticity = 0.05f;
+    SetUpSystemVehicle(VEHICLE_KIND_TRAIN, model);
     m_bDoorsArmed = 1;
     m_bAtStation = 0;
     m_nTrackId = 0;

@@ -710,3 +710,15 @@ void* CVehicle::AllocateAtHandle(PoolHandle handle)
 {
     return CPools::GetVehiclePool()->NewAt(handle);
 }
+
+void CVehicle::SetUpSystemVehicle(int32_t kind, int32_t model)
+{
+    constexpr float kHeavy = 100000000.0f;
+    m_nVehicleKind = kind;
+    m_pHandling = CHandlingTable::GetEntryForModel(model);
+    AssignModel(model);
+    mass = kHeavy;
+    turnMass = kHeavy;
+    airResistance = 0.9994f;
+    elasticity = 0.05f;
+}

@@ -398,6 +398,12 @@ public:
     static void* operator new(std::size_t, void* slot) noexcept { return slot; }
     static void operator delete(void* vehicle) { FreeToPool(vehicle); }
 
+protected:
+    // The set-up of the vehicles the game's systems own (helicopters, aircraft, trains): the kind,
+    // the model's handling and instance, and too heavy for anything to push (mass and turn mass
+    // 100000000), air resistance 0.9994, elasticity 0.05.
+    void SetUpSystemVehicle(int32_t kind, int32_t model);
+
 private:
     // The dip of a ped getting in: pushed down by 0.2 x the ped's mass at the ped's side.
     void PushForPedGettingIn(const CPed* ped);

@@ -3,8 +3,12 @@
 // and the point lights are put back after the test.
 #pragma once
 
+#include <utility>
 #include <vector>
 
+#include "platform/kit/Immediate.h"
+#include "platform/kit/RenderState.h"
+#include "render/Billboards.h"
 #include "render/ParticleFixture.h"
 #include "render/PointLights.h"
 #include "render/TimeCycle.h"
@@ -73,6 +77,32 @@ protected:
     }
 
     static void PlaceCamera(const CVector& at) { TheCamera.matrix.GetPosition() = at; }
+
+    // The floor from x -10 to 10 and y 10 to 30 lit mid grey, drawn as two triangles at z = -3.
+    static void DrawFloor()
+    {
+        kit::Im3DVertex corners[4];
+        const float xs[4] = {-10, 10, 10, -10}, ys[4] = {10, 10, 30, 30};
+        for (int k = 0; k < 4; ++k) {
+            corners[k].position = {xs[k], ys[k], -3.0f};
+            corners[k].colour = kit::PackColour(128, 128, 128, 255);
+        }
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        kit::RenderStateSet(kit::RenderState::CullMode, kit::CULL_NONE);
+        kit::RenderStateSetRaster(nullptr);
+        ASSERT_TRUE(kit::Im3DTransform(corners, 4, nullptr, 0));
+        kit::Im3DRenderIndexedPrimitive(kit::PrimitiveType::TriList, indices, 6);
+        kit::Im3DEnd();
+    }
+
+    // The screen pixel of a point on that floor.
+    static std::pair<int, int> FloorPixelOf(float x, float y)
+    {
+        CVector screen;
+        float wf = 0.0f, hf = 0.0f;
+        CBillboards::ProjectToScreen(CVector(x, y, -3.0f), screen, wf, hf, false);
+        return {int(screen.x), int(screen.y)};
+    }
 
     std::vector<CEntity*> mLoose;
     bool mWorldStarted = false;

@@ -671,32 +671,6 @@ protected:
             kit::RasterUnlock(texture->raster);
         }
     }
-
-    // The floor lit mid grey, drawn as two triangles at z = -3.
-    static void DrawFloor()
-    {
-        kit::Im3DVertex corners[4];
-        const float xs[4] = {-10, 10, 10, -10}, ys[4] = {10, 10, 30, 30};
-        for (int k = 0; k < 4; ++k) {
-            corners[k].position = {xs[k], ys[k], -3.0f};
-            corners[k].colour = kit::PackColour(128, 128, 128, 255);
-        }
-        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-        kit::RenderStateSet(kit::RenderState::CullMode, kit::CULL_NONE);
-        kit::RenderStateSetRaster(nullptr);
-        ASSERT_TRUE(kit::Im3DTransform(corners, 4, nullptr, 0));
-        kit::Im3DRenderIndexedPrimitive(kit::PrimitiveType::TriList, indices, 6);
-        kit::Im3DEnd();
-    }
-
-    // The screen pixel of a point on the floor.
-    static std::pair<int, int> PixelOf(float x, float y)
-    {
-        CVector screen;
-        float wf = 0.0f, hf = 0.0f;
-        CBillboards::ProjectToScreen(CVector(x, y, -3.0f), screen, wf, hf, false);
-        return {int(screen.x), int(screen.y)};
-    }
 };
 
 TEST_F(ShadowBackend, ADarkShadowDarkensTheFloorInsideItsRectangleAndAHeadlightBrightensIt)
@@ -711,17 +685,17 @@ TEST_F(ShadowBackend, ADarkShadowDarkensTheFloorInsideItsRectangleAndAHeadlightB
     Capture();
 
     const auto grey = [](const kit::Rgba& p) { return (int(p.red) + p.green + p.blue) / 3; };
-    const auto [darkX, darkY] = PixelOf(-3, 18);
-    const auto [lightX, lightY] = PixelOf(3, 18);
-    const auto [floorX, floorY] = PixelOf(-8, 28);
+    const auto [darkX, darkY] = FloorPixelOf(-3, 18);
+    const auto [lightX, lightY] = FloorPixelOf(3, 18);
+    const auto [floorX, floorY] = FloorPixelOf(-8, 28);
     const int floorLevel = grey(Pixel(floorX, floorY));
     EXPECT_NEAR(floorLevel, 128, 6);
     EXPECT_LT(grey(Pixel(darkX, darkY)), floorLevel - 60);  // 200 / 255 of the way to black
     EXPECT_GT(grey(Pixel(lightX, lightY)), floorLevel + 60);
     // Just outside the dark rectangle the floor is untouched.
-    const auto [outsideX, outsideY] = PixelOf(-5.6f, 18);
+    const auto [outsideX, outsideY] = FloorPixelOf(-5.6f, 18);
     EXPECT_NEAR(grey(Pixel(outsideX, outsideY)), floorLevel, 6);
-    const auto [beyondX, beyondY] = PixelOf(-3, 22);
+    const auto [beyondX, beyondY] = FloorPixelOf(-3, 22);
     EXPECT_NEAR(grey(Pixel(beyondX, beyondY)), floorLevel, 6);
 }
 

@@ -16,6 +16,7 @@
 #include "loading/StreamingRecord.h"
 #include "peds/PedWorld.h"
 #include "support/PathFileWriter.h"
+#include "support/VehiclePool.h"
 #include "vehicles/Helicopter.h"
 #include "vehicles/Plane.h"
 #include "vehicles/Train.h"
@@ -85,16 +86,7 @@ protected:
     }
 
     // Every vehicle of the pool out of the world and deleted (the helicopter slots forget theirs).
-    static void RemoveAllVehicles()
-    {
-        CPools::CVehiclePool* pool = CPools::GetVehiclePool();
-        for (int32_t slot = 0; pool && slot < pool->GetSize(); slot++) {
-            if (CVehicle* vehicle = pool->GetSlot(slot)) {
-                CWorld::RemoveEntity(vehicle);
-                delete vehicle;
-            }
-        }
-    }
+    static void RemoveAllVehicles() { DeleteEveryVehicle(); }
 
     // The vehicles of the pool of the kind (and model, unless -1), in slot order.
     template <class T> static std::vector<T*> VehiclesOf(int32_t kind, int32_t model = -1)
