@@ -169,11 +169,10 @@ void CPlane::FlyAirportPath()
     if (airportDistance[s] >= landingDistance && landingDistance > airportPreviousDistance[s])
         GetLinks().QueueAudioEvent(audioEntity, kAudioTouchDown, 0.0f);
 
-    int16_t search = m_nSegment;
     const float dB = pathpoints::Wrap(d + 60.0f, path.total);
-    const CVector b = pathpoints::PointAlong(path.points, path.count, path.total, dB, search, false);
+    const CVector b = pathpoints::PointAlong(path.points, path.count, path.total, dB, m_anAheadSegments[0], true);
     const float dC = pathpoints::Wrap(dB + 60.0f, path.total);
-    const CVector c = pathpoints::PointAlong(path.points, path.count, path.total, dC, search, false);
+    const CVector c = pathpoints::PointAlong(path.points, path.count, path.total, dC, m_anAheadSegments[1], true);
     PlaceOnPath(a, b, c, 4.3f, pitch, onGround, airportSpeed[s]);
 }
 
@@ -208,11 +207,10 @@ void CPlane::FlyLightAircraftPath()
 
     const float d = pathpoints::Wrap(distance - 10.0f, path->total);
     const CVector a = pathpoints::PointAlong(path->points, path->count, path->total, d, m_nSegment, true);
-    int16_t search = m_nSegment;
     const float dB = pathpoints::Wrap(d + 20.0f, path->total);
-    const CVector b = pathpoints::PointAlong(path->points, path->count, path->total, dB, search, false);
+    const CVector b = pathpoints::PointAlong(path->points, path->count, path->total, dB, m_anAheadSegments[0], true);
     const float dC = pathpoints::Wrap(dB + 30.0f, path->total);
-    const CVector c = pathpoints::PointAlong(path->points, path->count, path->total, dC, search, false);
+    const CVector c = pathpoints::PointAlong(path->points, path->count, path->total, dC, m_anAheadSegments[1], true);
     PlaceOnPath(a, b, c, 1.0f, 0.0f, false, speedValue);
 }
 

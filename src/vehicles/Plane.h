@@ -76,6 +76,9 @@ public:
     int16_t m_nPathSlot = 0;  // which of its loop's three aircraft it is; 0 for the script's two
     int16_t m_nFar = 0;       // 1 beyond 300 units of the camera (horizontally), set by every full step
     int16_t m_nSegment = 0;   // the path point its segment starts at; where the next search begins
+    // Where the searches for its two points ahead begin, kept as they move on, so that a step
+    // costs the same on a path of many short segments.
+    int16_t m_anAheadSegments[2] = {};
     float m_fStepSpeed = 0.0f;         // the speed value / 60
     uint32_t m_nDestructionFrame = 0;  // frame counter when the rocket hit
     uint8_t m_bDestroyed = 0;

@@ -123,9 +123,8 @@ void CTrain::StepLogic()
     // 2.
     const float d = pathpoints::Wrap(track.distance[train] - m_fCarriageOffset, track.total);
     const CVector a = pathpoints::PointAlong(track.points, track.count, track.total, d, m_nSegment, true);
-    int16_t search = m_nSegment;
     const CVector b = pathpoints::PointAlong(track.points, track.count, track.total,
-                                             pathpoints::Wrap(d + 20.0f, track.total), search, false);
+                                             pathpoints::Wrap(d + 20.0f, track.total), m_nAheadSegment, true);
 
     // 3.
     const CVector forward = Normalised(b - a);

@@ -70,6 +70,7 @@ public:
     int16_t m_nCarriageIndex = 0;    // among its track's carriages; staggers the far updates
     int16_t m_nFar = 0;              // 1 beyond 250 units of the camera (horizontally)
     int16_t m_nSegment = 0;          // the track point its segment starts at; where the search begins
+    int16_t m_nAheadSegment = 0;     // where the search for its point 20 ahead begins, kept as it moves on
     int16_t m_nTrainNumber = 0;      // which train of its track
     float m_fStepSpeed = 0.0f;       // the speed value / 60
     uint8_t m_bDoorsArmed = 1;       // the doors open at the next station; cleared once they closed
