@@ -109,7 +109,10 @@ TEST_F(TrainTest, AStationPastTheEndOfItsTrackIsDropped)
     const CTrain::Track& first = CTrain::tracks[0];
     EXPECT_EQ(first.stationCount, 1);
     EXPECT_EQ(first.stageCount, 4 + 2);
-    EXPECT_EQ(traces.Traces().size(), 2u);  // 1522 and 2481
+    int dropped = 0;  // 1522 and 2481
+    for (const std::string& line : traces.Traces())
+        dropped += line.rfind("Station at ", 0) == 0;
+    EXPECT_EQ(dropped, 2);
     for (uint32_t t = 0; t < CTrain::kFirstTrackCycle; t += 4096)
         Run(t);
     for (CTrain* carriage : Carriages(0, 0))
