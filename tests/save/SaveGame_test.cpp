@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/AudioManager.h"
+#include "audio/AudioScriptObject.h"
+#include "audio/GameAudio.h"
 #include "camera/Camera.h"
 #include "core/BoundedBytes.h"
 #include "core/Clock.h"
@@ -308,6 +311,13 @@ TEST_F(SaveGameCityTest, AGameSavedInTheCityComesBackWhereItWas)
     CWeather::forcedWeatherType = 2;
     const uint8_t hoursBefore = CClock::gameHours;
     const uint8_t minutesBefore = CClock::gameMinutes;
+    // A script's looping sound, kept in the "AUD" block.
+    CAudioScriptObject* sound = new CAudioScriptObject;
+    ASSERT_NE(sound, nullptr);
+    sound->sound = 61;
+    sound->position = CVector(12.0f, -3.0f, 4.5f);
+    sound->audioEntity = CGameAudio::AttachScriptSound(sound);
+    const int32_t soundHandle = CAudioScriptObject::GetHandle(sound);
     ASSERT_TRUE(SaveToSlot(0)) << SaveResult;
     EXPECT_EQ(SaveResult, 0);
     // The save passed six hours on the clock first.
@@ -328,7 +338,9 @@ TEST_F(SaveGameCityTest, AGameSavedInTheCityComesBackWhereItWas)
     ScanSaveSlots();
     EXPECT_EQ(GetSlotStatus(0), SLOT_VALID);
 
-    // The game goes on and changes.
+    // The game goes on and changes: the script removes its sound.
+    CGameAudio::DetachScriptSound(sound->audioEntity);
+    delete sound;
     for (int frame = 0; frame < 100; ++frame)
         Frame();
     CGangs::gangs[2].weapon1 = 0;
@@ -352,6 +364,15 @@ TEST_F(SaveGameCityTest, AGameSavedInTheCityComesBackWhereItWas)
         EXPECT_EQ(restored, std::vector<std::string>(threads.rbegin(), threads.rend()));
         EXPECT_EQ(CGangs::gangs[2].weapon1, 4);
         EXPECT_EQ(CWeather::forcedWeatherType, 2);
+        const CAudioScriptObject* loaded = CAudioScriptObject::AtHandle(soundHandle);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->sound, 61);
+        EXPECT_EQ(loaded->position.x, 12.0f);
+        EXPECT_EQ(loaded->position.z, 4.5f);
+        if (gAudioManager.IsInitialised()) {
+            ASSERT_GE(loaded->audioEntity, 0);
+            EXPECT_EQ(gAudioManager.entities[loaded->audioEntity].owner, loaded);
+        }
         EXPECT_EQ(CClock::gameHours, hoursSaved);
         EXPECT_EQ(CGameLevel::GetCurrentLevel(), 1);
         EXPECT_GE(CTimer::timeInMilliseconds, savedTime);
