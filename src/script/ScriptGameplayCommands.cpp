@@ -26,10 +26,13 @@
 #include "script/TheScripts.h"
 #include "vehicles/Car.h"
 #include "vehicles/CarGenerator.h"
+#include "vehicles/Helicopter.h"
+#include "vehicles/Plane.h"
 #include "vehicles/Vehicle.h"
 
 using script::FloatArg;
 using script::IntArg;
+using script::SetFloatArg;
 using script::SetIntArg;
 
 namespace {
@@ -594,6 +597,55 @@ int8_t CScriptThread::ProcessGameplayCommand(int32_t command)
         StoreResults(1);
         return 0;
     }
+
+    // ---- the scripts' aircraft and helicopter ---------------------------------------------------
+    case 826:  // START_INCOMING_PLANE
+        CPlane::CreateIncomingCesna();
+        return 0;
+    case 827:  // HAS_INCOMING_PLANE_LANDED
+        UpdateCompareFlag(CPlane::IncomingCesnaArrived());
+        return 0;
+    case 828:  // HAS_INCOMING_PLANE_BEEN_SHOT_DOWN
+        UpdateCompareFlag(CPlane::IncomingCesnaDestroyed());
+        return 0;
+    case 856:  // START_DROP_OFF_PLANE
+        CPlane::CreateDropOffCesna();
+        return 0;
+    case 857:  // HAS_DROP_OFF_PLANE_BEEN_SHOT_DOWN
+        UpdateCompareFlag(CPlane::DropOffCesnaDestroyed());
+        return 0;
+    case 858:    // FIND_DROP_OFF_PLANE_COORDINATES
+    case 934: {  // GET_INCOMING_PLANE_COORDINATES
+        CVector point;
+        if (command == 858)
+            CPlane::GetDropOffCesnaPosition(point);
+        else
+            CPlane::GetIncomingCesnaPosition(point);
+        SetFloatArg(0, point.x), SetFloatArg(1, point.y), SetFloatArg(2, point.z);
+        StoreResults(3);
+        return 0;
+    }
+    case 946:  // START_SCRIPT_HELI
+        CHelicopter::StartBomber();
+        return 0;
+    case 947:  // SCRIPT_HELI_FLY_AWAY: the helicopter's state 8, taking off to attack
+        CHelicopter::StartBomberAttack();
+        return 0;
+    case 948:  // REMOVE_SCRIPT_HELI
+        CHelicopter::RemoveBomber();
+        return 0;
+    case 949:  // HAS_SCRIPT_HELI_BEEN_DOWNED
+        UpdateCompareFlag(CHelicopter::HasBomberBeenDestroyed());
+        return 0;
+    case 953: {  // GET_SCRIPT_HELI
+        const CHelicopter* heli = CHelicopter::GetBomber();
+        SetIntArg(0, heli ? static_cast<int32_t>(CPools::GetVehicleHandle(heli)) : -1);
+        StoreResults(1);
+        return 0;
+    }
+    case 958:  // SCRIPT_HELI_LAND: the helicopter's state 12, away
+        CHelicopter::SendBomberAway();
+        return 0;
     default:
         return -1;
     }

@@ -24,6 +24,8 @@
 #include "vehicles/Boat.h"
 #include "vehicles/Car.h"
 #include "vehicles/CarGenerator.h"
+#include "vehicles/Helicopter.h"
+#include "vehicles/Plane.h"
 #include "vehicles/Train.h"
 #include "world/EntityWatchPool.h"
 #include "world/World.h"
@@ -53,9 +55,11 @@ protected:
         test::StartModelStores();
         CModelStreamer::Init();
         CModelInfoStore::AddVehicleModel(kCarModel);
+        CHelicopter::InitHelis();
     }
     void TearDown() override
     {
+        CHelicopter::ShutdownHelis();
         ScriptFixture::TearDown();
         CMissionCleanupList::Shutdown();
         CChaseRecording::RemoveAllChaseCars();
@@ -85,7 +89,8 @@ TEST_F(ScriptGameplayCommands, EachCommandReadsItsOperands)
                                 864,  865,  871,  872,  888,  889,  890,  891,  892,  893,  895,  902,  903,  904,
                                 905,  928,  933,  944,  945,  955,  962,  980,  986,  994,  1004, 1021, 1022, 1023,
                                 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1031, 1032, 1038, 1039, 1040, 1051, 1055,
-                                1056, 1058, 1068, 1070, 1071, 852,  853,  1034, 1081});
+                                1056, 1058, 1068, 1070, 1071, 852,  853,  1034, 1081, 826,  827,  828,  856,  857,
+                                858,  934,  946,  947,  948,  949,  953,  958});
 }
 
 TEST_F(ScriptGameplayCommands, AGarageTakesItsBoxInOrderAndItsIndexNamesItForTheOtherCommands)
@@ -382,6 +387,41 @@ TEST_F(ScriptGameplayCommands, AChaseCarIsHandedToTheScriptOrRemoved)
     EXPECT_EQ(CPools::GetVehiclePool()->GetNoOfUsedSpaces(), 1);
     CWorld::RemoveEntity(released);
     delete released;
+}
+
+// The scripts' two light aircraft and their helicopter: the conditions read the owners' states,
+// the coordinates come from the aircraft (none flying: the origin), and the helicopter's orders
+// set its request and its states 8 and 12.
+TEST_F(ScriptGameplayCommands, TheScriptsAircraftAndHelicopterAnswerFromTheirOwners)
+{
+    EXPECT_FALSE(Condition("HAS_INCOMING_PLANE_LANDED"));
+    EXPECT_FALSE(Condition("HAS_INCOMING_PLANE_BEEN_SHOT_DOWN"));
+    EXPECT_FALSE(Condition("HAS_DROP_OFF_PLANE_BEEN_SHOT_DOWN"));
+    CPlane::incoming.state = CPlane::SCRIPT_PLANE_ARRIVED;
+    EXPECT_TRUE(Condition("HAS_INCOMING_PLANE_LANDED"));
+    EXPECT_FALSE(Condition("HAS_INCOMING_PLANE_BEEN_SHOT_DOWN"));
+    CPlane::incoming.state = CPlane::SCRIPT_PLANE_SHOT_DOWN;
+    CPlane::dropOff.state = CPlane::SCRIPT_PLANE_SHOT_DOWN;
+    EXPECT_TRUE(Condition("HAS_INCOMING_PLANE_BEEN_SHOT_DOWN"));
+    EXPECT_TRUE(Condition("HAS_DROP_OFF_PLANE_BEEN_SHOT_DOWN"));
+    CPlane::incoming = CPlane::ScriptPlane{};
+    CPlane::dropOff = CPlane::ScriptPlane{};
+    Run("    SET_VAR_FLOAT $x 5.0\n    SET_VAR_FLOAT $y 5.0\n    SET_VAR_FLOAT $z 5.0\n"
+        "    GET_INCOMING_PLANE_COORDINATES $x $y $z");
+    EXPECT_EQ(GlobalFloat("x"), 0.0f);
+    EXPECT_EQ(GlobalFloat("z"), 0.0f);
+    CTheScripts::Shutdown();
+
+    Run("    GET_SCRIPT_HELI $n\n    START_SCRIPT_HELI");
+    EXPECT_EQ(Global("n"), -1);
+    EXPECT_TRUE(CHelicopter::bomberRequested);
+    CTheScripts::Shutdown();
+    EXPECT_FALSE(Condition("HAS_SCRIPT_HELI_BEEN_DOWNED"));
+    CHelicopter::bomberDestroyed = true;
+    EXPECT_TRUE(Condition("HAS_SCRIPT_HELI_BEEN_DOWNED"));
+    Run("    REMOVE_SCRIPT_HELI");
+    EXPECT_FALSE(CHelicopter::bomberRequested);
+    CTheScripts::Shutdown();
 }
 
 }  // namespace
