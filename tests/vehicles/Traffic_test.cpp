@@ -52,6 +52,9 @@ protected:
         RoadWorld::SetUp();
         if (HasFatalFailure())
             return;
+        // The traffic's tries roll random numbers: every test starts from the program's first
+        // state, not from whatever the tests before it left.
+        SeedRandomNumber(kRandomStartSeed);
         CZoneSet::Init();
         SetShares(1000, 1000);  // every choice class 0
         CPopulation::copCount = 0;
