@@ -1285,6 +1285,7 @@ bool CGame::Shutdown()
     CCranes::ShutdownCranes();
     CRoadBlocks::Shutdown();
     CDeliveryRun::Shutdown();
+    CCarGenerator::ShutdownAll();
     MBlurClose();
     // The cutscene's actors and clips go while the world and the camera they live in are there.
     CCutsceneDirector::DeleteLoadedCutscene();

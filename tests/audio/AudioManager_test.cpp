@@ -63,11 +63,14 @@ protected:
         gReverbSeen.clear();
         mAudio = std::make_unique<test::ScopedAudio>(Shape());
         ASSERT_TRUE(gAudioManager.IsInitialised());
+        // The test processor stands in for every entity type before the first frame: the game's
+        // own processors would queue the sounds of whatever fires or events an earlier test left
+        // in the world into the queue this test's first request goes to.
+        for (int32_t type = 0; type < kAudioEntityTypeCount; ++type)
+            mProcessors[type] = gAudioManager.SetProcessor(type, QueuePlanned);
         gAudioManager.RunFrame();  // the clock restart of Initialise
         CGameAudio::SetEffectsFadeVolume(127);
         CGameAudio::SetEffectsMasterVolume(127);
-        for (int32_t type = 0; type < kAudioEntityTypeCount; ++type)
-            mProcessors[type] = gAudioManager.SetProcessor(type, QueuePlanned);
         mEntity = gAudioManager.CreateEntity(AudioEntityParticleEmitter, &mOwner);
         gAudioManager.SetEntityActive(mEntity, true);
         gProcessed.clear();

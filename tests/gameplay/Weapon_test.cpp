@@ -19,6 +19,7 @@
 #include "gameplay/CombatWorld.h"
 #include "gameplay/PedClipTest.h"
 #include "gameplay/Explosion.h"
+#include "gameplay/Fires.h"
 #include "gameplay/ProjectileInfo.h"
 #include "gameplay/ShotInfo.h"
 #include "gameplay/Stats.h"
@@ -173,6 +174,9 @@ protected:
         gCamera = FakeCamera();
         CWeapon::SetLinks(FakeLinks());
         CWeapon::InitialiseWeapons();
+        // Rockets and grenades go off: their blasts start fires, which end with the test.
+        CFires::Init();
+        CExplosion::Initialise();
         SetTime(10000);
     }
     void TearDown() override
@@ -180,6 +184,8 @@ protected:
         CWeapon::ShutdownWeapons();
         CWeapon::SetLinks(CWeaponLinks{});
         CProjectileInfo::RemoveAllProjectiles();
+        CExplosion::Shutdown();
+        CFires::Shutdown();
         for (CEntity* entity : mLoose)
             delete entity;
         gPlayers[FocusPlayerIndex].Clear();

@@ -55,6 +55,7 @@ protected:
         // The traffic's tries roll random numbers: every test starts from the program's first
         // state, not from whatever the tests before it left.
         SeedRandomNumber(kRandomStartSeed);
+        CCarGenerator::InitAll();  // the forced countdown a game before may have left running
         CZoneSet::Init();
         SetShares(1000, 1000);  // every choice class 0
         CPopulation::copCount = 0;
