@@ -126,7 +126,7 @@ const SaveBlockOwner kBlockOwners[kSaveBlockCount - 1] = {
     {"Loading Radar Blips \n", CRadar::SaveBlips, CRadar::LoadBlips},
     {"Loading Zones \n", CZoneSet::Save, CZoneSet::Load},
     {"Loading Gang Data \n", CGangs::Save, CGangs::Load},
-    {"Loading Car Generators \n", CCarGenerator::SaveAll, CCarGenerator::LoadAll},
+    {"Loading Car Generators \n", CCarGenerator::Save, CCarGenerator::Load},
     {"Loading Particles \n", CParticleEmitter::SaveAll, CParticleEmitter::LoadAll},
     {"Loading AudioScript Objects \n", CAudioScriptObject::SaveAll, CAudioScriptObject::LoadAll},
     {"Loading Player Info \n", CPlayerState::Save, CPlayerState::Load},

@@ -16,6 +16,7 @@
 #include "gameplay/Restart.h"
 #include "gameplay/Stats.h"
 #include "loading/ModelInfoStore.h"
+#include "loading/VehicleModelInfo.h"
 #include "peds/Gangs.h"
 #include "save/ChaseRecording.h"
 #include "script/MissionCleanup.h"
@@ -54,7 +55,7 @@ protected:
         CMissionCleanupList::Init();
         test::StartModelStores();
         CModelStreamer::Init();
-        CModelInfoStore::AddVehicleModel(kCarModel);
+        CModelInfoStore::AddVehicleModel(kCarModel)->vehicleKind = VEHICLE_KIND_CAR;
         CHelicopter::InitHelis();
     }
     void TearDown() override

@@ -50,6 +50,7 @@
 #include "support/ObjectDataWriter.h"
 #include "support/ParticleConfigWriter.h"
 #include "support/PathDataWriter.h"
+#include "support/CarGeneratorBlockWriter.h"
 #include "support/PayPhoneBlockWriter.h"
 #include "support/PedGroupFileWriter.h"
 #include "support/PedStatsFileWriter.h"
@@ -1030,6 +1031,25 @@ void PhoneAndRestartBlockSeeds(Corpus& corpus)
     corpus.Add("restart_block_fuzz", "override-and-levels", test::WriteRestartBlock(restart));
 }
 
+// The car generators' block as the writer lays it out: two generators (one on without end with
+// its car in vehicle slot 0, one limited and taken by the player) with the forced countdown
+// running, and an empty table.
+void CarGeneratorBlockSeeds(Corpus& corpus)
+{
+    test::CarGeneratorBlockFields fields;
+    corpus.Add("car_generators_block_fuzz", "empty", test::WriteCarGeneratorBlock(fields));
+    fields.count = 2;
+    fields.activeCount = 2;
+    fields.visitIndex = 2;
+    fields.forcedCountdown = 12;
+    fields.records.resize(2);
+    fields.records[0] = {90, {10.0f, 0.0f, -100.0f}, 90.0f, -1, -1, 0, 50, 50, 0, 0, 1000, 0, -1, 0,
+                         {-1.0f, -2.0f, -0.5f}, {1.0f, 2.0f, 1.0f}, 2.3f};
+    fields.records[1] = {90, {-10.0f, 5.0f, 1.0f}, 180.0f, 3, 4, 7, 0, 100, 5, 9, 70000, -1, 2, 1,
+                         {-1.0f, -2.0f, -0.5f}, {1.0f, 2.0f, 1.0f}, 2.3f};
+    corpus.Add("car_generators_block_fuzz", "two-generators", test::WriteCarGeneratorBlock(fields));
+}
+
 void SaveSlotSeeds(Corpus& corpus)
 {
     test::SaveFileFields fields;
@@ -1109,6 +1129,7 @@ int main(int argc, char** argv)
     PedTypeBlockSeeds(corpus, sample);
     PlayerStateBlockSeeds(corpus);
     PhoneAndRestartBlockSeeds(corpus);
+    CarGeneratorBlockSeeds(corpus);
     SaveSlotSeeds(corpus);
     RecordingSeeds(corpus);
     ChasePathSeeds(corpus, sample);
