@@ -17,16 +17,12 @@
 #include <vector>
 
 #include "CountingAllocator.h"
+#include "FixturePeds.h"
 #include "PhysicsRun.h"
 #include "core/Pools.h"
 #include "core/Timer.h"
-#include "loading/DataFileLoader.h"
-#include "loading/HierarchyModelInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "peds/Ped.h"
-#include "support/KitFixture.h"
-#include "support/KitStreamWriter.h"
-#include "world/CollisionTests.h"
 #include "world/World.h"
 
 namespace {
@@ -35,29 +31,6 @@ constexpr int32_t kPedModel = 913;
 constexpr int kNearPeds = 40;
 constexpr int kFarPeds = 100;
 constexpr float kNearRadius = 25.0f;  // the near peds stand within this of the origin
-
-bool LoadPedModel()
-{
-    const test::FixtureClump clump = test::MakePedFixtureClump();
-    CPedModelInfo* model = CModelInfoStore::AddPedModel(kPedModel);
-    model->SetName("crowd");
-    const std::vector<uint8_t> bytes = test::WriteClump(clump);
-    test::ReadStream stream(bytes);
-    if (!CDataFileLoader::LoadStreamedClumpModel(*stream, kPedModel))
-        return false;
-    model->SetColModel(&CCollisionTests::pedModel, false);
-    return true;
-}
-
-CPed* MakePed(float x, float y)
-{
-    CPed* ped = new CPed(PEDTYPE_CIVMALE);
-    if (!ped)
-        return nullptr;
-    ped->AssignModel(kPedModel);
-    ped->matrix.SetTranslate(x, y, 1.0f);
-    return ped;
-}
 
 // Every near ped's list update on a frame that is (or is not) its full scan.
 void UpdateLists(const std::vector<CPed*>& peds, bool full)
@@ -73,7 +46,7 @@ void BM_NearbyPedsFarCrowd(benchmark::State& state)
     bench::PhysicsRun run(state);
     if (!run.Started())
         return;
-    if (!LoadPedModel()) {
+    if (!bench::LoadFixturePedModel(kPedModel, "crowd")) {
         state.SkipWithError("the ped model did not load");
         return;
     }
@@ -84,10 +57,10 @@ void BM_NearbyPedsFarCrowd(benchmark::State& state)
     for (int i = 0; i < kNearPeds; i++) {
         const float r = kNearRadius * std::sqrt((float(i) + 0.5f) / float(kNearPeds));
         const float a = 2.39996f * float(i);
-        near.push_back(MakePed(r * std::cos(a), r * std::sin(a)));
+        near.push_back(bench::NewFixturePed(kPedModel, r * std::cos(a), r * std::sin(a)));
     }
     for (int i = 0; i < kFarPeds; i++)
-        far.push_back(MakePed(1000.0f + 9.0f * float(i % 10), 1000.0f + 9.0f * float(i / 10)));
+        far.push_back(bench::NewFixturePed(kPedModel, 1000.0f + 9.0f * float(i % 10), 1000.0f + 9.0f * float(i / 10)));
     bool made = true;
     for (CPed* ped : near)
         made = made && ped;

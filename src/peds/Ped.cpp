@@ -177,6 +177,7 @@ void CPed::Initialise()
     CPedType::Initialise();
     LoadFightMoves();
     InitDoorOffsets();
+    sRippleTime = sFoamTime = 0;
     TraceMessage("CPed ready\n");
 }
 
@@ -188,6 +189,7 @@ void CPed::Shutdown()
     gatherRangeFactor = 1;
     for (CVector& offset : sDoorOffsets)
         offset = CVector();
+    sRippleTime = sFoamTime = 0;
     gTracedBoneIdModels.reset();
     gTracedPedTypeModels.reset();
     gTracedPersonalityModels.reset();

@@ -713,10 +713,27 @@ public:
     void UpdateAimReturn();
 
     // ---- walking around obstacles (PedObstacles.cpp) ------------------------------------------
+    // A ped that walks, runs or sprints into the obstacle steers round its collision box, grown by
+    // 0.35: to the corner on the side it should pass (m_vecDetourPoint, m_fWantedHeading) until
+    // m_nStateTimer, the time growing with the distance. Before a vehicle the four corners are
+    // probed for other things in the way and the choice (m_nDetourCorner) is kept for 512..767 ms
+    // for that vehicle (m_pObstacleEntity, m_nObstacleTime); a ped going to a vehicle's door
+    // (objectives 14, 15, 28 on m_pSeekEntity, door 15, 16, 11 or 12) passes on the door's side.
+    // A ped that is no mission ped runs from a phone booth for 5000 ms instead. Nothing for an
+    // obstacle without a collision model.
     void WalkAroundObstacle(CEntity* obstacle);
 
     // ---- water (PedWater.cpp) -----------------------------------------------------------------
+    // Early in every logic step: for a ped not seated in a vehicle, the water's lift and the
+    // in-water flags (none for a ped standing in a boat), climbing out onto land within 5.0 with
+    // flag H4 (15.0 damage above 20.0 health), sinking and drowning (damage kind 20), the splash
+    // of a ped falling in (audio event 143) and, for every ped, the ripples and the foam that the
+    // shared timers hold, where there is water.
     void ProcessWater();
+    // The ripple and foam timers of the last splash, shared by all peds (game ms, 0 idle); each
+    // is consumed once. Both 0 after Initialise and Shutdown.
+    static uint32_t GetRippleTime() { return sRippleTime; }
+    static uint32_t GetFoamTime() { return sFoamTime; }
 
     // ---- objectives (PedObjectives.cpp; the objective step in PedObjectiveStep.cpp) ----------
     // GetNextRoutePoint's answer past a route's end.
@@ -1331,6 +1348,9 @@ private:
     bool StandOn(CEntity* other, CColModel& model, bool boat);
 
     static CPedLinks sLinks;
+    // The shared splash timers (PedWater.cpp).
+    static uint32_t sRippleTime;
+    static uint32_t sFoamTime;
     // The door offset table (PedDoorPoints.cpp): get-in, low get-in, van, train, jacked and
     // quick-jacked, zero before InitDoorOffsets and after Shutdown.
     static CVector sDoorOffsets[6];

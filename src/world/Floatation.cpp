@@ -21,6 +21,8 @@ constexpr int kColumnsPerAxis = 3;
 
 }  // namespace
 
+float CFloatation::sLastWaterLevel = 0.0f;
+
 bool CFloatation::ComputeLift(CPhysicalEntity* entity, float buoyancy, CVector& impulse, CVector& point)
 {
     if (!entity)
@@ -31,6 +33,7 @@ bool CFloatation::ComputeLift(CPhysicalEntity* entity, float buoyancy, CVector& 
     if (!CWaterLevels::GetLevelWithWaves(at.x, at.y, at.z, &level, entity->flags.floats))
         return false;
     state.waterLevel = level;
+    sLastWaterLevel = level;
     state.matrix.CopyOnlyMatrix(entity->matrix);
     if (!state.SetupFromModelBox(entity, buoyancy))
         return state.isBoat;

@@ -26,6 +26,9 @@ public:
     // entity's position counts as none. An entity without a collision model, or whose box has no
     // height, gets no lift.
     static bool ComputeLift(CPhysicalEntity* entity, float buoyancy, CVector& impulse, CVector& point);
+    // The water level with the waves that the last call found at its entity; valid after a call
+    // that found water (a ped's water step reads it).
+    static float GetLastWaterLevel() { return sLastWaterLevel; }
 
     // ---- the steps of one call --------------------------------------------------------------------
     // The box (a boat's trimmed front to back), the grid spacing and its ratios, and the sums
@@ -52,4 +55,7 @@ public:
     float weight = 1.0f;  // of the column being sampled
     float volume = 0.0f;
     CVector centroid;  // where the lift acts, box space
+
+private:
+    static float sLastWaterLevel;
 };
