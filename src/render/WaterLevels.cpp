@@ -35,6 +35,13 @@ float CWaterLevels::heights[kMaxHeights] = {};
 float CWaterLevels::rectangles[kMaxHeights][4] = {};
 uint8_t CWaterLevels::coarseMap[kCoarseSide * kCoarseSide] = {};
 uint8_t CWaterLevels::fineMap[kFineSide * kFineSide] = {};
+// The maps start dry, as Shutdown leaves them: zeros would name height 0 in every cell, water at
+// 0.0 all over the world before a table is read.
+[[maybe_unused]] static const bool gMapsStartDry = [] {
+    std::fill(std::begin(CWaterLevels::coarseMap), std::end(CWaterLevels::coarseMap), CWaterLevels::kNoWater);
+    std::fill(std::begin(CWaterLevels::fineMap), std::end(CWaterLevels::fineMap), CWaterLevels::kNoWater);
+    return true;
+}();
 float CWaterLevels::scrollU = 0.0f;
 float CWaterLevels::scrollV = 0.0f;
 CVector CWaterLevels::stillPoint;
