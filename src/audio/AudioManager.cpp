@@ -60,6 +60,7 @@ CAudioManager::CAudioManager()
 {
     EmptyQueuesAndChannels();
     ClearPedSpeech();
+    ClearVehicleSounds();
     processors[AudioEntityPhysical] = [](CAudioManager& m, int32_t e) { m.ProcessPhysical(e); };
     processors[AudioEntityExplosions] = [](CAudioManager& m, int32_t e) { m.ProcessExplosions(e); };
     processors[AudioEntityFireManager] = [](CAudioManager& m, int32_t e) { m.ProcessFires(e); };
@@ -107,6 +108,7 @@ void CAudioManager::Initialise()
     ClearMissionAudio();
     ClearCollisions();
     ClearPedSpeech();
+    ClearVehicleSounds();
     RestartClocksAt(CTimer::timeInMilliseconds);
     InitialisePoliceRadioZones();
     CMusicManager::Initialise();
@@ -148,6 +150,7 @@ void CAudioManager::Terminate()
     EmptyQueuesAndChannels();
     ClearCollisions();
     ClearPedSpeech();
+    ClearVehicleSounds();
     // The surroundings are probed afresh by the next start: echoes of this run's walls would
     // otherwise sound in its first frames.
     for (int32_t k = 0; k < kProbeDirections; ++k) {

@@ -11,8 +11,11 @@
 #include "core/Vector.h"
 
 class CAudioManager;
+class CCar;
 class CEntity;
 class CPed;
+class CTransmission;
+class CVehicle;
 struct CZone;
 
 constexpr int32_t kAudioEntitySlots = 200;
@@ -239,6 +242,51 @@ inline EmittedSound OnceSound(uint32_t sample, uint32_t counter, uint32_t freque
     return sound;
 }
 
+// What the vehicle processor works out of a vehicle once a run: where it is heard from (the
+// vehicle's audio entity at its position, the distance worked out at the first sound in range),
+// the vehicle and its gearbox (null without a handling record), its row of the vehicle sound
+// table (the model id - 90; -1 for a model outside the table) and its speed along its forward axis
+// (a vehicle moved without physics: the speed its route gives it).
+struct VehicleSoundParams
+{
+    PedSoundParams source;
+    CVehicle* vehicle = nullptr;
+    const CTransmission* transmission = nullptr;
+    int32_t vehicleIndex = -1;
+    float speed = 0.0f;
+};
+
+// A row of the vehicle sound table: the AI engines' driving loop, the engine type (the idle loop
+// 293 + type, the player's driving loop 283 + type and acceleration set 345 + 3 x (type - 1)), the
+// horn's and the siren's sample and pitch, and which door samples the model's doors make.
+struct VehicleSoundEntry
+{
+    int32_t engineSample;
+    int32_t engineType;
+    int32_t hornSample;
+    int32_t hornFrequency;
+    int32_t sirenSample;
+    int32_t sirenFrequency;
+    int32_t doorKind;
+};
+
+constexpr int32_t kFirstSoundVehicleModel = 90;
+constexpr int32_t kVehicleSoundModels = 70;  // models 90..159
+extern const VehicleSoundEntry VehicleSoundTable[kVehicleSoundModels];
+
+// The player's engine, played on channel N: the throttle and flags it saw last frame, the step of
+// the gear changes heard, whether the next hard throttle starts the steps anew, and the frames the
+// top gear has been held (0 while not in it).
+struct PlayerEngineState
+{
+    int16_t previousAccelerator = 0;
+    uint8_t gearStep = 1;
+    uint8_t restart = 1;
+    uint32_t topGearCounter = 0;
+    uint8_t previousHandbrake = 0;
+    uint8_t previousWheelspin = 0;
+};
+
 // The script sounds that come at their own times: the extras of loops and the timed one-shots,
 // each kind with a running counter and the game time of its next sound.
 constexpr int32_t kScriptSoundKinds = 11;
@@ -451,6 +499,18 @@ public:
     uint8_t randomNegative = 0;                       // RandomSigned's sign
     uint32_t processorClocks[kProcessorClocks] = {};  // the processors' timed sounds restart here
     uint8_t playerEnteredVehicle = 0;                 // the player became a driver; the engine sound starts anew
+    // The vehicle sounds: the player's engine; the airliner's flutter (percent, 0..59) and the
+    // frames before it is drawn again; the in-turn counters of the vehicle events 13 (82..85), 22
+    // (41..46) and 47 (53..58) and the sample of event 145 that plays next; the twin engine's level.
+    PlayerEngineState playerEngine;
+    uint8_t airlinerFlutter = 0;
+    uint8_t airlinerFlutterFrames = 0;
+    uint8_t joltCounter = 82;
+    uint8_t sprayCounter = 41;
+    uint8_t heliShotCounter = 53;
+    uint8_t pedHitSample = 0;
+    uint8_t twinEngineLevel = 0;
+    uint8_t outsideTableTraced = 0;  // a model outside the sound table is traced once
     uint8_t framesPerSecond = 50;
     uint8_t pausedThisFrame = 0;
     uint8_t pausedLastFrame = 0;
@@ -490,6 +550,36 @@ private:
     // ---- processors and services of the other audio parts -------------------------------------
     void ProcessPhysical(int32_t entity);
     void ProcessVehicle(int32_t entity);
+    // ---- vehicle sounds -----------------------------------------------------------------------
+    void ClearVehicleSounds();
+    void UpdateEngineRevs(CCar& car);
+    bool PlayRoadNoise(VehicleSoundParams& params);
+    void PlayWetRoad(VehicleSoundParams& params);
+    void PlayTransmissionWhine(VehicleSoundParams& params);
+    void PlaySkids(VehicleSoundParams& params);
+    bool PlayToyCarMotor(VehicleSoundParams& params);
+    void PlayEngine(VehicleSoundParams& params);
+    void PlayAiEngine(VehicleSoundParams& params);
+    void PlayPlayerEngine(VehicleSoundParams& params);
+    // A loop (or, not looped, a one-shot) of the player's engine through the request queue.
+    void PlayVehicleLoop(VehicleSoundParams& params, uint32_t sample, uint32_t counter, uint32_t frequency,
+                         uint8_t volume, bool looped);
+    void PlayTwinEngine(VehicleSoundParams& params);
+    void PlayBoatSounds(VehicleSoundParams& params);
+    void PlayTrainSounds(VehicleSoundParams& params);
+    void PlayHelicopterSounds(VehicleSoundParams& params);
+    void PlayPlaneSounds(VehicleSoundParams& params);
+    void PlayAirliner(VehicleSoundParams& params);
+    void PlayRainOnRoof(VehicleSoundParams& params);
+    // ---- vehicle events, horn, siren and mechanical sounds ------------------------------------
+    void PlayHorn(VehicleSoundParams& params);
+    void PlaySiren(VehicleSoundParams& params);
+    void PlayReverseBeeper(VehicleSoundParams& params);
+    void PlayAirBrakes(VehicleSoundParams& params);
+    void PlayEngineDamage(VehicleSoundParams& params);
+    void PlayBombTick(VehicleSoundParams& params);
+    void PlaySwingingDoors(VehicleSoundParams& params);
+    void PlayVehicleEvent(VehicleSoundParams& params, int32_t event, float parameter);
     void ProcessPed(int32_t entity);
     void ProcessExplosions(int32_t entity);
     void ProcessFires(int32_t entity);

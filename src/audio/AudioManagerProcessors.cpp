@@ -202,9 +202,6 @@ void CAudioManager::ProcessPhysical(int32_t entity)
         ProcessPed(entity);
 }
 
-void CAudioManager::ProcessVehicle(int32_t)
-{}
-
 // ---- explosions: each heard once, when it starts -------------------------------------------------
 
 void CAudioManager::ProcessExplosions(int32_t entity)

@@ -248,6 +248,13 @@ public:
     float m_fSteerInput = 0.0f;                // the pad control's smoothed steering
     int32_t m_nVehicleKind = VEHICLE_KIND_CAR;  // VehicleKind, set by each class's constructor
 
+    // The vehicle sounds' own values: the engine revs they follow (0..1; a car's moves toward its
+    // gas pedal every frame) and the speed along the forward axis they saw in the last frame. The
+    // audio counters above: the frames to the next drop of rain on the roof, the drops' turn
+    // (0..4), and the horn's pattern (0..7) of an AI driver's blast.
+    float m_fEngineRevs = 0.0f;
+    float m_fSpeedLastFrame = 0.0f;
+
     // Milliseconds the vehicle keeps reacting to a collision with another vehicle; -1 idle. The
     // collision step starts it at 15000 when two vehicles touch.
     int16_t m_nCollisionTimer = -1;
