@@ -934,8 +934,8 @@ public:
     // m_nAttractorIndex -1: true. An index that names no phone frees none.
     bool StepUsePhone();
     // A ped in control that is no mission ped reacts to an event of the kind at (x, y) within the
-    // radius for `duration` ms (state 30, the state before stored); kinds below 18 cower. The
-    // reaction's own step comes with the reactions; until then it ends when its time is up.
+    // radius for `duration` ms (state 30, the state before stored); kinds below 18 cower
+    // (PedReactions.cpp).
     void SetEventReaction(int32_t kind, float x, float y, float radius, uint32_t duration, float value);
     // State 28: talks at the door of m_pObjectiveVehicle until m_nChatTime, then follows its
     // driver when the player has more than 100, else lets the car go; a car driven off breaks
@@ -1282,12 +1282,31 @@ public:
     static void State38CB(CClipInstance* clip, void* data);
 
     // ---- reactions (PedReactions.cpp) ---------------------------------------------------------
-    void StepEventReaction();
+    // A ped in control (not the player, no mission ped, not led by the aimer, not already with
+    // its hands up or cowering) aimed at from within 15.0 across the ground: the timid cower; the
+    // aimer's own kind ignores it; gang members and emergency workers warn their friends; the
+    // police raise the player's level to 2 and may duck; anyone else puts its hands up, dropping
+    // money (flag H6, once) when the player aims. A ped led by the player ignores it, another
+    // leader is dropped. A null aimer changes nothing.
     void ReactToBeingAimedAt(CPed* aimer);
-    // The ped's answer to an attacker (flee, fight back, warn friends); not built yet.
+    // 100..299 of money in pickups of about 40 each, 1.5 from the ped on the ground below (none
+    // where no ground is found).
+    void DropMoneyForGunman();
+    // The player sets its followers on a ped attacker and looks at it for 700 ms; any other ped
+    // in control ducks, leaves cover, flees or fights back by its fear against the attacker's
+    // temper and the two weapons. Only attackers that are peds count; null changes nothing.
     void ReactToAttackingPed(CEntity* attacker);
-    // The ped's friends nearby take the attacker for a threat; no ped has friends yet.
-    void WarnFriends(CEntity* attacker);
+    // The nearby peds of this ped's type take the enemy (a ped, or a vehicle's driver) for a
+    // threat when it is the player or a gang member; a player jacking or in a vehicle is chased
+    // by up to 8 cars of friends within 30.0. Nothing while this ped kills already (7, 8).
+    void WarnFriends(CEntity* enemy);
+    // The nearby followers of this ped whose fear is below their temper kill the enemy (a ped, or
+    // a vehicle's driver; never a policeman) for 30 s. Nothing while this ped kills already.
+    void SetFollowersAttack(CEntity* enemy);
+    // State 30: the walk to the event point, then watching it by the event's kind until the
+    // reaction's time is up; EndEventReaction goes back to the stored state.
+    void StepEventReaction();
+    void EndEventReaction();
 
 private:
     // The attack's clip of the standard group blended in at the rate, played (from its start

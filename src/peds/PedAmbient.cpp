@@ -1,5 +1,6 @@
-// Ambient actions: short gestures beside the ped's state. So far an action is only recorded, with
-// its time; its clips and steps come with the actions themselves.
+// Ambient actions: short gestures beside the ped's state. So far an action is recorded with its
+// time, and only the turn about, the hands up and the cower end by themselves; the clips and the
+// other steps come with the actions themselves.
 #include "peds/Ped.h"
 
 #include "peds/PedStats.h"
@@ -18,6 +19,10 @@ constexpr uint32_t kDefaultTimes[21] = {
     3000,           3000, 3000, 3000,           3000,           3000,           2500,
 };
 constexpr int32_t kLookLeftAndRight = 3;
+constexpr int32_t kTurnAbout = 10;
+constexpr int32_t kHandsUp = 17;
+constexpr int32_t kCower = 18;
+constexpr float kPi = 3.14159265f;
 
 }  // namespace
 
@@ -40,7 +45,28 @@ void CPed::SetAmbientAction(int32_t kind, const uint32_t* duration)
 }
 
 void CPed::StepAmbientAction()
-{}
+{
+    // The least of the steps the reactions need: the turn about that ends watching an event, and
+    // the hands up and the cower before a gunman, each over once its time has passed.
+    if (CTimer::timeInMilliseconds <= m_nAmbientActionTime)
+        return;
+    switch (m_nAmbientAction) {
+    case kTurnAbout:
+        m_nAmbientAction = 0;
+        SetGait(GAIT_WALK);
+        m_fHeading += kPi;
+        if (m_nPedState == PED_REACT_TO_EVENT)
+            EndEventReaction();
+        break;
+    case kHandsUp:
+    case kCower:
+        m_nAmbientAction = 0;
+        m_nAmbientActionTime = 0;
+        break;
+    default:
+        break;
+    }
+}
 
 void CPed::ResetTurnRate()
 {
