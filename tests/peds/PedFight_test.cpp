@@ -253,6 +253,7 @@ TEST_F(PedFightTest, KnockDownsByHealthCrossingsTheFelledBitAndAnArmedPlayer)
         SCOPED_TRACE(c.what);
         CPedStats stats;
         stats.behaviourBits = c.felled ? CPedStats::kFelledByBlow : 0;
+        stats.fear = 0;  // the victim stands its ground: a fleeing ped only staggers now and then
         CPed* attacker = c.armedPlayerAttacker ? Placed(Player(CVector(0, 0, 1))) : Fighter();
         CPed* victim = c.playerVictim ? Placed(Player(CVector(0.0f, 0.6f, 1.0f), kPi))
                                       : Fighter(CVector(0.0f, 0.6f, 1.0f), kPi);
