@@ -408,6 +408,9 @@ public:
     CCameraView& GetActiveView() { return views[activeView < 2 ? activeView : 0]; }
     const CCameraView& GetActiveView() const { return views[activeView < 2 ? activeView : 0]; }
 
+    // Hands the camera matrix to the kit camera's frame (also the replay's cameras).
+    void WriteKitCameraMatrix();
+
 private:
     // Stores the entity the camera follows and watches it, so that its deletion leaves none.
     void SetTargetWatched(CEntity* entity);
@@ -425,8 +428,6 @@ private:
     void ChooseGarageView(int16_t& wanted, bool onFoot);
     // The chooser's fight view on foot for the aiming request.
     void ChooseFightView(int16_t& wanted);
-    // Hands the camera matrix to the kit camera's frame.
-    void WriteKitCameraMatrix();
 };
 
 extern CCamera TheCamera;

@@ -181,6 +181,25 @@ public:
         return size;
     }
 
+    // ---- setting records aside ------------------------------------------------------------------
+    // Trades storage, flag bytes and search index with a pool of the same size (nothing when the
+    // sizes differ): the records stay at their addresses and now belong to `other`. The replay
+    // sets the live records aside this way while a playback fills the pool.
+    void SwapStorage(CPool& other)
+    {
+        if (other.size != size)
+            return;
+        uint8_t* otherRecords = other.records;
+        uint8_t* otherFlags = other.flags;
+        const int32_t otherLast = other.lastIndex;
+        other.records = records;
+        other.flags = flags;
+        other.lastIndex = lastIndex;
+        records = otherRecords;
+        flags = otherFlags;
+        lastIndex = otherLast;
+    }
+
     // ---- counts -------------------------------------------------------------------------------
     int32_t GetSize() const { return size; }
     int32_t GetLastIndex() const { return lastIndex; }

@@ -68,6 +68,7 @@
 #include "support/TextFile.h"
 #include "support/TimeCycleWriter.h"
 #include "support/MovieFileWriter.h"
+#include "support/ReplayWriter.h"
 #include "support/VideoCapsWriter.h"
 #include "support/WaterLevelsWriter.h"
 #include "support/WeaponDataWriter.h"
@@ -1096,6 +1097,23 @@ void ChasePathSeeds(Corpus& corpus, const fs::path& sample)
     corpus.Add("chase_path_fuzz", "least", test::WriteChaseFile(straight, 67172));
 }
 
+
+// Replay files: one block of two frames with a car, a ped and a trace; eight blocks of a frame
+// each; a short last block.
+void ReplayFileSeeds(Corpus& corpus)
+{
+    const CVector at(10.0f, 20.0f, 1.0f);
+    test::ReplayBufferWriter frames;
+    frames.PlainFrame(at, 1000).Vehicle(3, 90, at, 1, 2).NewPed(1, 1, 4).Ped(1, at, 4).BulletTrace(2, at, at);
+    frames.EndOfFrame().PlainFrame(at, 1020);
+    corpus.Add("replay_file_fuzz", "one-block", test::WriteReplayFile({frames.Bytes()}));
+    test::ReplayBufferWriter single;
+    single.PlainFrame(at, 1000);
+    corpus.Add("replay_file_fuzz", "eight-blocks", test::WriteReplayFile(std::vector<std::vector<uint8_t>>(8, single.Bytes())));
+    const std::vector<uint8_t> bytes = single.Bytes();
+    const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 200);
+    corpus.Add("replay_file_fuzz", "short-last", test::WriteReplayFile({single.Bytes(), cut}));
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -1133,6 +1151,7 @@ int main(int argc, char** argv)
     SaveSlotSeeds(corpus);
     RecordingSeeds(corpus);
     ChasePathSeeds(corpus, sample);
+    ReplayFileSeeds(corpus);
     if (corpus.Failed())
         return 1;
     std::printf("%d seeds in %s\n", corpus.Count(), argv[1]);

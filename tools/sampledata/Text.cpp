@@ -29,6 +29,8 @@ const std::vector<test::LanguageEntry>& GameTexts()
         // The texture archive's conversion for the video card.
         {"CVT_MSG", u"Preparing the city's textures for this graphics card..."},
         {"CVT_ERR", u"The texture archive could not be written. Press Esc to leave the game."},
+        // The notice shown while a replay plays back.
+        {"REPLAY", u"REPLAY"},
         // The welcome screen and the names of the three levels.
         {"WELCOME", u"WELCOME TO"},
         {"IND_ZON", u"Saltmarsh Docks"},
