@@ -376,7 +376,7 @@ TEST_F(SampleCityTest, EveryArchiveEntryStreamsIn)
     // people, the cars, the bridge's three pieces, the cutscene's talking head, the weapons'
     // thirteen boxes and the story's garage doors.
     const size_t expected = city.buildings.size() * 2 + 2 * sample::kTimedPairs + 6 + 2 + sample::StreetProps().size() +
-                            sample::TreeNames().size() + 4 + 3 + 3 + 1 + 13 + sample::GarageDoors().size();
+                            sample::TreeNames().size() + 5 + 3 + 3 + 1 + 13 + sample::GarageDoors().size();
     EXPECT_EQ(ids.size(), expected);
     for (int32_t id : ids)
         CModelStreamer::QueueModelLoad(id, 0x01);

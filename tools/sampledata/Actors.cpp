@@ -1,4 +1,4 @@
-// The people and the cars ("DATA/DEFAULT.IDE"): the player, a police officer and two townsfolk
+// The people and the cars ("DATA/DEFAULT.IDE"): the player, a police officer, a medic and two townsfolk
 // with the bone frames the ped models look for (the townsfolk with a low-detail look in the same
 // archive entry), three cars with the component frames of the car table, and the wheel they share
 // (read from a loose model file). Their dictionaries and models go into the image archive.
@@ -186,6 +186,7 @@ struct PedLook
 constexpr PedLook kPeds[] = {
     {"player", kPlayerPedId, "PLAYER1", "PLAYER", "player", {60, 70, 110, 255}, {222, 180, 150, 255}, false},
     {"cop", kCopPedId, "COP", "COP", "man", {30, 40, 80, 255}, {200, 160, 130, 255}, false},
+    {"medic", kMedicPedId, "EMERGENCY", "MEDIC", "man", {235, 235, 240, 255}, {190, 140, 110, 255}, false},
     {"civmale", kCivilianMaleId, "CIVMALE", "TOWNMALE", "man", {120, 90, 60, 255}, {170, 120, 90, 255}, true},
     {"civfemale", kCivilianFemaleId, "CIVFEMALE", "TOWNFEMALE", "woman", {170, 50, 80, 255}, {230, 190, 160, 255}, true},
 };

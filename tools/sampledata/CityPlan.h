@@ -27,6 +27,7 @@ constexpr float kShoreInner = 355.0f;  // where the outer roads end and the shor
 // ---- model ids (below 4500 throughout, so that road pieces may carry paths) ----
 constexpr int kPlayerPedId = 0;
 constexpr int kCopPedId = 1;
+constexpr int kMedicPedId = 5;  // the ambulance's crew
 constexpr int kCivilianMaleId = 7;
 constexpr int kCivilianFemaleId = 8;
 constexpr int kSaloonId = 90;
