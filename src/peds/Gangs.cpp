@@ -2,12 +2,27 @@
 
 #include "core/BoundedBytes.h"
 #include "core/Debug.h"
+#include "loading/ModelInfo.h"
+#include "loading/ModelInfoStore.h"
 
 CGangInfo CGangs::gangs[kNumGangs];
 
 namespace {
 
 constexpr int32_t kDefaultVehicleModels[CGangs::kNumGangs] = {134, 132, 137, 136, 135, 138, 139, -1, -1};
+
+bool IsVehicleModel(int32_t model)
+{
+    const CModelInfo* info = CModelInfoStore::GetModelInfo(model);
+    return info && info->kind == MODEL_KIND_VEHICLE;
+}
+
+// A car model that is neither none nor a vehicle's is told of where it comes in.
+void NoteCarModel(int32_t gang, int32_t model, const char* where)
+{
+    if (model != -1 && !IsVehicleModel(model))
+        TraceMessage("Gang %d's car model %d is no vehicle's (%s); it counts as none\n", gang, model, where);
+}
 
 }  // namespace
 
@@ -26,7 +41,10 @@ void CGangs::Shutdown()
 
 int32_t CGangs::GetVehicleModel(int32_t gang)
 {
-    return gang >= 0 && gang < kNumGangs ? gangs[gang].vehicleModel : -1;
+    if (gang < 0 || gang >= kNumGangs)
+        return -1;
+    const int32_t model = gangs[gang].vehicleModel;
+    return IsVehicleModel(model) ? model : -1;
 }
 
 namespace {
@@ -43,8 +61,10 @@ CGangInfo* GangToChange(int32_t gang, const char* what)
 
 void CGangs::SetVehicleModel(int32_t gang, int32_t model)
 {
-    if (CGangInfo* info = GangToChange(gang, "car model"))
+    if (CGangInfo* info = GangToChange(gang, "car model")) {
         info->vehicleModel = model;
+        NoteCarModel(gang, model, "SetVehicleModel");
+    }
 }
 
 void CGangs::SetWeapons(int32_t gang, int32_t weapon1, int32_t weapon2)
@@ -58,7 +78,15 @@ void CGangs::SetWeapons(int32_t gang, int32_t weapon1, int32_t weapon2)
 void CGangs::SetPedModelOverride(int32_t gang, int32_t which)
 {
     if (CGangInfo* info = GangToChange(gang, "ped model"))
-        info->pedModelOverride = static_cast<int8_t>(which == -1 ? -1 : which == 0 ? 0 : 1);
+        info->pedModelOverride = static_cast<int8_t>(which);
+}
+
+int8_t CGangs::GetPedModelOverride(int32_t gang)
+{
+    if (gang >= 0 && gang < kNumGangs)
+        return gangs[gang].pedModelOverride;
+    TraceMessage("Gang %d is not one of the %d; it has no ped model override\n", gang, kNumGangs);
+    return -1;
 }
 
 bool CGangs::Save(uint8_t* buffer, uint32_t capacity, uint32_t& length)
@@ -89,8 +117,10 @@ bool CGangs::Load(const uint8_t* buffer, uint32_t length)
     }
     Initialise();
     CBoundedReader in(buffer + 8, kSaveBlockSize - 8);
-    for (CGangInfo& gang : gangs) {
+    for (int32_t g = 0; g < kNumGangs; g++) {
+        CGangInfo& gang = gangs[g];
         gang.vehicleModel = in.I32();
+        NoteCarModel(g, gang.vehicleModel, "Load");
         gang.pedModelOverride = in.I8();
         gang.spareByte = in.U8();
         gang.spareHalf = in.I16();

@@ -734,7 +734,7 @@ int32_t CPopulation::ChooseGangModel(int32_t gang)
     if (gang < 0 || gang >= kNumGangs)
         return -1;
     const int32_t first = 10 + 2 * gang;
-    switch (CGangs::gangs[gang].pedModelOverride) {
+    switch (CGangs::GetPedModelOverride(gang)) {
     case -1:
         return first + static_cast<int32_t>(RandomFraction() * 2.0f);
     case 0:

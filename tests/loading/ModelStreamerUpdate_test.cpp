@@ -628,6 +628,7 @@ TEST_F(ModelStreamerUpdateTest, TheZonesPedGroupAndGangsBringTheirModelsAndLetTh
     Start();
     CPopulation::pedGroups[3] = {40, 41, -1, 99, 99, 99, 99, 99};
     CPopulation::pedGroups[4] = {42, 43, 44, 45, 46, 47, 48, 49};
+    CModelInfoStore::AddVehicleModel(150);  // a gang's car model is a vehicle's
     CGangs::gangs[2].vehicleModel = 150;
     CGangs::gangs[8].vehicleModel = -1;
     CZoneDensity& zone = CZoneSet::sDensities[0];  // where no zone applies

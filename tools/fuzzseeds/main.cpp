@@ -38,6 +38,7 @@
 #include "support/CullZoneFileWriter.h"
 #include "support/DensitySettingsWriter.h"
 #include "support/FightMoveFileWriter.h"
+#include "support/GangBlockWriter.h"
 #include "support/CutsceneArchiveWriter.h"
 #include "support/CraneBlockWriter.h"
 #include "support/CutscenePathWriter.h"
@@ -795,7 +796,7 @@ void SaveBlockSeeds(Corpus& corpus)
 {
     // The first byte picks the block: 0 clock, 1 zones, 2 vehicles, 3 objects, 4 the player's ped,
     // 5 the particle objects, 6 the streamed models' flags, 7 the statistics, 8 the path graph,
-    // 9 the radar's blips, 12 the garages, 13 the pickups.
+    // 9 the radar's blips, 10 the gangs, 12 the garages, 13 the pickups.
     const auto add = [&corpus](uint8_t which, const char* name, const std::vector<uint8_t>& block, uint32_t length) {
         std::string bytes(1, static_cast<char>(which));
         bytes.append(reinterpret_cast<const char*>(block.data()), length);
@@ -878,6 +879,18 @@ void SaveBlockSeeds(Corpus& corpus)
         if (CPickups::Save(pickupsBlock.data(), uint32_t(pickupsBlock.size()), length))
             add(13, "pickups", pickupsBlock, length);
         CPickups::Shutdown();
+    }
+    // 10: the gangs, with scripts' cars, weapons and overrides and a damaged tag.
+    {
+        test::GangBlockFields gangs;
+        gangs.gangs[0] = {134, -1, 0, 0, 2, 3};
+        gangs.gangs[4] = {137, 5, 0, 0, 4, 99};
+        gangs.gangs[8] = {-7, 0, 0xFF, -1, -1, 13};
+        const std::vector<uint8_t> gangBlock = test::WriteGangBlock(gangs);
+        add(10, "gangs", gangBlock, uint32_t(gangBlock.size()));
+        gangs.tag = {'X', 'Y', 'Z'};
+        const std::vector<uint8_t> damaged = test::WriteGangBlock(gangs);
+        add(10, "gangs-damaged-tag", damaged, uint32_t(damaged.size()));
     }
     // 8: the switched-off and start-off bits of a graph of 100 nodes.
     CPathGraph::Init();
