@@ -799,6 +799,7 @@ void CGame::ConnectLinks()
     vehicles.getCameraPosition = CameraPosition;
     vehicles.getCameraDrawDistanceFactor = [] { return TheCamera.lodDistanceScale; };
     vehicles.getCameraForward = [] { return TheCamera.matrix.GetForward(); };
+    vehicles.isCameraOverBoatSpray = [] { return ActiveCameraMode() == TopDownVehicle; };
     vehicles.flashScreenWhite = [] {
         // A light aircraft blowing up: white at once, then a second's fade back in.
         TheCamera.SetFadeColour(200, 200, 200);

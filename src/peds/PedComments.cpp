@@ -1,8 +1,78 @@
-// Spoken comments. Not built yet: a comment asked for is not queued, so none is spoken.
+// Spoken comments. A comment asked for is queued by its priority (the smaller id first); the
+// player has a voice of its own. Sending the queued comment to the audio is not built yet, so
+// none is spoken.
+#include <iterator>
+
+#include "core/Random.h"
+#include "core/Timer.h"
 #include "peds/Ped.h"
 
-void CPed::SpeakComment(int16_t)
-{}
+namespace {
+
+// The gaps of one comment id, in ms: after it is spoken (and a random extra), and before the same
+// id may be queued again (and a random extra).
+struct CommentTiming
+{
+    int16_t first, last;
+    uint32_t gap, gapExtra, repeat, repeatExtra;
+};
+
+constexpr CommentTiming kTimings[] = {
+    {97, 100, 500, 800, 500, 2},       {101, 101, 100, 2, 100, 2},         {102, 103, 700, 500, 1000, 500},
+    {104, 106, 5000, 2000, 15000, 3000}, {107, 107, 6000, 6000, 6000, 6000}, {108, 108, 1000, 1000, 2000, 2000},
+    {109, 110, 1000, 500, 2000, 1500},  {111, 112, 800, 200, 1000, 500},    {113, 114, 800, 400, 2000, 1000},
+    {115, 115, 400, 300, 2000, 1000},   {116, 116, 2000, 1000, 2500, 1500}, {117, 117, 200, 200, 200, 200},
+    {118, 118, 6000, 3000, 5000, 6000}, {119, 121, 6000, 3000, 9000, 5000}, {122, 124, 400, 300, 4000, 1000},
+    {125, 125, 1000, 500, 3000, 1000},  {126, 126, 1000, 500, 1000, 1000},  {127, 127, 3000, 2000, 3000, 2000},
+    {128, 128, 1000, 500, 3000, 6000},  {129, 129, 1000, 500, 2000, 4000},  {130, 130, 1000, 500, 2000, 5000},
+    {131, 131, 1000, 500, 3000, 2000},  {132, 132, 1600, 1000, 2000, 2000}, {133, 133, 3000, 2000, 5000, 3000},
+    {134, 134, 1000, 1000, 1000, 1000}, {135, 135, 1000, 1000, 5000, 5000},
+};
+
+const CommentTiming* TimingOf(int16_t id)
+{
+    for (const CommentTiming& row : kTimings) {
+        if (id >= row.first && id <= row.last)
+            return &row;
+    }
+    return nullptr;
+}
+
+// The player's voice: the death cry, the hard landing and the hurt sounds; nothing else.
+int16_t PlayerComment(int16_t id)
+{
+    switch (id) {
+    case 97:
+        return 98;
+    case 98:
+    case 99:
+    case 100:
+        return id;
+    case 101:
+    case 113:
+    case 117:
+        return 99;
+    default:
+        return CPed::kNoComment;
+    }
+}
+
+}  // namespace
+
+void CPed::SpeakComment(int16_t id)
+{
+    if (IsPlayer())
+        id = PlayerComment(id);
+    const CommentTiming* timing = TimingOf(id);
+    if (!timing || id >= m_nQueuedComment)
+        return;
+    if (id == m_nLastComment && id != kUrgentComment) {
+        const uint32_t extra = static_cast<uint32_t>(static_cast<uint64_t>(GetRandomNumber()) * timing->repeatExtra / 32768u);
+        if (CTimer::timeInMilliseconds < m_nCommentTime + timing->repeat + extra)
+            return;
+    }
+    m_nQueuedComment = id;
+}
 
 void CPed::ProcessComments()
 {}

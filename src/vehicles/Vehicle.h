@@ -138,8 +138,22 @@ struct CVehicleLinks
             flashScreenWhite();
     }
 
+    // The camera looks down on the player's boat (the top-down vehicle view): its foam is thrown
+    // higher and its stern wake left out. Unset: not so.
+    bool (*isCameraOverBoatSpray)() = nullptr;
+    bool IsCameraOverBoatSpray() const { return isCameraOverBoatSpray && isCameraOverBoatSpray(); }
+
     static constexpr int32_t kNoAudioEntity = -5;
 };
+
+// The flight models' damping, per axis, each component raised to the power of the time step: the
+// small aircraft's turn speed in its own frame, the small helicopters' move speed in the world's
+// and turn speed in their own (model 159 has its own).
+extern const CVector kFlyingTurnResModel1;
+extern const CVector kHeliMoveResModel159;
+extern const CVector kHeliMoveRes;
+extern const CVector kHeliTurnResModel159;
+extern const CVector kHeliTurnRes;
 
 class CVehicle : public CPhysicalEntity
 {
@@ -299,7 +313,8 @@ public:
     virtual void BlowUp(CEntity* culprit);
     // Pad 0 and the vehicle's own motion turned into pushes on its move and turn speeds by a
     // flight model (VehicleFlying.cpp): 0 a car flying like a light aircraft (the three-wheeler
-    // and the flying-cars cheat). Kinds 1 and 2 come with the toy aircraft and do nothing yet.
+    // and the flying-cars cheat; only while it moves), 1 a small aircraft, 2 a small helicopter
+    // (driven only by the player or the remote control). Any other kind does nothing.
     void ProcessFlyingControl(int32_t kind);
     // The car builds its collision model with the wheel spheres where the wheels are now.
     virtual bool BuildWheelCollision(CColModel&) { return false; }

@@ -23,8 +23,11 @@ constexpr int kColumnsPerAxis = 3;
 
 float CFloatation::sLastWaterLevel = 0.0f;
 
-bool CFloatation::ComputeLift(CPhysicalEntity* entity, float buoyancy, CVector& impulse, CVector& point)
+bool CFloatation::ComputeLift(CPhysicalEntity* entity, float buoyancy, CVector& impulse, CVector& point,
+                              float* submerged)
 {
+    if (submerged)
+        *submerged = 0.0f;
     if (!entity)
         return false;
     CFloatation state;
@@ -41,6 +44,8 @@ bool CFloatation::ComputeLift(CPhysicalEntity* entity, float buoyancy, CVector& 
     if (state.anyWet) {
         point = Multiply3x3(state.matrix, state.centroid);
         impulse = CVector(0.0f, 0.0f, state.volume * state.buoyancy * CTimer::timeStep);
+        if (submerged)
+            *submerged = state.volume;
         return true;
     }
     return state.isBoat;

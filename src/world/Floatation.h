@@ -24,8 +24,10 @@ public:
     // to `point`. A boat answers true wherever there is water, whether anything of it lies under
     // the surface or not (and then writes neither). Without `floats` water more than 3.0 above the
     // entity's position counts as none. An entity without a collision model, or whose box has no
-    // height, gets no lift.
-    static bool ComputeLift(CPhysicalEntity* entity, float buoyancy, CVector& impulse, CVector& point);
+    // height, gets no lift. The submerged amount of the test (the share of the box under water
+    // that the lift is made of) goes to `submerged` when one is given, 0 when nothing is under.
+    static bool ComputeLift(CPhysicalEntity* entity, float buoyancy, CVector& impulse, CVector& point,
+                            float* submerged = nullptr);
     // The water level with the waves that the last call found at its entity; valid after a call
     // that found water (a ped's water step reads it).
     static float GetLastWaterLevel() { return sLastWaterLevel; }

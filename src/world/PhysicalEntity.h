@@ -65,6 +65,7 @@ public:
     float maxImpulse = 0.0f;               // largest impact impulse since the last StepLogic
     CEntity* maxImpulseEntity = nullptr;   // the entity of that impact (watched)
     CVector maxImpulseNormal;              // the collision normal of that impact
+    float maxImpulseDepth = 0.0f;          // how deep the two bodies met in that impact
     uint16_t maxImpulsePiece = 0;          // this entity's collision piece in that impact
     CPhysicalFlags physicalFlags;
     uint8_t spareByte2 = 0;

@@ -162,7 +162,8 @@ void EndPassThrough(CEntity* a, CEntity* b)
 }
 
 // The largest impact impulse of the frame, with its entity (watched), normal and piece.
-void NoteImpulse(CPhysicalEntity* entity, float impulse, CEntity* other, const CVector& normal, uint8_t piece)
+void NoteImpulse(CPhysicalEntity* entity, float impulse, CEntity* other, const CVector& normal, uint8_t piece,
+                 float depth)
 {
     if (!(impulse > entity->maxImpulse))
         return;
@@ -172,6 +173,7 @@ void NoteImpulse(CPhysicalEntity* entity, float impulse, CEntity* other, const C
     if (other)
         other->WatchPointer(&entity->maxImpulseEntity);
     entity->maxImpulseNormal = normal;
+    entity->maxImpulseDepth = depth;
 }
 
 // The adhesion A's friction against something immovable takes, by A's model and kind.
@@ -360,7 +362,7 @@ bool CollideStatic(CPhysicalEntity* a, CEntity* b, CCollisionPoint* points)
         if (!a->ResolveImpactWithStatic(b, point, impulse, moveSum, turnSum))
             continue;
         hits++;
-        NoteImpulse(a, impulse, b, point.normal, point.pieceA);
+        NoteImpulse(a, impulse, b, point.normal, point.pieceA, point.depth);
         ReportCollision(a, b, point.surfaceA, point.surfaceB, impulse,
                                     LargerSquare(a->moveSpeed, a->turnSpeed));
         if (!frictionDone && a->ApplyStaticFriction(StaticAdhesion(a, point, n, impulse), point))
@@ -394,8 +396,8 @@ void ResolveEntityPoints(CPhysicalEntity* a, CPhysicalEntity* b, CCollisionPoint
             continue;
         maxA = std::max(maxA, impulseA);
         maxB = std::max(maxB, impulseB);
-        NoteImpulse(a, impulseA, b, point.normal, point.pieceA);
-        NoteImpulse(b, impulseB, a, point.normal, point.pieceB);
+        NoteImpulse(a, impulseA, b, point.normal, point.pieceA, point.depth);
+        NoteImpulse(b, impulseB, a, point.normal, point.pieceB, point.depth);
         ReportCollision(a, b, point.surfaceA, point.surfaceB, impulseA,
                                     std::max((b->moveSpeed - a->moveSpeed).MagnitudeSqr(),
                                              (b->turnSpeed - a->turnSpeed).MagnitudeSqr()));
