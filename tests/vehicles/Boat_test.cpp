@@ -90,6 +90,41 @@ TEST_F(BoatTest, MoveToPutsTheBoatLevelAndStillAtThePoint)
     EXPECT_EQ(boat->turnSpeed, CVector());
 }
 
+// ---- the model's parts ----------------------------------------------------------------------
+
+TEST_F(BoatTest, TheMovingPartTurnsEachTimeTheBoatIsDrawnAndThePartsAreFoundInTheWorld)
+{
+    LoadPartBoatModel();
+    CBoat* boat = MakeBoat(STATUS_ABANDONED, CVector(10.0f, 20.0f, -0.3f), kPartBoatModel);
+    boat->matrix.UpdateRwMatrix();
+    kit::Frame* part = boat->m_apModelFrames[CBoat::kMovingPart];
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(boat->m_apModelFrames[0], nullptr);
+    EXPECT_EQ(boat->m_apModelFrames[2], nullptr);
+
+    boat->Draw();
+    EXPECT_FLOAT_EQ(boat->m_fMovingPartAngle, 0.05f);
+    boat->Draw();
+    EXPECT_FLOAT_EQ(boat->m_fMovingPartAngle, 0.1f);
+    // The second drawing turned the part by the angle the first left.
+    const kit::Matrix* local = kit::FrameGetMatrix(part);
+    EXPECT_NEAR(local->right.x, std::cos(0.05f), 1e-5f);
+    EXPECT_NEAR(local->right.y, std::sin(0.05f), 1e-5f);
+    EXPECT_NEAR(local->pos.y, 1.0f, 1e-6f) << "turned where it stands";
+    EXPECT_NEAR(local->pos.z, 1.5f, 1e-6f);
+
+    CVector at(-1.0f, -1.0f, -1.0f);
+    boat->GetComponentWorldPosition(CBoat::kMovingPart, at);
+    EXPECT_NEAR(at.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(at.y, 21.0f, 1e-4f);
+    EXPECT_NEAR(at.z, 1.2f, 1e-4f);
+    for (const int32_t missing : {2, 4, -1}) {
+        CVector unchanged(-1.0f, -1.0f, -1.0f);
+        boat->GetComponentWorldPosition(missing, unchanged);
+        EXPECT_EQ(unchanged, CVector(-1.0f, -1.0f, -1.0f)) << missing;
+    }
+}
+
 // ---- the pad --------------------------------------------------------------------------------
 
 TEST_F(BoatTest, ThePadsPedalsAndStickAreSmoothedIntoTheBoatsControls)
