@@ -230,10 +230,6 @@ int32_t CTraffic::CountVehiclesOfModel(int32_t modelId)
     return count;
 }
 
-// No injured-ped or fire service sends anything yet.
-void CTraffic::DispatchEmergencyServices()
-{}
-
 void CTraffic::KeepVehicle(CVehicle* vehicle)
 {
     if (!vehicle)

@@ -152,9 +152,18 @@ public:
     // 5 s, or a wreck older than 60 s more than 7.5 away out of view. Kept, exempt, unremovable,
     // hooked and garaged vehicles stay (the wreck rule asks only the garage).
     static void RemoveVehicleIfUnneeded(CVehicle* vehicle);
-    // The ambulances and fire engines sent to injured peds and fires near the player: none are
-    // sent yet, as if there were neither.
+    // Every 4096 ms of game time: an ambulance for two injured peds or more, one of them within 30.0
+    // of the player, and a fire engine for three fires or more, one within 30.0, each while none of
+    // its kind is on duty, fewer than two of its model exist and 30000 ms (ambulance) or 35000 ms
+    // (fire engine) have passed since the last; its models are asked for first. Nothing for a
+    // wanted level above 3 or while the vehicles that limit traffic pass its maximum.
     static void DispatchEmergencyServices();
+    // Creates the ambulance (106) or fire engine (97) on a free road crossing the circle of 120
+    // round the centre of the world (the first four of five searches), facing the target, on the
+    // ground there, with its crew, on duty and its siren on, sent along a route to the target
+    // (mission 8) or, without one, straight at it (9). False, with nothing made, when no place,
+    // no ground or no room in the vehicle pool was found.
+    static bool CreateEmergencyVehicle(int32_t model, float targetX, float targetY, float targetZ);
     // Both kept-vehicle slots empty.
     static void ClearKeptVehicles();
     // The fixed rectangle of the map where cars never freeze at rest: -342 <= x < -219 and

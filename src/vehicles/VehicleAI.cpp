@@ -634,6 +634,18 @@ void CVehicleAI::SetUpLawCrew(CVehicle* vehicle)
     }
 }
 
+void CVehicleAI::SetUpCrewDriverAndSeat1(CVehicle* vehicle)
+{
+    vehicle->SetUpDriver();
+    vehicle->SetUpPassenger(1);
+}
+
+void CVehicleAI::SetUpCrewDriverAndSeat0(CVehicle* vehicle)
+{
+    vehicle->SetUpDriver();
+    vehicle->SetUpPassenger(0);
+}
+
 void CVehicleAI::CrewLeaveVehicle(CVehicle* vehicle)
 {
     if (CPed* driver = vehicle->m_pDriver) {

@@ -61,6 +61,10 @@ public:
     // seats 0..2; 116, 122 and 123 a driver, with a passenger in seat 0 above wanted level 1;
     // other models none.
     static void SetUpLawCrew(CVehicle* vehicle);
+    // The ambulance's crew: a driver and a passenger in seat 1; the fire engine's: a driver and a
+    // passenger in seat 0.
+    static void SetUpCrewDriverAndSeat1(CVehicle* vehicle);
+    static void SetUpCrewDriverAndSeat0(CVehicle* vehicle);
     // The time the pursued player's vehicle has stood slower than the threshold, counted in the
     // chasing car (held at its largest value); 0 while the player is on foot or faster.
     static void UpdateStoppedPlayerTime(CVehicle* vehicle, const CVehicle* playerVehicle, float threshold);
