@@ -352,6 +352,7 @@ TEST_F(TrafficLightsTest, AFallenDamagedOrShortLightShowsNothing)
     CDummy* damaged = Light(Facing(90.0f, CVector(3.0f, 5.0f, 0.0f)));
     damaged->flags.isDamaged = true;
     CDummy* shortOne = Light(Facing(90.0f, CVector(-3.0f, 5.0f, 0.0f)), kShortLightModel);
+    CTrafficLights::MarkLightNodes();  // as a level load: no model told of yet
     test::TraceCapture traces;
     for (CDummy* light : {fallen, damaged, shortOne, shortOne})
         CTrafficLights::DisplayLight(light);
