@@ -7,16 +7,20 @@
 // wandering, against the same frames with the streets empty (no population, no traffic, no peds
 // but the player, no cars).
 //
-// BM_BusyStreetFrame: in each iteration both sides in turn, the order swapped every iteration;
-// each side is set up and run untimed for a while before 50 timed frames (the busy side's peds
-// and cars come and go as the game makes and removes them). Counters: `busy_frame_us` and
+// BM_BusyStreetFrame: in each iteration both sides in turn, the order swapped every iteration,
+// after two such iterations run apart; each side is set up and run untimed for a while before 50
+// timed frames (the busy side's peds and cars come and go as the game makes and removes them).
+// Counters: `busy_frame_us` and
 // `empty_frame_us` (the thread's processor time of a frame), `updates_share_percent` (what the
 // busy street adds to a frame, as a share of the 33.3 ms frame; goal under 6), `peds`, `cars`,
 // `random_cars`, `physics_cars` and `seeking_peds` as the busy side's last frame left them, and
 // `allocations_per_busy_frame` (heap allocations in the busy side's timed frames, counted by the
-// counting allocator; the population's and the traffic's new peds and cars allocate their render
-// objects, so this counts what a street whose people come and go costs, not only a frame with
-// nothing new in it).
+// counting allocator; the population's and the traffic's peds and cars come and go in them, so
+// this counts what a street whose people come and go costs, not only a frame with nothing new in
+// it; goal 0: their render objects and clips come from the kit's and the clips' free lists) and
+// `allocations_per_first_busy_frame` (the same over the busy sides of two iterations run before
+// the timed ones, where the street reaches its most peds, cars and car parts for the first time
+// and those free lists grow).
 #include "CountingAllocator.h"
 
 #include <benchmark/benchmark.h>
@@ -109,10 +113,12 @@ void EmptyStreet()
     }
 }
 
-// The population and the traffic fill the streets; then half the cars drive with physics and a
-// third of the peds go for the nearest car.
+// From an empty street (a busy side that follows a busy side would add its driven cars to those
+// left), the population and the traffic fill the streets; then half the cars drive with physics
+// and a third of the peds go for the nearest car.
 void BusyStreet()
 {
+    EmptyStreet();
     CPopulation::maximumPeds = 25;
     CPopulation::pedDensityMultiplier = 3.0f;
     CTraffic::maximumCars = 20 + kDrivenCars;  // the driven cars count as mission cars
@@ -200,33 +206,46 @@ void BM_BusyStreetFrame(benchmark::State& state)
     double busySeconds = 0.0, emptySeconds = 0.0;
     long busyAllocations = 0;
     StreetCounts counts;
+    // One side: set up untimed, then its timed frames (only the busy side's allocations counted).
+    const auto side = [&](bool busy, bool inLoop, double& seconds, long& allocations) {
+        if (inLoop)
+            state.PauseTiming();
+        if (busy) {
+            BusyStreet();
+        } else {
+            EmptyStreet();
+            for (int i = 0; i < 20; i++)
+                Frame();
+        }
+        if (inLoop)
+            state.ResumeTiming();
+        const long allocationsBefore = gAllocations.load();
+        gCounting = busy;
+        const double start = bench::ThreadSeconds();
+        for (int i = 0; i < kFramesATiming; i++)
+            Frame();
+        seconds += bench::ThreadSeconds() - start;
+        gCounting = false;
+        if (busy) {
+            allocations += gAllocations.load() - allocationsBefore;
+            counts = Count();
+        }
+    };
+    // Two iterations' sides run first, apart: there the street reaches its most peds, cars and
+    // car parts for the first time, and the kit's and the clips' free lists grow to hold their
+    // render objects and clips.
+    double warmUpSeconds = 0.0;
+    long warmUpAllocations = 0;
     bool busyFirst = true;
+    for (int round = 0; round < 2; round++) {
+        for (int turn = 0; turn < 2; turn++)
+            side((turn == 0) == busyFirst, false, warmUpSeconds, warmUpAllocations);
+        busyFirst = !busyFirst;
+    }
     for (auto _ : state) {
         for (int turn = 0; turn < 2; turn++) {
             const bool busy = (turn == 0) == busyFirst;
-            state.PauseTiming();
-            if (busy) {
-                BusyStreet();
-            } else {
-                EmptyStreet();
-                for (int i = 0; i < 20; i++)
-                    Frame();
-            }
-            state.ResumeTiming();
-            const long allocationsBefore = gAllocations.load();
-            gCounting = busy;
-            const double start = bench::ThreadSeconds();
-            for (int i = 0; i < kFramesATiming; i++)
-                Frame();
-            const double spent = bench::ThreadSeconds() - start;
-            gCounting = false;
-            if (busy) {
-                busySeconds += spent;
-                busyAllocations += gAllocations.load() - allocationsBefore;
-                counts = Count();
-            } else {
-                emptySeconds += spent;
-            }
+            side(busy, true, busy ? busySeconds : emptySeconds, busyAllocations);
         }
         busyFirst = !busyFirst;
     }
@@ -242,6 +261,7 @@ void BM_BusyStreetFrame(benchmark::State& state)
     state.counters["physics_cars"] = counts.physics;
     state.counters["seeking_peds"] = counts.seeking;
     state.counters["allocations_per_busy_frame"] = double(busyAllocations) / frames;
+    state.counters["allocations_per_first_busy_frame"] = double(warmUpAllocations) / (2.0 * kFramesATiming);
     TheCamera.targetEntity = nullptr;
     view.targetEntity = nullptr;
     EmptyStreet();

@@ -7,6 +7,7 @@
 #include "anim/ClipWalk.h"
 #include "anim/ClumpClipData.h"
 #include "anim/ClumpClips.h"
+#include "anim/KeptBlocks.h"
 #include "core/NameIndex.h"
 #include "core/Quaternion.h"
 #include "core/Vector.h"
@@ -195,6 +196,23 @@ CVector CClipBoneState::GetEndTranslation(float weightFactor) const
 
 // ---- instances ----------------------------------------------------------------------------------
 
+void* CClipInstance::operator new(std::size_t size)
+{
+    if (void* block = CKeptBlocks::Take(size, std::align_val_t(alignof(CClipInstance))))
+        return block;
+    throw std::bad_alloc();
+}
+
+void* CClipInstance::operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return CKeptBlocks::Take(size, std::align_val_t(alignof(CClipInstance)));
+}
+
+void CClipInstance::operator delete(void* block, std::size_t size) noexcept
+{
+    CKeptBlocks::Give(block, size, std::align_val_t(alignof(CClipInstance)));
+}
+
 CClipInstance::~CClipInstance()
 {
     CClipWalk::Forget(this);
@@ -212,7 +230,7 @@ bool CClipInstance::AllocateBoneStates(int32_t count)
     FreeBoneStates();
     if (count <= 0)
         return true;
-    void* memory = ::operator new[](sizeof(CClipBoneState) * size_t(count), kStateAlignment, std::nothrow);
+    void* memory = CKeptBlocks::Take(sizeof(CClipBoneState) * size_t(count), kStateAlignment);
     if (!memory)
         return false;
     boneStates = static_cast<CClipBoneState*>(memory);
@@ -224,8 +242,7 @@ bool CClipInstance::AllocateBoneStates(int32_t count)
 
 void CClipInstance::FreeBoneStates()
 {
-    if (boneStates)
-        ::operator delete[](boneStates, kStateAlignment);
+    CKeptBlocks::Give(boneStates, sizeof(CClipBoneState) * size_t(boneCount), kStateAlignment);
     boneStates = nullptr;
     boneCount = 0;
 }

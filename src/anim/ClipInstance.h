@@ -3,7 +3,9 @@
 // templates and live in their clump's list of instances (anim/ClumpClipData.h), newest first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "anim/ClumpClipData.h"
 
@@ -81,6 +83,10 @@ public:
     virtual ~CClipInstance();
     CClipInstance(const CClipInstance&) = delete;
     CClipInstance& operator=(const CClipInstance&) = delete;
+    // Instances live in kept blocks (anim/KeptBlocks.h): one ends and the next takes its memory.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     // Makes this a template of `clip` on the skeleton of `clump`: one bone state per bone of the
     // clump's clip data, each track with keys bound to the bone of its name. False when memory

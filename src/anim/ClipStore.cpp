@@ -10,6 +10,7 @@
 #include "anim/ClipGroupTable.h"
 #include "anim/ClipInstance.h"
 #include "anim/ClumpClipData.h"
+#include "anim/KeptBlocks.h"
 #include "core/Debug.h"
 #include "core/NameIndex.h"
 #include "loading/ModelInfo.h"
@@ -265,6 +266,7 @@ void CClipStore::Init()
 void CClipStore::Shutdown()
 {
     Clear();
+    CKeptBlocks::Release();
 }
 
 void CClipStore::LoadClipGroups()

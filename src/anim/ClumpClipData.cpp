@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "anim/ClumpClips.h"
+#include "anim/KeptBlocks.h"
 #include "core/NameIndex.h"
 #include "loading/FrameNames.h"
 #include "platform/kit/Clump.h"
@@ -28,9 +29,11 @@ CClumpClipData** ClipDataSlot(const kit::Clump* clump)
     return static_cast<CClumpClipData**>(kit::PluginData(const_cast<kit::Clump*>(clump), ClipDataOffset()));
 }
 
+constexpr std::align_val_t kDataAlignment{alignof(CClumpClipData)};
+
 CClumpBone* AllocateBones(int32_t count)
 {
-    void* memory = ::operator new[](sizeof(CClumpBone) * size_t(count), kBoneAlignment, std::nothrow);
+    void* memory = CKeptBlocks::Take(sizeof(CClumpBone) * size_t(count), kBoneAlignment);
     if (!memory)
         return nullptr;
     CClumpBone* bones = static_cast<CClumpBone*>(memory);
@@ -39,10 +42,21 @@ CClumpBone* AllocateBones(int32_t count)
     return bones;
 }
 
-void FreeBones(CClumpBone* bones)
+void FreeBones(CClumpBone* bones, int32_t count)
 {
-    if (bones)
-        ::operator delete[](bones, kBoneAlignment);
+    CKeptBlocks::Give(bones, sizeof(CClumpBone) * size_t(count), kBoneAlignment);
+}
+
+CClumpClipData* NewClipData()
+{
+    void* memory = CKeptBlocks::Take(sizeof(CClumpClipData), kDataAlignment);
+    return memory ? new (memory) CClumpClipData() : nullptr;
+}
+
+void DeleteClipData(CClumpClipData* data)
+{
+    data->~CClumpClipData();
+    CKeptBlocks::Give(data, sizeof(CClumpClipData), kDataAlignment);
 }
 
 // The clips playing on the clump are deleted with its data.
@@ -50,8 +64,8 @@ void DestroyClipData(kit::Clump* clump, CClumpClipData* data)
 {
     DeleteAllClips(clump);
     data->first.next = nullptr;
-    FreeBones(data->bones);
-    delete data;
+    FreeBones(data->bones, data->boneCount);
+    DeleteClipData(data);
 }
 
 void ConstructClipData(void*, void* data, int32_t)
@@ -117,7 +131,7 @@ bool InitClumpClipData(kit::Clump* clump)
         DestroyClipData(clump, *slot);
         *slot = nullptr;
     }
-    auto* data = new (std::nothrow) CClumpClipData();
+    CClumpClipData* data = NewClipData();
     if (!data)
         return false;
 
@@ -126,7 +140,7 @@ bool InitClumpClipData(kit::Clump* clump)
     if (count > 0) {
         data->bones = AllocateBones(count);
         if (!data->bones) {
-            delete data;
+            DeleteClipData(data);
             return false;
         }
         data->boneCount = count;

@@ -4,6 +4,7 @@
 
 #include "platform/kit/Clump.h"
 #include "platform/kit/PluginRegistry.h"
+#include "platform/kit/Recycled.h"
 #include "platform/kit/StreamScope.h"
 
 namespace kit {
@@ -26,7 +27,7 @@ float RowLength(const V3d& v)
 
 Atomic* AtomicCreate()
 {
-    auto* atomic = new Atomic();
+    Atomic* atomic = Recycled<Atomic>::Take();
     atomic->extension = CreateExtension(ObjectType::Atomic, atomic);
     return atomic;
 }
@@ -40,7 +41,8 @@ void AtomicDestroy(Atomic* atomic)
         ClumpRemoveAtomic(atomic->clump, atomic);
     FrameDetachObject(atomic);
     GeometryDestroy(atomic->geometry);
-    delete atomic;
+    *atomic = Atomic();
+    Recycled<Atomic>::Keep(atomic);
 }
 
 Atomic* AtomicClone(const Atomic* atomic)

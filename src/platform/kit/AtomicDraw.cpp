@@ -8,6 +8,7 @@
 #include "platform/kit/Geometry.h"
 #include "platform/kit/Hierarchy.h"
 #include "platform/kit/KitDevice.h"
+#include "platform/kit/ListCopy.h"
 #include "platform/kit/Material.h"
 #include "platform/kit/MaterialEffects.h"
 #include "platform/kit/RasterTexture.h"
@@ -205,15 +206,7 @@ Clump* ClumpRender(Clump* clump)
                 AtomicRender(atomics[i]);
         }
     };
-    const size_t count = clump->atomics.size();
-    if (count <= kOnStack) {
-        Atomic* atomics[kOnStack];
-        std::copy(clump->atomics.begin(), clump->atomics.end(), atomics);
-        renderEach(atomics, count);
-    } else {
-        const std::vector<Atomic*> atomics = clump->atomics;
-        renderEach(atomics.data(), count);
-    }
+    WalkCopyOf<kOnStack>(clump->atomics, renderEach);
     return clump;
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/kit/ListCopy.h"
 #include "platform/kit/PluginRegistry.h"
+#include "platform/kit/Recycled.h"
 #include "platform/kit/StreamScope.h"
 
 namespace kit {
@@ -12,11 +14,44 @@ namespace {
 constexpr uint32_t kClumpLightsAndCamerasFrom = 0x33000;
 constexpr size_t kSmallestAtomicChunk = 3 * kChunkHeaderSize + 16;  // header, struct, extension
 
+// The frame of a copied hierarchy that stands where `frame` stands among `original` and its
+// siblings and everything below them (`copy` and its siblings having the same shape); null when
+// `frame` is none of them.
+Frame* Counterpart(const Frame* original, Frame* copy, const Frame* frame)
+{
+    for (; original && copy; original = original->next, copy = copy->next) {
+        if (original == frame)
+            return copy;
+        if (Frame* below = Counterpart(original->child, copy->child, frame))
+            return below;
+    }
+    return nullptr;
+}
+
+// The copy's frame for an atomic's frame: the one at its place in the copied hierarchy, or the
+// frame itself when it lies outside the original hierarchy.
+Frame* CopiedFrame(const Frame* originalRoot, Frame* copyRoot, Frame* frame)
+{
+    if (!originalRoot || !copyRoot || !frame)
+        return frame;
+    if (frame == originalRoot)
+        return copyRoot;
+    Frame* below = Counterpart(originalRoot->child, copyRoot->child, frame);
+    return below ? below : frame;
+}
+
 }  // namespace
+
+void ReleaseRecycledObjects()
+{
+    Recycled<Clump>::Release();
+    Recycled<Atomic>::Release();
+    Recycled<Frame>::Release();
+}
 
 Clump* ClumpCreate()
 {
-    auto* clump = new Clump();
+    Clump* clump = Recycled<Clump>::Take();
     clump->extension = CreateExtension(ObjectType::Clump, clump);
     return clump;
 }
@@ -29,7 +64,11 @@ void ClumpDestroy(Clump* clump)
     while (!clump->atomics.empty())
         AtomicDestroy(clump->atomics.back());
     FrameDestroyHierarchy(clump->frame);
-    delete clump;
+    // Kept as a new clump, with the room of its atomic list.
+    std::vector<Atomic*> atomics = std::move(clump->atomics);
+    *clump = Clump();
+    clump->atomics = std::move(atomics);
+    Recycled<Clump>::Keep(clump);
 }
 
 Clump* ClumpClone(const Clump* clump)
@@ -37,16 +76,11 @@ Clump* ClumpClone(const Clump* clump)
     if (!clump)
         return nullptr;
     Clump* copy = ClumpCreate();
-    FrameList original, cloned;
-    if (clump->frame) {
-        copy->frame = FrameCloneHierarchy(clump->frame);
-        FrameListMake(original, clump->frame);
-        FrameListMake(cloned, copy->frame);
-    }
+    copy->frame = FrameCloneHierarchy(clump->frame);
+    copy->atomics.reserve(clump->atomics.size());
     for (const Atomic* atomic : clump->atomics) {
         Atomic* atomicCopy = AtomicClone(atomic);
-        const int index = FrameListFind(original, atomic->frame);
-        AtomicSetFrame(atomicCopy, index >= 0 ? cloned.frames[size_t(index)] : atomic->frame);
+        AtomicSetFrame(atomicCopy, CopiedFrame(clump->frame, copy->frame, atomic->frame));
         ClumpAddAtomic(copy, atomicCopy);
     }
     CopyExtension(ObjectType::Clump, copy, copy->extension, clump, clump->extension);
@@ -94,16 +128,21 @@ void ClumpForAllAtomics(Clump* clump, AtomicCallback callback, void* data)
     if (!clump || !callback)
         return;
     // The list is copied so that the callback may take atomics out; an atomic that has left the
-    // clump by the time its turn comes is passed over.
-    const std::vector<Atomic*> atomics = clump->atomics;
+    // clump by the time its turn comes is passed over. The copy of a clump of up to 64 atomics
+    // stays on the stack, so the walk allocates nothing.
+    constexpr size_t kOnStack = 64;
     const uint32_t changes = clump->changes;
-    for (Atomic* atomic : atomics) {
-        if (clump->changes != changes &&
-            std::find(clump->atomics.begin(), clump->atomics.end(), atomic) == clump->atomics.end())
-            continue;
-        if (!callback(atomic, data))
-            return;
-    }
+    const auto walk = [&](Atomic* const* atomics, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            Atomic* atomic = atomics[i];
+            if (clump->changes != changes &&
+                std::find(clump->atomics.begin(), clump->atomics.end(), atomic) == clump->atomics.end())
+                continue;
+            if (!callback(atomic, data))
+                return;
+        }
+    };
+    WalkCopyOf<kOnStack>(clump->atomics, walk);
 }
 
 // ---- streams ----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "platform/kit/ImagePath.h"
 #include "platform/kit/KitDevice.h"
 #include "platform/kit/PluginRegistry.h"
+#include "platform/kit/Recycled.h"
 #include "platform/kit/RenderState.h"
 #include "platform/kit/Texture.h"
 #include "platform/os/Os.h"
@@ -121,6 +122,7 @@ void EngineTerm()
     // The kit is as before EngineInit: no plug-ins, no image path, no current dictionary and the
     // texture settings at their defaults. Whether shown frames are kept is the capture's choice
     // and outlives a restart.
+    ReleaseRecycledObjects();
     ResetPluginRegistry();
     TexDictionarySetCurrent(nullptr);
     ImageSetPath(nullptr);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/kit/ListCopy.h"
 #include "platform/kit/PluginRegistry.h"
+#include "platform/kit/Recycled.h"
 #include "platform/kit/StreamScope.h"
 
 namespace kit {
@@ -65,7 +67,11 @@ Frame* CloneBelow(const Frame* source)
 
 Frame* FrameCreate()
 {
-    auto* frame = new Frame();
+    Frame* frame = Recycled<Frame>::Take();
+    // Room for the few objects a frame carries, made once in the frame's life.
+    constexpr size_t kObjectRoom = 4;
+    if (frame->objects.capacity() == 0)
+        frame->objects.reserve(kObjectRoom);
     MatrixSetIdentity(frame->local);
     MatrixSetIdentity(frame->world);
     frame->dirty = FRAME_LOCAL_CHANGED | FRAME_HIERARCHY_CHANGED;
@@ -83,7 +89,12 @@ void FrameDestroy(Frame* frame)
         FrameRemoveChild(frame->child);
     for (FrameObject* object : frame->objects)
         object->frame = nullptr;
-    delete frame;
+    // Kept as a new frame, with the room of its object list.
+    std::vector<FrameObject*> objects = std::move(frame->objects);
+    objects.clear();
+    *frame = Frame();
+    frame->objects = std::move(objects);
+    Recycled<Frame>::Keep(frame);
 }
 
 void FrameDestroyHierarchy(Frame* frame)
@@ -235,14 +246,19 @@ void FrameForAllObjects(Frame* frame, FrameObjectCallback callback, void* data)
 {
     if (!frame || !callback)
         return;
-    // A copy, so that the callback may detach or destroy the object it is given.
-    const std::vector<FrameObject*> objects = frame->objects;
-    for (FrameObject* object : objects) {
-        if (std::find(frame->objects.begin(), frame->objects.end(), object) == frame->objects.end())
-            continue;
-        if (!callback(object, data))
-            return;
-    }
+    // A copy, so that the callback may detach or destroy the object it is given; that of up to
+    // 16 objects stays on the stack, so the walk allocates nothing.
+    constexpr size_t kOnStack = 16;
+    const auto walk = [&](FrameObject* const* objects, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            FrameObject* object = objects[i];
+            if (std::find(frame->objects.begin(), frame->objects.end(), object) == frame->objects.end())
+                continue;
+            if (!callback(object, data))
+                return;
+        }
+    };
+    WalkCopyOf<kOnStack>(frame->objects, walk);
 }
 
 namespace {

@@ -33,6 +33,17 @@ struct TypeRegistry
 
 TypeRegistry gRegistries[kPluginTypes];
 int gLiveObjects[int(ObjectType::Count)];
+// The extension blocks of destroyed objects, by type, for the next objects of the type: each
+// kept block starts with the next one's address (every block is a whole number of 8 bytes).
+uint8_t* gKeptBlocks[kPluginTypes];
+
+void ReleaseKeptBlocks(int type)
+{
+    while (uint8_t* block = gKeptBlocks[type]) {
+        std::memcpy(&gKeptBlocks[type], block, sizeof(uint8_t*));
+        delete[] block;
+    }
+}
 
 bool TakesPlugins(ObjectType type)
 {
@@ -73,6 +84,8 @@ int32_t RegisterPlugin(ObjectType type, int32_t size, uint32_t pluginId, PluginC
     entry.constructor = constructor;
     entry.destructor = destructor;
     entry.copier = copier;
+    // The kept blocks are of the old size.
+    ReleaseKeptBlocks(int(type));
     registry.blockSize += (size + kDataAlignment - 1) / kDataAlignment * kDataAlignment;
     registry.entries.push_back(entry);
     return entry.offset;
@@ -109,7 +122,11 @@ uint8_t* CreateExtension(ObjectType type, void* object)
     if (!TakesPlugins(type) || gRegistries[int(type)].blockSize == 0)
         return nullptr;
     const TypeRegistry& registry = gRegistries[int(type)];
-    auto* block = new uint8_t[size_t(registry.blockSize)];
+    uint8_t* block = gKeptBlocks[int(type)];
+    if (block)
+        std::memcpy(&gKeptBlocks[int(type)], block, sizeof(uint8_t*));
+    else
+        block = new uint8_t[size_t(registry.blockSize)];
     std::memset(block, 0, size_t(registry.blockSize));
     for (const PluginEntry& entry : registry.entries)
         if (entry.constructor)
@@ -126,7 +143,8 @@ void DestroyExtension(ObjectType type, void* object, uint8_t* block)
     for (auto entry = registry.entries.rbegin(); entry != registry.entries.rend(); ++entry)
         if (entry->destructor)
             entry->destructor(object, block + entry->offset, entry->size);
-    delete[] block;
+    std::memcpy(block, &gKeptBlocks[int(type)], sizeof(uint8_t*));
+    gKeptBlocks[int(type)] = block;
 }
 
 void CopyExtension(ObjectType type, void* destination, uint8_t* destinationBlock, const void* source,
@@ -141,6 +159,8 @@ void CopyExtension(ObjectType type, void* destination, uint8_t* destinationBlock
 
 void ResetPluginRegistry()
 {
+    for (int type = 0; type < kPluginTypes; ++type)
+        ReleaseKeptBlocks(type);
     for (int type = 0; type < kPluginTypes; ++type)
         if (gLiveObjects[type] == 0)
             gRegistries[type] = TypeRegistry{};
