@@ -52,6 +52,17 @@ inline CVector HeadingDirection(float heading)
     return CVector(-std::sin(heading), std::cos(heading), 0.0f);
 }
 
+// HeadingDirection(HeadingOf(entity)) without the turn to an angle and back: the level part of
+// the forward vector made unit (the angle's way only when the forward vector stands upright).
+inline CVector HeadingDirectionOf(const CEntity& entity)
+{
+    const CVector& forward = entity.matrix.GetForward();
+    const float length = std::sqrt(forward.x * forward.x + forward.y * forward.y);
+    if (!(length > 0.0f))
+        return HeadingDirection(HeadingOf(entity));
+    return CVector(forward.x / length, forward.y / length, 0.0f);
+}
+
 // The ped's target entity, at which it aims its attacks (its seek entity); null for a shooter that
 // is no ped.
 inline CEntity* TargetOf(CEntity* shooter)

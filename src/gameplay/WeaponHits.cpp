@@ -47,8 +47,7 @@ using combat::kParticleBloodSmall;
 using combat::kParticleSpark;
 using combat::LoosenAndPush;
 using combat::AsVehicle;
-using combat::HeadingDirection;
-using combat::HeadingOf;
+using combat::HeadingDirectionOf;
 using combat::Horizontal;
 using combat::HorizontalUnit;
 using combat::IsPlayerPed;
@@ -120,6 +119,8 @@ bool IsExplosiveModel(int32_t model, float& lift)
 // Gun flashes along the heading from `from`: sizes[i] at the place reached after steps[0..i-1].
 void FlashesAlong(const CVector& from, const CVector& heading, const float* sizes, const float* steps, int count)
 {
+    if (!CParticle::freeList)
+        return;  // none of them would be made
     CVector at = from;
     for (int i = 0; i < count; i++) {
         if (i > 0)
@@ -153,15 +154,18 @@ bool IsDyingOrDead(const CPed& ped)
     return ped.m_nPedState == PED_DYING || ped.m_nPedState == PED_DEAD;
 }
 
+// With no free particle the pool refuses every emission before it draws a random number or
+// changes anything: those emissions are not made.
 void Emit(ParticleType type, const CVector& at, const CVector& velocity, float size)
 {
-    CParticle::EmitWithDefaultColour(type, at, velocity, nullptr, size);
+    if (CParticle::freeList)
+        CParticle::EmitWithDefaultColour(type, at, velocity, nullptr, size);
 }
 
 void EmitMany(int count, ParticleType type, const CVector& at, const CVector& velocity)
 {
-    for (int i = 0; i < count; i++)
-        Emit(type, at, velocity);
+    for (int i = 0; i < count && CParticle::freeList; i++)
+        CParticle::EmitWithDefaultColour(type, at, velocity);
 }
 
 void BloodFromShot(const CPed& victim, int count, const CVector& at, const CVector& hitPoint)
@@ -351,7 +355,7 @@ bool CWeapon::FireMelee(CEntity* shooter, const CVector& firePoint)
 bool CWeapon::FireInstantHit(CEntity* shooter, const CVector& firePoint)
 {
     const CWeaponInfo* info = CWeaponInfo::GetWeaponInfo(type);
-    const CVector heading = HeadingDirection(HeadingOf(*shooter));
+    const CVector heading = HeadingDirectionOf(*shooter);
     CPed* ped = AsPed(shooter);
     CEntity* target = TargetOf(shooter);
 
