@@ -13,7 +13,17 @@ struct KeptSize
     std::size_t size = 0;
     std::align_val_t alignment{};
     void* first = nullptr;
+    int made = 0;  // blocks of the size made, taken or kept
 };
+
+// Kept blocks of a size that run dry grow by half of those made (at least this many).
+constexpr int kLeastGrowth = 8;
+
+void Push(KeptSize& kept, void* block)
+{
+    std::memcpy(block, &kept.first, sizeof(void*));
+    kept.first = block;
+}
 
 KeptSize gKept[kSizes];
 
@@ -48,12 +58,24 @@ std::size_t Padded(std::size_t size)
 void* CKeptBlocks::Take(std::size_t size, std::align_val_t alignment) noexcept
 {
     size = Padded(size);
-    if (KeptSize* kept = Find(size, alignment, false); kept && kept->first) {
-        void* block = kept->first;
-        std::memcpy(&kept->first, block, sizeof(void*));
-        return block;
+    KeptSize* kept = Find(size, alignment, true);
+    if (!kept)
+        return ::operator new(size, alignment, std::nothrow);
+    if (!kept->first) {
+        const int more = kept->made / 2 > kLeastGrowth ? kept->made / 2 : kLeastGrowth;
+        for (int i = 0; i < more; i++) {
+            void* block = ::operator new(size, alignment, std::nothrow);
+            if (!block)
+                break;
+            Push(*kept, block);
+            kept->made++;
+        }
+        if (!kept->first)
+            return nullptr;
     }
-    return ::operator new(size, alignment, std::nothrow);
+    void* block = kept->first;
+    std::memcpy(&kept->first, block, sizeof(void*));
+    return block;
 }
 
 void CKeptBlocks::Give(void* block, std::size_t size, std::align_val_t alignment) noexcept
@@ -61,22 +83,24 @@ void CKeptBlocks::Give(void* block, std::size_t size, std::align_val_t alignment
     if (!block)
         return;
     size = Padded(size);
-    KeptSize* kept = Find(size, alignment, true);
+    KeptSize* kept = Find(size, alignment, false);
     if (!kept) {
         ::operator delete(block, alignment);
         return;
     }
-    std::memcpy(block, &kept->first, sizeof(void*));
-    kept->first = block;
+    Push(*kept, block);
 }
 
 void CKeptBlocks::Release() noexcept
 {
+    // A size with blocks still taken keeps its entry, so that they come back to it.
     for (KeptSize& kept : gKept) {
         while (void* block = kept.first) {
             std::memcpy(&kept.first, block, sizeof(void*));
             ::operator delete(block, kept.alignment);
+            kept.made--;
         }
-        kept = KeptSize();
+        if (kept.made == 0)
+            kept = KeptSize();
     }
 }

@@ -68,10 +68,6 @@ Frame* CloneBelow(const Frame* source)
 Frame* FrameCreate()
 {
     Frame* frame = Recycled<Frame>::Take();
-    // Room for the few objects a frame carries, made once in the frame's life.
-    constexpr size_t kObjectRoom = 4;
-    if (frame->objects.capacity() == 0)
-        frame->objects.reserve(kObjectRoom);
     MatrixSetIdentity(frame->local);
     MatrixSetIdentity(frame->world);
     frame->dirty = FRAME_LOCAL_CHANGED | FRAME_HIERARCHY_CHANGED;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -34,14 +35,32 @@ struct TypeRegistry
 TypeRegistry gRegistries[kPluginTypes];
 int gLiveObjects[int(ObjectType::Count)];
 // The extension blocks of destroyed objects, by type, for the next objects of the type: each
-// kept block starts with the next one's address (every block is a whole number of 8 bytes).
+// kept block starts with the next one's address (every block is a whole number of 8 bytes). A
+// type's kept blocks that run dry grow by half of the blocks it has made (live or kept).
 uint8_t* gKeptBlocks[kPluginTypes];
+int gBlocksMade[kPluginTypes];
+constexpr int kLeastBlockGrowth = 16;
+
+void KeepBlock(int type, uint8_t* block)
+{
+    std::memcpy(block, &gKeptBlocks[type], sizeof(uint8_t*));
+    gKeptBlocks[type] = block;
+}
+
+void GrowKeptBlocks(int type, int32_t blockSize)
+{
+    const int more = std::max(kLeastBlockGrowth, gBlocksMade[type] / 2);
+    for (int i = 0; i < more; ++i)
+        KeepBlock(type, new uint8_t[size_t(blockSize)]);
+    gBlocksMade[type] += more;
+}
 
 void ReleaseKeptBlocks(int type)
 {
     while (uint8_t* block = gKeptBlocks[type]) {
         std::memcpy(&gKeptBlocks[type], block, sizeof(uint8_t*));
         delete[] block;
+        --gBlocksMade[type];
     }
 }
 
@@ -122,11 +141,10 @@ uint8_t* CreateExtension(ObjectType type, void* object)
     if (!TakesPlugins(type) || gRegistries[int(type)].blockSize == 0)
         return nullptr;
     const TypeRegistry& registry = gRegistries[int(type)];
+    if (!gKeptBlocks[int(type)])
+        GrowKeptBlocks(int(type), registry.blockSize);
     uint8_t* block = gKeptBlocks[int(type)];
-    if (block)
-        std::memcpy(&gKeptBlocks[int(type)], block, sizeof(uint8_t*));
-    else
-        block = new uint8_t[size_t(registry.blockSize)];
+    std::memcpy(&gKeptBlocks[int(type)], block, sizeof(uint8_t*));
     std::memset(block, 0, size_t(registry.blockSize));
     for (const PluginEntry& entry : registry.entries)
         if (entry.constructor)
@@ -143,8 +161,7 @@ void DestroyExtension(ObjectType type, void* object, uint8_t* block)
     for (auto entry = registry.entries.rbegin(); entry != registry.entries.rend(); ++entry)
         if (entry->destructor)
             entry->destructor(object, block + entry->offset, entry->size);
-    std::memcpy(block, &gKeptBlocks[int(type)], sizeof(uint8_t*));
-    gKeptBlocks[int(type)] = block;
+    KeepBlock(int(type), block);
 }
 
 void CopyExtension(ObjectType type, void* destination, uint8_t* destinationBlock, const void* source,
