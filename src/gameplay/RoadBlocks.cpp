@@ -213,9 +213,6 @@ bool CRoadBlocks::GenerateRoadBlockCops(CVehicle* car, int32_t side, int32_t mod
             TraceMessage("A road block's officers end early: the ped pool is full\n");
             break;
         }
-        // The officer's kind gives its model; the police's set-up of kinds comes with their logic.
-        if (cop->modelIndex < 0)
-            cop->AssignModel(CPolicePed::ModelOfKind(kind));
         if (kind == 0)
             cop->SetCurrentWeapon(WEAPONTYPE_COLT45);
         cop->matrix.SetRotateZ(-0.5f * std::numbers::pi_v<float>);

@@ -545,11 +545,7 @@ CPed* CPopulation::AddPed(int32_t pedType, int32_t model, const CVector& positio
         break;
     }
     case PEDTYPE_COP: {
-        auto* cop = new CPolicePed(model);
-        // The officer's kind gives its model while the police's own set-up gives it none.
-        if (cop && cop->modelIndex < 0 && CPolicePed::ModelOfKind(model) >= 0)
-            cop->AssignModel(CPolicePed::ModelOfKind(model));
-        ped = cop;
+        ped = new CPolicePed(model);
         break;
     }
     case PEDTYPE_EMERGENCY:

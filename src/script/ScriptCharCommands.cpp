@@ -197,12 +197,7 @@ CPed* script::CreateMissionPed(const CScriptThread& thread, int32_t pedType, int
     if (pedType == PEDTYPE_COP) {
         constexpr int32_t kCopKinds[] = {0, 2, 1, 3};  // of models 1..4
         const int32_t kind = model >= 1 && model <= 4 ? kCopKinds[model - 1] : 0;
-        auto* cop = new CPolicePed(kind);
-        // The officer's kind gives its model; the police's set-up of kinds comes with their logic,
-        // so the model is put on here while the officer has none.
-        if (cop != nullptr && cop->modelIndex < 0)
-            cop->AssignModel(CPolicePed::ModelOfKind(kind));
-        ped = cop;
+        ped = new CPolicePed(kind);
     } else if (pedType == PEDTYPE_EMERGENCY || pedType == PEDTYPE_FIREMAN) {
         ped = new CRescuePed(pedType);
     } else {

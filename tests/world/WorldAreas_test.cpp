@@ -336,7 +336,7 @@ TEST_F(WorldAreasTest, AMovingObstacleStopsThePoliceCarsAndHuntersCloseToIt)
     EXPECT_EQ(cop->m_bInPursuit, 0);
     EXPECT_EQ(player->m_Wanted.pursuitCount, 0);
     EXPECT_EQ(player->m_Wanted.pursuers[0], nullptr);
-    EXPECT_EQ(cop->m_nPedState, PED_ATTACK);  // a policeman leaves the pursuit instead of going idle
+    EXPECT_EQ(cop->m_nPedState, PED_FLEE_POS);  // a policeman leaves the pursuit and walks off instead of going idle
 }
 
 TEST_F(WorldAreasTest, TheVehicleFlagsAndTheOwnersCarBombs)
