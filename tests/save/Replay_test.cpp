@@ -20,6 +20,7 @@
 #include "core/Pad.h"
 #include "core/Pools.h"
 #include "core/Timer.h"
+#include "frontend/Font.h"
 #include "frontend/Radar.h"
 #include "loading/ModelInfoStore.h"
 #include "loading/ModelStreamer.h"
@@ -772,6 +773,54 @@ TEST_F(ReplayPlaybackTest, TheMouseSteersTheViewFor60FramesAndARemoteFrameEndsIt
     EXPECT_EQ(CReplay::LookAroundFrames, 0);
     CReplay::FinishPlayback();
     EXPECT_NE(CReplay::LookAroundHeading, 0.0f) << "the orbit is kept for the next playback";
+}
+
+TEST_F(ReplayPlaybackTest, TheNoticeIsPrintedHalfTheFramesInItsOwnPrintState)
+{
+    const CFontState before = CFont::state;  // the print state as the test found it
+    CReplay::Display();
+    test::ReplayBufferWriter writer;
+    writer.PlainFrame(CVector(), 1000);
+    PlayOnly(writer);
+    CReplay::TriggerPlayback(0, 0.0f, 0.0f, 0.0f, true);
+    std::vector<bool> shown;
+    for (int i = 0; i < 128; i++) {
+        CFont::state = CFontState();
+        CFont::state.firstFontBatch = -1;  // no batches this frame: the characters are counted, not drawn
+        CFont::state.colour = CRGBA(1, 2, 3, 4);
+        CReplay::Display();
+        const CFontState& s = CFont::state;
+        shown.push_back(s.colour.r == 255);
+        if (!shown.back())
+            continue;
+        EXPECT_EQ(s.colour.g, 255);
+        EXPECT_EQ(s.colour.b, 200);
+        EXPECT_EQ(s.colour.a, 200);
+        EXPECT_FLOAT_EQ(s.scaleX, 1.5f);  // 640 x 448 without a screen
+        EXPECT_FLOAT_EQ(s.scaleY, 1.5f);
+        EXPECT_FALSE(s.justify);
+        EXPECT_FALSE(s.background);
+        EXPECT_FALSE(s.centre);
+        EXPECT_TRUE(s.proportional);
+        EXPECT_FLOAT_EQ(s.centreWidth, 620.0f);
+        EXPECT_EQ(s.style, 0);
+    }
+    // 32 frames shown, 32 hidden, in turn.
+    std::vector<size_t> changes;
+    for (size_t i = 1; i < shown.size(); i++) {
+        if (shown[i] != shown[i - 1])
+            changes.push_back(i);
+    }
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), true), 64);
+    ASSERT_GE(changes.size(), 3u);
+    for (size_t i = 1; i < changes.size(); i++)
+        EXPECT_EQ(changes[i] - changes[i - 1], 32u);
+    CReplay::FinishPlayback();
+    CFont::state = CFontState();
+    CFont::state.colour = CRGBA(1, 2, 3, 4);
+    CReplay::Display();
+    EXPECT_EQ(CFont::state.colour.r, 1) << "nothing while recording";
+    CFont::state = before;
 }
 
 }  // namespace

@@ -1,0 +1,156 @@
+// The replay's recorder against the game frame it records: the sample city loaded on the null
+// backends, the population and the traffic off, and 50 parked cars, 100 standing peds and 16 live
+// bullet traces placed round the player, every one with its render object.
+//
+// BM_RecordAgainstGameFrame: in each iteration, in turn with the order swapped every iteration,
+// 50 game frames without drawing (the game's processing, its own recording included) and 50
+// calls of CReplay::RecordThisFrame alone, each side timed by the thread's processor time.
+// Counters: `frame_us` and `record_us` (per frame), `ratio` (record over frame; goal under 0.02),
+// `bytes_per_frame` (what a frame adds to its buffer), `buffer_changes` (over the recorder's timed
+// calls) and `allocations_per_record` (heap allocations in the recorder's timed calls, counted by
+// the counting allocator, buffer changes included).
+#include "CountingAllocator.h"
+
+#include <benchmark/benchmark.h>
+
+#include "ProcessTime.h"
+#include "SampleGame.h"
+#include "core/Pools.h"
+#include "frontend/FrontendMenu.h"
+#include "game/Game.h"
+#include "game/GameFrame.h"
+#include "loading/ModelStreamer.h"
+#include "peds/CivilPed.h"
+#include "peds/PedType.h"
+#include "peds/PlayerPed.h"
+#include "peds/PlayerState.h"
+#include "peds/Population.h"
+#include "platform/os/Os.h"
+#include "render/SpecialEffects.h"
+#include "sampledata/CityPlan.h"
+#include "save/Replay.h"
+#include "support/GameShutdown.h"
+#include "vehicles/Car.h"
+#include "vehicles/Traffic.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr int kCars = 50;
+constexpr int kPeds = 100;
+constexpr int kFramesATiming = 50;
+constexpr uint32_t kFrameMs = 33;
+
+void Frame()
+{
+    os::AdvanceNullTime(kFrameMs);
+    RunGameFrame(false);
+}
+
+// Every trace in use, as a frame of a gunfight leaves them.
+void LightAllTraces()
+{
+    for (CBulletTrace& trace : CSpecialEffects::bulletTraces) {
+        trace.inUse = 1;
+        trace.lifetime = 20;
+        trace.end = trace.start + CVector(10.0f, 0.0f, 0.0f);
+    }
+}
+
+// The cars and peds in a grid round the point, each with the render object of its model.
+bool PlaceCrowd(const CVector& around)
+{
+    CModelStreamer::QueueModelLoad(sample::kSaloonId, 0x01);
+    CModelStreamer::QueueModelLoad(sample::kWheelId, 0x01);
+    CModelStreamer::QueueModelLoad(sample::kCivilianMaleId, 0x01);
+    CModelStreamer::FlushModelRequests(false);
+    for (int i = 0; i < kCars; i++) {
+        auto* car = new CCar(sample::kSaloonId, VEHICLE_CREATION_MISSION);
+        if (!car || !car->renderObject)
+            return false;
+        const float x = around.x + 6.0f * static_cast<float>(i % 10) - 30.0f;
+        const float y = around.y + 8.0f * static_cast<float>(i / 10) + 10.0f;
+        car->matrix.SetTranslate(x, y, CWorld::GroundHeightAt(x, y) + car->GetRideHeight());
+        car->status = STATUS_ABANDONED;
+        CWorld::AddEntity(car);
+    }
+    for (int i = 0; i < kPeds; i++) {
+        auto* ped = new CCivilPed(PEDTYPE_CIVMALE, sample::kCivilianMaleId);
+        if (!ped || !ped->renderObject)
+            return false;
+        const float x = around.x + 3.0f * static_cast<float>(i % 20) - 30.0f;
+        const float y = around.y - 3.0f * static_cast<float>(i / 20) - 10.0f;
+        ped->matrix.SetTranslate(x, y, CWorld::GroundHeightAt(x, y) + 1.0f);
+        CWorld::AddEntity(ped);
+    }
+    return true;
+}
+
+void BM_RecordAgainstGameFrame(benchmark::State& state)
+{
+    bench::SampleGame game("null", os::BackendKind::Null);
+    if (!game.Ready() || !CGame::LoadLevel("DATA\\KRV3.DAT")) {
+        state.SkipWithError(game.Ready() ? "the city did not load" : game.Error().c_str());
+        test::StopGame();
+        return;
+    }
+    CFrontendMenu::SetVisible(false);
+    CPopulation::pedDensityMultiplier = 0.0f;
+    CTraffic::densityMultiplier = 0.0f;
+    for (int i = 0; i < 100; ++i)
+        Frame();
+    CPlayerPed* player = GetPlayerPed();
+    if (!player || !PlaceCrowd(player->matrix.GetPosition())) {
+        state.SkipWithError("no player, or a car or ped without its render object");
+        test::StopGame();
+        return;
+    }
+    for (int i = 0; i < 20; ++i)
+        Frame();
+
+    double frameSeconds = 0.0, recordSeconds = 0.0;
+    long allocations = 0;
+    int bufferChanges = 0;
+    double bytes = 0.0;
+    bool frameFirst = true;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; turn++) {
+            const bool frame = (turn == 0) == frameFirst;
+            double spent = 0.0;
+            for (int i = 0; i < kFramesATiming; i++) {
+                LightAllTraces();
+                const uint8_t buffer = CReplay::RecordBuffer;
+                const uint32_t offset = CReplay::RecordOffset;
+                const long before = gAllocations.load();
+                gCounting = !frame;
+                const double start = bench::ThreadSeconds();
+                if (frame)
+                    Frame();
+                else
+                    CReplay::RecordThisFrame();
+                spent += bench::ThreadSeconds() - start;
+                gCounting = false;
+                if (!frame) {
+                    allocations += gAllocations.load() - before;
+                    if (CReplay::RecordBuffer != buffer)
+                        bufferChanges++;
+                    else
+                        bytes = CReplay::RecordOffset - offset;
+                }
+            }
+            (frame ? frameSeconds : recordSeconds) += spent;
+        }
+        frameFirst = !frameFirst;
+    }
+    const double frames = double(state.iterations()) * kFramesATiming;
+    state.counters["frame_us"] = frameSeconds * 1e6 / frames;
+    state.counters["record_us"] = recordSeconds * 1e6 / frames;
+    state.counters["ratio"] = frameSeconds > 0.0 ? recordSeconds / frameSeconds : 0.0;
+    state.counters["bytes_per_frame"] = bytes;
+    state.counters["buffer_changes"] = bufferChanges;
+    state.counters["allocations_per_record"] = double(allocations) / frames;
+    test::StopGame();
+}
+BENCHMARK(BM_RecordAgainstGameFrame)->Unit(benchmark::kMicrosecond)->Iterations(4)->Repetitions(3);
+
+}  // namespace
