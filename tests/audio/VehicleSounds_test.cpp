@@ -50,8 +50,9 @@ protected:
     void TearDown() override
     {
         gPlayers[FocusPlayerIndex].Clear();
-        for (CEntity* entity : mMade)
-            delete entity;
+        // Newest first: the player goes before the car it sits in.
+        for (auto entity = mMade.rbegin(); entity != mMade.rend(); ++entity)
+            delete *entity;
         mMade.clear();
         CPad::ResetAll();
         CWeather::rain = 0.0f;
