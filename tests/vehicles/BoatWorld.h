@@ -200,7 +200,8 @@ protected:
     {
         CPlayerPed* player = Player(boat->matrix.position);
         player->m_bInVehicle = 1;
-        player->m_pVehicle = boat;
+        // Watched, so that a boat deleted before the ped leaves it pointing at nothing.
+        player->Watch(player->m_pVehicle, static_cast<CVehicle*>(boat));
         player->m_nPedState = PED_DRIVING;
         boat->SetDriver(player);
         boat->status = STATUS_PLAYER;
@@ -210,7 +211,7 @@ protected:
     {
         CPed* driver = Civilian(boat->matrix.position);
         driver->m_bInVehicle = 1;
-        driver->m_pVehicle = boat;
+        driver->Watch(driver->m_pVehicle, static_cast<CVehicle*>(boat));
         driver->m_nPedState = PED_DRIVING;
         boat->SetDriver(driver);
         return driver;
