@@ -1287,6 +1287,7 @@ bool CGame::Shutdown()
     CRoadBlocks::Shutdown();
     CDeliveryRun::Shutdown();
     CCarGenerator::ShutdownAll();
+    CGangs::Shutdown();
     MBlurClose();
     // The cutscene's actors and clips go while the world and the camera they live in are there.
     CCutsceneDirector::DeleteLoadedCutscene();
