@@ -442,6 +442,10 @@ void CPlane::FreeFlightPaths()
     }
     takeOffDistance = -1.0f;
     landingDistance = -1.0f;
+    // The scripts' two aircraft go with the paths they fly: a plane shot down in one game is not
+    // reported shot down to the next.
+    incoming.state = SCRIPT_PLANE_NONE;
+    dropOff.state = SCRIPT_PLANE_NONE;
 }
 
 void CPlane::UpdatePathDistances()
