@@ -6,12 +6,15 @@
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
 #include "script/TheScripts.h"
+#include "world/EntityWatchPool.h"
 #include "world/World.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The game's pools stand whenever scripts run; commands look their peds and vehicles up there.
-    static const bool poolsMade = (CPools::Initialise(), true);
+    // The game's pools and its watched references stand whenever scripts run: commands look their
+    // peds and vehicles up in the pools, and whoever keeps one (the camera's target, a blip, a
+    // ped's objective) is told when it goes.
+    static const bool poolsMade = (CPools::Initialise(), CEntityWatchPool::Init(), true);
     (void)poolsMade;
     fuzz::GameFolder::Get().Write("data/main.scm", data, size);
     CTimer::timeInMilliseconds = 1000;
