@@ -1,17 +1,22 @@
 // The replay's recorder against the game frame it records: the sample city loaded on the null
-// backends, the population and the traffic off, and 50 parked cars, 100 standing peds and 16 live
-// bullet traces placed round the player, every one with its render object.
+// backends, the population and the traffic off, the city's own parked cars removed, and 50 parked
+// cars, 100 standing peds (mission peds, so the street leaves them) and 16 live bullet traces
+// placed round the player, every one with its render object and every one stepped by the world in
+// each game frame (the counters show it).
 //
 // BM_RecordAgainstGameFrame: in each iteration, in turn with the order swapped every iteration,
 // 50 game frames without drawing (the game's processing, its own recording included) and 50
-// calls of CReplay::RecordThisFrame alone, each side timed by the thread's processor time.
+// calls of CReplay::RecordThisFrame alone, each block of 50 timed by the thread's processor time.
 // Counters: `frame_us` and `record_us` (per frame), `ratio` (record over frame; goal under 0.02),
 // `bytes_per_frame` (what a frame adds to its buffer), `buffer_changes` (over the recorder's timed
-// calls) and `allocations_per_record` (heap allocations in the recorder's timed calls, counted by
-// the counting allocator, buffer changes included).
+// calls), `allocations_per_record` (heap allocations in the recorder's timed calls, counted by
+// the counting allocator, buffer changes included), and the vehicles and peds in the pools, those
+// recorded and those on the world's moving list at the start and the end of the timings.
 #include "CountingAllocator.h"
 
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "ProcessTime.h"
 #include "SampleGame.h"
@@ -30,7 +35,10 @@
 #include "sampledata/CityPlan.h"
 #include "save/Replay.h"
 #include "support/GameShutdown.h"
+#include "peds/PolicePed.h"
+#include "vehicles/Boat.h"
 #include "vehicles/Car.h"
+#include "vehicles/Train.h"
 #include "vehicles/Traffic.h"
 #include "world/World.h"
 
@@ -81,9 +89,38 @@ bool PlaceCrowd(const CVector& around)
         const float x = around.x + 3.0f * static_cast<float>(i % 20) - 30.0f;
         const float y = around.y - 3.0f * static_cast<float>(i / 20) - 10.0f;
         ped->matrix.SetTranslate(x, y, CWorld::GroundHeightAt(x, y) + 1.0f);
+        // A mission's ped: the street's population leaves it where it stands.
+        ped->m_nCreator = PED_CREATOR_MISSION;
         CWorld::AddEntity(ped);
     }
     return true;
+}
+
+// The vehicles and peds in the pools, those with a render object (which the recorder writes) and
+// those on the world's moving list (which the game frame steps; a car at rest leaves it).
+void CountCrowd(benchmark::State& state, const std::string& when)
+{
+    int cars = 0, peds = 0, drawnCars = 0, drawnPeds = 0, movingCars = 0, movingPeds = 0;
+    CPools::CVehiclePool* vehicles = CPools::GetVehiclePool();
+    for (int i = vehicles->NextUsedSlot(0); i < vehicles->GetSize(); i = vehicles->NextUsedSlot(i + 1)) {
+        const CVehicle* vehicle = vehicles->GetSlot(i);
+        cars++;
+        drawnCars += vehicle->renderObject != nullptr;
+        movingCars += vehicle->movingNode != nullptr;
+    }
+    CPools::CPedPool* pool = CPools::GetPedPool();
+    for (int i = pool->NextUsedSlot(0); i < pool->GetSize(); i = pool->NextUsedSlot(i + 1)) {
+        const CPed* ped = pool->GetSlot(i);
+        peds++;
+        drawnPeds += ped->renderObject != nullptr;
+        movingPeds += ped->movingNode != nullptr;
+    }
+    state.counters["vehicles"] = cars;
+    state.counters["peds"] = peds;
+    state.counters["recorded_vehicles"] = drawnCars;
+    state.counters["recorded_peds"] = drawnPeds;
+    state.counters["stepped_vehicles_" + when] = movingCars;
+    state.counters["stepped_peds_" + when] = movingPeds;
 }
 
 void BM_RecordAgainstGameFrame(benchmark::State& state)
@@ -99,6 +136,10 @@ void BM_RecordAgainstGameFrame(benchmark::State& state)
     CTraffic::densityMultiplier = 0.0f;
     for (int i = 0; i < 100; ++i)
         Frame();
+    // The city's own parked cars go, so that the frame steps the crowd's 50 and no more.
+    CPools::CVehiclePool* vehicles = CPools::GetVehiclePool();
+    for (int i = vehicles->NextUsedSlot(0); i < vehicles->GetSize(); i = vehicles->NextUsedSlot(i + 1))
+        CWorld::RemoveAndDelete(vehicles->GetSlot(i));
     CPlayerPed* player = GetPlayerPed();
     if (!player || !PlaceCrowd(player->matrix.GetPosition())) {
         state.SkipWithError("no player, or a car or ped without its render object");
@@ -107,41 +148,49 @@ void BM_RecordAgainstGameFrame(benchmark::State& state)
     }
     for (int i = 0; i < 20; ++i)
         Frame();
+    CountCrowd(state, "start");
 
     double frameSeconds = 0.0, recordSeconds = 0.0;
     long allocations = 0;
     int bufferChanges = 0;
-    double bytes = 0.0;
     bool frameFirst = true;
     for (auto _ : state) {
         for (int turn = 0; turn < 2; turn++) {
             const bool frame = (turn == 0) == frameFirst;
-            double spent = 0.0;
+            const long before = gAllocations.load();
+            int changes = 0;
+            gCounting = !frame;
+            const double start = bench::ThreadSeconds();
             for (int i = 0; i < kFramesATiming; i++) {
                 LightAllTraces();
-                const uint8_t buffer = CReplay::RecordBuffer;
-                const uint32_t offset = CReplay::RecordOffset;
-                const long before = gAllocations.load();
-                gCounting = !frame;
-                const double start = bench::ThreadSeconds();
-                if (frame)
+                if (frame) {
                     Frame();
-                else
+                } else {
+                    const uint8_t buffer = CReplay::RecordBuffer;
                     CReplay::RecordThisFrame();
-                spent += bench::ThreadSeconds() - start;
-                gCounting = false;
-                if (!frame) {
-                    allocations += gAllocations.load() - before;
-                    if (CReplay::RecordBuffer != buffer)
-                        bufferChanges++;
-                    else
-                        bytes = CReplay::RecordOffset - offset;
+                    changes += CReplay::RecordBuffer != buffer;
                 }
             }
-            (frame ? frameSeconds : recordSeconds) += spent;
+            const double spent = bench::ThreadSeconds() - start;
+            gCounting = false;
+            if (frame) {
+                frameSeconds += spent;
+            } else {
+                recordSeconds += spent;
+                allocations += gAllocations.load() - before;
+                bufferChanges += changes;
+            }
         }
         frameFirst = !frameFirst;
     }
+    // What one frame adds to its buffer, and what the frames processed at the end.
+    if (CReplay::RecordOffset + CReplay::kMaxFrameSize > CReplay::kBufferSize)
+        CReplay::EmptyReplayBuffer();
+    const uint32_t offset = CReplay::RecordOffset;
+    LightAllTraces();
+    CReplay::RecordThisFrame();
+    const double bytes = CReplay::RecordOffset - offset;
+    CountCrowd(state, "end");
     const double frames = double(state.iterations()) * kFramesATiming;
     state.counters["frame_us"] = frameSeconds * 1e6 / frames;
     state.counters["record_us"] = recordSeconds * 1e6 / frames;

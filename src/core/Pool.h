@@ -112,10 +112,11 @@ public:
     // next New searches from the slot after it.
     void Delete(T* record)
     {
-        int32_t slot = GetIndex(record);
-        flags[slot] |= kFree;
-        if (slot < lastIndex)
-            lastIndex = slot;
+        CPool* pool = OwnerOf(record);
+        int32_t slot = pool->GetIndex(record);
+        pool->flags[slot] |= kFree;
+        if (slot < pool->lastIndex)
+            pool->lastIndex = slot;
     }
 
     // ---- records and handles ------------------------------------------------------------------
@@ -127,14 +128,18 @@ public:
         return records && at >= first && at < first + static_cast<std::uintptr_t>(size) * kSlotSize &&
                (at - first) % kSlotSize == 0;
     }
+    // The slot and the handle of a record of the pool; a record set aside with the storage the
+    // pool traded (SwapStorage) keeps the slot and handle it had.
     int32_t GetIndex(const T* record) const
     {
-        return static_cast<int32_t>((reinterpret_cast<const uint8_t*>(record) - records) / kSlotSize);
+        const CPool* pool = OwnerOf(record);
+        return static_cast<int32_t>((reinterpret_cast<const uint8_t*>(record) - pool->records) / kSlotSize);
     }
     PoolHandle GetHandle(const T* record) const
     {
-        int32_t slot = GetIndex(record);
-        return static_cast<PoolHandle>(slot) << 8 | flags[slot];
+        const CPool* pool = OwnerOf(record);
+        int32_t slot = pool->GetIndex(record);
+        return static_cast<PoolHandle>(slot) << 8 | pool->flags[slot];
     }
     // The record of `handle` while its slot is used and still holds the handle's generation;
     // otherwise (freed, reused, outside the pool, bit 7 of the handle set) null.
@@ -184,11 +189,15 @@ public:
     // ---- setting records aside ------------------------------------------------------------------
     // Trades storage, flag bytes and search index with a pool of the same size (nothing when the
     // sizes differ): the records stay at their addresses and now belong to `other`. The replay
-    // sets the live records aside this way while a playback fills the pool.
+    // sets the live records aside this way while a playback fills the pool, and trades back after
+    // it. Until then the pool still answers the slot and handle of a record set aside (the
+    // player's, say, which the game keeps asking about), and deleting one frees its slot in
+    // `other`; `other` must outlive the trade.
     void SwapStorage(CPool& other)
     {
         if (other.size != size)
             return;
+        setAside = setAside == &other ? nullptr : &other;
         uint8_t* otherRecords = other.records;
         uint8_t* otherFlags = other.flags;
         const int32_t otherLast = other.lastIndex;
@@ -215,10 +224,14 @@ public:
     }
 
 private:
+    // The pool whose storage holds the record: this one, or the one holding the storage it traded.
+    const CPool* OwnerOf(const T* record) const { return setAside && !Holds(record) && setAside->Holds(record) ? setAside : this; }
+    CPool* OwnerOf(const T* record) { return const_cast<CPool*>(static_cast<const CPool*>(this)->OwnerOf(record)); }
     T* Slot(int32_t index) const { return reinterpret_cast<T*>(records + static_cast<std::size_t>(index) * kSlotSize); }
 
     uint8_t* records = nullptr;  // storage for size records, one allocation
     uint8_t* flags = nullptr;    // one flag byte per slot
     int32_t size = 0;            // capacity
     int32_t lastIndex = 0;       // slot of the last allocation
+    CPool* setAside = nullptr;   // holds the storage this pool traded, until it is traded back
 };

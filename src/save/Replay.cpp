@@ -3,6 +3,7 @@
 #include "save/Replay.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -85,141 +86,167 @@ uint8_t ClampedByte(float value, float high, float scale)
     return UnsignedByte(std::clamp(value, 0.0f, high), scale);
 }
 
-// The id, time and speed of a clip (and its blend when `blend` is given) at `at` of the packet.
-void WriteClip(CBoundedWriter& out, const CClipInstance* clip, const float* blend)
+// Writes a frame's packets straight into the current buffer. RecordThisFrame closes the buffer
+// before a frame that might not fit, so the writer needs no checks of its own: every packet lies
+// inside the room that check leaves. Values are stored little-endian, whatever the host.
+class CPacketWriter
 {
-    out.U8(static_cast<uint8_t>(clip->animId));
-    out.U8(ClampedByte(clip->currentTime, 4.0f, kClipTimeToByte));
-    out.U8(ClampedByte(clip->speed, 3.0f, kClipSpeedToByte));
+public:
+    explicit CPacketWriter(uint8_t* at) : mStart(at), mAt(at) {}
+
+    uint32_t Written() const { return static_cast<uint32_t>(mAt - mStart); }
+    // A packet of `size` bytes starts here; its bytes are written at offsets from its start.
+    uint8_t* Begin(uint32_t size)
+    {
+        uint8_t* packet = mAt;
+        mAt += size;
+        return packet;
+    }
+
+    static void U16(uint8_t* at, uint16_t value) { StoreLittleEndianU16(at, value); }
+    static void U32(uint8_t* at, uint32_t value) { StoreLittleEndianU32(at, value); }
+    static void F32(uint8_t* at, float value) { U32(at, std::bit_cast<uint32_t>(value)); }
+    static void Vector(uint8_t* at, const CVector& value)
+    {
+        F32(at, value.x);
+        F32(at + 4, value.y);
+        F32(at + 8, value.z);
+    }
+    // The matrix as its 18-byte compressed record.
+    static void Matrix(uint8_t* at, const CMatrix& matrix)
+    {
+        CCompressedMatrix packed;
+        packed.Compress(matrix);
+        Vector(at, packed.position);
+        for (int i = 0; i < 3; i++) {
+            at[12 + i] = static_cast<uint8_t>(packed.right[i]);
+            at[15 + i] = static_cast<uint8_t>(packed.forward[i]);
+        }
+    }
+
+private:
+    uint8_t* mStart;
+    uint8_t* mAt;
+};
+
+// The id, time and speed of a clip (and its blend when `blend` is given) from `at`.
+void WriteClip(uint8_t* at, const CClipInstance* clip, const float* blend)
+{
+    at[0] = static_cast<uint8_t>(clip->animId);
+    at[1] = ClampedByte(clip->currentTime, 4.0f, kClipTimeToByte);
+    at[2] = ClampedByte(clip->speed, 3.0f, kClipSpeedToByte);
     if (blend)
-        out.U8(ClampedByte(*blend, 2.0f, kClipBlendToByte));
+        at[3] = ClampedByte(*blend, 2.0f, kClipBlendToByte);
 }
 
-void WriteGeneral(CBoundedWriter& out)
+void WriteGeneral(CPacketWriter& out)
 {
-    const size_t start = out.Position();
+    uint8_t* at = out.Begin(88);
     const CPlayerState& player = gPlayers[FocusPlayerIndex];
-    out.U8(REPLAYPACKET_GENERAL);
-    out.U8(player.remoteVehicle ? 1 : 0);
-    out.Seek(start + 4);
+    at[0] = REPLAYPACKET_GENERAL;
+    at[1] = player.remoteVehicle ? 1 : 0;
     const CMatrix& m = TheCamera.matrix;
-    const CVector rows[4] = {m.GetRight(), m.GetForward(), m.GetUp(), m.GetPosition()};
-    for (const CVector& row : rows) {
-        out.Vector(row);
-        out.U32(0);
+    const CVector* rows[4] = {&m.GetRight(), &m.GetForward(), &m.GetUp(), &m.GetPosition()};
+    for (int i = 0; i < 4; i++) {
+        CPacketWriter::Vector(at + 4 + 16 * i, *rows[i]);
+        CPacketWriter::U32(at + 16 + 16 * i, 0);
     }
-    out.Seek(start + 76);
     CVector coords;
-    out.Vector(GetPlayerCoords(coords));
+    CPacketWriter::Vector(at + 76, GetPlayerCoords(coords));
 }
 
-void WriteVehicle(CBoundedWriter& out, int32_t slot, CVehicle* vehicle)
+void WriteVehicle(CPacketWriter& out, int32_t slot, const CVehicle* vehicle)
 {
-    const size_t start = out.Position();
-    CCar* car = vehicle->m_nVehicleKind == VEHICLE_KIND_CAR ? static_cast<CCar*>(vehicle) : nullptr;
-    out.U8(REPLAYPACKET_VEHICLE);
-    out.U8(static_cast<uint8_t>(slot));
-    out.U8(UnsignedByte(vehicle->m_fHealth, kHealthToByte));
-    out.U8(UnsignedByte(vehicle->m_fGasPedal, kThrottleToByte));
-    CCompressedMatrix packed;
-    packed.Compress(vehicle->matrix);
-    packed.Write(out);
-    out.Seek(start + 24);
-    if (car) {
-        out.I8(SignedByte(car->m_aDoors[CARDOOR_FRONT_LEFT].m_fAngle, kDoorToByte));
-        out.I8(SignedByte(car->m_aDoors[CARDOOR_FRONT_RIGHT].m_fAngle, kDoorToByte));
-    }
-    out.Seek(start + 26);
-    out.I16(vehicle->modelIndex);
-    out.U32(car ? car->m_damageState.m_nPanelStatus : 0);
-    const float speeds[3] = {vehicle->moveSpeed.x, vehicle->moveSpeed.y, vehicle->moveSpeed.z};
-    for (float v : speeds)
-        out.I8(SignedByte(std::clamp(v, -4.0f, 4.0f), CReplay::kMoveSpeedScale));
+    uint8_t* at = out.Begin(48);
+    const CCar* car = vehicle->m_nVehicleKind == VEHICLE_KIND_CAR ? static_cast<const CCar*>(vehicle) : nullptr;
+    at[0] = REPLAYPACKET_VEHICLE;
+    at[1] = static_cast<uint8_t>(slot);
+    at[2] = UnsignedByte(vehicle->m_fHealth, kHealthToByte);
+    at[3] = UnsignedByte(vehicle->m_fGasPedal, kThrottleToByte);
+    CPacketWriter::Matrix(at + 4, vehicle->matrix);
+    CPacketWriter::U16(at + 26, static_cast<uint16_t>(vehicle->modelIndex));
+    CPacketWriter::U32(at + 28, car ? car->m_damageState.m_nPanelStatus : 0);
+    at[32] = static_cast<uint8_t>(SignedByte(std::clamp(vehicle->moveSpeed.x, -4.0f, 4.0f), CReplay::kMoveSpeedScale));
+    at[33] = static_cast<uint8_t>(SignedByte(std::clamp(vehicle->moveSpeed.y, -4.0f, 4.0f), CReplay::kMoveSpeedScale));
+    at[34] = static_cast<uint8_t>(SignedByte(std::clamp(vehicle->moveSpeed.z, -4.0f, 4.0f), CReplay::kMoveSpeedScale));
     if (vehicle->modelIndex == kTankModel && car)
-        out.I8(SignedByte(car->m_fCannonHeading, kAngleToByte));
+        at[35] = static_cast<uint8_t>(SignedByte(car->m_fCannonHeading, kAngleToByte));
     else
-        out.I8(SignedByte(vehicle->m_fSteerAngle, kSteerToByte));
+        at[35] = static_cast<uint8_t>(SignedByte(vehicle->m_fSteerAngle, kSteerToByte));
     if (car) {
-        for (int i = 0; i < CCar::kWheels; i++)
-            out.I8(SignedByte(car->m_afSuspensionRatio[i], kSuspensionToByte));
-        for (int i = 0; i < CCar::kWheels; i++)
-            out.I8(SignedByte(car->m_afWheelRotation[i], kAngleToByte));
+        at[24] = static_cast<uint8_t>(SignedByte(car->m_aDoors[CARDOOR_FRONT_LEFT].m_fAngle, kDoorToByte));
+        at[25] = static_cast<uint8_t>(SignedByte(car->m_aDoors[CARDOOR_FRONT_RIGHT].m_fAngle, kDoorToByte));
+        for (int i = 0; i < CCar::kWheels; i++) {
+            at[36 + i] = static_cast<uint8_t>(SignedByte(car->m_afSuspensionRatio[i], kSuspensionToByte));
+            at[40 + i] = static_cast<uint8_t>(SignedByte(car->m_afWheelRotation[i], kAngleToByte));
+        }
         uint8_t missing = 0;
         for (int door = 0; door < CCar::kDoors; door++) {
             if (car->m_damageState.GetDoorStatus(door) == kMissingDoor)
                 missing |= static_cast<uint8_t>(1 << door);
         }
-        out.U8(missing);
+        at[44] = missing;
     }
-    out.Seek(start + 45);
-    out.U8(vehicle->m_nPrimaryColour);
-    out.U8(vehicle->m_nSecondaryColour);
-    out.Seek(start + 48);
+    at[45] = vehicle->m_nPrimaryColour;
+    at[46] = vehicle->m_nSecondaryColour;
 }
 
-void WritePedHeader(CBoundedWriter& out, int32_t slot, const CPed* ped)
+void WritePedHeader(CPacketWriter& out, int32_t slot, const CPed* ped)
 {
-    const size_t start = out.Position();
-    out.U8(REPLAYPACKET_PED_HEADER);
-    out.U8(static_cast<uint8_t>(slot));
-    out.I16(ped->modelIndex);
-    out.U8(static_cast<uint8_t>(ped->m_nPedType));
-    out.Seek(start + 8);
+    uint8_t* at = out.Begin(8);
+    at[0] = REPLAYPACKET_PED_HEADER;
+    at[1] = static_cast<uint8_t>(slot);
+    CPacketWriter::U16(at + 2, static_cast<uint16_t>(ped->modelIndex));
+    at[4] = static_cast<uint8_t>(ped->m_nPedType);
 }
 
-void WritePed(CBoundedWriter& out, int32_t slot, const CPed* ped)
+void WritePed(CPacketWriter& out, int32_t slot, const CPed* ped, const CPools::CVehiclePool* vehicles)
 {
-    const size_t start = out.Position();
-    CPools::CVehiclePool* vehicles = CPools::GetVehiclePool();
-    out.U8(REPLAYPACKET_PED_UPDATE);
-    out.U8(static_cast<uint8_t>(slot));
-    out.I8(SignedByte(ped->m_fHeading, kAngleToByte));
+    uint8_t* at = out.Begin(40);
+    at[0] = REPLAYPACKET_PED_UPDATE;
+    at[1] = static_cast<uint8_t>(slot);
+    at[2] = static_cast<uint8_t>(SignedByte(ped->m_fHeading, kAngleToByte));
     uint8_t vehicleSlot = 0;
     if (ped->m_bInVehicle && ped->m_pVehicle && vehicles && vehicles->Holds(ped->m_pVehicle))
         vehicleSlot = static_cast<uint8_t>(vehicles->GetIndex(ped->m_pVehicle) + 1);
-    out.U8(vehicleSlot);
+    at[3] = vehicleSlot;
 
-    const kit::Clump* clump = ped->renderObject && ped->renderObject->type == kit::ObjectType::Clump
-                                  ? static_cast<const kit::Clump*>(ped->renderObject)
-                                  : nullptr;
+    const kit::Clump* clump = ped->renderObject->type == kit::ObjectType::Clump ? static_cast<const kit::Clump*>(ped->renderObject)
+                                                                                : nullptr;
     CClipInstance* second = nullptr;
     float secondBlend = 0.0f;
     const CClipInstance* main = clump ? GetMainAndSecondClips(clump, &second, &secondBlend) : nullptr;
     if (main) {
-        WriteClip(out, main, nullptr);
+        WriteClip(at + 4, main, nullptr);
     } else {
-        out.U8(kNoMainClip);
-        out.U8(0);
-        out.U8(static_cast<uint8_t>(kClipSpeedToByte));
+        at[4] = kNoMainClip;
+        at[5] = 0;
+        at[6] = static_cast<uint8_t>(kClipSpeedToByte);
     }
     if (second)
-        WriteClip(out, second, &secondBlend);
+        WriteClip(at + 7, second, &secondBlend);
     else
-        out.Zeros(4);
+        CPacketWriter::U32(at + 7, 0);
     const CClipInstance* partial = clump ? GetMainPartialClip(clump) : nullptr;
     if (partial)
-        WriteClip(out, partial, &partial->blendAmount);
+        WriteClip(at + 11, partial, &partial->blendAmount);
     else
-        out.Zeros(4);
+        CPacketWriter::U32(at + 11, 0);
 
-    out.Seek(start + 16);
-    CCompressedMatrix packed;
-    packed.Compress(ped->matrix);
-    packed.Write(out);
-    out.Seek(start + 36);
-    out.U8(static_cast<uint8_t>(ped->m_nClipGroup));
-    out.U8(ped->m_nWeaponModelId < 0 ? kNoWeaponModel : static_cast<uint8_t>(ped->m_nWeaponModelId));
-    out.Seek(start + 40);
+    CPacketWriter::Matrix(at + 16, ped->matrix);
+    at[36] = static_cast<uint8_t>(ped->m_nClipGroup);
+    at[37] = ped->m_nWeaponModelId < 0 ? kNoWeaponModel : static_cast<uint8_t>(ped->m_nWeaponModelId);
 }
 
-void WriteBulletTrace(CBoundedWriter& out, int32_t index, const CBulletTrace& trace)
+void WriteBulletTrace(CPacketWriter& out, int32_t index, const CBulletTrace& trace)
 {
-    out.U8(REPLAYPACKET_BULLET_TRACES);
-    out.U8(trace.framesAlive);
-    out.U8(trace.lifetime);
-    out.U8(static_cast<uint8_t>(index));
-    out.Vector(trace.start);
-    out.Vector(trace.end);
+    uint8_t* at = out.Begin(28);
+    at[0] = REPLAYPACKET_BULLET_TRACES;
+    at[1] = trace.framesAlive;
+    at[2] = trace.lifetime;
+    at[3] = static_cast<uint8_t>(index);
+    CPacketWriter::Vector(at + 4, trace.start);
+    CPacketWriter::Vector(at + 16, trace.end);
 }
 
 bool ModelOfKind(int32_t model, uint8_t kind)
@@ -342,28 +369,29 @@ void CReplay::RecordThisFrame()
     if (RecordOffset + kMaxFrameSize > kBufferSize)
         CloseRecordBuffer();
 
-    CBoundedWriter out(Buffer(RecordBuffer) + RecordOffset, kBufferSize - RecordOffset);
+    CPacketWriter out(Buffer(RecordBuffer) + RecordOffset);
     WriteGeneral(out);
 
-    out.U8(REPLAYPACKET_CLOCK);
-    out.U8(CClock::gameHours);
-    out.U8(CClock::gameMinutes);
-    out.Seek(out.Position() + 1);
+    uint8_t* at = out.Begin(4);
+    at[0] = REPLAYPACKET_CLOCK;
+    at[1] = CClock::gameHours;
+    at[2] = CClock::gameMinutes;
 
-    out.U8(REPLAYPACKET_WEATHER);
-    out.U8(static_cast<uint8_t>(CWeather::oldWeatherType));
-    out.U8(static_cast<uint8_t>(CWeather::newWeatherType));
-    out.Seek(out.Position() + 1);
-    out.F32(CWeather::interpolation);
+    at = out.Begin(8);
+    at[0] = REPLAYPACKET_WEATHER;
+    at[1] = static_cast<uint8_t>(CWeather::oldWeatherType);
+    at[2] = static_cast<uint8_t>(CWeather::newWeatherType);
+    CPacketWriter::F32(at + 4, CWeather::interpolation);
 
-    out.U8(REPLAYPACKET_TIMER);
-    out.Seek(out.Position() + 3);
-    out.U32(CTimer::timeInMilliseconds);
+    at = out.Begin(8);
+    at[0] = REPLAYPACKET_TIMER;
+    CPacketWriter::U32(at + 4, CTimer::timeInMilliseconds);
 
-    if (CPools::CVehiclePool* vehicles = CPools::GetVehiclePool()) {
+    const CPools::CVehiclePool* vehicles = CPools::GetVehiclePool();
+    if (vehicles) {
         const int32_t count = std::min(vehicles->GetSize(), kMaxVehicleSlots);
         for (int32_t i = vehicles->NextUsedSlot(0); i < count; i = vehicles->NextUsedSlot(i + 1)) {
-            CVehicle* vehicle = vehicles->GetSlot(i);
+            const CVehicle* vehicle = vehicles->GetSlot(i);
             if (vehicle->renderObject && vehicle->modelIndex != kUnrecordedModelA &&
                 vehicle->modelIndex != kUnrecordedModelB)
                 WriteVehicle(out, i, vehicle);
@@ -379,17 +407,16 @@ void CReplay::RecordThisFrame()
                 WritePedHeader(out, i, ped);
                 ped->announcedToReplay = true;
             }
-            WritePed(out, i, ped);
+            WritePed(out, i, ped, vehicles);
         }
     }
     for (int32_t i = 0; i < kNumBulletTraces; i++) {
         if (CSpecialEffects::bulletTraces[i].inUse)
             WriteBulletTrace(out, i, CSpecialEffects::bulletTraces[i]);
     }
-    out.U8(REPLAYPACKET_ENDOFFRAME);
-    out.Seek(out.Position() + 3);
+    out.Begin(4)[0] = REPLAYPACKET_ENDOFFRAME;
 
-    RecordOffset += static_cast<uint32_t>(out.Position());
+    RecordOffset += out.Written();
     if (RecordOffset <= kCloseOffset)
         Buffer(RecordBuffer)[RecordOffset] = REPLAYPACKET_END;
     else

@@ -203,3 +203,36 @@ TEST(Pool, AWalkOverTheUsedSlotsPassesFreeRunsOfAnyLengthAndTheTail)
         EXPECT_EQ(pool.NextUsedSlot(-3), c.used.empty() ? c.size : c.used.front()) << c.what;
     }
 }
+
+// Records set aside by trading storage keep their slots and handles, and a record deleted while
+// set aside frees its slot among them, not the slot of whatever now lives there.
+TEST(Pool, RecordsSetAsideKeepTheirSlotsAndHandlesUntilTradedBack)
+{
+    TenPool pool(10);
+    TenPool spare(10);
+    TakeOneToNine(pool);
+    Record* three = pool.GetSlot(3);
+    Record* five = pool.GetSlot(5);
+    const PoolHandle threeHandle = pool.GetHandle(three);
+    const PoolHandle fiveHandle = pool.GetHandle(five);
+
+    pool.SwapStorage(spare);
+    EXPECT_EQ(pool.GetNoOfUsedSpaces(), 0);
+    Record* fresh = pool.New();  // slot 1 of the fresh storage
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(pool.GetIndex(fresh), 1);
+    EXPECT_EQ(pool.GetIndex(three), 3);
+    EXPECT_EQ(pool.GetHandle(three), threeHandle);
+    EXPECT_EQ(pool.GetHandle(five), fiveHandle);
+    EXPECT_FALSE(pool.Holds(three)) << "the pool's own storage is the fresh one";
+    EXPECT_EQ(pool.GetAt(threeHandle), nullptr);
+    pool.Delete(three);
+    EXPECT_EQ(pool.GetSlot(1), fresh) << "the fresh record is untouched";
+    EXPECT_EQ(pool.GetNoOfUsedSpaces(), 1);
+
+    pool.SwapStorage(spare);
+    EXPECT_EQ(pool.GetSlot(3), nullptr) << "deleted while set aside";
+    EXPECT_EQ(pool.GetAt(fiveHandle), five);
+    EXPECT_EQ(pool.GetNoOfUsedSpaces(), 8);
+    EXPECT_EQ(spare.GetIndex(fresh), 1) << "the trade is over: no pool answers for the other's records";
+}

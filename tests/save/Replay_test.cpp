@@ -648,6 +648,13 @@ TEST_F(ReplayPlaybackTest, TheLiveWorldIsSetAsideWhilePlayingAndPutBackAsItWas)
     // The player's wanted level reads the stored record all along.
     ASSERT_EQ(GetPlayerPed(), player);
     EXPECT_EQ(GetPlayerPed()->m_Wanted.level, 3);
+    // The set-aside player and car keep their slots and handles (the game goes on asking for the
+    // player's); the played-back ones have theirs.
+    EXPECT_EQ(CPools::GetPedHandle(player), playerHandle);
+    EXPECT_EQ(peds->GetIndex(player), PoolHandleSlot(playerHandle));
+    EXPECT_EQ(CPools::GetVehicleHandle(car), carHandle);
+    EXPECT_EQ(peds->GetIndex(playedPed), 7);
+    EXPECT_EQ(vehicles->GetIndex(played), 5);
 
     CReplay::PlayBackThisFrame();
     EXPECT_EQ(vehicles->GetSlot(5), nullptr) << "a vehicle the frame does not mention is deleted";
