@@ -19,9 +19,11 @@ struct SideTimes
 };
 
 // Each side is a callable returning false when its work failed; the run then stops with `what`.
-template <class Baseline, class Measured>
-SideTimes RunSideBySide(benchmark::State& state, const char* baselineName, Baseline&& baseline,
-                        const char* measuredName, Measured&& measured, const char* what = "a side of the benchmark failed")
+// `prepare` runs untimed before every turn of either side (to give both the same starting state).
+template <class Prepare, class Baseline, class Measured>
+SideTimes RunSideBySidePrepared(benchmark::State& state, Prepare&& prepare, const char* baselineName,
+                                Baseline&& baseline, const char* measuredName, Measured&& measured,
+                                const char* what = "a side of the benchmark failed")
 {
     using Clock = std::chrono::steady_clock;
     double baselineSeconds = 0.0;
@@ -30,6 +32,7 @@ SideTimes RunSideBySide(benchmark::State& state, const char* baselineName, Basel
     for (auto _ : state) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool doBaseline = (turn == 0) == baselineFirst;
+            prepare();
             const auto start = Clock::now();
             const bool done = doBaseline ? baseline() : measured();
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -48,6 +51,14 @@ SideTimes RunSideBySide(benchmark::State& state, const char* baselineName, Basel
     state.counters[std::string(measuredName) + "_us"] = measuredSeconds * 1e6 / iterations;
     state.counters["ratio"] = measuredSeconds / baselineSeconds;
     return {baselineSeconds, measuredSeconds};
+}
+
+template <class Baseline, class Measured>
+SideTimes RunSideBySide(benchmark::State& state, const char* baselineName, Baseline&& baseline,
+                        const char* measuredName, Measured&& measured, const char* what = "a side of the benchmark failed")
+{
+    return RunSideBySidePrepared(
+        state, [] {}, baselineName, baseline, measuredName, measured, what);
 }
 
 }  // namespace bench

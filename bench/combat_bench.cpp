@@ -14,6 +14,9 @@
 // line's) and `within_2x` (1 when the shot costs at most twice the line). The argument is the
 // number of blocks standing below the line in its sectors, as a street's buildings do: 0 leaves
 // the one block the line ends at, where a line costs least and the shot's particles weigh most.
+// The particle types are the sample city's, and the particle pool is emptied (untimed) before
+// every turn of either side, 40 shots a turn, so that every shot makes all of its particles
+// (`particles_a_shot`; `pool_ran_dry` 1 would say some were refused).
 //
 // BM_WeaponTablesFrame runs frames of CWeapon::UpdateWeapons with the three flying tables full:
 // 100 bullets, 100 flame puffs and 32 projectiles (rockets, Molotovs and grenades in turn, high
@@ -31,6 +34,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "EffectsScene.h"
 #include "SideBySide.h"
@@ -51,7 +57,8 @@
 #include "render/Particle.h"
 #include "render/PointLights.h"
 #include "render/Shadows.h"
-#include "support/ParticleConfigWriter.h"
+#include "sampledata/SampleData.h"
+#include "support/TempFolder.h"
 #include "support/WeaponDataWriter.h"
 #include "world/CollisionPrimitives.h"
 #include "world/CollisionTests.h"
@@ -69,6 +76,17 @@ bool WriteFile(const char* path, const std::string& text)
         return false;
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     return std::fclose(file) == 0 && written;
+}
+
+// "DATA/PARTICLE.CFG" of the sample city, written by its builder into a folder of its own; empty
+// when it could not be made.
+std::string SampleParticleTypes()
+{
+    test::TempFolder folder;
+    if (!sample::BuildSampleFolder(folder.Path("city")))
+        return {};
+    std::ifstream file(folder.Path("city/DATA/PARTICLE.CFG"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // The effects' scene with the particles, coronas, shadows, events, fires, explosions and weapons
@@ -107,9 +125,11 @@ private:
     {
         if (!Start(CVector(-15.0f, 0.0f, -4.0f), test::kEffectsFloorModel))
             return;
-        test::ParticleConfigWriter types;
-        types.PlainTypes(CParticleMgr::kNumTypes);
-        types.End();
+        // The sample city's particle types: the shot's particles do the work they do in the game
+        // (jitter, colour variation, the shell's ground level).
+        const std::string types = SampleParticleTypes();
+        if (types.empty())
+            return;
         test::WeaponDataColumns pistol;
         test::WeaponDataColumns flames;
         flames.name = "FlameThrower";
@@ -123,7 +143,7 @@ private:
         weapons.End();
         std::error_code error;
         std::filesystem::create_directories("DATA", error);
-        if (!WriteFile("DATA/PARTICLE.CFG", types.Text()) || !WriteFile("DATA/WEAPON.DAT", weapons.Text()))
+        if (!WriteFile("DATA/PARTICLE.CFG", types) || !WriteFile("DATA/WEAPON.DAT", weapons.Text()))
             return;
         CParticle::Initialise();
         CCoronas::Init();
@@ -206,6 +226,15 @@ void BM_FiresAndExplosionsFrame(benchmark::State& state)
 }
 BENCHMARK(BM_FiresAndExplosionsFrame)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
+int32_t LiveParticles()
+{
+    int32_t live = 0;
+    for (ParticleType type = 0; type < CParticle::kTypeCount; type++)
+        for (const CParticle* particle = CParticle::FirstOfType(type); particle; particle = particle->next)
+            live++;
+    return live;
+}
+
 void BM_InstantHitAgainstCastLine(benchmark::State& state)
 {
     CombatScene& scene = CombatScene::Get();
@@ -238,9 +267,16 @@ void BM_InstantHitAgainstCastLine(benchmark::State& state)
         hitWall = CWorld::CastLine(muzzle, end, point, entity, true, true, true, true, true, true, false) &&
                   entity == scene.mFloor;
     }
-    constexpr int kShots = 200;
-    bench::RunSideBySide(
-        state, "castline",
+    // Every turn starts with the particle pool empty, and a turn's shots fit in it: every particle
+    // of every shot is made, as in a street where the particles of earlier shots have died.
+    constexpr int kShots = 40;
+    const auto emptyParticlePool = [] {
+        for (ParticleType type = 0; type < CParticle::kTypeCount; type++)
+            CParticle::RemoveAllOfType(type);
+    };
+    int32_t particlesOfATurn = 0;
+    bench::RunSideBySidePrepared(
+        state, emptyParticlePool, "castline",
         [&] {
             bool hit = true;
             for (int i = 0; i < kShots; i++) {
@@ -259,8 +295,12 @@ void BM_InstantHitAgainstCastLine(benchmark::State& state)
                 fired &= pistol.FireInstantHit(shooter, muzzle);
             }
             CEventList::Update();
+            particlesOfATurn = LiveParticles();
             return fired;
         });
+    // Had the pool run dry, the shots would have made fewer particles than they do in the game.
+    state.counters["particles_a_shot"] = double(particlesOfATurn) / kShots;
+    state.counters["pool_ran_dry"] = CParticle::freeList ? 0.0 : 1.0;
     const double ratio = state.counters.count("ratio") ? double(state.counters["ratio"]) : 0.0;
     state.counters["within_2x"] = ratio > 0.0 && ratio <= 2.0 ? 1.0 : 0.0;
     state.counters["line_hits_the_wall"] = hitWall ? 1.0 : 0.0;
