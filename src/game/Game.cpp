@@ -785,6 +785,7 @@ void CGame::ConnectLinks()
     peds.getCrosshairPitch = [] { return TheCamera.GetCrosshairPitch(); };
     peds.getCameraDrawDistanceFactor = [] { return TheCamera.lodDistanceScale; };
     peds.getCameraClearanceAbove = [] { return TheCamera.clearanceAbove; };
+    peds.getCameraAverageSpeed = [] { return TheCamera.averageSpeed; };
     CPed::SetLinks(peds);
     // The vehicles the same with theirs.
     CVehicleLinks vehicles;

@@ -9,7 +9,7 @@ const ClipCallback ClipCallbackTable[kClipCallbackCount] = {
     &CPed::State38CB,       // 2
     &CPed::EvadeClipCB,     // 3
     &CPed::DyingClipCB,     // 4
-    nullptr,                // 5 the end of an ambient action
+    &CPed::AmbientActionEndCB,  // 5
     &CPed::JumpLaunchCB,    // 6
     &CPed::JumpBlockedCB,   // 7
     &CPed::GotInCB,         // 8

@@ -237,6 +237,9 @@ struct CPedLinks
     // free height above (unset 20.0, the most it measures), for the ped's drawing.
     float (*getCameraDrawDistanceFactor)() = nullptr;
     float (*getCameraClearanceAbove)() = nullptr;
+    // The camera's average movement per frame over its last frames (unset 0.0: standing), which
+    // keeps the peds' comments quiet while it moves fast.
+    float (*getCameraAverageSpeed)() = nullptr;
 
     // The calls, each answering as above while its link is unset.
     int32_t CreateAudioEntity(int32_t type, void* owner) const
@@ -306,6 +309,7 @@ struct CPedLinks
         return getCameraDrawDistanceFactor ? getCameraDrawDistanceFactor() : 1.0f;
     }
     float CameraClearanceAbove() const { return getCameraClearanceAbove ? getCameraClearanceAbove() : 20.0f; }
+    float CameraAverageSpeed() const { return getCameraAverageSpeed ? getCameraAverageSpeed() : 0.0f; }
     void NotePlayerEnteredVehicle() const
     {
         if (notePlayerEnteredVehicle)
@@ -846,13 +850,21 @@ public:
     void StopSeeking();
 
     // ---- ambient actions (PedAmbient.cpp) -----------------------------------------------------
-    // Starts the kind (1..20) with an optional duration in ms (without one, the kind's own time);
-    // another kind stops the action.
-    void SetAmbientAction(int32_t kind, const uint32_t* duration = nullptr);
+    // A ped in control starts the kind (1..20) with an optional duration in ms (without one, the
+    // kind's own time; a negative one counts as 0), the running kind ended first through its
+    // after-the-time branch; any other kind stops the action and gives the turn rate back.
+    void SetAmbientAction(int32_t kind, const int32_t* duration = nullptr);
+    // The per-frame step while m_nAmbientAction is non-zero: the kind's branch, the turn rate back
+    // once the action has ended; a dying or dead ped's action stops.
     void StepAmbientAction();
+    // Clip end and delete handler (number 5): the action's time is up now, so its after-the-time
+    // branch runs at once. A clip being deleted is not touched by that branch.
+    static void AmbientActionEndCB(CClipInstance* clip, void* data);
     // The turn rate back to the personality's; as a clip handler (`data` the ped) too.
     void ResetTurnRate();
     static void ResetTurnRateCB(CClipInstance* clip, void* data);
+    // Kinds 17 and 18: facing the gunman while he aims, then flight or attack.
+    void StepHandsUpBeforeGunman();
 
     // ---- idling, falling, dying and jumping (PedIdleFall.cpp) ---------------------------------
     // Idle (state 1, gait still) unless in state 1, 21 or 9; without an ambient action in
@@ -862,11 +874,6 @@ public:
     void StepIdle();
     // State 15: stands still until m_nWaitTime, then takes up what it did.
     void StepWait();
-    // A ped in control waits (state 15, gait still) of the kind 1..20 for the time in ms, or with
-    // none for kDefaultWaitMs; the kinds' own clips and durations are not built, so every kind
-    // waits standing. Another ped is left as it is.
-    static constexpr uint32_t kDefaultWaitMs = 2000;
-    void SetWaitState(int32_t kind, const uint32_t* time);
     // Knocked down (state 36) with the clip, in control (or, forced, alive); it gets up the time
     // in ms and the clip's length later (kNoGetUpTime: when something gets it up).
     void StartFall(uint32_t time, int32_t clip, bool force);
@@ -911,18 +918,33 @@ public:
     // Clip end handler of the evasion clips: after the dive the ped lies down to get up a quarter
     // turn on; after the others it takes up what it did.
     static void EvadeClipCB(CClipInstance* clip, void* data);
+    // States 2 and 3: the look itself turns the head; nothing more.
     void StepLook();
-    // Chats with the partner for `ms` (state 20), looking at it.
-    void SetChat(CPed* partner, uint32_t ms);
-    void StepChat();
     // Chats with the partner for `ms` (state 20, gait still), looking at it; the state before is
-    // stored unless the ped chats already.
-    void SetChat(CEntity* partner, uint32_t ms);
+    // stored unless the ped chats already. Nothing without a partner.
+    void SetChat(CPed* partner, uint32_t ms);
+    // State 20: turns to the partner, listens or talks in turn, and ends the chat when its time is
+    // up (no new chat for 30 s) or the partner stops chatting (taking on whom the partner turned to
+    // attack or flee).
+    void StepChat();
+    // Out of state 20: the talk clip out, the look cleared, the stored state.
+    void EndChat();
+    // A male civilian looks at the first nearby female civilian in front of it within 10.0 who is
+    // more attractive than itself; the next look is 4 s (a look) or 10 s off.
     void LookAtNearbyFemale();
+    // Looks at the dearest vehicle within 10.0 (not its own) when it is worth more than 40000;
+    // the next look is 10 s off.
     void LookAtValuableVehicle();
-    // Looks at or goes to a marked place of the scenery; true when an event reaction started. Not
-    // built yet: no place is found (false).
+    // One frame in eight, outside a chat's pause: the first marked place of the scenery within 8.0
+    // that is likely enough is looked along, or walked to as an event reaction (types 0 and 1);
+    // true when the reaction started.
     bool LookForAttractions();
+    // The threat scan's event lookups: the nearest explosion (its entity the danger, flag D1) or
+    // fire, cleared from the list, its x and y in `point`; the nearest gunshot's shooting ped;
+    // the nearest dead ped (flag D1).
+    bool FindExplosionOrFireEvent(CVector2D& point);
+    CPed* FindShooterEvent();
+    CPed* FindDeadPedEvent();
     // Leaves the look states 2 and 3 for the stored state.
     void EndLookState();
     // ---- pay phones, events and soliciting: the steps the civilians run (PedEvasion.cpp,
@@ -1129,7 +1151,14 @@ public:
     bool CatchUpWithEntityUnseen(CEntity* entity);
 
     // ---- comments (PedComments.cpp) -----------------------------------------------------------
+    // Queues the comment (97..135; any other id is dropped) when the listener can hear it (a
+    // non-player not far above the camera, a camera not moving too fast for the id), in the
+    // player's own voice for the player, when it comes before the one waiting and is not a repeat
+    // of the last one inside its repeat gap.
     void SpeakComment(int16_t id);
+    // Per logic step: the bomber's and the burning ped's cries queued, then the waiting comment
+    // sent to the ped's audio once its speaking gap has passed (the death cry at once). Nothing
+    // for a ped without its head.
     void ProcessComments();
     // True when the death cry waits to be spoken.
     bool HasUrgentCommentQueued() const { return m_nQueuedComment == kUrgentComment; }

@@ -1,10 +1,12 @@
-// Spoken comments. A comment asked for is queued by its priority (the smaller id first); the
-// player has a voice of its own. Sending the queued comment to the audio is not built yet, so
-// none is spoken.
-#include <iterator>
+// Spoken comments. A comment asked for is queued when the listener can hear it and by its
+// priority (the smaller id first); the player has a voice of its own. Each logic step sends the
+// waiting comment to the ped's audio once the ped's speaking gap has passed, and the gap after it
+// comes from the comment's timings.
+#include <strings.h>
 
 #include "core/Random.h"
 #include "core/Timer.h"
+#include "loading/ModelInfo.h"
 #include "peds/Ped.h"
 
 namespace {
@@ -29,6 +31,11 @@ constexpr CommentTiming kTimings[] = {
     {134, 134, 1000, 1000, 1000, 1000}, {135, 135, 1000, 1000, 5000, 5000},
 };
 
+constexpr int16_t kBomberComment = 102;
+constexpr int16_t kBurningComment = 103;
+constexpr float kHeardBelowCamera = 3.0f;  // a ped further above the camera is not heard
+
+// The row of an id, or null for an id outside 97..135 (the "none" value 167 among them).
 const CommentTiming* TimingOf(int16_t id)
 {
     for (const CommentTiming& row : kTimings) {
@@ -36,6 +43,11 @@ const CommentTiming* TimingOf(int16_t id)
             return &row;
     }
     return nullptr;
+}
+
+uint32_t RandomShare(uint32_t range)
+{
+    return static_cast<uint32_t>(static_cast<uint64_t>(GetRandomNumber()) * range / 32768u);
 }
 
 // The player's voice: the death cry, the hard landing and the hurt sounds; nothing else.
@@ -57,22 +69,64 @@ int16_t PlayerComment(int16_t id)
     }
 }
 
+// What still passes while the camera moves at that average speed per frame.
+bool HeardAtCameraSpeed(int16_t id, float speed)
+{
+    if (speed > 1.65f)
+        return false;
+    if (speed > 1.25f)
+        return id == 97 || id == 115 || id == 125;
+    if (speed > 0.9f)
+        return id == 97 || id == 103 || id == 110 || id == 115 || id == 125 || id == 127;
+    return true;
+}
+
 }  // namespace
 
 void CPed::SpeakComment(int16_t id)
 {
-    if (IsPlayer())
+    if (!TimingOf(id))
+        return;
+    if (IsPlayer()) {
         id = PlayerComment(id);
+    } else {
+        const CPedLinks& links = sLinks;
+        if (matrix.position.z > links.CameraPosition().z + kHeardBelowCamera ||
+            !HeardAtCameraSpeed(id, links.CameraAverageSpeed()))
+            return;
+    }
     const CommentTiming* timing = TimingOf(id);
     if (!timing || id >= m_nQueuedComment)
         return;
     if (id == m_nLastComment && id != kUrgentComment) {
-        const uint32_t extra = static_cast<uint32_t>(static_cast<uint64_t>(GetRandomNumber()) * timing->repeatExtra / 32768u);
-        if (CTimer::timeInMilliseconds < m_nCommentTime + timing->repeat + extra)
+        if (CTimer::timeInMilliseconds < m_nCommentTime + timing->repeat + RandomShare(timing->repeatExtra))
             return;
     }
     m_nQueuedComment = id;
 }
 
 void CPed::ProcessComments()
-{}
+{
+    if (TestPedFlag(PEDFLAG_C5) && m_nLostLimb == PED_BODY_HEAD)
+        return;
+    const CModelInfo* model = GetModelInfo();
+    if (model && model->GetName() && ::strcasecmp(model->GetName(), "bomber") == 0)
+        SpeakComment(kBomberComment);
+    else if (m_nPedState == PED_ON_FIRE)
+        SpeakComment(kBurningComment);
+
+    const CommentTiming* timing = TimingOf(m_nQueuedComment);
+    if (!timing)
+        return;
+    const uint32_t now = CTimer::timeInMilliseconds;
+    // The death cry is due at once, inside the speaking gap too.
+    if (m_nQueuedComment != kUrgentComment && now <= m_nCommentEndTime)
+        return;
+    sLinks.QueueAudioEvent(audioEntity, m_nQueuedComment, 1.0f);
+    m_nCommentTime = now;
+    const uint32_t extra =
+        static_cast<uint32_t>((static_cast<uint64_t>(GetRandomNumber()) * timing->gapExtra + 16384u) / 32768u);
+    m_nCommentEndTime = now + timing->gap + extra;
+    m_nLastComment = m_nQueuedComment;
+    m_nQueuedComment = kNoComment;
+}

@@ -645,7 +645,7 @@ void CPed::ReactToFightHit(int32_t direction, int32_t hitLevel, int32_t damage)
         }
         if (!fell) {
             if (!IsPlayer() && (GetRandomNumber() & 3) == 0) {
-                const uint32_t duration = 1000 + static_cast<uint32_t>(GetRandomNumber()) * 2000 / 32768;
+                const int32_t duration = 1000 + GetRandomNumber() * 2000 / 32768;
                 SetAmbientAction(14, &duration);
             } else if (clump) {
                 CClipInstance* flinch = FindClipAssociation(clump, kFlinchBySide[side]);

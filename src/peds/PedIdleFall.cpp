@@ -164,16 +164,6 @@ void CPed::StepWait()
         ReturnToStoredState();
 }
 
-void CPed::SetWaitState(int32_t, const uint32_t* time)
-{
-    if (!IsInControl())
-        return;
-    StorePreviousState();
-    m_nPedState = PED_WAIT;
-    SetGait(GAIT_STILL);
-    m_nWaitTime = CTimer::timeInMilliseconds + (time ? *time : kDefaultWaitMs);
-}
-
 // ---- knocked down and getting up -----------------------------------------------------------------
 
 void CPed::StartFall(uint32_t time, int32_t clipId, bool force)

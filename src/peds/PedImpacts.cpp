@@ -144,7 +144,7 @@ void CPed::ReactToPedCollision(CPed* other)
                 SetEvasiveStep(other, 2);
                 m_nStateTimer = now + 3000;
             } else if (IsRunning(*other)) {
-                const uint32_t duration = 2000;
+                const int32_t duration = 2000;
                 SetAmbientAction(14, &duration);
             }
         }
@@ -235,11 +235,11 @@ void CPed::ReactToPedCollision(CPed* other)
                 const CVector theirs = other->matrix.GetPosition() - seek;
                 const bool closer = mine.x * mine.x + mine.y * mine.y <= theirs.x * theirs.x + theirs.y * theirs.y;
                 if (closer) {
-                    const uint32_t duration = 1000;
+                    const int32_t duration = 1000;
                     other->SetAmbientAction(3, &duration);
                     other->m_nStateTimer = now + duration;
                 } else {
-                    const uint32_t duration = 500;
+                    const int32_t duration = 500;
                     SetAmbientAction(3, &duration);
                     m_nStateTimer = now + duration;
                 }

@@ -121,7 +121,7 @@ void CPed::ReactToBeingAimedAt(CPed* aimer)
     // 1. The timid cower.
     if (m_pStats && (m_pStats->behaviourBits & CPedStats::kReactsToAim) && !attackingWithGun &&
         m_nPedState != PED_FLEE_ENTITY && m_nPedState != PED_AIM_GUN) {
-        const uint32_t time = 3000 + RandomShare(3000);
+        const int32_t time = static_cast<int32_t>(3000 + RandomShare(3000));
         SetAmbientAction(kAmbientCower, &time);
         SpeakComment(kCommentCower);
         SetLookAtEntity(aimer, true);
@@ -147,7 +147,7 @@ void CPed::ReactToBeingAimedAt(CPed* aimer)
     const bool fleeing = m_nPedState == PED_FLEE_ENTITY;
     if (fleeing && (!byPlayer || m_pFleeEntity == aimer))
         return;
-    const uint32_t time = 3000 + RandomShare(3000);
+    const int32_t time = static_cast<int32_t>(3000 + RandomShare(3000));
     SetAmbientAction(kAmbientHandsUp, &time);
     SpeakComment(kCommentHandsUp);
     SetLookAtEntity(aimer, true);

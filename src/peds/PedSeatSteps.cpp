@@ -157,7 +157,7 @@ void CPed::LeaveVehicleCB(CClipInstance* clip, void* data)
             ped->GiveObjectiveOnEntity(OBJ_ENTER_VEHICLE_AS_DRIVER, vehicle);
         }
         ped->m_nWaitTime = CTimer::timeInMilliseconds + 1500;
-        const uint32_t ms = 1500;
+        const int32_t ms = 1500;
         ped->SetAmbientAction(kAmbientFightBack, &ms);
         ped->m_nGait = GAIT_RUN;
         onGround = false;

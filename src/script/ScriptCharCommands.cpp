@@ -782,8 +782,8 @@ int8_t CScriptThread::RunPedCommand(int32_t command, CPed* ped, char (&name)[9])
         }
         return 0;
     case 882: {  // SET_CHAR_WAIT_STATE
-        const uint32_t time = static_cast<uint32_t>(IntArg(2));
-        ped->SetWaitState(IntArg(1), IntArg(2) >= 0 ? &time : nullptr);
+        const int32_t time = IntArg(2);
+        ped->SetAmbientAction(IntArg(1), time >= 0 ? &time : nullptr);
         return 0;
     }
     case 915:  // SET_CHAR_ANIM_SPEED
