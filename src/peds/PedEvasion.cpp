@@ -224,6 +224,9 @@ void CPed::SetChat(CPed* partner, uint32_t ms)
         StorePreviousState();
     m_nPedState = PED_CHAT;
     SetGait(GAIT_STILL);
+    // The chat's look is taken whatever look pause the ped keeps: without it the chat has no
+    // partner and ends at its first step (a male civilian's look about has just set a pause).
+    m_nLookTimer = 0;
     SetLookAtEntity(partner, true);
     m_nChatTime = CTimer::timeInMilliseconds + ms;
     m_nLookTimer = CTimer::timeInMilliseconds + 3000;

@@ -525,7 +525,11 @@ TEST_F(PedLogicTest, AFastCarHitsAPedAndKnocksThePlayerDownOrMakesHimStepAside)
         ped->SetPedFlag(PEDFLAG_A0);
         Collided(ped, car, CVector(0, 1, 0), 0.05f);
         ped->StepLogic();
-        ASSERT_EQ(gLinks.events.size(), 1u);
+        // The collision's sound first; a knocked-down player cries out after it (comment 98).
+        ASSERT_EQ(gLinks.events.size(), c.state == PED_FALL ? 2u : 1u);
+        if (c.state == PED_FALL) {
+            EXPECT_EQ(gLinks.events[1].event, 98);
+        }
         EXPECT_EQ(gLinks.events[0].handle, 77);
         EXPECT_EQ(gLinks.events[0].event, 146);
         EXPECT_EQ(gLinks.events[0].parameter, 0.05f);

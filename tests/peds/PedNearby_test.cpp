@@ -337,6 +337,7 @@ TEST_F(PedNearbyTest, ACriminalTakesTheMostValuableStillCarWorthMoreThan2000)
         std::vector<CCar*> cars;
         for (size_t i = 0; i < c.values.size(); i++)
             cars.push_back(CarAt(CVector(3.0f * static_cast<float>(i), 5.0f, 0.0f), c.values[i]));
+        criminal->m_nChatTime = kNow + 1;  // no look for a marked place, which draws a number first
         SeedSoThat([](int r) { return r * 100 / 32768 < 10; });
         criminal->DecideCivilianAction();
         if (c.expected < 0) {
@@ -348,6 +349,7 @@ TEST_F(PedNearbyTest, ACriminalTakesTheMostValuableStillCarWorthMoreThan2000)
         EXPECT_EQ(criminal->m_nDecisionTime, kNow + 5000);
         // Not again before its decision time.
         criminal->ClearObjective();
+        criminal->m_nChatTime = kNow + 1;  // no look for a marked place, which draws a number first
         SeedSoThat([](int r) { return r * 100 / 32768 < 10; });
         criminal->DecideCivilianAction();
         EXPECT_EQ(criminal->m_nObjective, OBJ_NONE);
@@ -504,7 +506,9 @@ TEST_F(PedNearbyTest, ACriminalPunchesTheFirstPasserByWithinSevenThatItMayPunch)
             peds[0]->m_nCreator = PED_CREATOR_MISSION;
         ScanFrame(criminal, true);
         criminal->UpdateNearbyPeds();
-        // No theft this time (10 in 100), then the punch (1 in 8).
+        // No theft this time (10 in 100), then the punch (1 in 8); no look for a marked place
+        // of the scenery, which would draw its own random number first.
+        criminal->m_nChatTime = kNow + 1;
         SeedSoThat([](int r) { return r * 100 / 32768 >= 10 && (GetRandomNumber() & 7) == 0; });
         criminal->DecideCivilianAction();
         if (c.punched < 0) {
