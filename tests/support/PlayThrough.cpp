@@ -2,6 +2,8 @@
 
 
 #include "core/Pad.h"
+#include "peds/PlayerPed.h"
+#include "peds/PlayerState.h"
 #include "platform/os/Files.h"
 #include "platform/os/Os.h"
 #include "save/InputRecording.h"
@@ -22,6 +24,7 @@ const std::vector<PadSpan> kSession = {
 };
 
 int gRecordedFrames = 0;
+CVector gStartPosition;
 void (*gDevicesPoll)(int) = nullptr;
 
 void InjectSession(int index)
@@ -31,6 +34,8 @@ void InjectSession(int index)
     if (index != 0 || CInputRecording::Mode != CInputRecording::MODE_RECORDING)
         return;
     const int frame = gRecordedFrames++;
+    if (frame == 0 && gPlayers[0].ped)
+        gStartPosition = gPlayers[0].ped->matrix.GetPosition();
     CPadState& pad = CPad::ForIndex(0)->JoystickSource;
     for (const PadSpan& span : kSession)
         if (frame >= span.from && frame < span.to)
@@ -80,6 +85,7 @@ bool RunPlayThrough(PlayThroughRun& run)
     CPadLinks links = CPad::GetLinks();
     gDevicesPoll = links.pollJoystick;
     gRecordedFrames = 0;
+    gStartPosition = CVector();
     links.pollJoystick = InjectSession;
     CPad::SetLinks(links);
     uint64_t exitCode = 0;
@@ -90,6 +96,7 @@ bool RunPlayThrough(PlayThroughRun& run)
     if (run.atEnd)
         run.atEnd();
     run.recordedFrames = gRecordedFrames;
+    run.startPosition = gStartPosition;
     const int result = EndProgram(exitCode);
     gDevicesPoll = nullptr;
     os::Shutdown();

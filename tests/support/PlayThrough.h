@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/PadState.h"
+#include "core/Vector.h"
 #include "support/EnvironmentScope.h"
 
 namespace test {
@@ -37,6 +38,7 @@ struct PlayThroughRun
     bool drawn = false;              // the SDL backend's offscreen window and the OpenGL device
     std::function<void()> atEnd;     // called before the program's end
     int recordedFrames = 0;          // out: the recording's frames that asked for the pad
+    CVector startPosition;           // out: the player's place at the recording's first frame
 };
 
 // False when the program did not start or did not end after its frames.
