@@ -113,6 +113,8 @@ void CPlayerState::Clear()
         borrowingVehicle->m_bUsePlayerColModel = false;
         borrowingVehicle = nullptr;
     }
+    // No car uses the copy now.
+    borrowedColModel.FreeVolumes();
     shownMoney = 0;
     money = 0;
     gameState = PLAYERSTATE_PLAYING;

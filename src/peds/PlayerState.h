@@ -76,8 +76,11 @@ public:
     // ---- the record, in order ---------------------------------------------------------------------
     CPlayerPed* ped = nullptr;            // the player's ped; null before it is created
     CVehicle* remoteVehicle = nullptr;    // driven by remote control; null when none
-    CColModel borrowedColModel;           // one vehicle may collide with it in place of its own
-    CVehicle* borrowingVehicle = nullptr;  // that vehicle (its m_bUsePlayerColModel set meanwhile)
+    // The hydraulic car's own copy of its model's collision model, whose suspension lines it moves:
+    // owned here, one car at a time (the car taking it sends the one before back to its model's),
+    // freed by Clear.
+    CColModel borrowedColModel;
+    CVehicle* borrowingVehicle = nullptr;  // the hydraulic car (its m_bUsePlayerColModel set meanwhile)
     uint8_t savedBlock[kSavedBlockSize] = {};  // kept for saves and replays; not read here
     int32_t money = 0;                    // every change saturates: money never wraps
     int32_t shownMoney = 0;               // what the HUD shows; rolls towards money

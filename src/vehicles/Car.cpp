@@ -227,14 +227,8 @@ void CCar::SetupSuspensionLines()
     const float wheelScale = vehicle ? vehicle->wheelScale : 1.0f;
     const float upper = m_pHandling ? m_pHandling->m_fSuspensionUpperLimit : 0.0f;
     const float lower = m_pHandling ? m_pHandling->m_fSuspensionLowerLimit : 0.0f;
-    for (int32_t wheel = 0; wheel < kWheels; wheel++) {
-        const CVector p = vehicle ? vehicle->GetDummyPosition(wheel) : CVector();
-        const CVector start(p.x, p.y, p.z + upper);
-        const CVector end(p.x, p.y, start.z + lower - upper - 0.5f * wheelScale);
-        col->lines[wheel].Set(start, end);
-        m_afSpringLength[wheel] = upper - lower;
-        m_afSuspensionLineLength[wheel] = start.z - end.z;
-    }
+    for (int32_t wheel = 0; wheel < kWheels; wheel++)
+        SetSuspensionLine(*col, wheel, upper, lower);
 
     // The body rests where the springs of four wheels carry its weight; a suspension that
     // carries nothing lets it down to the lines' ends.
@@ -249,11 +243,7 @@ void CCar::SetupSuspensionLines()
     for (float& z : m_afWheelPosZ)
         z = 0.5f * wheelScale - m_fRideHeight;
 
-    // The bounds hold the lines.
-    CVector& bottom = col->boundingBox.min;
-    bottom.z = std::min(bottom.z, front.p1.z);
-    const float corner = std::max(col->boundingBox.min.Magnitude(), col->boundingBox.max.Magnitude());
-    col->boundingSphere.radius = std::max(col->boundingSphere.radius, corner);
+    GrowBoundsToLines(*col);
 
     if (modelIndex == 131) {
         // The toy car.
@@ -261,6 +251,31 @@ void CCar::SetupSuspensionLines()
         for (int32_t i = 0; i < col->numSpheres; i++)
             col->spheres[i].radius = 0.3f;
     }
+}
+
+void CCar::SetSuspensionLine(CColModel& col, int32_t wheel, float upper, float lower)
+{
+    const CVehicleModelInfo* vehicle = VehicleModel(modelIndex);
+    const float wheelScale = vehicle ? vehicle->wheelScale : 1.0f;
+    const CVector p = vehicle ? vehicle->GetDummyPosition(wheel) : CVector();
+    const CVector start(p.x, p.y, p.z + upper);
+    const CVector end(p.x, p.y, start.z + lower - upper - 0.5f * wheelScale);
+    col.lines[wheel].Set(start, end);
+    m_afSpringLength[wheel] = upper - lower;
+    m_afSuspensionLineLength[wheel] = start.z - end.z;
+}
+
+void CCar::GrowBoundsToLines(CColModel& col)
+{
+    CVector& bottom = col.boundingBox.min;
+    bottom.z = std::min(bottom.z, col.lines[CARWHEEL_FRONT_LEFT].p1.z);
+    const float corner = std::max(col.boundingBox.min.Magnitude(), col.boundingBox.max.Magnitude());
+    col.boundingSphere.radius = std::max(col.boundingSphere.radius, corner);
+}
+
+void CCar::TraceModelOnce(int32_t model, const char* text)
+{
+    TraceOncePerModel(model, text);
 }
 
 void CCar::ResetWheels()

@@ -143,6 +143,8 @@ public:
     float m_fRideHeight = 0.0f;        // of the body above the road at rest
     float m_fAITractionFactor = 1.0f;  // extra traction in status 3
     float m_fHydraulicHeight = 0.0f;   // lift of model 135's hydraulic suspension
+    // Model 135's lift counter: 0 lowered, 1..20 on the handling's own lines, 100..104 raised.
+    uint16_t m_nHydraulicCounter = 0;
     float m_fBurnTimer = 0.0f;         // ms the car has been burning
     CEntity* m_apGroundEntity[kWheels] = {};  // what each wheel rests on (watched)
     CVector m_avGroundOffset[kWheels];        // the contact point relative to that entity
@@ -189,13 +191,25 @@ public:
     // their close time, or at once once it has passed (CarDoors.cpp).
     void ProcessAutoDoors();
     // The special models (CarSpecialModels.cpp): the toy car's wheel test, the tank's turret and
-    // crushing, the hydraulic suspension, the handling cheat's horn hop and the flying models.
+    // crushing, the handling cheat's horn hop and the flying models.
+    // The toy car touches a wheel of another car near it: a touching wheel, or any wheel of a
+    // simple car, as a sphere of a quarter of its model's wheel scale against the toy's box.
     bool RcCarTouchesWheel();
+    // The player's tank: the turret turns by the turret axis (wrapped into 0..2 pi at once) and
+    // the cannon fires a shell 60 ahead, or short of what it hits, at most once per 800 ms.
     void ProcessTankTurret();
+    // A tank faster than 0.1 blows up the vehicles it touches, other tanks and wrecks excepted.
     void TankCrushCars();
-    void ProcessHydraulics();
     void HornHop();
+    // Flying in statuses 0, 10 and 3: the three-wheeler and the flying-cars cheat as a car, model
+    // 154 as an aircraft, 155 and 159 as helicopters once their rotor (m_afWheelSpeed[0]) spins
+    // above 0.15; in other statuses the rotor runs down.
     void ProcessFlying();
+    // The hydraulic suspension of model 135 (CarHydraulics.cpp), in status 0: the first frame
+    // takes the player's copy of the model's collision model; then the lift counter, the horn's
+    // toggle between lowered and raised, the lifts of the four wheels from the right stick and the
+    // pump's sounds.
+    void ProcessHydraulics();
 
     // ---- entity operations ----------------------------------------------------------------------
     // The vehicle's model, then the component frames of the new instance.
@@ -394,6 +408,22 @@ private:
     void SetupSuspensionLines();
     // Ratios 1.0, contact timers, rotations and states 0.
     void ResetWheels();
+    // The wheel's suspension line in the collision model from its dummy, between the upper and the
+    // lower limit (and half the wheel below), with the spring and line lengths it gives.
+    void SetSuspensionLine(CColModel& col, int32_t wheel, float upper, float lower);
+    // The box bottom and the bounding radius grown to hold the lines.
+    static void GrowBoundsToLines(CColModel& col);
+    // The hydraulics' parts (CarHydraulics.cpp).
+    bool TakePlayerColModel();
+    // The four lines of the player's copy at their factors between the lowered (0) and the raised (1)
+    // form, every touching wheel's ratio kept on its contact; the wheel heights follow the lines'
+    // tops unless kept; the largest move of a top (up positive) to `largestRise`.
+    void SetHydraulicLines(const float factors[kWheels], bool keepWheelHeights, float* largestRise);
+    static void TraceModelOnce(int32_t model, const char* text);
+    // Visits every vehicle listed in the sectors covering the point `reach` either way (with
+    // their overlap lists), each once, until `visit` answers true; whether one did.
+    static bool AnyVehicleAround(const CVector& at, float reach, bool (*visit)(CVehicle& vehicle, void* context),
+                                 void* context);
 
     // The once-per-record traces of the suspension forgotten (Init, Shutdown).
     static void ForgetSuspensionTraces();

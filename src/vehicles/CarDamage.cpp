@@ -600,17 +600,13 @@ void CCar::ApplyAllDamageLooks()
 
 // ---- cars over bodies -----------------------------------------------------------------------------------
 
-void CCar::BumpCarsOverPed(CPed* ped)
+bool CCar::AnyVehicleAround(const CVector& at, float reach, bool (*visit)(CVehicle& vehicle, void* context),
+                            void* context)
 {
-    if (!ped)
-        return;
-    const CVector& at = ped->matrix.position;
-    // The sectors that cover the ped's place 2.0 either way, with their overlap lists; a car listed
-    // in several of them is taken once.
-    const int32_t x0 = CWorld::GetSectorX(at.x - 2.0f);
-    const int32_t x1 = CWorld::GetSectorX(at.x + 2.0f);
-    const int32_t y0 = CWorld::GetSectorY(at.y - 2.0f);
-    const int32_t y1 = CWorld::GetSectorY(at.y + 2.0f);
+    const int32_t x0 = CWorld::GetSectorX(at.x - reach);
+    const int32_t x1 = CWorld::GetSectorX(at.x + reach);
+    const int32_t y0 = CWorld::GetSectorY(at.y - reach);
+    const int32_t y1 = CWorld::GetSectorY(at.y + reach);
     CWorld::AdvanceScanMark();
     for (int32_t y = y0; y <= y1; y++) {
         for (int32_t x = x0; x <= x1; x++) {
@@ -621,13 +617,25 @@ void CCar::BumpCarsOverPed(CPed* ped)
                     if (entity->visitMark == CWorld::sScanMark)
                         continue;
                     entity->visitMark = CWorld::sScanMark;
-                    auto* vehicle = static_cast<CVehicle*>(entity);
-                    if (vehicle->m_nVehicleKind == VEHICLE_KIND_CAR)
-                        static_cast<CCar*>(vehicle)->BumpOverPed(*ped);
+                    if (visit(*static_cast<CVehicle*>(entity), context))
+                        return true;
                 }
             }
         }
     }
+    return false;
+}
+
+void CCar::BumpCarsOverPed(CPed* ped)
+{
+    if (!ped)
+        return;
+    // The sectors that cover the ped's place 2.0 either way.
+    AnyVehicleAround(ped->matrix.position, 2.0f, [](CVehicle& vehicle, void* context) {
+        if (vehicle.m_nVehicleKind == VEHICLE_KIND_CAR)
+            static_cast<CCar&>(vehicle).BumpOverPed(*static_cast<CPed*>(context));
+        return false;
+    }, ped);
 }
 
 void CCar::BumpOverPed(CPed& ped)

@@ -118,6 +118,12 @@ CVehicle::~CVehicle()
 
     if (m_pFire)
         m_pFire->Extinguish();
+    // The player's copied collision model outlives the car that used it; the next one copies
+    // into it again.
+    for (CPlayerState& player : gPlayers) {
+        if (player.borrowingVehicle == this)
+            player.borrowingVehicle = nullptr;
+    }
     CTraffic::UpdateCarCounts(this, true);
     if (m_bAmbulanceOnDuty) {
         CTraffic::ambulancesOnDuty--;

@@ -16,7 +16,7 @@
 #include "gameplay/KillFrenzy.h"
 #include "gameplay/Stats.h"
 #include "render/Particle.h"
-#include "vehicles/DamageCar.h"
+#include "vehicles/ExplodingCar.h"
 
 namespace {
 
@@ -38,19 +38,14 @@ bool& InCarView()
     return on;
 }
 
-class CarDestructionTest : public test::DamageCar
+class CarDestructionTest : public test::ExplodingCar
 {
 protected:
     void SetUp() override
     {
-        DamageCar::SetUp();
+        ExplodingCar::SetUp();
         if (HasFatalFailure())
             return;
-        CStats::Init();
-        CKillFrenzy::Init();
-        CFires::Init();
-        CExplosion::Initialise();
-        CParticle::Initialise();
         Shakes().clear();
         InCarView() = false;
         CVehicleLinks links = CVehicle::GetLinks();
@@ -71,12 +66,7 @@ protected:
             }
             delete ped;
         }
-        CParticle::Shutdown();
-        CExplosion::Shutdown();
-        CFires::Shutdown();
-        CKillFrenzy::Shutdown();
-        CStats::Shutdown();
-        DamageCar::TearDown();
+        ExplodingCar::TearDown();
     }
 
     CPed* Occupant(CCar* car, int seat, int32_t state, bool player = false)
@@ -103,14 +93,6 @@ protected:
             if (explosion->counter != 0 && explosion->victim == victim && explosion->type == type)
                 n++;
         }
-        return n;
-    }
-
-    static int Particles(int32_t type)
-    {
-        int n = 0;
-        for (CParticle* p = CParticle::FirstOfType(type); p; p = p->next)
-            n++;
         return n;
     }
 
