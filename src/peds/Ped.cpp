@@ -211,22 +211,8 @@ kit::Clump* CPed::GetClump() const
 void CPed::AssignModel(int32_t model)
 {
     CEntity::AssignModel(model);
-    for (CClumpBone*& part : m_apBodyParts)
-        part = nullptr;
+    FindBodyParts();
     kit::Clump* clump = GetClump();
-    if (clump && InitClumpClipData(clump)) {
-        const CClumpClipData* data = GetClumpClipData(clump);
-        bool strayId = false;
-        for (int32_t i = 0; i < data->boneCount; i++) {
-            const CRenderPlugins::Word id = CRenderPlugins::GetFrameModelInfo(data->bones[i].frame);
-            if (id < CRenderPlugins::Word(PED_BODY_PART_COUNT))
-                m_apBodyParts[id] = &data->bones[i];
-            else
-                strayId = true;
-        }
-        if (strayId && FirstTimeFor(gTracedBoneIdModels, model))
-            TraceMessage("Ped model %d has a bone beyond the body parts\n", model);
-    }
 
     const CModelInfo* info = GetModelInfo();
     if (!info || info->kind != MODEL_KIND_PED)
@@ -245,6 +231,52 @@ void CPed::AssignModel(int32_t model)
         if (CClumpClipData* data = GetClumpClipData(clump))
             data->rootDisplacement = &m_vecClipRootMove;
     }
+}
+
+void CPed::FindBodyParts()
+{
+    for (CClumpBone*& part : m_apBodyParts)
+        part = nullptr;
+    kit::Clump* clump = GetClump();
+    if (clump && InitClumpClipData(clump)) {
+        const CClumpClipData* data = GetClumpClipData(clump);
+        bool strayId = false;
+        for (int32_t i = 0; i < data->boneCount; i++) {
+            const CRenderPlugins::Word id = CRenderPlugins::GetFrameModelInfo(data->bones[i].frame);
+            if (id < CRenderPlugins::Word(PED_BODY_PART_COUNT))
+                m_apBodyParts[id] = &data->bones[i];
+            else
+                strayId = true;
+        }
+        if (strayId && FirstTimeFor(gTracedBoneIdModels, modelIndex))
+            TraceMessage("Ped model %d has a bone beyond the body parts\n", modelIndex);
+    }
+}
+
+void CPed::SetAside()
+{
+    if (audioEntity >= 0)
+        sLinks.DestroyAudioEntity(audioEntity);
+    audioEntity = CPedLinks::kNoAudioEntity;
+    DestroyRenderObject();
+    for (CClumpBone*& part : m_apBodyParts)
+        part = nullptr;
+}
+
+void CPed::PutBack()
+{
+    const int32_t weapon = m_nWeaponModelId;
+    CEntity::AssignModel(modelIndex);
+    FindBodyParts();
+    if (kit::Clump* clump = GetClump()) {
+        if (CClumpClipData* data = GetClumpClipData(clump))
+            data->rootDisplacement = &m_vecClipRootMove;
+    }
+    if (weapon >= 0)
+        AddWeaponModel(weapon);
+    audioEntity = sLinks.CreateAudioEntity(kAudioEntityPed, this);
+    if (audioEntity >= 0)
+        sLinks.SetAudioEntityActive(audioEntity, true);
 }
 
 void CPed::SetPedStats(int32_t index)

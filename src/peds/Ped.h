@@ -555,6 +555,14 @@ public:
     void SetPedStats(int32_t index);
     // Drops the current behaviour; only in control or dead.
     void ClearAll();
+    // While a replay plays, the live peds are set aside: SetAside lets go of the ped's audio
+    // entity and its render object (the clump with its clips and the weapon in its hand); every
+    // field of the record stays, the hand weapon's model id too. PutBack builds the render object
+    // of the model again (the body parts found on its bones), hangs the weapon again and makes a
+    // new active audio entity; it starts no clip and changes no other field. The model must be
+    // loaded.
+    void SetAside();
+    void PutBack();
 
     bool TestPedFlag(ePedFlag flag) const { return (m_aPedFlags[flag >> 3] & (1u << (flag & 7))) != 0; }
     void SetPedFlag(ePedFlag flag, bool on = true)
@@ -1338,6 +1346,9 @@ public:
     void EndEventReaction();
 
 private:
+    // The clump's clip data made and the body parts found on its bone frames (none without a
+    // clump).
+    void FindBodyParts();
     // The attack's clip of the standard group blended in at the rate, played (from its start
     // when at its end) with AttackClipCB at its end; null when the ped's clips lack it.
     CClipInstance* PlayAttackClip(int32_t id, float delta);

@@ -26,6 +26,7 @@
 #include "loading/ModelInfo.h"
 #include "loading/ModelInfoStore.h"
 #include "peds/Ped.h"
+#include "peds/ClipCallbackTable.h"
 #include "peds/PedType.h"
 #include "peds/PlayerState.h"
 #include "platform/kit/Kit.h"
@@ -421,6 +422,61 @@ void CReplay::RecordThisFrame()
         Buffer(RecordBuffer)[RecordOffset] = REPLAYPACKET_END;
     else
         CloseRecordBuffer();
+}
+
+// ---- a set-aside ped's clips ---------------------------------------------------------------------------
+
+void CReplay::StorePedClips(const CPed* ped, PedClipState& state)
+{
+    struct Lane
+    {
+        uint8_t* ids;
+        uint8_t* times;
+        uint8_t* speeds;
+        uint8_t* blends;
+        uint8_t* callbacks;
+        uint16_t* flags;
+        int32_t count;
+        int32_t used;
+    };
+    Lane lanes[2] = {
+        {state.ids, state.times, state.speeds, state.blends, state.callbacks, state.flags, PedClipState::kWholeClips, 0},
+        {state.partialIds, state.partialTimes, state.partialSpeeds, state.partialBlends, state.partialCallbacks,
+         state.partialFlags, PedClipState::kPartialClips, 0},
+    };
+    for (Lane& lane : lanes) {
+        for (int32_t i = 0; i < lane.count; i++) {
+            lane.ids[i] = PedClipState::kNoClip;
+            lane.times[i] = 0;
+            lane.speeds[i] = static_cast<uint8_t>(kClipSpeedToByte);
+            lane.blends[i] = 0;
+            lane.callbacks[i] = 0;
+            lane.flags[i] = 0;
+        }
+    }
+    state.unused = 0;
+    const kit::Clump* clump = ped->GetClump();
+    if (!clump)
+        return;
+    for (const CClipInstance* clip = GetFirstClipInstance(clump); clip; clip = GetNextClipInstance(clip)) {
+        Lane& lane = lanes[clip->IsPartial() ? 1 : 0];
+        if (lane.used == lane.count || clip->animId < 0 || clip->animId >= PedClipState::kNoClip)
+            continue;
+        uint8_t callback = 0;
+        if (const int32_t number = GetClipCallbackNumber(clip->callback); number != 0) {
+            if (clip->callbackType == CClipInstance::kFinishCallback)
+                callback = static_cast<uint8_t>(number | PedClipState::kAtTheEnd);
+            else if (clip->callbackType == CClipInstance::kDeleteCallback)
+                callback = static_cast<uint8_t>(number);
+        }
+        const int32_t n = lane.used++;
+        lane.ids[n] = static_cast<uint8_t>(clip->animId);
+        lane.times[n] = ClampedByte(clip->currentTime, 4.0f, kClipTimeToByte);
+        lane.speeds[n] = ClampedByte(clip->speed, 3.0f, kClipSpeedToByte);
+        lane.blends[n] = ClampedByte(clip->blendAmount, 2.0f, kClipBlendToByte);
+        lane.callbacks[n] = callback;
+        lane.flags[n] = static_cast<uint16_t>(clip->flags);
+    }
 }
 
 // ---- the packet walker --------------------------------------------------------------------------------

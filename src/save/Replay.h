@@ -35,6 +35,35 @@ enum ReplayPacketType : uint8_t
     REPLAYPACKET_NUM_TYPES = 10,
 };
 
+// The clips of a ped set aside for a playback, kept while its render object is gone: its first
+// three whole-body and first six partial clips in the clump's order. A missing clip is id 173,
+// time 0, speed 85, callback 0 and flags 0. Time, speed and blend are stored x 63.75 (0..4 s),
+// x 85 (0..3) and x 127.5 (0..2); the callback is the handler's number in ClipCallbackTable, with
+// bit 7 for a handler called at the clip's end (a handler called at its deletion is the plain
+// number; a handler without a number is 0).
+struct PedClipState
+{
+    static constexpr int32_t kWholeClips = 3;
+    static constexpr int32_t kPartialClips = 6;
+    static constexpr uint8_t kNoClip = 173;
+    static constexpr uint8_t kAtTheEnd = 0x80;
+
+    uint8_t ids[kWholeClips];
+    uint8_t times[kWholeClips];
+    uint8_t speeds[kWholeClips];
+    uint8_t blends[kWholeClips];
+    uint8_t callbacks[kWholeClips];
+    uint8_t unused;
+    uint16_t flags[kWholeClips];
+    uint8_t partialIds[kPartialClips];
+    uint8_t partialTimes[kPartialClips];
+    uint8_t partialSpeeds[kPartialClips];
+    uint8_t partialBlends[kPartialClips];
+    uint8_t partialCallbacks[kPartialClips];
+    uint16_t partialFlags[kPartialClips];
+};
+static_assert(sizeof(PedClipState) == 64, "a ped's clips are kept in 64 bytes");
+
 class CReplay
 {
 public:
@@ -152,9 +181,11 @@ public:
     // put back, the scene reloaded where the playback moved it; a playback from file empties the
     // ring.
     static void FinishPlayback();
-    // The live vehicles and peds out of the world and set aside with their pools' storage, the
-    // camera, the radar blips, the timer, clock and weather kept; RestoreGameState puts all of it
-    // back and frees what the store took.
+    // The live vehicles and peds out of the world and set aside with their pools' storage, each
+    // letting go of its render object and audio entity (a ped's clips kept as its PedClipState);
+    // the camera, the radar blips, the timer, clock and weather kept. RestoreGameState puts all of
+    // it back: the records into their pools and the world, their models loaded, render objects
+    // and clips rebuilt, damage looks set again, new audio entities; it frees what the store took.
     static void StoreGameState();
     static void RestoreGameState();
     // Every vehicle, then every ped, of the pools removed from the world and deleted, highest
@@ -175,6 +206,10 @@ public:
     static void ProcessLookAroundCamera();
     // The car's panel word made `word`, nibble by nibble, each changed panel's look updated.
     static void ApplyPanelDamage(uint32_t word, CCar* car, bool noFlyingParts);
+    // A ped's clips as kept while it is set aside, and blended in again from what was kept (the
+    // handlers from ClipCallbackTable with the ped as their data).
+    static void StorePedClips(const CPed* ped, PedClipState& state);
+    static void RestorePedClips(CPed* ped, const PedClipState& state);
 
 private:
     static uint8_t* Buffer(int32_t index) { return Buffers + static_cast<uint32_t>(index) * kBufferSize; }

@@ -27,6 +27,7 @@
 #include "loading/ModelStreamer.h"
 #include "loading/StreamingRecord.h"
 #include "peds/CivilPed.h"
+#include "peds/ClipCallbackTable.h"
 #include "peds/PedType.h"
 #include "peds/PlayerPed.h"
 #include "peds/PlayerState.h"
@@ -100,6 +101,8 @@ struct CReplaySnapshot
     CPools::CPedPool* peds = nullptr;
     uint8_t* vehicleInWorld = nullptr;  // per slot: the vehicle was in the world
     uint8_t* pedInWorld = nullptr;
+    PedClipState* pedClips = nullptr;  // per ped slot: the clips of the ped set aside there
+    int32_t* actionClips = nullptr;    // per ped slot: the id of that ped's action clip, or -1
     CCameraState* camera = nullptr;
     CMatrix cameraMatrix;
     RadarBlip blips[CRadar::kNumBlips];
@@ -362,6 +365,18 @@ void CReplay::StoreGameState()
         if (gSnapshot.pedInWorld[i])
             CWorld::RemoveEntity(ped);
     }
+    // Each record lets go of what it owns of the kit and the audio; a ped's clips are kept.
+    gSnapshot.pedClips = new PedClipState[peds->GetSize()];
+    gSnapshot.actionClips = new int32_t[peds->GetSize()];
+    for (int32_t i = peds->NextUsedSlot(0); i < peds->GetSize(); i = peds->NextUsedSlot(i + 1)) {
+        CPed* ped = peds->GetSlot(i);
+        StorePedClips(ped, gSnapshot.pedClips[i]);
+        gSnapshot.actionClips[i] = ped->m_pActionClip ? ped->m_pActionClip->animId : -1;
+        ped->m_pActionClip = nullptr;
+        ped->SetAside();
+    }
+    for (int32_t i = vehicles->NextUsedSlot(0); i < vehicles->GetSize(); i = vehicles->NextUsedSlot(i + 1))
+        vehicles->GetSlot(i)->SetAside();
     gSnapshot.vehicles = new CPools::CVehiclePool(vehicles->GetSize());
     gSnapshot.peds = new CPools::CPedPool(peds->GetSize());
     SwapStorage(vehicles, gSnapshot.vehicles);
@@ -400,6 +415,49 @@ void CReplay::RestoreGameState()
     delete gSnapshot.peds;
     gSnapshot.vehicles = nullptr;
     gSnapshot.peds = nullptr;
+
+    // Every model loaded at once (the playback may have let them go), then, highest slot first,
+    // each ped's render object, weapon, clips and audio entity, and each vehicle's render object,
+    // damage looks and audio entity.
+    for (int32_t i = peds->NextUsedSlot(0); i < peds->GetSize(); i = peds->NextUsedSlot(i + 1)) {
+        CModelStreamer::QueueModelLoad(peds->GetSlot(i)->modelIndex, 0);
+        if (peds->GetSlot(i)->m_nWeaponModelId >= 0)
+            CModelStreamer::QueueModelLoad(peds->GetSlot(i)->m_nWeaponModelId, 0);
+    }
+    for (int32_t i = vehicles->NextUsedSlot(0); i < vehicles->GetSize(); i = vehicles->NextUsedSlot(i + 1))
+        CModelStreamer::QueueModelLoad(vehicles->GetSlot(i)->modelIndex, 0);
+    CModelStreamer::FlushModelRequests();
+    for (int32_t i = peds->GetSize() - 1; i >= 0; i--) {
+        if (CPed* ped = peds->GetSlot(i)) {
+            ped->PutBack();
+            RestorePedClips(ped, gSnapshot.pedClips[i]);
+            kit::Clump* clump = ped->GetClump();
+            if (clump && gSnapshot.actionClips[i] >= 0)
+                ped->m_pActionClip = FindClipAssociation(clump, gSnapshot.actionClips[i]);
+        }
+    }
+    delete[] gSnapshot.pedClips;
+    delete[] gSnapshot.actionClips;
+    gSnapshot.pedClips = nullptr;
+    gSnapshot.actionClips = nullptr;
+    for (int32_t i = vehicles->GetSize() - 1; i >= 0; i--) {
+        CVehicle* vehicle = vehicles->GetSlot(i);
+        if (!vehicle)
+            continue;
+        vehicle->PutBack();
+        if (vehicle->m_nVehicleKind != VEHICLE_KIND_CAR)
+            continue;
+        // The looks shown again; setting a look marks the car as showing damage, which only a
+        // car that did before may keep.
+        CCar* car = static_cast<CCar*>(vehicle);
+        const bool showedDamage = car->m_bScriptFlag1;
+        const uint32_t panels = car->m_damageState.m_nPanelStatus;
+        car->m_damageState.m_nPanelStatus = 0;
+        ApplyPanelDamage(panels, car, true);
+        for (int32_t door = 0; door < CCar::kDoors; door++)
+            car->SetDoorDamageLook(kDoorComponents[door], door, true);
+        car->m_bScriptFlag1 = showedDamage;
+    }
     for (int32_t i = vehicles->NextUsedSlot(0); i < vehicles->GetSize(); i = vehicles->NextUsedSlot(i + 1)) {
         if (gSnapshot.vehicleInWorld[i])
             CWorld::AddEntity(vehicles->GetSlot(i));
@@ -697,6 +755,50 @@ void CReplay::RetrievePedClips(CPed* ped, const uint8_t* packet)
             partial->currentTime = packet[12] * kByteToClipTime;
             partial->speed = packet[13] * kByteToClipSpeed;
             partial->SetBlendLevels(partialBlend, 0.0f);
+        }
+    }
+}
+
+void CReplay::RestorePedClips(CPed* ped, const PedClipState& state)
+{
+    kit::Clump* clump = ped->GetClump();
+    if (!clump)
+        return;
+    struct Kept
+    {
+        uint8_t id, time, speed, blend, callback;
+        uint16_t flags;
+    };
+    Kept kept[PedClipState::kWholeClips + PedClipState::kPartialClips];
+    int32_t count = 0;
+    for (int32_t i = 0; i < PedClipState::kWholeClips; i++)
+        kept[count++] = {state.ids[i], state.times[i], state.speeds[i], state.blends[i], state.callbacks[i], state.flags[i]};
+    for (int32_t i = 0; i < PedClipState::kPartialClips; i++)
+        kept[count++] = {state.partialIds[i], state.partialTimes[i], state.partialSpeeds[i], state.partialBlends[i],
+                         state.partialCallbacks[i], state.partialFlags[i]};
+    // Blended in last first, so that the clump lists them in their kept order; their values are
+    // set once all are in, as each blend-in fades the others.
+    CClipInstance* clips[PedClipState::kWholeClips + PedClipState::kPartialClips] = {};
+    for (int32_t i = count - 1; i >= 0; i--) {
+        if (kept[i].id != PedClipState::kNoClip)
+            clips[i] = BlendInClip(clump, kept[i].id <= 3 ? ped->m_nClipGroup : 0, kept[i].id, 100.0f);
+    }
+    for (int32_t i = 0; i < count; i++) {
+        CClipInstance* clip = clips[i];
+        if (!clip)
+            continue;
+        clip->currentTime = kept[i].time * kByteToClipTime;
+        clip->speed = kept[i].speed * kByteToClipSpeed;
+        clip->SetBlendLevels(kept[i].blend * kByteToClipBlend, 1.0f);
+        clip->flags = kept[i].flags;
+        clip->callbackType = CClipInstance::kNoCallback;
+        clip->callback = nullptr;
+        clip->callbackData = nullptr;
+        if (const ClipCallback handler = GetClipCallback(kept[i].callback & ~PedClipState::kAtTheEnd)) {
+            if (kept[i].callback & PedClipState::kAtTheEnd)
+                SetClipEndHandler(clip, handler, ped);
+            else
+                SetClipDeleteHandler(clip, handler, ped);
         }
     }
 }

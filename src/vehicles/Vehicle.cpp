@@ -19,6 +19,7 @@
 #include "vehicles/Boat.h"
 #include "vehicles/Car.h"
 #include "vehicles/HandlingTable.h"
+#include "vehicles/Helicopter.h"
 #include "vehicles/Traffic.h"
 #include "vehicles/Train.h"
 #include "vehicles/VehicleAI.h"
@@ -144,6 +145,47 @@ void CVehicle::AssignModel(int32_t model)
     m_nExtraComponent2 = renderObject ? CVehicleModelInfo::chosenComponent2 : kNoExtraComponent;
     m_nMaxPassengers =
         static_cast<uint8_t>(std::clamp(CVehicleModelInfo::GetMaximumNumberOfPassengers(model), 0, kPassengerSeats));
+}
+
+void CVehicle::SetAside()
+{
+    if (audioEntity >= 0)
+        sLinks.DestroyAudioEntity(audioEntity);
+    audioEntity = CVehicleLinks::kNoAudioEntity;
+    DestroyRenderObject();
+    const auto forget = [](auto& frames) { std::fill(std::begin(frames), std::end(frames), nullptr); };
+    switch (m_nVehicleKind) {
+    case VEHICLE_KIND_CAR:
+        forget(static_cast<CCar*>(this)->m_apComponentFrames);
+        break;
+    case VEHICLE_KIND_BOAT:
+        forget(static_cast<CBoat*>(this)->m_apModelFrames);
+        break;
+    case VEHICLE_KIND_TRAIN:
+        forget(static_cast<CTrain*>(this)->m_apDoorFrames);
+        break;
+    case VEHICLE_KIND_HELICOPTER:
+        forget(static_cast<CHelicopter*>(this)->m_apComponents);
+        break;
+    default:
+        break;
+    }
+}
+
+void CVehicle::PutBack()
+{
+    const uint8_t seats = m_nMaxPassengers;
+    // The instance fits the extras the vehicle had (-1 fits none).
+    const auto forced = [](uint8_t extra) { return extra == kNoExtraComponent ? int8_t(-1) : static_cast<int8_t>(extra); };
+    CVehicleModelInfo::forcedComponent1 = forced(m_nExtraComponent1);
+    CVehicleModelInfo::forcedComponent2 = forced(m_nExtraComponent2);
+    AssignModel(modelIndex);
+    CVehicleModelInfo::forcedComponent1 = CVehicleModelInfo::kNoForcedComponent;
+    CVehicleModelInfo::forcedComponent2 = CVehicleModelInfo::kNoForcedComponent;
+    m_nMaxPassengers = seats;
+    audioEntity = sLinks.CreateAudioEntity(kAudioEntityType, this);
+    if (audioEntity >= 0)
+        sLinks.SetAudioEntityActive(audioEntity, true);
 }
 
 // ---- the vehicle's own operations ---------------------------------------------------------------

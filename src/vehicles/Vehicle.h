@@ -293,6 +293,15 @@ public:
     // Nothing: vehicles are deleted outright.
     void MarkForDeletion() override {}
 
+    // While a replay plays, the live vehicles are set aside: SetAside lets go of the vehicle's
+    // audio entity and its render object (the class's component frames cleared with it); every
+    // other field of the record stays. PutBack builds the render object of the model again with
+    // the extras it had (the class finding its frames again) and makes a new active audio entity;
+    // the seats and every other field stay. The model must be loaded; a car's damage looks are
+    // the caller's to set again.
+    void SetAside();
+    void PutBack();
+
     // ---- the vehicle's own operations, in slot order (the classes override them) ----------------
     virtual void ApplyDriverInputs(int32_t) {}
     // The world position of the model component; the base leaves `position` as it is.

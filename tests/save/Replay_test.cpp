@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "anim/ClumpClips.h"
@@ -22,6 +23,7 @@
 #include "core/Timer.h"
 #include "frontend/Font.h"
 #include "frontend/Radar.h"
+#include "loading/DataFileLoader.h"
 #include "loading/ModelInfoStore.h"
 #include "loading/ModelStreamer.h"
 #include "loading/VehicleModelInfo.h"
@@ -30,6 +32,9 @@
 #include "render/SpecialEffects.h"
 #include "render/Weather.h"
 #include "save/Replay.h"
+#include "peds/ClipCallbackTable.h"
+#include "support/CarClump.h"
+#include "support/KitFixture.h"
 #include "support/ReplayWriter.h"
 #include "support/TraceCapture.h"
 #include "peds/PlayerPed.h"
@@ -47,6 +52,7 @@ constexpr int16_t kTrainModel = 124;   // never recorded
 constexpr int16_t kAircraftModel = 140;  // never recorded
 constexpr int16_t kWeaponModel = 172;
 constexpr int16_t kNotLoadedModel = 91;  // a vehicle model whose data is not loaded
+constexpr int16_t kClumpCarModel = 92;   // the tests' car clump, so that its cars have a real instance
 constexpr uint32_t kGeneral = 88, kClock = 4, kWeather = 8, kTimer = 8, kEnd = 4;
 constexpr uint32_t kFrameHead = kGeneral + kClock + kWeather + kTimer;
 
@@ -70,6 +76,14 @@ protected:
                 CModelStreamer::records[id].loadState = STREAMSTATE_LOADED;
         }
         CModelStreamer::records[kPedModel].loadState = STREAMSTATE_LOADED;
+        CVehicleModelInfo* clumpCar = CModelInfoStore::AddVehicleModel(kClumpCarModel);
+        ASSERT_NE(clumpCar, nullptr);
+        clumpCar->vehicleKind = VEHICLE_KIND_CAR;
+        const std::vector<uint8_t> bytes = test::carclump::CarClump();
+        test::ReadStream stream(bytes);
+        ASSERT_TRUE(CDataFileLoader::LoadStreamedClumpModel(*stream, kClumpCarModel));
+        CModelStreamer::records[kClumpCarModel].loadState = STREAMSTATE_LOADED;
+        CModelStreamer::records[kWeaponModel].loadState = STREAMSTATE_LOADED;
         ASSERT_NE(CModelInfoStore::AddAtomicModel(kWeaponModel), nullptr);
         CSpecialEffects::ClearBulletTraces();
         CReplay::Init();
@@ -82,9 +96,12 @@ protected:
     {
         CReplay::Shutdown();
         CSpecialEffects::ClearBulletTraces();
-        for (CEntity* entity : mFakeDrawn) {
-            kit::ClumpDestroy(static_cast<kit::Clump*>(entity->renderObject));
-            entity->renderObject = nullptr;
+        // A stand-in that a playback's snapshot let go of is gone already.
+        for (auto& [entity, clump] : mFakeDrawn) {
+            if (entity->renderObject == clump) {
+                kit::ClumpDestroy(clump);
+                entity->renderObject = nullptr;
+            }
         }
         CTraffic::Shutdown();
         CModelStreamer::Init();
@@ -103,8 +120,10 @@ protected:
     }
     void GiveRenderObject(CEntity* entity)
     {
+        if (entity->renderObject)
+            return;  // a model of its own
         entity->renderObject = kit::ClumpCreate();
-        mFakeDrawn.push_back(entity);
+        mFakeDrawn.emplace_back(entity, static_cast<kit::Clump*>(entity->renderObject));
     }
     CPed* WalkingPed(const CVector& at)
     {
@@ -143,7 +162,7 @@ protected:
         std::memcpy(WritableBuffer(index), writer.Bytes().data(), CReplay::kBufferSize);
     }
 
-    std::vector<CEntity*> mFakeDrawn;
+    std::vector<std::pair<CEntity*, kit::Clump*>> mFakeDrawn;
 };
 
 float Float(const uint8_t* at)
@@ -589,7 +608,7 @@ TEST_F(ReplayPlaybackTest, TheLiveWorldIsSetAsideWhilePlayingAndPutBackAsItWas)
     CWorld::AddEntity(player);
     player->m_Wanted.level = 3;
     player->m_Wanted.chaos = 321;
-    CCar* car = RecordedCar(CVector(10.0f, 20.0f, 0.0f));
+    CCar* car = RecordedCar(CVector(10.0f, 20.0f, 0.0f), kClumpCarModel);
     CPed* rider = Civilian(CVector(10.0f, 20.0f, 0.0f));  // seated in the car: not in the world
     rider->Watch(rider->m_pVehicle, static_cast<CVehicle*>(car));
     rider->m_bInVehicle = 1;
@@ -687,6 +706,205 @@ TEST_F(ReplayPlaybackTest, TheLiveWorldIsSetAsideWhilePlayingAndPutBackAsItWas)
     // The next recorded frame mentions the live world again.
     CReplay::RecordThisFrame();
     CRadar::blips[5] = RadarBlip();
+}
+
+// The bytes of a record, and the offsets where it now differs from them outside the fields a
+// snapshot may change (those it rebuilds, and the world's list nodes).
+struct Field
+{
+    size_t at;
+    size_t size;
+};
+template <class Record, class Member> Field FieldOf(const Record* record, const Member& member)
+{
+    return {static_cast<size_t>(reinterpret_cast<const uint8_t*>(&member) - reinterpret_cast<const uint8_t*>(record)),
+            sizeof(Member)};
+}
+template <class Record> std::vector<uint8_t> BytesOf(const Record* record)
+{
+    const auto* at = reinterpret_cast<const uint8_t*>(record);
+    return std::vector<uint8_t>(at, at + sizeof(Record));
+}
+template <class Record>
+std::string ChangedBytes(const Record* record, const std::vector<uint8_t>& before, const std::vector<Field>& rebuilt)
+{
+    const std::vector<uint8_t> now = BytesOf(record);
+    std::string changed;
+    for (size_t i = 0; i < now.size(); i++) {
+        const bool mayChange = std::any_of(rebuilt.begin(), rebuilt.end(), [i](const Field& f) { return i >= f.at && i < f.at + f.size; });
+        if (!mayChange && now[i] != before[i])
+            changed += std::to_string(i) + " ";
+    }
+    return changed;
+}
+template <class Entity> std::vector<Field> RebuiltFields(const Entity* entity)
+{
+    return {FieldOf(entity, entity->renderObject), FieldOf(entity, entity->matrix.attached),
+            FieldOf(entity, entity->audioEntity), FieldOf(entity, entity->entryInfo), FieldOf(entity, entity->movingNode)};
+}
+
+struct ClipSeen
+{
+    int32_t id;
+    float time, speed, blend;
+    uint32_t flags;
+    int32_t callbackType;
+    ClipCallback callback;
+    void* data;
+};
+std::vector<ClipSeen> ClipsOf(const CPed* ped)
+{
+    std::vector<ClipSeen> seen;
+    for (const CClipInstance* clip = GetFirstClipInstance(ped->GetClump()); clip; clip = GetNextClipInstance(clip))
+        seen.push_back({clip->animId, clip->currentTime, clip->speed, clip->blendAmount, clip->flags, clip->callbackType,
+                        clip->callback, clip->callbackData});
+    // By id: the whole-body and partial clips are kept apart, so their interleaving is not kept.
+    std::sort(seen.begin(), seen.end(), [](const ClipSeen& a, const ClipSeen& b) { return a.id < b.id; });
+    return seen;
+}
+
+int gAudioEntitiesMade = 0;
+int gAudioEntitiesDestroyed = 0;
+
+TEST_F(ReplayPlaybackTest, ASnapshotRoundTripPutsEveryRecordBackFieldByField)
+{
+    // Audio entities counted as the peds and vehicles make and end them.
+    const CPedLinks pedLinks = CPed::GetLinks();
+    const CVehicleLinks vehicleLinks = CVehicle::GetLinks();
+    CPedLinks countingPeds = pedLinks;
+    CVehicleLinks countingVehicles = vehicleLinks;
+    gAudioEntitiesMade = gAudioEntitiesDestroyed = 0;
+    countingPeds.createAudioEntity = countingVehicles.createAudioEntity = [](int32_t, void*) { return 100 + gAudioEntitiesMade++; };
+    countingPeds.destroyAudioEntity = countingVehicles.destroyAudioEntity = [](int32_t) { gAudioEntitiesDestroyed++; };
+    CPed::SetLinks(countingPeds);
+    CVehicle::SetLinks(countingVehicles);
+
+    CPlayerPed* player = Player(CVector(3.0f, 3.0f, 1.0f));
+    CWorld::AddEntity(player);
+    CCar* car = RecordedCar(CVector(10.0f, 20.0f, 0.0f), kClumpCarModel);
+    ASSERT_NE(car->renderObject, nullptr);
+    car->m_damageState.SetPanelStatus(CARPANEL_WING_FRONT_LEFT, 2);
+    car->m_damageState.SetDoorStatus(CARDOOR_REAR_LEFT, 3);
+    CPed* rider = Civilian(CVector(10.0f, 20.0f, 0.0f));  // seated: out of the world
+    rider->Watch(rider->m_pVehicle, static_cast<CVehicle*>(car));
+    rider->m_bInVehicle = 1;
+    player->m_nWeaponModelId = kWeaponModel;  // a model without an atomic: the id alone is kept
+
+    // The player plays a whole-body clip with an end handler and a partial one with a delete
+    // handler (its action clip), beside the idle stance its model started.
+    int32_t wholeId = -1, partialId = -1;
+    for (int32_t id = 0; id < 160 && (wholeId < 0 || partialId < 0); id++) {
+        const CClipInstance* blueprint = CClipStore::GetGroupTemplate(0, id);
+        if (!blueprint || id <= 3 || FindClipAssociation(ClumpOf(player), id))
+            continue;
+        int32_t& found = blueprint->IsPartial() ? partialId : wholeId;
+        if (found < 0)
+            found = id;
+    }
+    ASSERT_GE(wholeId, 0);
+    ASSERT_GE(partialId, 0);
+    int32_t endNumber = 0, deleteNumber = 0;
+    for (int32_t i = 1; i < kClipCallbackCount; i++) {
+        if (ClipCallbackTable[i] && endNumber == 0)
+            endNumber = i;
+        else if (ClipCallbackTable[i] && deleteNumber == 0)
+            deleteNumber = i;
+    }
+    ASSERT_NE(deleteNumber, 0);
+    CClipInstance* whole = BlendInClip(ClumpOf(player), 0, wholeId, 4.0f);
+    CClipInstance* partial = BlendInClip(ClumpOf(player), 0, partialId, 4.0f);
+    ASSERT_TRUE(whole && partial);
+    whole->currentTime = 0.5f;
+    whole->speed = 1.2f;
+    whole->SetBlendLevels(0.6f, 1.0f);
+    SetClipEndHandler(whole, ClipCallbackTable[endNumber], player);
+    partial->currentTime = 1.0f;
+    partial->SetBlendLevels(0.4f, 1.0f);
+    SetClipDeleteHandler(partial, ClipCallbackTable[deleteNumber], player);
+    player->m_pActionClip = partial;
+    for (const CClipInstance* clip = GetFirstClipInstance(ClumpOf(player)); clip; clip = GetNextClipInstance(clip)) {
+        if (clip != whole && clip != partial)
+            const_cast<CClipInstance*>(clip)->SetBlendLevels(1.0f, 1.0f);  // the others at rest
+    }
+
+    const std::vector<ClipSeen> clipsBefore = ClipsOf(player);
+    const std::vector<uint8_t> playerBytes = BytesOf(player);
+    const std::vector<uint8_t> riderBytes = BytesOf(rider);
+    const std::vector<uint8_t> carBytes = BytesOf(car);
+    const CMatrix playerMatrix(player->matrix);
+    const CMatrix carMatrix(car->matrix);
+    int bodyParts = 0;
+    for (CClumpBone* part : player->m_apBodyParts)
+        bodyParts += part != nullptr;
+    const int audioBefore = gAudioEntitiesMade;
+
+    test::ReplayBufferWriter writer;
+    writer.General(CVector(), CVector()).EndOfFrame();
+    PlayOnly(writer);
+    CReplay::TriggerPlayback(0, 0.0f, 0.0f, 0.0f, true);
+    ASSERT_EQ(CReplay::Mode, CReplay::MODE_PLAYBACK);
+    // Set aside, each record has let go of its render object and audio entity.
+    EXPECT_EQ(player->renderObject, nullptr);
+    EXPECT_EQ(rider->renderObject, nullptr);
+    EXPECT_EQ(car->renderObject, nullptr);
+    EXPECT_EQ(car->m_apComponentFrames[CAR_DOOR_LF], nullptr);
+    EXPECT_EQ(player->m_apBodyParts[PED_BODY_RIGHT_HAND], nullptr);
+    EXPECT_EQ(gAudioEntitiesDestroyed, 3);
+    CReplay::PlayBackThisFrame();
+    CReplay::FinishPlayback();
+    ASSERT_EQ(CReplay::Mode, CReplay::MODE_RECORD);
+
+    // Every byte of each record is as before but those rebuilt and the world's nodes.
+    std::vector<Field> playerRebuilt = RebuiltFields(player);
+    playerRebuilt.push_back(FieldOf(player, player->m_apBodyParts));
+    playerRebuilt.push_back(FieldOf(player, player->m_pActionClip));
+    std::vector<Field> riderRebuilt = RebuiltFields(rider);
+    riderRebuilt.push_back(FieldOf(rider, rider->m_apBodyParts));
+    std::vector<Field> carRebuilt = RebuiltFields(car);
+    carRebuilt.push_back(FieldOf(car, car->m_apComponentFrames));
+    EXPECT_EQ(ChangedBytes(player, playerBytes, playerRebuilt), "");
+    EXPECT_EQ(ChangedBytes(rider, riderBytes, riderRebuilt), "");
+    EXPECT_EQ(ChangedBytes(car, carBytes, carRebuilt), "");
+    EXPECT_EQ(player->matrix.position, playerMatrix.position);
+    EXPECT_EQ(car->matrix.forward, carMatrix.forward);
+
+    // Rebuilt: render objects with their frames and body parts, the matrix attached to them, new
+    // audio entities; the car's damage looks, the player's clips with their handlers.
+    ASSERT_NE(player->renderObject, nullptr);
+    ASSERT_NE(rider->renderObject, nullptr);
+    ASSERT_NE(car->renderObject, nullptr);
+    EXPECT_NE(player->matrix.attached, nullptr);
+    EXPECT_NE(car->matrix.attached, nullptr);
+    EXPECT_NE(car->m_apComponentFrames[CAR_DOOR_LF], nullptr);
+    int bodyPartsAfter = 0;
+    for (CClumpBone* part : player->m_apBodyParts)
+        bodyPartsAfter += part != nullptr;
+    EXPECT_EQ(bodyPartsAfter, bodyParts);
+    EXPECT_EQ(gAudioEntitiesMade - audioBefore, 3);
+    EXPECT_GE(player->audioEntity, 100);
+    EXPECT_NE(player->audioEntity, car->audioEntity);
+    EXPECT_EQ(car->m_damageState.GetPanelStatus(CARPANEL_WING_FRONT_LEFT), 2u);
+    EXPECT_FALSE(car->m_bScriptFlag1) << "showing its looks again does not make the car count as damaged";
+
+    const std::vector<ClipSeen> clipsAfter = ClipsOf(player);
+    ASSERT_EQ(clipsAfter.size(), clipsBefore.size());
+    for (size_t i = 0; i < clipsAfter.size(); i++) {
+        const ClipSeen& a = clipsAfter[i];
+        const ClipSeen& b = clipsBefore[i];
+        EXPECT_EQ(a.id, b.id) << i;
+        EXPECT_NEAR(a.time, b.time, 1.0f / 63.75f) << i;
+        EXPECT_NEAR(a.speed, b.speed, 1.0f / 85.0f) << i;
+        EXPECT_NEAR(a.blend, b.blend, 1.0f / 127.5f) << i;
+        EXPECT_EQ(a.flags, b.flags) << i;
+        EXPECT_EQ(a.callbackType, b.callbackType) << i;
+        EXPECT_EQ(a.callback, b.callback) << i;
+        EXPECT_EQ(a.data, b.callback ? static_cast<void*>(player) : nullptr) << i;
+    }
+    ASSERT_NE(player->m_pActionClip, nullptr);
+    EXPECT_EQ(player->m_pActionClip->animId, partialId);
+
+    CPed::SetLinks(pedLinks);
+    CVehicle::SetLinks(vehicleLinks);
 }
 
 TEST_F(ReplayPlaybackTest, AVehicleWhoseModelIsNotLoadedIsLeftOutAndRequested)
