@@ -68,6 +68,7 @@
 #include "support/HandlingFileWriter.h"
 #include "support/TraceCapture.h"
 #include "vehicles/PathGraph.h"
+#include "vehicles/VehicleKind.h"
 #include "world/Building.h"
 #include "world/ColModel.h"
 #include "world/CollisionPrimitives.h"
@@ -161,6 +162,7 @@ TEST_F(SampleCityTest, TheLevelListsReadEveryFileInTheirOrderWithoutTrouble)
         "Loading texture dictionary file MODELS\\GENERIC.TXD",
         "Loading object types from DATA\\MAPS\\STREET.IDE...",
         "Loading object types from DATA\\DEFAULT.IDE...",
+        "Loading object types from DATA\\TRANSPORT.IDE...",
         "Loading object types from DATA\\CUTSCENE.IDE...",
         "Loading object types from DATA\\WEAPONS.IDE...",
         "Loading object types from DATA\\MAPS\\BRIDGE.IDE...",
@@ -168,6 +170,7 @@ TEST_F(SampleCityTest, TheLevelListsReadEveryFileInTheirOrderWithoutTrouble)
         "Loading model file MODELS\\GENERIC\\KIOSK.DFF",
         "Loading model file MODELS\\GENERIC\\WHEELS.DFF",
         "Loading model file MODELS\\GENERIC\\CITYCLOCK.DFF",
+        "Loading collision file MODELS\\COLL\\TRANSPORT.COL",
         "Loading collision file MODELS\\COLL\\STREET.COL",
         "Loading collision file MODELS\\COLL\\VEHICLES.COL",
         "Loading collision file MODELS\\COLL\\BRIDGE.COL",
@@ -374,9 +377,10 @@ TEST_F(SampleCityTest, EveryArchiveEntryStreamsIn)
     const sample::CityPlan& city = City();
     // The buildings with their far models and lit windows, the road pieces, the furniture, the
     // people, the cars, the bridge's three pieces, the cutscene's talking head, the weapons'
-    // thirteen boxes and the story's garage doors.
+    // thirteen boxes, the story's garage doors and the four transports (train, helicopter, two
+    // aircraft).
     const size_t expected = city.buildings.size() * 2 + 2 * sample::kTimedPairs + 6 + 2 + sample::StreetProps().size() +
-                            sample::TreeNames().size() + 5 + 3 + 3 + 1 + 13 + sample::GarageDoors().size();
+                            sample::TreeNames().size() + 5 + 3 + 3 + 1 + 13 + sample::GarageDoors().size() + 4;
     EXPECT_EQ(ids.size(), expected);
     for (int32_t id : ids)
         CModelStreamer::QueueModelLoad(id, 0x01);
@@ -965,12 +969,15 @@ TEST_F(SampleCityTest, EveryVehicleModelFindsItsHandlingLine)
         EXPECT_EQ(record, CHandlingTable::GetEntry(handling)) << "model " << id;
         EXPECT_FLOAT_EQ(record->m_fMass, line->mass) << line->identifier;
         EXPECT_EQ(record->m_transmission.m_nNumberOfGears, line->numberOfGears) << line->identifier;
-        // A top speed that a car of the city drives at: 0.6 to 1.2 units a fiftieth of a second.
-        EXPECT_GT(record->m_transmission.m_fTopSpeed, 0.6f) << line->identifier;
-        EXPECT_LT(record->m_transmission.m_fTopSpeed, 1.2f) << line->identifier;
+        // A top speed that a car of the city drives at: 0.6 to 1.2 units a fiftieth of a second
+        // (the trains and aircraft keep their own speeds).
+        if (static_cast<const CVehicleModelInfo*>(model)->vehicleKind == VEHICLE_KIND_CAR) {
+            EXPECT_GT(record->m_transmission.m_fTopSpeed, 0.6f) << line->identifier;
+            EXPECT_LT(record->m_transmission.m_fTopSpeed, 1.2f) << line->identifier;
+        }
         EXPECT_GT(record->m_fBuoyancyConstant, 0.0f) << line->identifier;
     }
-    EXPECT_EQ(vehicles, 3);
+    EXPECT_EQ(vehicles, 7) << "three cars, the trains' carriage, the police helicopter and two aircraft";
     const CTransmission& police = CHandlingTable::GetEntry(CHandlingTable::FindHandlingIndex("POLICE"))->m_transmission;
     const CTransmission& taxi = CHandlingTable::GetEntry(CHandlingTable::FindHandlingIndex("TAXI"))->m_transmission;
     EXPECT_GT(police.m_fTopSpeed, taxi.m_fTopSpeed) << "the police outrun the cabs";

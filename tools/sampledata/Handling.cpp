@@ -78,6 +78,16 @@ const std::vector<test::HandlingColumns>& SampleHandling()
             0.55f, 14000, 0, 1),
         Car("POLICE", 1600.0f, 2.1f, 5.0f, 1.5f, 0.0f, -0.25f, 0.85f, 0.75f, 5, 190.0f, 30.0f, 8.0f, 34.0f, 1.6f,
             0.12f, 0.45f, 20000, 1, 1),
+        // The transport of Transports.cpp: the trains' carriage, the police helicopter, the airliner
+        // and the light aircraft.
+        Car("TRAIN", 25000.0f, 2.8f, 14.0f, 3.4f, 0.0f, -0.5f, 0.9f, 0.9f, 4, 120.0f, 8.0f, 4.0f, 10.0f, 2.0f, 0.15f,
+            0.1f, 60000, 1, 1),
+        Car("HELI", 2500.0f, 2.6f, 8.5f, 2.9f, 0.0f, 0.0f, 0.7f, 0.9f, 1, 120.0f, 20.0f, 5.0f, 30.0f, 1.0f, 0.1f, 0.3f,
+            50000, 1, 1),
+        Car("AIRTRAIN", 60000.0f, 32.0f, 36.0f, 8.5f, 0.0f, 0.0f, 0.8f, 0.9f, 1, 200.0f, 10.0f, 5.0f, 15.0f, 1.5f,
+            0.1f, 0.1f, 100000, 1, 1),
+        Car("DODO", 1200.0f, 11.0f, 7.5f, 2.8f, 0.0f, 0.0f, 0.8f, 0.85f, 1, 140.0f, 14.0f, 5.0f, 30.0f, 1.2f, 0.1f,
+            0.4f, 20000, 1, 1),
     };
     return cars;
 }
