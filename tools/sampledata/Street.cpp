@@ -4,6 +4,7 @@
 // "props" and "trees" dictionaries go into the image archive; the kiosk and the clock take their
 // textures from the generic dictionary.
 #include <string>
+#include <utility>
 
 #include "sampledata/CityPlan.h"
 #include "sampledata/ModelFiles.h"
@@ -146,6 +147,14 @@ void WriteStreet(SampleFolder& folder)
     objects += "2dfx\n";
     objects += std::to_string(kLampPostId) +
                " 1.8 0 5.8 255 236 190 200 0 \"coronastar\" \"lamp_shad_64\" 60 8 1.4 5 80 1 1 0 0\n";
+    // The traffic light's six lamps, green lowest and red highest on the signal box's front and back
+    // faces: the traffic lights light them by their phase (flash mode 12: never by the model's own
+    // light effects).
+    for (const float y : {0.21f, -0.21f})
+        for (const auto& [z, lamp] : {std::pair<float, const char*>{3.6f, "40 230 60"}, {4.0f, "240 170 20"},
+                                      {4.4f, "240 30 20"}})
+            objects += std::to_string(kTrafficLightId) + " 0 " + Number(y) + " " + Number(z) + " " + lamp +
+                       " 200 0 \"coronastar\" \"lamp_shad_64\" 50 4 0.6 2 0 12 0 0 0\n";
     objects += std::to_string(kKioskId) + " 0.8 0 2.7 220 220 220 255 1 4 0 0 1 0.4\n";
     // The stall's kiosk stands 1.5 off its middle: the stall steams from there.
     objects += std::to_string(kMarketStallId) + " 2.3 0 2.7 220 220 220 255 1 4 0 0 1 0.4\n";

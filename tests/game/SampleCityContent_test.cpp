@@ -1,8 +1,9 @@
-// The sample city's transport beyond its cars, loaded the way a player's start loads the city: the
-// trains' carriage, the police helicopter and the two aircraft are vehicle models of their kinds
-// with their handling lines and collision boxes, their models hold the component frames their
-// kinds look for, and the trains and aircraft the level load sets running are made with their
-// render objects, so that the world's renderer lists them.
+// What the sample city holds for the game's systems, loaded the way a player's start loads the
+// city. The trains' carriage, the police helicopter and the two aircraft are vehicle models of
+// their kinds with their handling lines and collision boxes, their models hold the component
+// frames their kinds look for, and the trains and aircraft the level load sets running are made
+// with their render objects, so that the world's renderer lists them. The traffic light's model
+// has the six lamps the traffic lights light by their phase.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,10 +26,14 @@
 #include "vehicles/Train.h"
 #include "vehicles/VehicleKind.h"
 #include "world/ColModel.h"
+#include "world/Dummy.h"
+#include "loading/2dEffect.h"
+#include "sampledata/CityPlan.h"
+#include "vehicles/TrafficLights.h"
 
 namespace {
 
-class SampleCityTransports : public test::GameFixture
+class SampleCityContent : public test::GameFixture
 {
 protected:
     void SetUp() override
@@ -59,7 +64,7 @@ const Transport kTransports[] = {
 
 }  // namespace
 
-TEST_F(SampleCityTransports, TheTrainsHelicopterAndAircraftAreVehicleModelsWithTheirComponentFrames)
+TEST_F(SampleCityContent, TheTrainsHelicopterAndAircraftAreVehicleModelsWithTheirComponentFrames)
 {
     EXPECT_EQ(sample::kTrainCarriageId, CTrain::kTrainModel);
     EXPECT_EQ(sample::kPoliceHeliId, CHelicopter::kPoliceModel);
@@ -88,7 +93,7 @@ TEST_F(SampleCityTransports, TheTrainsHelicopterAndAircraftAreVehicleModelsWithT
     }
 }
 
-TEST_F(SampleCityTransports, TheLevelsTrainsAndAircraftRunWithTheirModelsDrawable)
+TEST_F(SampleCityContent, TheLevelsTrainsAndAircraftRunWithTheirModelsDrawable)
 {
     int trains = 0, aircraft = 0;
     auto* pool = CPools::GetVehiclePool();
@@ -107,4 +112,33 @@ TEST_F(SampleCityTransports, TheLevelsTrainsAndAircraftRunWithTheirModelsDrawabl
     }
     EXPECT_GT(trains, 0);
     EXPECT_GT(aircraft, 0);
+}
+
+TEST_F(SampleCityContent, TheTrafficLightsModelHasSixLampsThatTheLightsLight)
+{
+    CModelInfo* model = CModelInfoStore::GetModelInfo(sample::kTrafficLightId);
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->num2dEffects, CTrafficLights::kLampEffects);
+    int front = 0, back = 0;
+    for (int32_t i = 0; i < model->num2dEffects; ++i) {
+        const C2dEffect* lamp = model->Get2dEffect(i);
+        ASSERT_EQ(lamp->type, EFFECT_LIGHT) << "effect " << i;
+        EXPECT_EQ(lamp->light.flashMode, 12) << "lit only by the traffic lights";
+        (lamp->position.y > 0.0f ? front : back)++;
+    }
+    EXPECT_EQ(front, 3);
+    EXPECT_EQ(back, 3);
+
+    // A light of the city's model draws its lamp: no trace of a model short of lamps.
+    CModelStreamer::QueueModelLoad(sample::kTrafficLightId, 0x01);
+    CModelStreamer::FlushModelRequests(false);
+    CDummy* light = new CDummy();
+    ASSERT_NE(light, nullptr);
+    light->AssignModel(sample::kTrafficLightId);
+    light->matrix.position = CVector(0.0f, 0.0f, 300.0f);
+    TakeTraces();
+    CTrafficLights::DisplayLight(light);
+    for (const test::StagedTrace& trace : TakeTraces())
+        EXPECT_EQ(trace.text.find("lamps of"), std::string::npos) << trace.text;
+    delete light;
 }
