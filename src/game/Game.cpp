@@ -1250,14 +1250,17 @@ void CGame::ReinitialiseAfterLoad()
     CParticle::ResetPool();
     CCullZoneSet::Load();
     if (!CFrontendMenu::IsLoadRequested()) {
-        // A new game: nothing will be read over the script and the cranes.
+        // A new game: nothing will be read over the script and the cranes. The trains and the
+        // aircraft are made here too; a load makes them once its blocks are read, as they are not
+        // saved: made before, they would stand in the vehicle pool's slots the saved vehicles come
+        // back to (and be made twice).
         CCranes::InitCranes();
         CTheScripts::StartMainScript();
         CTheScripts::Process();
         TheCamera.Process();
+        CTrain::InitTrains();
+        CPlane::InitPlanes();
     }
-    CTrain::InitTrains();
-    CPlane::InitPlanes();
     ClearBothPads();
 }
 

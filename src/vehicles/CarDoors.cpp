@@ -286,8 +286,10 @@ bool CCar::IsDoorExitClear(int32_t component, const CVector* offset)
     const CVector lineEnd = length > 0.0f ? seat + along * ((length + 0.6f) / length) : towards;
     if (!CWorld::IsLineClear(seat, lineEnd, true, false, false, true, false, false, false))
         return false;
-    // 5. Room to stand there: anything but the car itself.
-    if (CWorld::FirstEntityTouchingSphere(exit.x, exit.y, exit.z, 0.6f, this, true, true, true, true, false, false))
+    // 5. Room to stand there: a building, another vehicle or an object. Peds do not count: the ped
+    // that asks stands at the door itself as it comes to get in (or to pull the driver out), and
+    // counted, it would find its own door blocked and walk round to the other one for ever.
+    if (CWorld::FirstEntityTouchingSphere(exit.x, exit.y, exit.z, 0.6f, this, true, true, false, true, false, false))
         return false;
 
     // 6. Head room above...

@@ -455,10 +455,12 @@ TEST_F(GameStartTest, AFailedSavedGameLoadLeavesANewGameOnLevelOne)
     const std::vector<StagedTrace> restart = Joined({{{"pools have beem cleared \n", bar}}, PedTypeShutdown(bar)});
     const std::vector<StagedTrace> particles = {{"Initialising CParticleMgr...", bar},
                                                 {"Initialising CParticle...", bar}};
-    // No cull zone file, and neither tracks nor flight paths for the trains and aircraft.
-    std::vector<StagedTrace> noCullZones = {{"Failed to load DATA\\cullzone.dat\n", bar}};
+    // No cull zone file, and (for the new game only: a load makes its trains and aircraft after
+    // its blocks) neither tracks nor flight paths for the trains and aircraft.
+    const std::vector<StagedTrace> noCullZones = {{"Failed to load DATA\\cullzone.dat\n", bar}};
+    std::vector<StagedTrace> noPaths;
     for (const char* file : {"tracks", "tracks2", "flight", "flight2", "flight3", "flight4"})
-        noCullZones.push_back({std::string("Failed to load data\\paths\\") + file + ".dat\n", bar});
+        noPaths.push_back({std::string("Failed to load data\\paths\\") + file + ".dat\n", bar});
     const std::vector<StagedTrace> timeCycle = TimeCycleTraces(bar);
     const std::vector<StagedTrace> noScript = {{"Failed to load data\\main.scm\n", bar}};
     const std::vector<StagedTrace> peds = {{"Initialising CPed...\n", bar},
@@ -487,10 +489,11 @@ TEST_F(GameStartTest, AFailedSavedGameLoadLeavesANewGameOnLevelOne)
     // save (whose camera opens the blur, which finds no time cycle file, sets up the peds, finds no
     // weapon table and no script, empties the particle pool and finds no cull zone file), the
     // restart shutdown after the failure, the timer started afresh and the re-initialise for the
-    // new game.
+    // new game, which looks for the trains' and aircraft's paths as well.
     EXPECT_EQ(TakeTraces(),
               Joined({timer,   scene, blur, timeCycle, peds, weapons, noScript, timer, clock, particles, noCullZones,
-                      restart, timer, blur, timeCycle, peds, weapons, noScript, timer, clock, particles, noCullZones}));
+                      restart, timer, blur, timeCycle, peds, weapons, noScript, timer, clock, particles, noCullZones,
+                      noPaths}));
     EXPECT_FALSE(CFrontendMenu::IsLoadRequested());
     EXPECT_FALSE(CFrontendMenu::IsSavedGamePending());
     EXPECT_EQ(CGameLevel::GetCurrentLevel(), 1);

@@ -66,12 +66,13 @@ TEST_F(MedicRevivalTest, AMedicBesideABodyWalksToItKneelsAndTheBodyStandsUp)
 
     auto* body = new CCivilPed(PEDTYPE_CIVMALE, sample::kCivilianMaleId);
     ASSERT_NE(body, nullptr);
-    place(body, at.x + 2.0f, at.y);
+    // Along the pavement the player stands on, ahead of it, clear of the lamp posts at the kerb.
+    place(body, at.x, at.y + 2.0f);
     auto* medic = new CRescuePed(PEDTYPE_EMERGENCY);
     ASSERT_NE(medic, nullptr);
     EXPECT_EQ(medic->modelIndex, sample::kMedicPedId);
     ASSERT_NE(medic->GetClump(), nullptr);
-    place(medic, at.x + 2.0f, at.y + 5.0f);
+    place(medic, at.x, at.y + 7.0f);
     medic->m_fHeading = medic->m_fWantedHeading = 3.14159265f;  // facing -y, towards the body
 
     body->InflictDamage(nullptr, WEAPONTYPE_COLT45, 1000.0f, 0, 0);

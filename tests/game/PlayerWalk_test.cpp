@@ -1,9 +1,9 @@
 // The player walks in the city: the sample city's game started as the program starts it, the
 // player's ped its script made moved onto a floor of its own with a wall 6.0 ahead of it, and
 // whole game frames run with pad 0's walk stick held forward and then let go. The camera, handed
-// back to the player, follows it from behind; the player walks along +y as the camera looks, stays
+// to the player, follows it from behind; the player walks along +y as the camera looks, stays
 // on its feet 1.04 above the floor, stops at the wall and stands idle once the stick is released.
-// On the street where the script made it, under the script's camera, the stick walks it north.
+// On the pavement where the script made it, the stick walks it north.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -141,8 +141,8 @@ TEST_F(PlayerWalkTest, ThePlayerWalksAheadOnTheFloorStopsAtTheWallAndStandsIdleO
     ASSERT_NE(player->GetClump(), nullptr);
     EXPECT_EQ(player->m_nClipGroup, PLAYER_CLIPS);
     player->MoveTo(kStart.x, kStart.y, kStart.z);
-    // The city's script holds the camera over the streets; it comes back to the player with a cut,
-    // as a mission gives the player control, and follows it on foot from behind.
+    // The camera comes back to the player with a cut, as the city's script gives it, and follows
+    // it on foot from behind.
     TheCamera.RestoreToPlayerWithCut();
 
     // It settles on its feet, the camera behind it (it faces +y) and a little above.
@@ -204,9 +204,10 @@ TEST_F(PlayerWalkTest, ThePlayerWalksAheadOnTheFloorStopsAtTheWallAndStandsIdleO
     EXPECT_NEAR(player->matrix.GetPosition().y, idleY, 0.02f);
 }
 
-// A new game's script makes the player on the street before its camera: a mission ped of record 0
-// in the world, its clump loaded, standing on the road; pad 0's walk stick held forward walks it
-// north along the road, as the script's camera looks, and it stays on its feet in control.
+// A new game's script makes the player on the pavement of the road at x -50: a mission ped of
+// record 0 in the world, its clump loaded, standing on the pavement; pad 0's walk stick held
+// forward walks it north along the pavement, as it and the camera behind it face, and it stays on
+// its feet in control.
 TEST_F(PlayerWalkTest, ANewGamesScriptMakesThePlayerOnTheStreetAndTheStickWalksIt)
 {
     CPlayerPed* player = gPlayers[0].ped;
@@ -214,13 +215,13 @@ TEST_F(PlayerWalkTest, ANewGamesScriptMakesThePlayerOnTheStreetAndTheStickWalksI
     EXPECT_EQ(player->m_nCreator, PED_CREATOR_MISSION);
     ASSERT_NE(player->GetClump(), nullptr);
     const CVector start = player->matrix.GetPosition();
-    EXPECT_FLOAT_EQ(start.x, -53.0f);
+    EXPECT_FLOAT_EQ(start.x, -58.0f);
     EXPECT_FLOAT_EQ(start.y, -225.0f);
-    const float road = CWorld::GroundHeightAt(start.x, start.y);
-    EXPECT_NEAR(start.z, road + player->GetCentreHeight(), 1e-3f);
+    const float ground = CWorld::GroundHeightAt(start.x, start.y);
+    EXPECT_NEAR(start.z, ground + player->GetCentreHeight(), 1e-3f);
 
     Frames(20);
-    EXPECT_NEAR(player->matrix.GetPosition().z - road, 1.04f, 0.05f);
+    EXPECT_NEAR(player->matrix.GetPosition().z - ground, 1.04f, 0.05f);
     EXPECT_TRUE(player->IsInControl());
 
     gStickForward = true;
@@ -228,7 +229,7 @@ TEST_F(PlayerWalkTest, ANewGamesScriptMakesThePlayerOnTheStreetAndTheStickWalksI
     const CVector walked = player->matrix.GetPosition();
     EXPECT_GT(walked.y - start.y, 1.5f);
     EXPECT_NEAR(walked.x, start.x, 0.3f);
-    EXPECT_NEAR(walked.z - road, 1.04f, 0.1f);
+    EXPECT_NEAR(walked.z - ground, 1.04f, 0.1f);
     EXPECT_TRUE(player->IsInControl());
     EXPECT_EQ(player->m_fHealth, 100.0f);
 }

@@ -3,7 +3,7 @@
 // north-south roads at noon on a clear day, looking along it. The captured frame must show the sky
 // above the road, the road's tarmac under the camera, and the buildings along its sides where they
 // stand: the pixels they cover change when they are hidden. A new game left to its own script
-// shows the city from where the script puts the camera, above the street.
+// shows the player on the pavement from behind, as its script hands it the camera.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -261,42 +261,56 @@ TEST_F(SampleCityBackend, TheStreetShowsItsSkyRoadAndBuildingsWhereTheyStand)
     ExpectHidingChangesThePixels(*building, points, withBuilding, &DrawNoonFrame);
 }
 
-// Where the sample script puts the camera as a new game starts: above the street of the road at
-// x -50, looking north along it at (-50, -160, 3).
-const CVector kScriptEye(-47.5f, -245.0f, 12.0f);
-const CVector kScriptLook(-50.0f, -160.0f, 3.0f);
-
-TEST_F(SampleCityBackend, ANewGameShowsTheCityFromWhereItsScriptPutsTheCamera)
+// A new game: the script makes the player on the west pavement of the road at x -50, facing north,
+// and hands it the camera, which follows it from behind. The captured frame shows the sky above
+// the street and the player's ped where it stands, in the middle of the frame below the horizon:
+// the pixels round its middle change when it is hidden.
+TEST_F(SampleCityBackend, ANewGameShowsThePlayerOnThePavementFromBehindIt)
 {
-    // The level load ran the script's first pass; the frames run it on, and the camera cuts to the
-    // fixed view it asked for.
     CClouds::Shutdown();
     DrawNoonFrameFromTheCamera();
-    EXPECT_EQ(TheCamera.GetActiveView().mode, FixedPoint);
-    EXPECT_EQ(TheCamera.followsPlayer, 0);
-    EXPECT_NEAR((TheCamera.GetPosition() - kScriptEye).Magnitude(), 0.0f, 1e-3f);
-    CVector look = kScriptLook - kScriptEye;
-    look.Normalise();
-    EXPECT_NEAR(DotProduct(TheCamera.matrix.GetForward(), look), 1.0f, 1e-4f);
-    ASSERT_GT(CWorldRenderer::visibleCount, 10);
+    CPlayerPed* player = gPlayers[0].ped;
+    ASSERT_NE(player, nullptr);
+    const CVector at = player->matrix.GetPosition();
+    EXPECT_NEAR(at.x, -58.0f, 0.05f);
+    EXPECT_NEAR(at.y, -225.0f, 0.05f);
+    EXPECT_EQ(TheCamera.GetActiveView().mode, PedFollow);
+    EXPECT_EQ(TheCamera.followsPlayer, 1);
+    const CVector eye = TheCamera.GetPosition();
+    EXPECT_GT(at.y - eye.y, 2.0f) << "behind it";
+    EXPECT_LT(at.y - eye.y, 6.0f);
+    EXPECT_GT(eye.z, at.z);
+    EXPECT_GT(TheCamera.matrix.GetForward().y, 0.9f) << "looking north, as the player faces";
 
     test::ShownFrame shown;
     ASSERT_TRUE(shown.Read());
     ASSERT_EQ(shown.Width(), 640);
-    const Colour sky = ExpectSky(shown, 320, 10);
+    ExpectSky(shown, 320, 10);
 
-    // The road's tarmac ahead, below the sky.
+    // The ped's middle, and points round it a hand's width apart.
     int x = 0, y = 0;
-    ASSERT_TRUE(Project(CVector(-50.0f, -215.0f, 0.0f), x, y));
-    EXPECT_GT(Difference(Of(shown.Pixel(x, y)), sky), 40);
-
-    // The first building on the road's east side, some way ahead.
-    const float faceY = -200.0f;
-    const sample::Building* building = BuildingEastOf(kScriptEye.x, faceY);
-    ASSERT_NE(building, nullptr);
-    std::vector<Colour> withBuilding;
-    const auto points = ExpectFaceShown(shown, *building, faceY, sky, withBuilding);
-    ExpectHidingChangesThePixels(*building, points, withBuilding, &DrawNoonFrameFromTheCamera);
+    ASSERT_TRUE(Project(CVector(at.x, at.y, at.z + 0.2f), x, y));
+    EXPECT_NEAR(x, 320, 40) << "the ped stands in the middle of the frame";
+    EXPECT_GT(y, 224) << "below the horizon";
+    std::vector<std::array<int, 2>> points;
+    std::vector<Colour> withPed;
+    for (int dy = -12; dy <= 12; dy += 6)
+        for (int dx = -12; dx <= 12; dx += 6) {
+            points.push_back({x + dx, y + dy});
+            withPed.push_back(Of(shown.Pixel(x + dx, y + dy)));
+        }
+    // Out of the world for a frame, the camera left where it looks from.
+    CWorld::RemoveEntity(player);
+    DrawNoonFrameFromTheCamera();
+    CWorld::AddEntity(player);
+    test::ShownFrame hidden;
+    ASSERT_TRUE(hidden.Read());
+    size_t changed = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (Difference(Of(hidden.Pixel(points[i][0], points[i][1])), withPed[i]) > 12)
+            ++changed;
+    }
+    EXPECT_GE(changed * 4, points.size() * 3) << changed << " of " << points.size();
 }
 
 }  // namespace

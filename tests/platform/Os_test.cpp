@@ -413,12 +413,13 @@ TEST_F(OsNullTest, APressReleasedBeforeTheNextFrameIsKeptForThatFrame)
 }
 
 // KRV3_KEYS presses each key into the first window once that many frames were shown and releases
-// it after the next; entries that do not read as a frame and a key are left out.
-TEST(OsHeadlessRun, ScriptedKeysArePressedAtTheirFramesAndReleasedAfterTheNext)
+// it after the next, or after the frames it is held for; entries that do not read as a frame, a key
+// and a hold of at least one frame are left out.
+TEST(OsHeadlessRun, ScriptedKeysArePressedAtTheirFramesAndReleasedAfterTheNextOrTheirHold)
 {
     test::EnvironmentScope settings;
     settings.Set("KRV3_OS_BACKEND", "null");
-    settings.Set("KRV3_KEYS", "2:Return, 2:up,x:Return,4:NoSuchKey,-1:A,4:f12,5");
+    settings.Set("KRV3_KEYS", "2:Return, 2:up,x:Return,4:NoSuchKey,-1:A,4:f12,5,6:W:3,6:C:0,6:D:,6:E:2x,7:rshift:1");
     ASSERT_TRUE(os::Startup());
     os::Window* first = os::CreateWindow("first", 10, 10);
     ASSERT_NE(first, nullptr);
@@ -430,17 +431,22 @@ TEST(OsHeadlessRun, ScriptedKeysArePressedAtTheirFramesAndReleasedAfterTheNext)
         bool extended;
     };
     std::vector<Seen> seen;
-    for (long shown = 0; shown < 8; ++shown) {
+    for (long shown = 0; shown < 12; ++shown) {
         os::Message message;
         while (os::PeekMessage(message, true)) {
             EXPECT_EQ(message.window, first);
+            if (message.wParam == 'W') {
+                EXPECT_EQ(os::IsKeyDown('W'), message.message == os::WM_KEYDOWN);
+            }
             seen.push_back({shown, message.message, message.wParam, (message.lParam & os::KEY_EXTENDED) != 0});
         }
         os::NoteFrameShown();
     }
     const std::vector<std::pair<long, uint32_t>> expected = {{2, os::WM_KEYDOWN}, {2, os::WM_KEYDOWN},
                                                              {3, os::WM_KEYUP},   {3, os::WM_KEYUP},
-                                                             {4, os::WM_KEYDOWN}, {5, os::WM_KEYUP}};
+                                                             {4, os::WM_KEYDOWN}, {5, os::WM_KEYUP},
+                                                             {6, os::WM_KEYDOWN}, {7, os::WM_KEYDOWN},
+                                                             {8, os::WM_KEYUP},   {9, os::WM_KEYUP}};
     ASSERT_EQ(seen.size(), expected.size());
     for (size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].frame, expected[i].first) << i;
@@ -450,6 +456,10 @@ TEST(OsHeadlessRun, ScriptedKeysArePressedAtTheirFramesAndReleasedAfterTheNext)
     EXPECT_EQ(seen[1].key, os::VK_UP);
     EXPECT_TRUE(seen[1].extended) << "the cursor block's keys are extended";
     EXPECT_EQ(seen[4].key, os::VK_F12);
+    EXPECT_EQ(seen[6].key, uint64_t('W'));  // held for three frames
+    EXPECT_EQ(seen[7].key, os::VK_SHIFT);  // the right Shift, as its message names it
+    EXPECT_EQ(seen[8].key, os::VK_SHIFT);
+    EXPECT_EQ(seen[9].key, uint64_t('W'));
     os::Shutdown();
 }
 

@@ -24,12 +24,14 @@
 #include "platform/os/Files.h"
 #include "render/Weather.h"
 #include "sampledata/SampleData.h"
+#include "sampledata/Script.h"
 #include "save/SaveGame.h"
 #include "script/ScriptThread.h"
 #include "script/TheScripts.h"
 #include "shell/EnginePlugins.h"
 #include "support/GameFixture.h"
 #include "support/LanguageFileWriter.h"
+#include "support/SampleCourier.h"
 #include "support/SaveFileWriter.h"
 #include "support/TempFolder.h"
 
@@ -263,17 +265,40 @@ protected:
         RunGameFrame(false);
     }
 
-    // Game frames until the mission script's courier run has been launched and has ended.
+    // The courier run started: the player steps into its contact's marker and game frames run
+    // until the run is loaded.
+    void StartTheMission()
+    {
+        std::string error;
+        ASSERT_TRUE(test::AssembleScript(sample::SampleMainScript(), mScript, error)) << error;
+        test::StepIntoCourierContact();
+        for (int frame = 0; frame < 200 && !CTheScripts::missionLoaded; ++frame)
+            Frame();
+        ASSERT_TRUE(CTheScripts::missionLoaded);
+        // The run's first pass names its taxi.
+        for (int frame = 0; frame < 30; ++frame)
+            Frame();
+        ASSERT_NE(test::CourierTaxi(mScript), nullptr);
+    }
+
+    // The courier run played through quickly: started, the player put in its taxi and the taxi
+    // stood at the drop point, game frames until the run has ended.
     void PlayUntilTheMissionIsPassed()
     {
-        bool launched = false;
-        for (int frame = 0; frame < 1000 && !(launched && !CTheScripts::missionLoaded); ++frame) {
-            Frame();
-            launched = launched || CTheScripts::missionLoaded;
+        if (!CTheScripts::missionLoaded) {
+            ASSERT_NO_FATAL_FAILURE(StartTheMission());
         }
-        ASSERT_TRUE(launched);
+        test::SeatPlayerAtWheel(test::CourierTaxi(mScript));
+        for (int frame = 0; frame < 10; ++frame)
+            Frame();
+        test::ParkVehicleAt(test::CourierTaxi(mScript), test::kCourierDrop.x, test::kCourierDrop.y);
+        for (int frame = 0; frame < 1000 && CTheScripts::missionLoaded; ++frame)
+            Frame();
         ASSERT_FALSE(CTheScripts::missionLoaded);
+        ASSERT_EQ(test::SampleGlobal(mScript, "courierPassed"), 1);
     }
+
+    test::AssembledScript mScript;
 
     int32_t Global(int32_t offset) const { return CScriptThread::ReadCell(CTheScripts::scriptSpace + offset); }
 
@@ -299,9 +324,7 @@ protected:
 TEST_F(SaveGameCityTest, AGameSavedInTheCityComesBackWhereItWas)
 {
     // No save while the courier run's mission is loaded: its part of the script is not saved.
-    for (int frame = 0; frame < 200 && !CTheScripts::missionLoaded; ++frame)
-        Frame();
-    ASSERT_TRUE(CTheScripts::missionLoaded);
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
     EXPECT_FALSE(SaveToSlot(0));
     EXPECT_EQ(SaveResult, 2);
     EXPECT_FALSE(Exists(SlotFile(0)));

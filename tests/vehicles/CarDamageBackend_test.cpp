@@ -136,6 +136,12 @@ protected:
         ShownGameFixture::TearDown();
     }
 
+    static void ClearParticles()
+    {
+        for (int32_t type = 0; type < 68; type++)
+            CParticle::RemoveAllOfType(type);
+    }
+
     // Noon on a clear day, the camera held looking down at the car's place; frames without
     // drawing for the time cycle to catch up, then drawn ones, the last read back.
     static void DrawNoonFrame(test::ShownFrame& shown, int drawn = 2)
@@ -147,20 +153,17 @@ protected:
         CFrontendMenu::SetBrightness(256);
         // The clock is set back to noon before every frame: on a loaded machine a frame takes game
         // minutes, and the light of the minutes gone by would differ between the frames compared.
-        // A blow's shake is stopped as well: its blur would tint the frame.
+        // A blow's shake is stopped as well: its blur would tint the frame. The particles are
+        // cleared before every frame: a damaged engine's smoke drifts over the bonnet, thicker the
+        // longer the machine takes over a frame.
         for (int frame = 0; frame < 20 + drawn; ++frame) {
             CClock::SetGameClock(12, 0);
             TheCamera.shakeStrength = 0.0f;
+            ClearParticles();
             RunGameFrame(frame >= 20);
         }
         ASSERT_TRUE(shown.Read());
         ASSERT_EQ(shown.Width(), 640);
-    }
-
-    static void ClearParticles()
-    {
-        for (int32_t type = 0; type < 68; type++)
-            CParticle::RemoveAllOfType(type);
     }
 
     CCar* mCar = nullptr;

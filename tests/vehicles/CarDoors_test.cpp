@@ -442,9 +442,9 @@ TEST_F(CarDoorExitTest, TheWayOutNeedsAFreeLineRoomToStandHeadRoomAndGround)
     EXPECT_FALSE(mCar->IsDoorExitClear(CAR_DOOR_LF, nullptr));
     CWorld::RemoveEntity(ceiling);
 
-    // A ped where the ped would stand: only that side is blocked.
+    // A ped where the ped would stand blocks nothing: it is the one coming to get in as often as not.
     CPed* ped = Put(new CPed(PEDTYPE_CIVMALE), kPedModel, CVector(-1.6f, 0.5f, 1.0f));
-    EXPECT_FALSE(mCar->IsDoorExitClear(CAR_DOOR_LF, nullptr));
+    EXPECT_TRUE(mCar->IsDoorExitClear(CAR_DOOR_LF, nullptr));
     EXPECT_TRUE(mCar->IsDoorExitClear(CAR_DOOR_RF, nullptr));
     CWorld::RemoveEntity(ped);
 

@@ -44,10 +44,16 @@ const std::vector<test::LanguageEntry>& GameTexts()
         {"WESTSD", u"Westmoor"},
         {"EASTSD", u"Eastfield"},
         {"MARKET", u"Stall Green"},
-        // The courier run's title, its drops and its end.
+        // The courier run's title, its briefs, its pager message and its ends.
         {"COURIER", u"COURIER RUN"},
-        {"COUR_DR", u"Drop ~1~ of 3"},
+        {"COUR_CR", u"Take the taxi parked across the road."},
+        {"COUR_GO", u"Drive the parcel to the drop up the road before the time runs out."},
+        {"COUR_PG", u"Parcel for the drop up the road. Hurry!"},
+        {"COUR_PD", u"The parcel is delivered: $~1~."},
+        {"COUR_FW", u"The taxi is wrecked: the parcel is lost."},
+        {"COUR_FT", u"Too late: the drop has gone."},
         {"M_PASS", u"MISSION PASSED!"},
+        {"M_FAIL", u"MISSION FAILED!"},
         // The names of keys, buttons and bindings.
         {"FEC_ORR", u"or"},
         {"FEC_SPC", u"SPACE"},

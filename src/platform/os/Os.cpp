@@ -23,10 +23,11 @@ struct RegisteredClass
     WindowClass windowClass;
 };
 
-// A key of KRV3_KEYS: pressed once `frame` frames were shown, released after the next one.
+// A key of KRV3_KEYS: pressed once `frame` frames were shown, released once `hold` more were.
 struct ScriptedKey
 {
     long frame = 0;
+    long hold = 1;
     uint32_t virtualKey = 0;
     bool extended = false;
     long pressedAt = -1;  // frames shown when it went down, -1 while it has not
@@ -171,6 +172,7 @@ constexpr KeyName kKeyNames[] = {
     {"home", VK_HOME, true},      {"end", VK_END, true},           {"pageup", VK_PRIOR, true},
     {"pagedown", VK_NEXT, true},  {"insert", VK_INSERT, true},     {"delete", VK_DELETE, true},
     {"shift", VK_LSHIFT, false},  {"ctrl", VK_LCONTROL, false},    {"alt", VK_LMENU, false},
+    {"rshift", VK_RSHIFT, false}, {"rctrl", VK_RCONTROL, true},
 };
 
 // The key of a name of KRV3_KEYS (a letter, a digit, F1 to F12 or one of kKeyNames, without
@@ -202,23 +204,35 @@ bool KeyOfName(const std::string& name, uint32_t& virtualKey, bool& extended)
     return false;
 }
 
-// "frame:key,frame:key,...": each entry a frame count (0 to 10^9) and a key name. An entry that
-// does not read so is left out and named on standard error.
+// "frame:key,frame:key:hold,...": each entry a frame count (0 to 10^9), a key name and, if given,
+// the frames it is held for (1 to 10^6, 1 when not given). An entry that does not read so is left
+// out and named on standard error.
 std::vector<ScriptedKey> ReadScriptedKeys(const char* text)
 {
     std::vector<ScriptedKey> keys;
     std::string entry;
     const auto take = [&keys](const std::string& item) {
         const size_t colon = item.find(':');
+        const size_t second = colon == std::string::npos ? std::string::npos : item.find(':', colon + 1);
         char* end = nullptr;
         const long frame = colon == std::string::npos ? -1 : std::strtol(item.c_str(), &end, 10);
+        long hold = 1;
+        bool holdRead = true;
+        if (second != std::string::npos) {
+            char* holdEnd = nullptr;
+            hold = std::strtol(item.c_str() + second + 1, &holdEnd, 10);
+            holdRead = second + 1 < item.size() && *holdEnd == '\0' && hold >= 1 && hold <= 1000000L;
+        }
+        const std::string name = second == std::string::npos ? item.substr(colon + 1)
+                                                             : item.substr(colon + 1, second - colon - 1);
         ScriptedKey key;
         if (colon == 0 || colon == std::string::npos || end != item.c_str() + colon || frame < 0 ||
-            frame > 1000000000L || !KeyOfName(item.substr(colon + 1), key.virtualKey, key.extended)) {
+            frame > 1000000000L || !holdRead || !KeyOfName(name, key.virtualKey, key.extended)) {
             std::fprintf(stderr, "KRV3_KEYS: \"%s\" is not a frame and a key; left out\n", item.c_str());
             return;
         }
         key.frame = frame;
+        key.hold = hold;
         keys.push_back(key);
     };
     for (const char* c = text; ; ++c) {
@@ -235,8 +249,8 @@ std::vector<ScriptedKey> ReadScriptedKeys(const char* text)
     return keys;
 }
 
-// Presses the scripted keys whose frame has come and releases those pressed before the last
-// frame shown, into the first window.
+// Presses the scripted keys whose frame has come and releases those held for their frames, into
+// the first window.
 void RunScriptedKeys()
 {
     if (gState.scriptedKeys.empty() || gState.windows.empty())
@@ -247,7 +261,7 @@ void RunScriptedKeys()
         if (key.pressedAt < 0 && gState.framesShown >= key.frame) {
             key.pressedAt = gState.framesShown;
             InjectKey(window, key.virtualKey, true, key.extended);
-        } else if (key.pressedAt >= 0 && gState.framesShown > key.pressedAt) {
+        } else if (key.pressedAt >= 0 && gState.framesShown >= key.pressedAt + key.hold) {
             InjectKey(window, key.virtualKey, false, key.extended);
             key.frame = -1;  // done
         }
@@ -476,6 +490,11 @@ bool PeekMessage(Message& out, bool remove)
     if (remove)
         gState.queue.pop_front();
     return true;
+}
+
+long FramesShown()
+{
+    return gState.framesShown;
 }
 
 void NoteFrameShown()

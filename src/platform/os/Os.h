@@ -251,6 +251,8 @@ void WaitMessage(int timeoutMs = -1);
 // Counts a frame shown in a window (the render kit calls it for each frame it shows). With
 // KRV3_FRAMES=N set at start-up, the first window is asked to close once N frames were shown.
 void NoteFrameShown();
+// The frames shown since the backend started (the count KRV3_FRAMES and KRV3_KEYS go by).
+long FramesShown();
 void PostMessage(Window* window, uint32_t message, uint64_t wParam, int64_t lParam);
 void PostQuitMessage(int exitCode);
 // Queues the character message of a key-down message whose key has a character. True when it did.
