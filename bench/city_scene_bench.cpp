@@ -1,10 +1,12 @@
 // The scene drawing of the sample city as its buildings multiply: the city loaded from the game's
 // own sample folder on the null render device, its camera where the mission script fixes it,
 // and copies of buildings stacked where each stands, taken out of the world and put back in turn:
-// of every building of the city (`/0`: as many copies of each as the building pool holds, 6 for
-// the sample city's 821), or of the buildings the first frame listed as visible alone (`/1`: as
-// many as the pool holds up to 99 each, enough to fill the visible list of 2,000 many times over
-// and to stack many floors under each lamp post's shadow).
+// of every building of the city (`/0`), or of the buildings the first frame listed as visible
+// alone (`/1`, enough to fill the visible list of 2,000 many times over and to stack many floors
+// under each lamp post's shadow), 99 copies of each: 100 times the city. The game's building pool
+// (5,500) holds 6 copies of the sample city's 821 buildings at most, so the benchmark's level is
+// loaded with larger building and pointer-node pools (CPools::SetBenchmarkCapacities); nothing
+// else of the game changes.
 //
 // BM_CitySceneWithCopies times game frames with drawing (the render lists, the preparation of the
 // listed entities, the scene's passes and the effects, among them the static shadows of the lamp
@@ -43,6 +45,17 @@ namespace {
 
 constexpr int kMaxCopies = 99;
 constexpr int kFramesATiming = 5;
+constexpr int32_t kBenchmarkBuildings = 90000;  // room for 99 copies of the sample city's buildings
+constexpr int32_t kBenchmarkPtrNodes = 400000;
+
+// The larger pools for the level this benchmark loads, the game's own sizes again after it.
+struct LargerPools
+{
+    LargerPools() { CPools::SetBenchmarkCapacities(kBenchmarkBuildings, kBenchmarkPtrNodes); }
+    ~LargerPools() { CPools::SetBenchmarkCapacities(0, 0); }
+    LargerPools(const LargerPools&) = delete;
+    LargerPools& operator=(const LargerPools&) = delete;
+};
 
 void Frames()
 {
@@ -52,6 +65,7 @@ void Frames()
 
 void BM_CitySceneWithCopies(benchmark::State& state)
 {
+    const LargerPools pools;
     bench::SampleGame game("null", os::BackendKind::Null);
     if (!game.Ready() || !CGame::LoadLevel("DATA\\KRV3.DAT")) {
         state.SkipWithError(game.Ready() ? "the city did not load" : game.Error().c_str());

@@ -58,6 +58,10 @@ public:
     // ---- lifetime -----------------------------------------------------------------------------
     // Creates the nine pools.
     static void Initialise();
+    // The building and pointer-node pools' capacities at the next Initialise: the sizes above
+    // (as the program starts) unless a benchmark asks for larger ones to stack more copies of a
+    // city's buildings than the game holds; 0 or less gives the size above again.
+    static void SetBenchmarkCapacities(int32_t buildings, int32_t ptrNodes);
     // Traces each pool's used count, then destroys the pools (records still in them are not
     // destroyed).
     static void Shutdown();
@@ -116,6 +120,8 @@ public:
     static bool LoadPedPool(const uint8_t* buffer, uint32_t length);
 
 private:
+    static int32_t sBuildingCapacity;
+    static int32_t sPtrNodeCapacity;
     static CPtrNodePool* sPtrNodePool;
     static CEntryInfoNodePool* sEntryInfoNodePool;
     static CPedPool* sPedPool;

@@ -32,17 +32,25 @@ CPools::CTreadablePool* CPools::sTreadablePool = nullptr;
 CPools::CObjectPool* CPools::sObjectPool = nullptr;
 CPools::CDummyPool* CPools::sDummyPool = nullptr;
 CPools::CAudioScriptObjectPool* CPools::sAudioScriptObjectPool = nullptr;
+int32_t CPools::sBuildingCapacity = CPools::kBuildings;
+int32_t CPools::sPtrNodeCapacity = CPools::kPtrNodes;
 
 
 // ---- lifetime ------------------------------------------------------------------------------------
 
+void CPools::SetBenchmarkCapacities(int32_t buildings, int32_t ptrNodes)
+{
+    sBuildingCapacity = buildings > 0 ? buildings : kBuildings;
+    sPtrNodeCapacity = ptrNodes > 0 ? ptrNodes : kPtrNodes;
+}
+
 void CPools::Initialise()
 {
-    sPtrNodePool = new CPtrNodePool(kPtrNodes);
+    sPtrNodePool = new CPtrNodePool(sPtrNodeCapacity);
     sEntryInfoNodePool = new CEntryInfoNodePool(kEntryInfoNodes);
     sPedPool = new CPedPool(kPeds);
     sVehiclePool = new CVehiclePool(kVehicles);
-    sBuildingPool = new CBuildingPool(kBuildings);
+    sBuildingPool = new CBuildingPool(sBuildingCapacity);
     sTreadablePool = new CTreadablePool(kTreadables);
     sObjectPool = new CObjectPool(kObjects);
     CObject::numTemporaries = 0;  // a new pool holds no temporary objects
