@@ -1,6 +1,5 @@
 // The clip end handlers of the ped code by number: a replay stores a playing clip's handler as
-// its number and sets the handler back from it. Number 0 stands for no handler; a number whose
-// handler is not built yet holds none either.
+// its number and sets the handler back from it. Number 0 stands for no handler.
 #pragma once
 
 #include <cstdint>
