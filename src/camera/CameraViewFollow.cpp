@@ -562,7 +562,8 @@ void CCameraView::UpdateObstacleHeights()
         float nearestDistance = 0.0f;
         if (player) {
             for (const CPed* other : player->m_apNearbyPeds) {
-                if (!other || other->m_nPedState == PED_DEAD)
+                // The list is weeded of removed peds only when the player's ped next updates it.
+                if (!other || !CPed::IsPointerValid(other) || other->m_nPedState == PED_DEAD)
                     continue;
                 const float d = HorizontalDistance(other->matrix.GetPosition(), camera);
                 if (!nearest || d < nearestDistance) {
