@@ -18,6 +18,7 @@
 #include "peds/PedStats.h"
 #include "peds/PedType.h"
 #include "peds/PlayerPed.h"
+#include "peds/PlayerState.h"
 #include "peds/PolicePed.h"
 #include "peds/Population.h"
 #include "platform/kit/Clump.h"
@@ -109,6 +110,10 @@ CPed::CPed(int32_t pedType) : m_nPedType(pedType)
 CPed::~CPed()
 {
     CWorld::RemoveEntity(this);
+    for (CPlayerState& player : gPlayers) {
+        if (player.ped && player.ped != this)
+            player.ped->ForgetNearbyPed(this);
+    }
     if (CPools::CPedPool* pool = CPools::GetPedPool(); pool && pool->Holds(this))
         sLinks.RemoveEntityBlips(kBlipKindPed, static_cast<int32_t>(pool->GetHandle(this)));
 

@@ -649,6 +649,9 @@ public:
     // first, from the sectors around the ped; on the other frames only the entries that are no
     // longer live peds or have gone beyond 30.0 leave the list.
     void UpdateNearbyPeds();
+    // Takes the ped out of this ped's nearby list at once (a ped going away takes itself out of
+    // the players' lists, which the camera reads between their updates).
+    void ForgetNearbyPed(const CPed* ped);
     // Sorts list[first..last] by 3D distance from this ped, nearest first.
     void SortPedsByDistance(CPed** list, int32_t first, int32_t last) const;
     // The other ped lies ahead (not behind the ped's facing) within 40.0 across the ground, and no
@@ -1346,6 +1349,8 @@ public:
     void EndEventReaction();
 
 private:
+    // Takes entry i out of the nearby list, closing the gap.
+    void RemoveNearbyAt(int32_t i);
     // The clump's clip data made and the body parts found on its bone frames (none without a
     // clump).
     void FindBodyParts();

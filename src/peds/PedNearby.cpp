@@ -80,6 +80,25 @@ CPed* EventPed(const CEvent& event)
 
 // ---- the nearby list -----------------------------------------------------------------------------
 
+void CPed::RemoveNearbyAt(int32_t i)
+{
+    for (int32_t j = i; j + 1 < m_nNearbyPedCount && j + 1 < kNearbyPeds; j++)
+        m_apNearbyPeds[j] = m_apNearbyPeds[j + 1];
+    m_nNearbyPedCount--;
+    m_apNearbyPeds[m_nNearbyPedCount] = nullptr;
+}
+
+void CPed::ForgetNearbyPed(const CPed* ped)
+{
+    int32_t i = 0;
+    while (i < m_nNearbyPedCount && i < kNearbyPeds) {
+        if (m_apNearbyPeds[i] == ped)
+            RemoveNearbyAt(i);
+        else
+            i++;
+    }
+}
+
 void CPed::UpdateNearbyPeds()
 {
     const CVector& at = matrix.GetPosition();
@@ -94,10 +113,7 @@ void CPed::UpdateNearbyPeds()
                 i++;
                 continue;
             }
-            for (int32_t j = i; j + 1 < m_nNearbyPedCount && j + 1 < kNearbyPeds; j++)
-                m_apNearbyPeds[j] = m_apNearbyPeds[j + 1];
-            m_nNearbyPedCount--;
-            m_apNearbyPeds[m_nNearbyPedCount] = nullptr;
+            RemoveNearbyAt(i);
         }
         return;
     }

@@ -151,6 +151,37 @@ TEST_F(PedNearbyTest, BetweenScansLeaversGoAtOnceAndNewcomersWaitForTheNextScan)
     EXPECT_EQ(Listed(ped), (std::vector<CPed*>{newcomer, around[0], around[3]}));
 }
 
+TEST_F(PedNearbyTest, APedDeletedBetweenScansLeavesThePlayersListAtOnce)
+{
+    // The camera reads the player's list every frame; a ped deleted between the player's updates
+    // must not stay in it.
+    CPlayerPed* player = Player(CVector(100.0f, 100.0f, 1.0f));
+    CWorld::AddEntity(player);
+    std::vector<CPed*> around;
+    for (int i = 0; i < 4; i++)
+        around.push_back(PedAt(CVector(100.0f + 3.0f * static_cast<float>(i + 1), 100.0f, 1.0f)));
+    ScanFrame(player, true);
+    player->UpdateNearbyPeds();
+    ASSERT_EQ(Listed(player), around);
+
+    // Another ped's list is weeded at its own next update, as before.
+    CPed* other = PedAt(CVector(100.0f, 103.0f, 1.0f));
+    ScanFrame(other, true);
+    other->UpdateNearbyPeds();
+    ASSERT_EQ(other->m_nNearbyPedCount, 5);
+
+    for (CPed* gone : {around[1], around[3]}) {
+        mMade.erase(std::find(mMade.begin(), mMade.end(), gone));
+        delete gone;
+    }
+    EXPECT_EQ(Listed(player), (std::vector<CPed*>{around[0], around[2]}));
+    EXPECT_EQ(player->m_nNearbyPedCount, 2);
+    EXPECT_EQ(other->m_nNearbyPedCount, 5);
+    ScanFrame(other, false);
+    other->UpdateNearbyPeds();
+    EXPECT_EQ(other->m_nNearbyPedCount, 3);
+}
+
 TEST_F(PedNearbyTest, TheScanAtTheEdgeOfTheMapStaysInsideTheSectorGrid)
 {
     CPed* ped = PedAt(CVector(1999.0f, -1999.0f, 1.0f));
